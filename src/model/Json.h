@@ -1,0 +1,224 @@
+#pragma once
+
+#include "model/Date.h"
+#include "model/Decimal.h"
+#include "model/Expected.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+// JSON coding shared by every record.
+//
+// Records decode through JsonReader, which throws JsonDecodeError naming the
+// key path on the first missing, null (for required keys) or malformed value;
+// the entry points below catch it, so nothing half-read ever escapes and no
+// exception crosses a caller's boundary. Records encode into QJsonObject
+// through the put helpers, which leave absent optionals out (never null).
+
+struct JsonError {
+    QString path;    // e.g. "claims[3].attachments[0].id"; empty for the document
+    QString message; // what was wrong there
+
+    [[nodiscard]] QString text() const
+    {
+        return path.isEmpty() ? message : path + QStringLiteral(": ") + message;
+    }
+};
+
+class JsonDecodeError : public std::exception {
+public:
+    explicit JsonDecodeError(JsonError error) : m_error(std::move(error)) {}
+    [[nodiscard]] const JsonError &error() const { return m_error; }
+    const char *what() const noexcept override { return "JSON decoding failed"; }
+
+private:
+    JsonError m_error;
+};
+
+namespace Json {
+
+// Identifier text as written: 36 characters, hyphenated, upper-case hex.
+[[nodiscard]] QString uuidText(const QUuid &id);
+// Reads the 36-character hyphenated form in either case; nothing otherwise.
+[[nodiscard]] std::optional<QUuid> parseUuid(const QString &text);
+
+// Dates beyond this many seconds from 2001 in either direction are refused;
+// no record has a reason to hold one, and the calendar cannot show it.
+inline constexpr double maxDateMagnitude = 1.0e11;
+
+// The one writer of JSON texts: compact, keys sorted (QJsonObject keeps them so).
+[[nodiscard]] QByteArray write(const QJsonObject &object);
+[[nodiscard]] QByteArray write(const QJsonArray &array);
+
+// Parses a whole document that must be one object.
+[[nodiscard]] Expected<QJsonObject, JsonError> parseObject(const QByteArray &bytes);
+
+} // namespace Json
+
+class JsonReader {
+public:
+    explicit JsonReader(const QJsonObject &object, QString path = {})
+        : m_object(object), m_path(std::move(path))
+    {
+    }
+
+    [[nodiscard]] const QJsonObject &object() const { return m_object; }
+    [[nodiscard]] const QString &path() const { return m_path; }
+    [[nodiscard]] QString pathOf(QLatin1StringView key) const;
+    // True when the key is present with a non-null value.
+    [[nodiscard]] bool has(QLatin1StringView key) const;
+
+    [[noreturn]] void fail(QLatin1StringView key, const QString &message) const;
+
+    [[nodiscard]] QString string(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<QString> optString(QLatin1StringView key) const;
+    [[nodiscard]] bool boolean(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<bool> optBoolean(QLatin1StringView key) const;
+    [[nodiscard]] qint64 integer(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<qint64> optInteger(QLatin1StringView key) const;
+    // A plain number (server times in seconds since 1970 and the like).
+    [[nodiscard]] double number(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<double> optNumber(QLatin1StringView key) const;
+    [[nodiscard]] Decimal decimal(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<Decimal> optDecimal(QLatin1StringView key) const;
+    [[nodiscard]] QUuid uuid(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<QUuid> optUuid(QLatin1StringView key) const;
+    [[nodiscard]] Date date(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<Date> optDate(QLatin1StringView key) const;
+    [[nodiscard]] QByteArray bytes(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<QByteArray> optBytes(QLatin1StringView key) const;
+    [[nodiscard]] QStringList stringList(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<QStringList> optStringList(QLatin1StringView key) const;
+    [[nodiscard]] QList<QUuid> uuidList(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<QList<QUuid>> optUuidList(QLatin1StringView key) const;
+    // A JSON object from text to identifier.
+    [[nodiscard]] QMap<QString, QUuid> uuidMap(QLatin1StringView key) const;
+    [[nodiscard]] std::optional<QMap<QString, QUuid>> optUuidMap(QLatin1StringView key) const;
+
+    // A nested record: `decode` gets a reader over the object.
+    template <typename T, typename Decode>
+    [[nodiscard]] T record(QLatin1StringView key, Decode decode) const
+    {
+        return decode(JsonReader(requiredObject(key), pathOf(key)));
+    }
+    template <typename T, typename Decode>
+    [[nodiscard]] std::optional<T> optRecord(QLatin1StringView key, Decode decode) const
+    {
+        if (!has(key))
+            return std::nullopt;
+        return decode(JsonReader(requiredObject(key), pathOf(key)));
+    }
+    // A list of records.
+    template <typename T, typename Decode>
+    [[nodiscard]] QList<T> list(QLatin1StringView key, Decode decode) const
+    {
+        const QJsonArray array = requiredArray(key);
+        QList<T> result;
+        result.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QString elementPath = pathOf(key) + QLatin1Char('[') + QString::number(i) +
+                                        QLatin1Char(']');
+            if (!array.at(i).isObject())
+                throw JsonDecodeError({elementPath, QStringLiteral("expected an object")});
+            result.append(decode(JsonReader(array.at(i).toObject(), elementPath)));
+        }
+        return result;
+    }
+    template <typename T, typename Decode>
+    [[nodiscard]] std::optional<QList<T>> optList(QLatin1StringView key, Decode decode) const
+    {
+        if (!has(key))
+            return std::nullopt;
+        return list<T>(key, decode);
+    }
+
+    [[nodiscard]] QJsonObject requiredObject(QLatin1StringView key) const;
+    [[nodiscard]] QJsonArray requiredArray(QLatin1StringView key) const;
+    [[nodiscard]] QJsonValue requiredValue(QLatin1StringView key) const;
+
+    // Conversions of single values, shared with lenient readers.
+    [[nodiscard]] static std::optional<Decimal> toDecimal(const QJsonValue &value);
+    [[nodiscard]] static std::optional<qint64> toInteger(const QJsonValue &value);
+    [[nodiscard]] static std::optional<Date> toDate(const QJsonValue &value);
+    [[nodiscard]] static std::optional<QByteArray> toBytes(const QJsonValue &value);
+
+private:
+    QJsonObject m_object;
+    QString m_path;
+};
+
+// Decodes a record from a whole JSON text: its error names the key path.
+template <typename T, typename Decode>
+[[nodiscard]] Expected<T, JsonError> decodeJson(const QByteArray &bytes, Decode decode)
+{
+    auto parsed = Json::parseObject(bytes);
+    if (!parsed)
+        return parsed.error();
+    try {
+        return decode(JsonReader(*parsed));
+    } catch (const JsonDecodeError &error) {
+        return error.error();
+    }
+}
+
+template <typename T, typename Decode>
+[[nodiscard]] Expected<T, JsonError> decodeJsonObject(const QJsonObject &object, Decode decode)
+{
+    try {
+        return decode(JsonReader(object));
+    } catch (const JsonDecodeError &error) {
+        return error.error();
+    }
+}
+
+namespace Json {
+
+// Writing: each puts the value under `key`; optionals without a value put nothing.
+void put(QJsonObject &object, QLatin1StringView key, const QString &value);
+void put(QJsonObject &object, QLatin1StringView key, bool value);
+void put(QJsonObject &object, QLatin1StringView key, qint64 value);
+void put(QJsonObject &object, QLatin1StringView key, int value);
+void put(QJsonObject &object, QLatin1StringView key, double value);
+void put(QJsonObject &object, QLatin1StringView key, const Decimal &value);
+void put(QJsonObject &object, QLatin1StringView key, const QUuid &value);
+void put(QJsonObject &object, QLatin1StringView key, const Date &value);
+void put(QJsonObject &object, QLatin1StringView key, const QByteArray &value);
+void put(QJsonObject &object, QLatin1StringView key, const QStringList &value);
+void put(QJsonObject &object, QLatin1StringView key, const QList<QUuid> &value);
+void put(QJsonObject &object, QLatin1StringView key, const QMap<QString, QUuid> &value);
+void put(QJsonObject &object, QLatin1StringView key, const QJsonObject &value);
+void put(QJsonObject &object, QLatin1StringView key, const QJsonArray &value);
+
+template <typename T>
+void put(QJsonObject &object, QLatin1StringView key, const std::optional<T> &value)
+{
+    if (value)
+        put(object, key, *value);
+}
+
+// A list of records, each through its toJson().
+template <typename T>
+[[nodiscard]] QJsonArray array(const QList<T> &records)
+{
+    QJsonArray result;
+    for (const T &record : records)
+        result.append(record.toJson());
+    return result;
+}
+
+[[nodiscard]] QJsonValue decimalValue(const Decimal &value);
+[[nodiscard]] QJsonValue dateValue(const Date &value);
+
+} // namespace Json
