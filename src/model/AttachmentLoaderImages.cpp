@@ -1,6 +1,7 @@
 // Image re-encoding of the attachment loader: decode once (with the file's
 // orientation applied), then walk the ladder of sizes and qualities.
 
+#include "model/AttachmentImages.h"
 #include "model/AttachmentLoader.h"
 
 #include <QBuffer>
@@ -30,20 +31,6 @@ int allocationLimitMiB() {
 void applyAllocationLimit() {
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMiB()); });
-}
-
-QSize fitWithin(QSize size, int maxPixels) {
-    if (size.width() <= maxPixels && size.height() <= maxPixels)
-        return size;
-    QSize fitted = size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio);
-    return fitted.expandedTo(QSize(1, 1));
-}
-
-QImage shrinkTo(const QImage &image, int maxPixels) {
-    const QSize target = fitWithin(image.size(), maxPixels);
-    if (target == image.size())
-        return image;
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // JPEG has no alpha: transparent parts become white, not black.
@@ -127,7 +114,7 @@ QImage decodeHeif(const QByteArray &bytes, int maxPixels) {
     // the buffer is released.
     const QImage view(plane, planeWidth, planeHeight, stride,
                       alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const QImage shrunk = shrinkTo(view, maxPixels);
+    const QImage shrunk = AttachmentImages::shrunkTo(view, maxPixels);
     return shrunk.constBits() == view.constBits() ? shrunk.copy() : shrunk;
 }
 
@@ -145,7 +132,7 @@ QImage decodeWithQt(const QByteArray &bytes, int maxPixels) {
     if (size.isValid()) {
         if (qint64(size.width()) * size.height() > AttachmentLoader::maxImagePixels)
             return {};
-        const QSize fitted = fitWithin(size, maxPixels);
+        const QSize fitted = AttachmentImages::fitWithin(size, maxPixels);
         if (fitted != size)
             reader.setScaledSize(fitted);
     }
@@ -153,7 +140,7 @@ QImage decodeWithQt(const QByteArray &bytes, int maxPixels) {
     if (image.isNull())
         return {};
     // Readers that know no size up front still end within the bound.
-    return shrinkTo(image, maxPixels);
+    return AttachmentImages::shrunkTo(image, maxPixels);
 }
 
 std::optional<QByteArray> writeJpeg(const QImage &image, int quality) {
@@ -168,10 +155,30 @@ std::optional<QByteArray> writeJpeg(const QImage &image, int quality) {
 
 } // namespace
 
-// Shared with the PDF re-encoder.
-std::optional<QByteArray> attachmentJpegBytes(const QImage &image, int quality) {
+namespace AttachmentImages {
+
+QSize fitWithin(QSize size, int maxPixels) {
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    if (width <= maxPixels && height <= maxPixels)
+        return size;
+    if (width >= height)
+        return QSize(maxPixels, int(qMax<qint64>(1, (height * maxPixels + width / 2) / width)));
+    return QSize(int(qMax<qint64>(1, (width * maxPixels + height / 2) / height)), maxPixels);
+}
+
+QImage shrunkTo(const QImage &image, int maxPixels) {
+    const QSize target = fitWithin(image.size(), maxPixels);
+    if (target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+std::optional<QByteArray> jpegBytes(const QImage &image, int quality) {
     return writeJpeg(withoutAlpha(image), quality);
 }
+
+} // namespace AttachmentImages
 
 std::optional<QByteArray> AttachmentLoader::encodeJPEG(const QByteArray &bytes,
                                                        qint64 targetBytes) {
@@ -184,7 +191,7 @@ std::optional<QByteArray> AttachmentLoader::encodeJPEG(const QByteArray &bytes,
 
     QSize previous;
     for (const int size : ladderSizes) {
-        const QImage step = shrinkTo(source, size);
+        const QImage step = AttachmentImages::shrunkTo(source, size);
         // Small images stay the same size for several steps; the encoder is
         // deterministic, so those steps would only repeat the same results.
         if (step.size() == previous)

@@ -7,6 +7,7 @@
 // qpdf's headers warn unless told that no legacy PointerHolder use remains.
 #define POINTERHOLDER_TRANSITION 4
 
+#include "model/AttachmentImages.h"
 #include "model/AttachmentLoader.h"
 
 #include <QBuffer>
@@ -25,8 +26,6 @@
 
 #include <memory>
 #include <set>
-
-std::optional<QByteArray> attachmentJpegBytes(const QImage &image, int quality);
 
 namespace {
 
@@ -139,13 +138,11 @@ bool reencodeImage(QPDFObjectHandle &stream) {
         return false;
     const bool grey =
         image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
-    const int maxPixels = AttachmentLoader::pdfImageMaxPixels;
-    if (image.width() > maxPixels || image.height() > maxPixels)
-        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    image = AttachmentImages::shrunkTo(image, AttachmentLoader::pdfImageMaxPixels)
+                .convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 
     const std::optional<QByteArray> jpeg =
-        attachmentJpegBytes(image, AttachmentLoader::pdfImageQuality);
+        AttachmentImages::jpegBytes(image, AttachmentLoader::pdfImageQuality);
     if (!jpeg)
         return false;
     // An image that is already small and tight stays as it is.
