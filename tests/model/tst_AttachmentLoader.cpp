@@ -353,10 +353,64 @@ bool isReddish(QRgb pixel) {
     return qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
 }
 
+// What the loader is given of the workspace's compression policy.
+struct Policy {
+    bool pdf = true;
+    bool images = true;
+    qint64 imageTargetBytes = 1'000'000;
+};
+
+struct Loaded {
+    QString name;
+    QByteArray bytes;
+};
+
+using BatchResult = Expected<QList<Loaded>, AttachmentLoadError>;
+
+BatchResult runBatch(const QStringList &paths, int existingCount, Policy policy = {}) {
+    auto result = AttachmentLoading::readBatch(paths, existingCount, policy.pdf, policy.images,
+                                               policy.imageTargetBytes);
+    if (!result)
+        return BatchResult(result.error());
+    QList<Loaded> files;
+    for (const AttachmentLoading::PickedFile &file : result.value())
+        files.append({file.name, file.bytes});
+    return BatchResult(files);
+}
+
+std::optional<AttachmentReadError> readError(const BatchResult &result) {
+    if (result)
+        return std::nullopt;
+    if (const auto *error = std::get_if<AttachmentReadError>(&result.error()))
+        return *error;
+    return std::nullopt;
+}
+
+std::optional<AttachmentFileError> fileError(const BatchResult &result) {
+    if (result)
+        return std::nullopt;
+    if (const auto *error = std::get_if<AttachmentFileError>(&result.error()))
+        return *error;
+    return std::nullopt;
+}
+
+QString describe(const BatchResult &result) {
+    if (result)
+        return QStringLiteral("%1 attachments").arg(result.value().size());
+    if (const auto error = readError(result))
+        return error->message();
+    return QStringLiteral("file error: ") + fileError(result)->errorString;
+}
+
+// What a PDF row of the batch table expects.
+enum class Kept { asRead, smaller, refused };
+
 } // namespace
 
 Q_DECLARE_METATYPE(AttachmentReadError)
 Q_DECLARE_METATYPE(PDFCompressionOutcome::Kind)
+Q_DECLARE_METATYPE(Kept)
+Q_DECLARE_METATYPE(std::optional<AttachmentReadError>)
 
 class TestAttachmentLoader : public QObject {
     Q_OBJECT
@@ -626,6 +680,237 @@ private slots:
             if (result)
                 QVERIFY(result->size() <= 200'000);
         }
+    }
+
+    // ---- batches ----
+
+    void countsAreCheckedBeforeAnyFileIsRead_data() {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("3 + 2 fits") << 3 << 2 << false;
+        QTest::newRow("3 + 3 is too many") << 3 << 3 << true;
+        QTest::newRow("0 + 6 is too many") << 0 << 6 << true;
+        QTest::newRow("5 + 0 is nothing to do") << 5 << 0 << false;
+        QTest::newRow("5 + 1 is too many") << 5 << 1 << true;
+    }
+
+    void countsAreCheckedBeforeAnyFileIsRead() {
+        QFETCH(int, existing);
+        QFETCH(int, picked);
+        QFETCH(bool, refused);
+        const QByteArray jpeg = encoded(photo(120, 80, 1), "jpeg", 80);
+        QStringList paths;
+        for (int i = 0; i < picked; ++i) {
+            // Refused batches name files that do not exist: nothing is read.
+            const QString name = QStringLiteral("count-%1.jpg").arg(i);
+            paths << (refused ? m_dir.filePath(name) : fileWith(name, jpeg));
+        }
+        const BatchResult result = runBatch(paths, existing);
+        if (refused) {
+            QCOMPARE(readError(result), AttachmentReadError::tooManyFiles());
+            return;
+        }
+        QVERIFY2(result, qPrintable(describe(result)));
+        QCOMPARE(result.value().size(), picked);
+        for (int i = 0; i < picked; ++i) {
+            QCOMPARE(result.value()[i].name, QStringLiteral("count-%1.jpg").arg(i));
+            QCOMPARE(result.value()[i].bytes, jpeg);
+        }
+    }
+
+    void fileTypesByLowerCasedExtension() {
+        const QByteArray pdf = textPdf();
+        const QString upper = fileWith(QStringLiteral("SCAN.PDF"), pdf);
+        const QString jpeg =
+            fileWith(QStringLiteral("Photo.JPEG"), encoded(photo(100, 100, 2), "jpeg", 80));
+        const BatchResult accepted = runBatch({upper, jpeg}, 0, Policy{false, false, 0});
+        QVERIFY2(accepted, qPrintable(describe(accepted)));
+        QCOMPARE(accepted.value()[0].name, QStringLiteral("SCAN.PDF"));
+        QCOMPARE(accepted.value()[0].bytes, pdf);
+        QCOMPARE(accepted.value()[1].name, QStringLiteral("Photo.JPEG"));
+
+        const QString gif =
+            fileWith(QStringLiteral("anim.gif"), QByteArrayLiteral("GIF89a\x01\x00\x01\x00"));
+        const QString bare = fileWith(QStringLiteral("README"), "text");
+        QCOMPARE(readError(runBatch({upper, gif}, 0)), AttachmentReadError::invalidType());
+        QCOMPARE(readError(runBatch({bare}, 0)), AttachmentReadError::invalidType());
+        // The type is checked before the file is opened.
+        QCOMPARE(readError(runBatch({m_dir.filePath(QStringLiteral("gone.txt"))}, 0)),
+                 AttachmentReadError::invalidType());
+    }
+
+    void imagesAreKeptOrReencoded() {
+        // About 400,000 bytes of PNG.
+        const QByteArray png = encoded(noiseImage(370, 360, 5), "png");
+        QVERIFY(png.size() > 390'000 && png.size() < 410'000);
+        const QString scan = fileWith(QStringLiteral("scan.png"), png);
+
+        const BatchResult squeezed = runBatch({scan}, 0, Policy{true, true, 200'000});
+        QVERIFY2(squeezed, qPrintable(describe(squeezed)));
+        QCOMPARE(squeezed.value()[0].name, QStringLiteral("scan.jpg"));
+        QVERIFY(squeezed.value()[0].bytes.size() <= 200'000);
+        QVERIFY(squeezed.value()[0].bytes.startsWith("\xff\xd8"));
+
+        const BatchResult off = runBatch({scan}, 0, Policy{true, false, 200'000});
+        QVERIFY2(off, qPrintable(describe(off)));
+        QCOMPARE(off.value()[0].name, QStringLiteral("scan.png"));
+        QCOMPARE(off.value()[0].bytes, png);
+
+        // A target above the attachment limit acts as the limit itself.
+        const BatchResult generous = runBatch({scan}, 0, Policy{true, true, 2'000'000});
+        QVERIFY2(generous, qPrintable(describe(generous)));
+        QCOMPARE(generous.value()[0].bytes, png);
+        const QByteArray bigPng = encoded(noiseImage(640, 640, 6), "png");
+        QVERIFY(bigPng.size() > 1'000'000 && bigPng.size() < 2'000'000);
+        const QString big = fileWith(QStringLiteral("big.scan.png"), bigPng);
+        const BatchResult clamped = runBatch({big}, 0, Policy{true, true, 2'000'000});
+        QVERIFY2(clamped, qPrintable(describe(clamped)));
+        QCOMPARE(clamped.value()[0].name, QStringLiteral("big.scan.jpg"));
+        QVERIFY(clamped.value()[0].bytes.size() <= 1'000'000);
+        // Large images are re-encoded even with image compression off.
+        const BatchResult limit = runBatch({big}, 0, Policy{true, false, 100});
+        QVERIFY2(limit, qPrintable(describe(limit)));
+        QCOMPARE(limit.value()[0].name, QStringLiteral("big.scan.jpg"));
+
+        const QString broken = fileWith(QStringLiteral("broken.png"), QByteArray(300'000, 'z'));
+        QCOMPARE(readError(runBatch({broken}, 0, Policy{true, true, 200'000})),
+                 AttachmentReadError::invalidSize(QStringLiteral("broken.png")));
+    }
+
+    void heicIsAlwaysReencoded() {
+        if (!haveHeifEncoder())
+            QSKIP("this libheif has no HEVC encoder to make the fixture");
+        // Well below the target, and still not kept as it is.
+        const QByteArray heic = heicOf(photo(900, 600, 12, 8), heif_orientation_normal);
+        QVERIFY(heic.size() < 150'000);
+        const QString path = fileWith(QStringLiteral("IMG_0001.final.HEIC"), heic);
+        const BatchResult result = runBatch({path}, 0, Policy{true, true, 1'000'000});
+        QVERIFY2(result, qPrintable(describe(result)));
+        QCOMPARE(result.value()[0].name, QStringLiteral("IMG_0001.final.jpg"));
+        QCOMPARE(decoded(result.value()[0].bytes).size(), QSize(900, 600));
+    }
+
+    void pdfRules_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<Kept>("kept");
+        QTest::addColumn<std::optional<AttachmentReadError>>("error");
+        const QString name = QStringLiteral("doc.pdf");
+        const QByteArray signedSmall = signedLookingBytes(700'000);
+        const QByteArray signedLarge = signedLookingBytes(1'500'000);
+        const QByteArray lockedSmall = encryptedPdf(textPdf(), "user-secret");
+        const QByteArray lockedLarge = encryptedPdf(m_photoPdf, "");
+        QVERIFY(lockedLarge.size() > 1'000'000);
+        const QByteArray compact = AttachmentLoader::compressPDF(textPdf()).bytes;
+        QVERIFY(!compact.isEmpty());
+        const auto none = std::optional<AttachmentReadError>();
+
+        QTest::newRow("small signed kept") << signedSmall << true << Kept::asRead << none;
+        QTest::newRow("large signed refused")
+            << signedLarge << true << Kept::refused
+            << std::optional(AttachmentReadError::signedPDF(name));
+        QTest::newRow("large signed, compression off")
+            << signedLarge << false << Kept::refused
+            << std::optional(AttachmentReadError::pdfTooLarge(name, 1'500'000, false));
+        QTest::newRow("small encrypted kept") << lockedSmall << true << Kept::asRead << none;
+        QTest::newRow("large encrypted refused")
+            << lockedLarge << true << Kept::refused
+            << std::optional(AttachmentReadError::encryptedPDF(name));
+        QTest::newRow("large photo compressed") << m_photoPdf << true << Kept::smaller << none;
+        QTest::newRow("large photo, compression off")
+            << m_photoPdf << false << Kept::refused
+            << std::optional(AttachmentReadError::pdfTooLarge(name, m_photoPdf.size(), false));
+        QTest::newRow("nothing to gain") << compact << true << Kept::asRead << none;
+        QTest::newRow("not really a PDF, small")
+            << QByteArray(5000, 'q') << true << Kept::asRead << none;
+        QTest::newRow("not really a PDF, large")
+            << QByteArray(1'000'001, 'q') << true << Kept::refused
+            << std::optional(AttachmentReadError::pdfTooLarge(name, 1'000'001, true));
+    }
+
+    void pdfRules() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, compress);
+        QFETCH(Kept, kept);
+        QFETCH(std::optional<AttachmentReadError>, error);
+        const QString path = fileWith(QStringLiteral("doc.pdf"), bytes);
+        const BatchResult result = runBatch({path}, 0, Policy{compress, true, 200'000});
+        if (kept == Kept::refused) {
+            QCOMPARE(readError(result), error);
+            return;
+        }
+        QVERIFY2(result, qPrintable(describe(result)));
+        QCOMPARE(result.value()[0].name, QStringLiteral("doc.pdf"));
+        if (kept == Kept::asRead) {
+            QCOMPARE(result.value()[0].bytes, bytes);
+        } else {
+            QVERIFY(result.value()[0].bytes.size() <= 1'000'000);
+            QCOMPARE(rendered(result.value()[0].bytes).pageCount, rendered(bytes).pageCount);
+        }
+    }
+
+    void pdfStillTooLargeAfterCompression() {
+        // Noise does not compress: the re-saved file is smaller, but not enough.
+        const QByteArray pdf = pdfOfImages({noiseImage(1600, 1200, 21)});
+        const PDFCompressionOutcome outcome = AttachmentLoader::compressPDF(pdf);
+        QCOMPARE(outcome.kind, PDFCompressionOutcome::Kind::compressed);
+        QVERIFY(outcome.bytes.size() > 1'000'000);
+        const QString path = fileWith(QStringLiteral("noise.pdf"), pdf);
+
+        const std::optional<AttachmentReadError> compressed = readError(runBatch({path}, 0));
+        QCOMPARE(compressed, AttachmentReadError::pdfTooLarge(QStringLiteral("noise.pdf"),
+                                                              outcome.bytes.size(), true));
+        QVERIFY(compressed->message().contains(QStringLiteral(" 自动压缩后仍有 ")));
+        QCOMPARE(readError(runBatch({path}, 0, Policy{false, true, 1'000'000})),
+                 AttachmentReadError::pdfTooLarge(QStringLiteral("noise.pdf"), pdf.size(), false));
+    }
+
+    void unreadableFilesEndTheBatch() {
+        const QString good =
+            fileWith(QStringLiteral("good.jpg"), encoded(photo(50, 50, 1), "jpeg"));
+        const QString empty = fileWith(QStringLiteral("empty.pdf"), QByteArray());
+        QCOMPARE(readError(runBatch({good, empty}, 0)),
+                 AttachmentReadError::invalidSize(QStringLiteral("empty.pdf")));
+
+        const QString gone = m_dir.filePath(QStringLiteral("vanished.png"));
+        const std::optional<AttachmentFileError> missing = fileError(runBatch({good, gone}, 0));
+        QVERIFY(missing);
+        QCOMPARE(missing->path, gone);
+        QVERIFY(!missing->errorString.isEmpty());
+
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.pdf")));
+        const BatchResult folder = runBatch({m_dir.filePath(QStringLiteral("folder.pdf"))}, 0);
+        QVERIFY2(fileError(folder), qPrintable(describe(folder)));
+    }
+
+    void theLoaderOnlyReads() {
+        QTemporaryDir dir;
+        const auto put = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return file.fileName();
+        };
+        const QStringList paths{put(QStringLiteral("a.pdf"), m_photoPdf),
+                                put(QStringLiteral("b.png"), encoded(photo(1500, 1000, 3), "png")),
+                                put(QStringLiteral("c.jpg"), encoded(photo(300, 200, 3), "jpeg"))};
+        const auto snapshot = [&dir] {
+            QStringList state;
+            for (const QFileInfo &info :
+                 QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+                QFile file(info.filePath());
+                file.open(QIODevice::ReadOnly);
+                state << info.fileName() + QString::number(info.size()) +
+                             info.lastModified().toString(Qt::ISODateWithMs) +
+                             QString::fromLatin1(file.readAll().toBase64().left(64));
+            }
+            return state;
+        };
+        const QStringList before = snapshot();
+        const BatchResult result = runBatch(paths, 0, Policy{true, true, 100'000});
+        QVERIFY2(result, qPrintable(describe(result)));
+        QCOMPARE(snapshot(), before);
     }
 
     void heicIsDecodedUpright() {
