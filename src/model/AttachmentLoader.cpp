@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -29,21 +32,19 @@ std::optional<AttachmentFileError> readWholeFile(const QString &path, QByteArray
 
 namespace AttachmentLoading {
 
-qint64 imageTarget(bool compressImages, qint64 imageTargetBytes) {
-    if (compressImages && imageTargetBytes < AttachmentLoader::maxAttachmentBytes)
-        return imageTargetBytes;
+qint64 imageTarget(const CompressionPolicy &policy) {
+    if (policy.images && policy.imageTargetBytes < AttachmentLoader::maxAttachmentBytes)
+        return policy.imageTargetBytes;
     return AttachmentLoader::maxAttachmentBytes;
 }
 
-Expected<QList<PickedFile>, AttachmentLoadError> readBatch(const QStringList &paths,
-                                                           int existingCount, bool compressPdf,
-                                                           bool compressImages,
-                                                           qint64 imageTargetBytes) {
+Expected<QList<PickedFile>, AttachmentLoadError>
+readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &policy) {
     using Files = QList<PickedFile>;
     using Result = Expected<Files, AttachmentLoadError>;
     if (qint64(existingCount) + paths.size() > AttachmentLoader::maxAttachmentsPerClaim)
         return Result(AttachmentReadError::tooManyFiles());
-    const qint64 target = imageTarget(compressImages, imageTargetBytes);
+    const qint64 target = imageTarget(policy);
     const qint64 largest = AttachmentLoader::maxAttachmentBytes;
 
     Files files;
@@ -61,7 +62,7 @@ Expected<QList<PickedFile>, AttachmentLoadError> readBatch(const QStringList &pa
             return Result(AttachmentReadError::invalidSize(name));
 
         if (extension == QLatin1String("pdf")) {
-            if (compressPdf) {
+            if (policy.pdf) {
                 PDFCompressionOutcome outcome = AttachmentLoader::compressPDF(bytes);
                 switch (outcome.kind) {
                 case PDFCompressionOutcome::Kind::signedPDF:
@@ -80,7 +81,7 @@ Expected<QList<PickedFile>, AttachmentLoadError> readBatch(const QStringList &pa
                 }
             }
             if (bytes.size() > largest)
-                return Result(AttachmentReadError::pdfTooLarge(name, bytes.size(), compressPdf));
+                return Result(AttachmentReadError::pdfTooLarge(name, bytes.size(), policy.pdf));
             files.append({name, std::move(bytes)});
             continue;
         }
@@ -169,4 +170,28 @@ const QStringList &AttachmentLoader::acceptedExtensions() {
                                         QStringLiteral("jpeg"), QStringLiteral("png"),
                                         QStringLiteral("heic"), QStringLiteral("heif")};
     return extensions;
+}
+
+QCoro::Task<AttachmentLoadResult> AttachmentLoader::load(QStringList paths, int existingCount,
+                                                         QString category,
+                                                         CompressionPolicy policy) {
+    // The work gets copies of everything and never touches the loader.
+    auto work = [paths = std::move(paths), existingCount, category = std::move(category),
+                 policy]() -> AttachmentLoadResult {
+        auto files = AttachmentLoading::readBatch(paths, existingCount, policy);
+        if (!files)
+            return AttachmentLoadResult(files.error());
+        QList<ClaimAttachment> attachments;
+        attachments.reserve(files.value().size());
+        for (AttachmentLoading::PickedFile &file : files.value()) {
+            ClaimAttachment attachment;
+            attachment.name = std::move(file.name);
+            attachment.category = category;
+            attachment.byteCount = file.bytes.size();
+            attachment.data = std::move(file.bytes);
+            attachments.append(std::move(attachment));
+        }
+        return AttachmentLoadResult(std::move(attachments));
+    };
+    co_return co_await QtConcurrent::run(&m_queue, std::move(work));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ClaimAttachment.h"
+#include "model/CompressionPolicy.h"
 #include "model/Expected.h"
 
 #include <QByteArray>
@@ -69,6 +71,7 @@ struct AttachmentFileError {
 };
 
 using AttachmentLoadError = std::variant<AttachmentReadError, AttachmentFileError>;
+using AttachmentLoadResult = Expected<QList<ClaimAttachment>, AttachmentLoadError>;
 
 // The result of one attempt to shrink a PDF.
 struct PDFCompressionOutcome {
@@ -100,13 +103,12 @@ struct PickedFile {
 
 // The size images are brought under: the policy's target when image
 // compression is on and the target is below the attachment limit.
-[[nodiscard]] qint64 imageTarget(bool compressImages, qint64 imageTargetBytes);
+[[nodiscard]] qint64 imageTarget(const CompressionPolicy &policy);
 
 // Reads, checks and shrinks the files in order. All or nothing: the first
 // refusal or read failure ends the batch.
 [[nodiscard]] Expected<QList<PickedFile>, AttachmentLoadError>
-readBatch(const QStringList &paths, int existingCount, bool compressPdf, bool compressImages,
-          qint64 imageTargetBytes);
+readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &policy);
 
 } // namespace AttachmentLoading
 
@@ -136,6 +138,13 @@ public:
     [[nodiscard]] static const QStringList &acceptedContentTypes();
     // File-name extensions accepted, lower-case.
     [[nodiscard]] static const QStringList &acceptedExtensions();
+
+    // The new attachments for the picked files (local paths, in order), each
+    // with a new id, the given category and no storage key; or why the batch
+    // was refused. existingCount is the number the claim already has. Runs on
+    // the loader's worker; the caller resumes on its own thread.
+    [[nodiscard]] QCoro::Task<AttachmentLoadResult>
+    load(QStringList paths, int existingCount, QString category, CompressionPolicy policy);
 
     // Shrinks a PDF by re-encoding its images as screen-sized JPEG. Blocking;
     // load() calls it on the worker.

@@ -15,6 +15,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
 
 #include <libheif/heif.h>
 #include <qpdf/Buffer.hh>
@@ -353,12 +356,19 @@ bool isReddish(QRgb pixel) {
     return qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
 }
 
-// What the loader is given of the workspace's compression policy.
-struct Policy {
-    bool pdf = true;
-    bool images = true;
-    qint64 imageTargetBytes = 1'000'000;
-};
+const CompressionPolicy everythingOn{true, true, 1'000'000};
+
+QCoro::Task<> keepResult(QCoro::Task<AttachmentLoadResult> task,
+                         std::optional<AttachmentLoadResult> *result) {
+    *result = co_await std::move(task);
+}
+
+// Waits for a load the way the composer does, with the event loop running.
+AttachmentLoadResult awaited(QCoro::Task<AttachmentLoadResult> task) {
+    std::optional<AttachmentLoadResult> result;
+    QCoro::waitFor(keepResult(std::move(task), &result));
+    return std::move(*result);
+}
 
 struct Loaded {
     QString name;
@@ -367,14 +377,16 @@ struct Loaded {
 
 using BatchResult = Expected<QList<Loaded>, AttachmentLoadError>;
 
-BatchResult runBatch(const QStringList &paths, int existingCount, Policy policy = {}) {
-    auto result = AttachmentLoading::readBatch(paths, existingCount, policy.pdf, policy.images,
-                                               policy.imageTargetBytes);
+BatchResult runBatch(const QStringList &paths, int existingCount,
+                     CompressionPolicy policy = everythingOn) {
+    AttachmentLoader loader;
+    const AttachmentLoadResult result =
+        awaited(loader.load(paths, existingCount, QStringLiteral("Receipt"), policy));
     if (!result)
         return BatchResult(result.error());
     QList<Loaded> files;
-    for (const AttachmentLoading::PickedFile &file : result.value())
-        files.append({file.name, file.bytes});
+    for (const ClaimAttachment &attachment : result.value())
+        files.append({attachment.name, attachment.data});
     return BatchResult(files);
 }
 
@@ -590,7 +602,7 @@ private slots:
         QFETCH(qint64, target);
         const QImage image = photo(source.width(), source.height(), 4);
         const std::optional<QByteArray> result =
-            AttachmentLoader::encodeJPEG(encoded(image, "png"), target);
+            AttachmentLoader::encodeJPEG(encoded(image, "jpeg", 92), target);
         QVERIFY(result);
         QVERIFY(result->size() <= target);
         QVERIFY(result->startsWith("\xff\xd8"));
@@ -615,22 +627,34 @@ private slots:
         }
     }
 
+    void orientationIsApplied_data() {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("upright");
+        QTest::newRow("kept at its size") << QSize(400, 200) << QSize(200, 400);
+        // Decoded at a reduced size before it is turned.
+        QTest::newRow("beyond the ladder") << QSize(5000, 2500) << QSize(2000, 4000);
+    }
+
     void orientationIsApplied() {
-        QImage image = photo(400, 200, 2, 0);
-        QPainter(&image).fillRect(0, 0, 60, 60, Qt::red);
+        QFETCH(QSize, stored);
+        QFETCH(QSize, upright);
+        QImage image = photo(stored.width(), stored.height(), 2, 0);
+        const int corner = stored.height() / 4;
+        QPainter(&image).fillRect(0, 0, corner, corner, Qt::red);
         const QByteArray jpeg = withExifOrientation6(encoded(image, "jpeg", 90));
         QBuffer buffer;
         buffer.setData(jpeg);
         QImageReader plain(&buffer);
         QCOMPARE(plain.transformation(), QImageIOHandler::TransformationRotate90);
 
-        const std::optional<QByteArray> result = AttachmentLoader::encodeJPEG(jpeg, 1'000'000);
+        const std::optional<QByteArray> result = AttachmentLoader::encodeJPEG(jpeg, 5'000'000);
         QVERIFY(result);
-        const QImage upright = decoded(*result);
-        QCOMPARE(upright.size(), QSize(200, 400));
+        const QImage turned = decoded(*result);
+        QCOMPARE(turned.size(), upright);
         // Turned clockwise: the top-left corner is now at the top right.
-        QVERIFY(isReddish(upright.pixel(190, 10)));
-        QVERIFY(!isReddish(upright.pixel(10, 10)));
+        const int inset = upright.width() / 20;
+        QVERIFY(isReddish(turned.pixel(upright.width() - inset, inset)));
+        QVERIFY(!isReddish(turned.pixel(inset, inset)));
     }
 
     void transparencyBecomesWhite() {
@@ -724,7 +748,7 @@ private slots:
         const QString upper = fileWith(QStringLiteral("SCAN.PDF"), pdf);
         const QString jpeg =
             fileWith(QStringLiteral("Photo.JPEG"), encoded(photo(100, 100, 2), "jpeg", 80));
-        const BatchResult accepted = runBatch({upper, jpeg}, 0, Policy{false, false, 0});
+        const BatchResult accepted = runBatch({upper, jpeg}, 0, CompressionPolicy{false, false, 0});
         QVERIFY2(accepted, qPrintable(describe(accepted)));
         QCOMPARE(accepted.value()[0].name, QStringLiteral("SCAN.PDF"));
         QCOMPARE(accepted.value()[0].bytes, pdf);
@@ -746,35 +770,35 @@ private slots:
         QVERIFY(png.size() > 390'000 && png.size() < 410'000);
         const QString scan = fileWith(QStringLiteral("scan.png"), png);
 
-        const BatchResult squeezed = runBatch({scan}, 0, Policy{true, true, 200'000});
+        const BatchResult squeezed = runBatch({scan}, 0, CompressionPolicy{true, true, 200'000});
         QVERIFY2(squeezed, qPrintable(describe(squeezed)));
         QCOMPARE(squeezed.value()[0].name, QStringLiteral("scan.jpg"));
         QVERIFY(squeezed.value()[0].bytes.size() <= 200'000);
         QVERIFY(squeezed.value()[0].bytes.startsWith("\xff\xd8"));
 
-        const BatchResult off = runBatch({scan}, 0, Policy{true, false, 200'000});
+        const BatchResult off = runBatch({scan}, 0, CompressionPolicy{true, false, 200'000});
         QVERIFY2(off, qPrintable(describe(off)));
         QCOMPARE(off.value()[0].name, QStringLiteral("scan.png"));
         QCOMPARE(off.value()[0].bytes, png);
 
         // A target above the attachment limit acts as the limit itself.
-        const BatchResult generous = runBatch({scan}, 0, Policy{true, true, 2'000'000});
+        const BatchResult generous = runBatch({scan}, 0, CompressionPolicy{true, true, 2'000'000});
         QVERIFY2(generous, qPrintable(describe(generous)));
         QCOMPARE(generous.value()[0].bytes, png);
         const QByteArray bigPng = encoded(noiseImage(640, 640, 6), "png");
         QVERIFY(bigPng.size() > 1'000'000 && bigPng.size() < 2'000'000);
         const QString big = fileWith(QStringLiteral("big.scan.png"), bigPng);
-        const BatchResult clamped = runBatch({big}, 0, Policy{true, true, 2'000'000});
+        const BatchResult clamped = runBatch({big}, 0, CompressionPolicy{true, true, 2'000'000});
         QVERIFY2(clamped, qPrintable(describe(clamped)));
         QCOMPARE(clamped.value()[0].name, QStringLiteral("big.scan.jpg"));
         QVERIFY(clamped.value()[0].bytes.size() <= 1'000'000);
         // Large images are re-encoded even with image compression off.
-        const BatchResult limit = runBatch({big}, 0, Policy{true, false, 100});
+        const BatchResult limit = runBatch({big}, 0, CompressionPolicy{true, false, 100});
         QVERIFY2(limit, qPrintable(describe(limit)));
         QCOMPARE(limit.value()[0].name, QStringLiteral("big.scan.jpg"));
 
         const QString broken = fileWith(QStringLiteral("broken.png"), QByteArray(300'000, 'z'));
-        QCOMPARE(readError(runBatch({broken}, 0, Policy{true, true, 200'000})),
+        QCOMPARE(readError(runBatch({broken}, 0, CompressionPolicy{true, true, 200'000})),
                  AttachmentReadError::invalidSize(QStringLiteral("broken.png")));
     }
 
@@ -785,7 +809,7 @@ private slots:
         const QByteArray heic = heicOf(photo(900, 600, 12, 8), heif_orientation_normal);
         QVERIFY(heic.size() < 150'000);
         const QString path = fileWith(QStringLiteral("IMG_0001.final.HEIC"), heic);
-        const BatchResult result = runBatch({path}, 0, Policy{true, true, 1'000'000});
+        const BatchResult result = runBatch({path}, 0, CompressionPolicy{true, true, 1'000'000});
         QVERIFY2(result, qPrintable(describe(result)));
         QCOMPARE(result.value()[0].name, QStringLiteral("IMG_0001.final.jpg"));
         QCOMPARE(decoded(result.value()[0].bytes).size(), QSize(900, 600));
@@ -835,7 +859,7 @@ private slots:
         QFETCH(Kept, kept);
         QFETCH(std::optional<AttachmentReadError>, error);
         const QString path = fileWith(QStringLiteral("doc.pdf"), bytes);
-        const BatchResult result = runBatch({path}, 0, Policy{compress, true, 200'000});
+        const BatchResult result = runBatch({path}, 0, CompressionPolicy{compress, true, 200'000});
         if (kept == Kept::refused) {
             QCOMPARE(readError(result), error);
             return;
@@ -862,7 +886,7 @@ private slots:
         QCOMPARE(compressed, AttachmentReadError::pdfTooLarge(QStringLiteral("noise.pdf"),
                                                               outcome.bytes.size(), true));
         QVERIFY(compressed->message().contains(QStringLiteral(" 自动压缩后仍有 ")));
-        QCOMPARE(readError(runBatch({path}, 0, Policy{false, true, 1'000'000})),
+        QCOMPARE(readError(runBatch({path}, 0, CompressionPolicy{false, true, 1'000'000})),
                  AttachmentReadError::pdfTooLarge(QStringLiteral("noise.pdf"), pdf.size(), false));
     }
 
@@ -908,9 +932,51 @@ private slots:
             return state;
         };
         const QStringList before = snapshot();
-        const BatchResult result = runBatch(paths, 0, Policy{true, true, 100'000});
+        const BatchResult result = runBatch(paths, 0, CompressionPolicy{true, true, 100'000});
         QVERIFY2(result, qPrintable(describe(result)));
         QCOMPARE(snapshot(), before);
+    }
+
+    void loadMakesNewAttachmentsOffTheCallersThread() {
+        const QByteArray jpeg = encoded(photo(400, 300, 9), "jpeg", 85);
+        const QStringList paths{fileWith(QStringLiteral("receipt.pdf"), m_photoPdf),
+                                fileWith(QStringLiteral("a.jpg"), jpeg),
+                                fileWith(QStringLiteral("b.jpg"), jpeg)};
+        AttachmentLoader loader;
+        // The caller's event loop keeps turning while the PDF is shrunk.
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        const AttachmentLoadResult result =
+            awaited(loader.load(paths, 1, QStringLiteral("Credit Card Statement"), everythingOn));
+        timer.stop();
+        QVERIFY(ticks >= 5);
+
+        QVERIFY(result);
+        const QList<ClaimAttachment> &attachments = result.value();
+        QCOMPARE(attachments.size(), 3);
+        QSet<QUuid> ids;
+        for (const ClaimAttachment &attachment : attachments) {
+            QCOMPARE(attachment.category, QStringLiteral("Credit Card Statement"));
+            QCOMPARE(attachment.byteCount, std::optional<qint64>(attachment.data.size()));
+            QVERIFY(!attachment.storageKey);
+            QVERIFY(!attachment.id.isNull());
+            ids.insert(attachment.id);
+        }
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(attachments[0].name, QStringLiteral("receipt.pdf"));
+        QVERIFY(attachments[0].data.size() < m_photoPdf.size());
+        QCOMPARE(attachments[1].data, jpeg);
+
+        // Loads on one loader run one after the other; an empty pick is fine.
+        auto first = loader.load({paths[0]}, 0, QStringLiteral("Other"), everythingOn);
+        auto second = loader.load({}, 0, QStringLiteral("Other"), everythingOn);
+        const AttachmentLoadResult emptyPick = awaited(std::move(second));
+        QVERIFY(emptyPick);
+        QVERIFY(emptyPick.value().isEmpty());
+        QVERIFY(awaited(std::move(first)));
     }
 
     void heicIsDecodedUpright() {
