@@ -9,7 +9,11 @@
 // Image helpers shared by the attachment loader's image and PDF code.
 namespace AttachmentImages {
 
-// The size with its longer side at most maxPixels, aspect ratio kept and the
+// Caps what image readers may allocate at what a maxImagePixels image
+// needs. Process-wide; safe to call any number of times from any thread.
+void limitDecoding();
+
+// The size with its longer side at most maxPixels, proportions kept and the
 // shorter side rounded; never larger than the size given.
 [[nodiscard]] QSize fitWithin(QSize size, int maxPixels);
 

@@ -28,11 +28,6 @@ int allocationLimitMiB() {
     return int((AttachmentLoader::maxImagePixels * 4 + (1 << 20) - 1) >> 20);
 }
 
-void applyAllocationLimit() {
-    static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMiB()); });
-}
-
 // JPEG has no alpha: transparent parts become white, not black.
 QImage withoutAlpha(const QImage &image) {
     if (!image.hasAlphaChannel())
@@ -122,7 +117,7 @@ QImage decodeHeif(const QByteArray &bytes, int maxPixels) {
 // maxPixels. Only what the reader must allocate counts against the limit:
 // readers that can decode at a reduced size (JPEG) do so.
 QImage decodeWithQt(const QByteArray &bytes, int maxPixels) {
-    applyAllocationLimit();
+    AttachmentImages::limitDecoding();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -156,6 +151,11 @@ std::optional<QByteArray> writeJpeg(const QImage &image, int quality) {
 } // namespace
 
 namespace AttachmentImages {
+
+void limitDecoding() {
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMiB()); });
+}
 
 QSize fitWithin(QSize size, int maxPixels) {
     const qint64 width = size.width();

@@ -12,10 +12,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPdfDocument>
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
@@ -26,6 +27,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -41,6 +43,28 @@ std::shared_ptr<QPDFLogger> silentLogger() {
     logger->setError(discard);
     return logger;
 }
+
+// Collects decoded stream data up to a limit, so that a stream that
+// inflates far beyond its image never fills memory.
+class BoundedSink final : public Pipeline {
+public:
+    explicit BoundedSink(size_t limit)
+        : Pipeline("bounded image samples", nullptr)
+        , m_limit(limit) {}
+
+    void write(unsigned char const *data, size_t length) override {
+        if (length > m_limit - size_t(m_bytes.size()))
+            throw std::length_error("image data beyond its stated size");
+        m_bytes.append(reinterpret_cast<const char *>(data), qsizetype(length));
+    }
+    void finish() override {}
+
+    [[nodiscard]] const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    size_t m_limit;
+    QByteArray m_bytes;
+};
 
 // Number of colour components of the colour spaces handled here; 0 for the
 // others (CMYK, indexed, Lab, separations...), which are left alone.
@@ -107,14 +131,23 @@ QImage decodeImage(QPDFObjectHandle &stream) {
     if (components == 0)
         return {};
 
+    const QSize size{int(width), int(height)};
+    const QSize target = AttachmentImages::fitWithin(size, AttachmentLoader::pdfImageMaxPixels);
+
     const std::vector<std::string> filters = filterNames(dict.getKey("/Filter"));
     if (filters.size() == 1 && filters.front() == "/DCTDecode") {
         const std::shared_ptr<Buffer> raw = stream.getRawStreamData();
-        QImage image;
-        image.loadFromData(raw->getBuffer(), int(raw->getSize()), "JPEG");
-        if (image.isNull() || image.width() != width || image.height() != height)
+        QBuffer buffer;
+        buffer.setData(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        // PDF viewers ignore the orientation tags of embedded JPEG.
+        reader.setAutoTransform(false);
+        if (reader.size() != size)
             return {};
-        return image;
+        if (target != size)
+            reader.setScaledSize(target);
+        return reader.read();
     }
     for (const std::string &filter : filters) {
         // Only lossless general-purpose filters, which qpdf decodes itself.
@@ -122,13 +155,19 @@ QImage decodeImage(QPDFObjectHandle &stream) {
             filter != "/ASCIIHexDecode" && filter != "/ASCII85Decode")
             return {};
     }
-    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
     const qint64 rowBytes = width * components;
-    if (qint64(data->getSize()) < rowBytes * height)
+    // A little slack for encoders that pad the end; a stream that inflates
+    // beyond that is not the image its dictionary describes.
+    BoundedSink samples(size_t(rowBytes * height + 65536));
+    // Every filter was checked above to be lossless, so decoding them all
+    // changes no sample.
+    if (!stream.pipeStreamData(&samples, nullptr, 0, qpdf_dl_all, true) ||
+        samples.bytes().size() < rowBytes * height)
         return {};
-    const QImage view(data->getBuffer(), int(width), int(height), int(rowBytes),
+    const QImage view(reinterpret_cast<const uchar *>(samples.bytes().constData()), int(width),
+                      int(height), int(rowBytes),
                       components == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    return view.copy();
+    return AttachmentImages::shrunkTo(view, AttachmentLoader::pdfImageMaxPixels).copy();
 }
 
 // Re-encodes one image stream in place; returns whether it changed.
@@ -136,8 +175,7 @@ bool reencodeImage(QPDFObjectHandle &stream) {
     QImage image = decodeImage(stream);
     if (image.isNull())
         return false;
-    const bool grey =
-        image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
+    const bool grey = componentCount(stream.getDict().getKey("/ColorSpace")) == 1;
     image = AttachmentImages::shrunkTo(image, AttachmentLoader::pdfImageMaxPixels)
                 .convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 
@@ -181,6 +219,7 @@ PDFCompressionOutcome AttachmentLoader::compressPDF(const QByteArray &bytes) {
     if (bytes.contains(signatureMarker))
         return PDFCompressionOutcome::signedPDF();
 
+    AttachmentImages::limitDecoding();
     QPDF pdf;
     pdf.setLogger(silentLogger());
     pdf.setSuppressWarnings(true);

@@ -318,7 +318,7 @@ bool haveHeifEncoder() {
 
 heif_error appendTo(heif_context *, const void *data, size_t size, void *target) {
     static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
-    return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    return heif_error{heif_error_Ok, {}, ""};
 }
 
 // A HEIC of the image, stored with the given orientation.
@@ -522,6 +522,27 @@ private slots:
         QCOMPARE(images[1].colorSpace, "/DeviceGray");
         QCOMPARE(images[1].width, 1200);
         verifySameLook(pdf, outcome.bytes);
+    }
+
+    void imageDataBeyondItsStatedSizeIsLeftAlone() {
+        // The dictionary says 100 x 100; the stream inflates to 1500 x 1000.
+        const QByteArray honest = pdfOfRawImages({photo(1500, 1000, 13)});
+        QPDF pdf;
+        pdf.processMemoryFile("honest.pdf", honest.constData(), size_t(honest.size()));
+        QPDFObjectHandle image =
+            QPDFPageDocumentHelper(pdf).getAllPages().front().getImages().begin()->second;
+        image.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(100));
+        image.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(100));
+        QPDFWriter writer(pdf);
+        const QByteArray lying = written(writer);
+
+        const PDFCompressionOutcome outcome = AttachmentLoader::compressPDF(lying);
+        const QByteArray result =
+            outcome.kind == PDFCompressionOutcome::Kind::compressed ? outcome.bytes : lying;
+        for (const PdfImage &image : imagesIn(result)) {
+            QCOMPARE(image.filter, "/FlateDecode");
+            QCOMPARE(image.width, 100);
+        }
     }
 
     void pdfsThatAreNotShrunk_data() {
