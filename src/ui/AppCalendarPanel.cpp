@@ -387,7 +387,13 @@ void AppCalendarPanel::fadeToNewPage() {
     if (!isVisible())
         return;
     m_fade->stop();
-    m_fadeOverlay->setPicture(m_gridArea->grab());
+    // Only the cells: the panel's own fill stays visible beneath.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(m_gridArea->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    m_gridArea->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    m_fadeOverlay->setPicture(picture);
     m_fadeOverlay->setOpacity(1.0);
     m_fadeOverlay->show();
     m_fadeOverlay->raise();

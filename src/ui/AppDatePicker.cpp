@@ -143,6 +143,13 @@ void AppDatePicker::closePopup() {
     popup->deleteLater();
 }
 
+bool AppDatePicker::hitButton(const QPoint &pos) const {
+    // The rounded field, including the space between text and chevron.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), M::fieldRadius, M::fieldRadius);
+    return shape.contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
 bool AppDatePicker::eventFilter(QObject *watched, QEvent *event) {
     // A click outside the popup or Escape hides it without asking us.
     if (watched == m_popup && event->type() == QEvent::Hide)

@@ -14,8 +14,8 @@ class AppCalendarPanel;
 // The one date field of the app: a field-like button showing the value in
 // Hong Kong time that opens the calendar panel in a popup below it. Every
 // opening starts afresh from the current value. The value belongs to the
-// caller: it is set with setSelection and each pick is reported through
-// selectionChanged.
+// caller, who sets it with setSelection; selectionChanged reports every
+// change, whether set by the caller or picked in the panel.
 class AppDatePicker : public QAbstractButton {
     Q_OBJECT
 
@@ -53,6 +53,7 @@ signals:
     void openChanged(bool open);
 
 protected:
+    [[nodiscard]] bool hitButton(const QPoint &pos) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
