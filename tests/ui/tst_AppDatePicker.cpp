@@ -214,7 +214,7 @@ private slots:
         QVERIFY(!form.picker->isOpen());
     }
 
-    void todayRespectsRange() {
+    void outsideTheRange() {
         Form form(hongKong(2026, 5, 10, 8, 0),
                   CalendarRange{hongKong(2026, 4, 1), hongKong(2026, 6, 30)}, false);
         form.open();
