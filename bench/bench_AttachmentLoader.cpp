@@ -13,7 +13,8 @@ namespace {
 
 // A 12-megapixel camera-like JPEG of about 5 MB: gradients, sensor noise and
 // soft shapes, saved at high quality as phones do.
-const QByteArray &cameraPhoto() {
+const QByteArray &cameraPhoto()
+{
     static const QByteArray bytes = [] {
         QImage image(4000, 3000, QImage::Format_RGB32);
         QRandomGenerator random(11);
@@ -47,7 +48,8 @@ const QByteArray &cameraPhoto() {
 }
 
 // The reference: one plain decode and one JPEG encode of the same photo.
-void decodeAndEncodeOnce(benchmark::State &state) {
+void decodeAndEncodeOnce(benchmark::State &state)
+{
     const QByteArray &photo = cameraPhoto();
     for (auto _ : state) {
         const QImage image = QImage::fromData(photo);
@@ -62,7 +64,8 @@ void decodeAndEncodeOnce(benchmark::State &state) {
 }
 
 // Bringing the photo under the attachment limit through the ladder.
-void ladderUnderOneMegabyte(benchmark::State &state) {
+void ladderUnderOneMegabyte(benchmark::State &state)
+{
     const QByteArray &photo = cameraPhoto();
     qsizetype output = 0;
     for (auto _ : state) {
@@ -83,7 +86,8 @@ void ladderUnderOneMegabyte(benchmark::State &state) {
 BENCHMARK(decodeAndEncodeOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(ladderUnderOneMegabyte)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     // Image format plugins are found through the application object.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -8,17 +8,20 @@
 
 namespace {
 
-QString megabytes(qint64 byteCount) {
+QString megabytes(qint64 byteCount)
+{
     return QString::asprintf("%.1f", double(byteCount) / 1'000'000.0);
 }
 
-const QStringList &imageExtensionsKeptAsRead() {
+const QStringList &imageExtensionsKeptAsRead()
+{
     static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                         QStringLiteral("png")};
     return extensions;
 }
 
-std::optional<AttachmentFileError> readWholeFile(const QString &path, QByteArray &bytes) {
+std::optional<AttachmentFileError> readWholeFile(const QString &path, QByteArray &bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return AttachmentFileError{path, file.error(), file.errorString()};
@@ -32,14 +35,16 @@ std::optional<AttachmentFileError> readWholeFile(const QString &path, QByteArray
 
 namespace AttachmentLoading {
 
-qint64 imageTarget(const CompressionPolicy &policy) {
+qint64 imageTarget(const CompressionPolicy &policy)
+{
     if (policy.images && policy.imageTargetBytes < AttachmentLoader::maxAttachmentBytes)
         return policy.imageTargetBytes;
     return AttachmentLoader::maxAttachmentBytes;
 }
 
 Expected<QList<PickedFile>, AttachmentLoadError>
-readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &policy) {
+readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &policy)
+{
     using Files = QList<PickedFile>;
     using Result = Expected<Files, AttachmentLoadError>;
     if (qint64(existingCount) + paths.size() > AttachmentLoader::maxAttachmentsPerClaim)
@@ -100,32 +105,39 @@ readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &
 
 } // namespace AttachmentLoading
 
-AttachmentReadError AttachmentReadError::invalidSize(const QString &fileName) {
+AttachmentReadError AttachmentReadError::invalidSize(const QString &fileName)
+{
     return AttachmentReadError(Kind::invalidSize, fileName);
 }
 
 AttachmentReadError AttachmentReadError::pdfTooLarge(const QString &fileName, qint64 byteCount,
-                                                     bool compressed) {
+                                                     bool compressed)
+{
     return AttachmentReadError(Kind::pdfTooLarge, fileName, byteCount, compressed);
 }
 
-AttachmentReadError AttachmentReadError::encryptedPDF(const QString &fileName) {
+AttachmentReadError AttachmentReadError::encryptedPDF(const QString &fileName)
+{
     return AttachmentReadError(Kind::encryptedPDF, fileName);
 }
 
-AttachmentReadError AttachmentReadError::signedPDF(const QString &fileName) {
+AttachmentReadError AttachmentReadError::signedPDF(const QString &fileName)
+{
     return AttachmentReadError(Kind::signedPDF, fileName);
 }
 
-AttachmentReadError AttachmentReadError::tooManyFiles() {
+AttachmentReadError AttachmentReadError::tooManyFiles()
+{
     return AttachmentReadError(Kind::tooManyFiles);
 }
 
-AttachmentReadError AttachmentReadError::invalidType() {
+AttachmentReadError AttachmentReadError::invalidType()
+{
     return AttachmentReadError(Kind::invalidType);
 }
 
-QString AttachmentReadError::message() const {
+QString AttachmentReadError::message() const
+{
     switch (m_kind) {
     case Kind::invalidSize:
         return m_fileName + QStringLiteral("为空或超过 1 MB，请压缩后再上传。");
@@ -149,23 +161,27 @@ QString AttachmentReadError::message() const {
     return {};
 }
 
-AttachmentLoader::AttachmentLoader() {
+AttachmentLoader::AttachmentLoader()
+{
     // One thread: calls on the same loader run one after another.
     m_queue.setMaxThreadCount(1);
 }
 
-AttachmentLoader::~AttachmentLoader() {
+AttachmentLoader::~AttachmentLoader()
+{
     m_queue.waitForDone();
 }
 
-const QStringList &AttachmentLoader::acceptedContentTypes() {
+const QStringList &AttachmentLoader::acceptedContentTypes()
+{
     static const QStringList types{QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"),
                                    QStringLiteral("image/png"), QStringLiteral("image/heic"),
                                    QStringLiteral("image/heif")};
     return types;
 }
 
-const QStringList &AttachmentLoader::acceptedExtensions() {
+const QStringList &AttachmentLoader::acceptedExtensions()
+{
     static const QStringList extensions{QStringLiteral("pdf"),  QStringLiteral("jpg"),
                                         QStringLiteral("jpeg"), QStringLiteral("png"),
                                         QStringLiteral("heic"), QStringLiteral("heif")};
@@ -173,8 +189,8 @@ const QStringList &AttachmentLoader::acceptedExtensions() {
 }
 
 QCoro::Task<AttachmentLoadResult> AttachmentLoader::load(QStringList paths, int existingCount,
-                                                         QString category,
-                                                         CompressionPolicy policy) {
+                                                         QString category, CompressionPolicy policy)
+{
     // The work gets copies of everything and never touches the loader.
     auto work = [paths = std::move(paths), existingCount, category = std::move(category),
                  policy]() -> AttachmentLoadResult {

@@ -52,7 +52,9 @@ private:
         : m_kind(kind)
         , m_fileName(std::move(fileName))
         , m_byteCount(byteCount)
-        , m_compressed(compressed) {}
+        , m_compressed(compressed)
+    {
+    }
 
     Kind m_kind;
     QString m_fileName;
@@ -85,7 +87,8 @@ struct PDFCompressionOutcome {
     Kind kind = Kind::unchanged;
     QByteArray bytes;
 
-    [[nodiscard]] static PDFCompressionOutcome compressed(QByteArray bytes) {
+    [[nodiscard]] static PDFCompressionOutcome compressed(QByteArray bytes)
+    {
         return {Kind::compressed, std::move(bytes)};
     }
     [[nodiscard]] static PDFCompressionOutcome signedPDF() { return {Kind::signedPDF, {}}; }

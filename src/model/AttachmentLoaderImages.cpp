@@ -24,12 +24,14 @@ constexpr std::array<int, 4> ladderQualities{80, 65, 50, 40};
 
 // Qt refuses to allocate decoded images above this many MiB. A 100-megapixel
 // image at four bytes per pixel needs just under 382 MiB.
-int allocationLimitMiB() {
+int allocationLimitMiB()
+{
     return int((AttachmentLoader::maxImagePixels * 4 + (1 << 20) - 1) >> 20);
 }
 
 // JPEG has no alpha: transparent parts become white, not black.
-QImage withoutAlpha(const QImage &image) {
+QImage withoutAlpha(const QImage &image)
+{
     if (!image.hasAlphaChannel())
         return image;
     QImage flat(image.size(), QImage::Format_RGB32);
@@ -49,13 +51,15 @@ struct HeifDeleter {
 };
 template <typename T> using HeifPtr = std::unique_ptr<T, HeifDeleter>;
 
-void initialiseHeif() {
+void initialiseHeif()
+{
     // Registers libheif's codecs; kept for the life of the process.
     static std::once_flag once;
     std::call_once(once, [] { heif_init(nullptr); });
 }
 
-bool looksLikeHeif(const QByteArray &bytes) {
+bool looksLikeHeif(const QByteArray &bytes)
+{
     if (bytes.size() < 12)
         return false;
     initialiseHeif();
@@ -67,7 +71,8 @@ bool looksLikeHeif(const QByteArray &bytes) {
 
 // The primary image of a HEIF file with its rotation and mirroring applied
 // (libheif does that unless told not to), no larger than maxPixels.
-QImage decodeHeif(const QByteArray &bytes, int maxPixels) {
+QImage decodeHeif(const QByteArray &bytes, int maxPixels)
+{
     initialiseHeif();
     HeifPtr<heif_context> context(heif_context_alloc());
     if (!context)
@@ -116,7 +121,8 @@ QImage decodeHeif(const QByteArray &bytes, int maxPixels) {
 // The image with its orientation applied and its longer side at most
 // maxPixels. Only what the reader must allocate counts against the limit:
 // readers that can decode at a reduced size (JPEG) do so.
-QImage decodeWithQt(const QByteArray &bytes, int maxPixels) {
+QImage decodeWithQt(const QByteArray &bytes, int maxPixels)
+{
     AttachmentImages::limitDecoding();
     QBuffer buffer;
     buffer.setData(bytes);
@@ -138,7 +144,8 @@ QImage decodeWithQt(const QByteArray &bytes, int maxPixels) {
     return AttachmentImages::shrunkTo(image, maxPixels);
 }
 
-std::optional<QByteArray> writeJpeg(const QImage &image, int quality) {
+std::optional<QByteArray> writeJpeg(const QImage &image, int quality)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
@@ -152,12 +159,14 @@ std::optional<QByteArray> writeJpeg(const QImage &image, int quality) {
 
 namespace AttachmentImages {
 
-void limitDecoding() {
+void limitDecoding()
+{
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(allocationLimitMiB()); });
 }
 
-QSize fitWithin(QSize size, int maxPixels) {
+QSize fitWithin(QSize size, int maxPixels)
+{
     const qint64 width = size.width();
     const qint64 height = size.height();
     if (width <= maxPixels && height <= maxPixels)
@@ -167,21 +176,23 @@ QSize fitWithin(QSize size, int maxPixels) {
     return QSize(int(qMax<qint64>(1, (width * maxPixels + height / 2) / height)), maxPixels);
 }
 
-QImage shrunkTo(const QImage &image, int maxPixels) {
+QImage shrunkTo(const QImage &image, int maxPixels)
+{
     const QSize target = fitWithin(image.size(), maxPixels);
     if (target == image.size())
         return image;
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-std::optional<QByteArray> jpegBytes(const QImage &image, int quality) {
+std::optional<QByteArray> jpegBytes(const QImage &image, int quality)
+{
     return writeJpeg(withoutAlpha(image), quality);
 }
 
 } // namespace AttachmentImages
 
-std::optional<QByteArray> AttachmentLoader::encodeJPEG(const QByteArray &bytes,
-                                                       qint64 targetBytes) {
+std::optional<QByteArray> AttachmentLoader::encodeJPEG(const QByteArray &bytes, qint64 targetBytes)
+{
     const int largest = ladderSizes.front();
     const QImage decoded =
         looksLikeHeif(bytes) ? decodeHeif(bytes, largest) : decodeWithQt(bytes, largest);

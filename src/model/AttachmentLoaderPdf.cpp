@@ -35,7 +35,8 @@ const QByteArray signatureMarker = QByteArrayLiteral("/ByteRange");
 
 // qpdf reports through a shared logger by default; these documents come
 // from users and their warnings are of no use to anyone.
-std::shared_ptr<QPDFLogger> silentLogger() {
+std::shared_ptr<QPDFLogger> silentLogger()
+{
     auto logger = QPDFLogger::create();
     auto discard = logger->discard();
     logger->setInfo(discard);
@@ -50,9 +51,12 @@ class BoundedSink final : public Pipeline {
 public:
     explicit BoundedSink(size_t limit)
         : Pipeline("bounded image samples", nullptr)
-        , m_limit(limit) {}
+        , m_limit(limit)
+    {
+    }
 
-    void write(unsigned char const *data, size_t length) override {
+    void write(unsigned char const *data, size_t length) override
+    {
         if (length > m_limit - size_t(m_bytes.size()))
             throw std::length_error("image data beyond its stated size");
         m_bytes.append(reinterpret_cast<const char *>(data), qsizetype(length));
@@ -68,7 +72,8 @@ private:
 
 // Number of colour components of the colour spaces handled here; 0 for the
 // others (CMYK, indexed, Lab, separations...), which are left alone.
-int componentCount(QPDFObjectHandle colorSpace) {
+int componentCount(QPDFObjectHandle colorSpace)
+{
     if (colorSpace.isName()) {
         const std::string name = colorSpace.getName();
         if (name == "/DeviceRGB")
@@ -91,7 +96,8 @@ int componentCount(QPDFObjectHandle colorSpace) {
     return 0;
 }
 
-std::vector<std::string> filterNames(QPDFObjectHandle filter) {
+std::vector<std::string> filterNames(QPDFObjectHandle filter)
+{
     std::vector<std::string> names;
     if (filter.isName()) {
         names.push_back(filter.getName());
@@ -107,7 +113,8 @@ std::vector<std::string> filterNames(QPDFObjectHandle filter) {
 }
 
 // The image's pixels, or a null image for kinds that are left as they are.
-QImage decodeImage(QPDFObjectHandle &stream) {
+QImage decodeImage(QPDFObjectHandle &stream)
+{
     QPDFObjectHandle dict = stream.getDict();
     QPDFObjectHandle imageMask = dict.getKey("/ImageMask");
     if (imageMask.isBool() && imageMask.getBoolValue())
@@ -171,7 +178,8 @@ QImage decodeImage(QPDFObjectHandle &stream) {
 }
 
 // Re-encodes one image stream in place; returns whether it changed.
-bool reencodeImage(QPDFObjectHandle &stream) {
+bool reencodeImage(QPDFObjectHandle &stream)
+{
     QImage image = decodeImage(stream);
     if (image.isNull())
         return false;
@@ -200,7 +208,8 @@ bool reencodeImage(QPDFObjectHandle &stream) {
 }
 
 // Whether QtPdf opens the bytes and finds pageCount pages.
-bool opensWithPages(const QByteArray &bytes, int pageCount) {
+bool opensWithPages(const QByteArray &bytes, int pageCount)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -215,7 +224,8 @@ bool opensWithPages(const QByteArray &bytes, int pageCount) {
 
 } // namespace
 
-PDFCompressionOutcome AttachmentLoader::compressPDF(const QByteArray &bytes) {
+PDFCompressionOutcome AttachmentLoader::compressPDF(const QByteArray &bytes)
+{
     if (bytes.contains(signatureMarker))
         return PDFCompressionOutcome::signedPDF();
 

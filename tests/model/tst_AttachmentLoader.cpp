@@ -32,7 +32,8 @@ namespace {
 
 // A photo-like picture: smooth gradients, sensor-like noise and soft
 // shapes, so that JPEG sizes behave as they do for camera pictures.
-QImage photo(int width, int height, quint32 seed, int noise = 40) {
+QImage photo(int width, int height, quint32 seed, int noise = 40)
+{
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(seed);
     for (int y = 0; y < height; ++y) {
@@ -56,7 +57,8 @@ QImage photo(int width, int height, quint32 seed, int noise = 40) {
     return image;
 }
 
-QImage noiseImage(int width, int height, quint32 seed) {
+QImage noiseImage(int width, int height, quint32 seed)
+{
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(seed);
     for (int y = 0; y < height; ++y) {
@@ -67,7 +69,8 @@ QImage noiseImage(int width, int height, quint32 seed) {
     return image;
 }
 
-QByteArray encoded(const QImage &image, const char *format, int quality = -1) {
+QByteArray encoded(const QImage &image, const char *format, int quality = -1)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
@@ -79,7 +82,8 @@ QByteArray encoded(const QImage &image, const char *format, int quality = -1) {
 
 // The JPEG with an Exif block saying "turn 90 degrees clockwise to show"
 // (orientation 6), as cameras held upright write it.
-QByteArray withExifOrientation6(const QByteArray &jpeg) {
+QByteArray withExifOrientation6(const QByteArray &jpeg)
+{
     static const char exif[] = "\xff\xe1\x00\x22"
                                "Exif\0\0"
                                "II\x2a\x00\x08\x00\x00\x00"
@@ -89,14 +93,16 @@ QByteArray withExifOrientation6(const QByteArray &jpeg) {
     return jpeg.left(2) + QByteArray(exif, sizeof(exif) - 1) + jpeg.mid(2);
 }
 
-QImage decoded(const QByteArray &bytes) {
+QImage decoded(const QByteArray &bytes)
+{
     QImage image;
     image.loadFromData(bytes);
     return image;
 }
 
 // One page per image, each image filling its page at 300 dpi.
-QByteArray pdfOfImages(const QList<QImage> &images) {
+QByteArray pdfOfImages(const QList<QImage> &images)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
@@ -118,7 +124,8 @@ QByteArray pdfOfImages(const QList<QImage> &images) {
     return buffer.data();
 }
 
-QByteArray textPdf() {
+QByteArray textPdf()
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
@@ -129,12 +136,14 @@ QByteArray textPdf() {
     return buffer.data();
 }
 
-QByteArray bytesOf(const std::shared_ptr<Buffer> &buffer) {
+QByteArray bytesOf(const std::shared_ptr<Buffer> &buffer)
+{
     return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()),
                       qsizetype(buffer->getSize()));
 }
 
-QByteArray written(QPDFWriter &writer) {
+QByteArray written(QPDFWriter &writer)
+{
     writer.setOutputMemory();
     writer.write();
     return bytesOf(writer.getBufferSharedPointer());
@@ -142,7 +151,8 @@ QByteArray written(QPDFWriter &writer) {
 
 // Pages holding uncompressed-then-Flate RGB and grey images, the way
 // scanners write them; the last page shows the first image again.
-QByteArray pdfOfRawImages(const QList<QImage> &images) {
+QByteArray pdfOfRawImages(const QList<QImage> &images)
+{
     QPDF pdf;
     pdf.emptyPDF();
     QPDFPageDocumentHelper pages(pdf);
@@ -193,7 +203,8 @@ QByteArray pdfOfRawImages(const QList<QImage> &images) {
 
 // The document encrypted with AES-256; an empty user password leaves it
 // readable but still encrypted.
-QByteArray encryptedPdf(const QByteArray &plain, const char *userPassword) {
+QByteArray encryptedPdf(const QByteArray &plain, const char *userPassword)
+{
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("plain.pdf", plain.constData(), size_t(plain.size()));
@@ -211,7 +222,8 @@ struct PdfImage {
     bool hasDecodeParms = false;
 };
 
-QList<PdfImage> imagesIn(const QByteArray &bytes) {
+QList<PdfImage> imagesIn(const QByteArray &bytes)
+{
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("check.pdf", bytes.constData(), size_t(bytes.size()));
@@ -233,7 +245,8 @@ struct RenderedPdf {
     QList<QImage> pages;
 };
 
-RenderedPdf rendered(const QByteArray &bytes, QSize size = QSize(96, 64)) {
+RenderedPdf rendered(const QByteArray &bytes, QSize size = QSize(96, 64))
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -249,7 +262,8 @@ RenderedPdf rendered(const QByteArray &bytes, QSize size = QSize(96, 64)) {
 }
 
 // Mean difference per channel (0 to 255) of two renderings of one size.
-double meanDifference(const QImage &a, const QImage &b) {
+double meanDifference(const QImage &a, const QImage &b)
+{
     if (a.size() != b.size())
         return 255;
     qint64 sum = 0;
@@ -264,7 +278,8 @@ double meanDifference(const QImage &a, const QImage &b) {
     return double(sum) / (3.0 * a.width() * a.height());
 }
 
-void verifySameLook(const QByteArray &original, const QByteArray &compressed) {
+void verifySameLook(const QByteArray &original, const QByteArray &compressed)
+{
     const RenderedPdf before = rendered(original);
     const RenderedPdf after = rendered(compressed);
     QVERIFY(before.pageCount > 0);
@@ -275,7 +290,8 @@ void verifySameLook(const QByteArray &original, const QByteArray &compressed) {
 }
 
 // A byte string of the given size that carries the signature marker.
-QByteArray signedLookingBytes(qsizetype size) {
+QByteArray signedLookingBytes(qsizetype size)
+{
     QByteArray bytes = QByteArrayLiteral("%PDF-1.7\n1 0 obj << /Type /Sig /ByteRange [0 10 20 30] "
                                          "/Contents <00> >> endobj\n");
     bytes.append(size - bytes.size(), ' ');
@@ -283,7 +299,8 @@ QByteArray signedLookingBytes(qsizetype size) {
 }
 
 // The JPEG with its frame header claiming another size; the data stays short.
-QByteArray jpegClaimingSize(const QByteArray &jpeg, quint16 width, quint16 height) {
+QByteArray jpegClaimingSize(const QByteArray &jpeg, quint16 width, quint16 height)
+{
     QByteArray bytes = jpeg;
     const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
     if (frame < 0)
@@ -297,7 +314,8 @@ QByteArray jpegClaimingSize(const QByteArray &jpeg, quint16 width, quint16 heigh
 }
 
 // The PNG with its header claiming another size (checksum kept valid).
-QByteArray pngClaimingSize(const QByteArray &png, quint32 width, quint32 height) {
+QByteArray pngClaimingSize(const QByteArray &png, quint32 width, quint32 height)
+{
     QByteArray bytes = png;
     const qsizetype type = bytes.indexOf("IHDR");
     auto put = [&bytes](qsizetype at, quint32 value) {
@@ -311,18 +329,21 @@ QByteArray pngClaimingSize(const QByteArray &png, quint32 width, quint32 height)
     return bytes;
 }
 
-bool haveHeifEncoder() {
+bool haveHeifEncoder()
+{
     heif_init(nullptr);
     return heif_have_encoder_for_format(heif_compression_HEVC);
 }
 
-heif_error appendTo(heif_context *, const void *data, size_t size, void *target) {
+heif_error appendTo(heif_context *, const void *data, size_t size, void *target)
+{
     static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
     return heif_error{heif_error_Ok, {}, ""};
 }
 
 // A HEIC of the image, stored with the given orientation.
-QByteArray heicOf(const QImage &source, heif_orientation orientation) {
+QByteArray heicOf(const QImage &source, heif_orientation orientation)
+{
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     heif_context *context = heif_context_alloc();
     heif_encoder *encoder = nullptr;
@@ -352,19 +373,22 @@ QByteArray heicOf(const QImage &source, heif_orientation orientation) {
     return bytes;
 }
 
-bool isReddish(QRgb pixel) {
+bool isReddish(QRgb pixel)
+{
     return qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
 }
 
 const CompressionPolicy everythingOn{true, true, 1'000'000};
 
 QCoro::Task<> keepResult(QCoro::Task<AttachmentLoadResult> task,
-                         std::optional<AttachmentLoadResult> *result) {
+                         std::optional<AttachmentLoadResult> *result)
+{
     *result = co_await std::move(task);
 }
 
 // Waits for a load the way the composer does, with the event loop running.
-AttachmentLoadResult awaited(QCoro::Task<AttachmentLoadResult> task) {
+AttachmentLoadResult awaited(QCoro::Task<AttachmentLoadResult> task)
+{
     std::optional<AttachmentLoadResult> result;
     QCoro::waitFor(keepResult(std::move(task), &result));
     return std::move(*result);
@@ -378,7 +402,8 @@ struct Loaded {
 using BatchResult = Expected<QList<Loaded>, AttachmentLoadError>;
 
 BatchResult runBatch(const QStringList &paths, int existingCount,
-                     CompressionPolicy policy = everythingOn) {
+                     CompressionPolicy policy = everythingOn)
+{
     AttachmentLoader loader;
     const AttachmentLoadResult result =
         awaited(loader.load(paths, existingCount, QStringLiteral("Receipt"), policy));
@@ -390,7 +415,8 @@ BatchResult runBatch(const QStringList &paths, int existingCount,
     return BatchResult(files);
 }
 
-std::optional<AttachmentReadError> readError(const BatchResult &result) {
+std::optional<AttachmentReadError> readError(const BatchResult &result)
+{
     if (result)
         return std::nullopt;
     if (const auto *error = std::get_if<AttachmentReadError>(&result.error()))
@@ -398,7 +424,8 @@ std::optional<AttachmentReadError> readError(const BatchResult &result) {
     return std::nullopt;
 }
 
-std::optional<AttachmentFileError> fileError(const BatchResult &result) {
+std::optional<AttachmentFileError> fileError(const BatchResult &result)
+{
     if (result)
         return std::nullopt;
     if (const auto *error = std::get_if<AttachmentFileError>(&result.error()))
@@ -406,7 +433,8 @@ std::optional<AttachmentFileError> fileError(const BatchResult &result) {
     return std::nullopt;
 }
 
-QString describe(const BatchResult &result) {
+QString describe(const BatchResult &result)
+{
     if (result)
         return QStringLiteral("%1 attachments").arg(result.value().size());
     if (const auto error = readError(result))
@@ -431,7 +459,8 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_photoPdf; // one page, a 3000x2000 photo, about 2 MB
 
-    QString fileWith(const QString &name, const QByteArray &bytes) {
+    QString fileWith(const QString &name, const QByteArray &bytes)
+    {
         const QString path = m_dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -441,13 +470,15 @@ private:
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_dir.isValid());
         m_photoPdf = pdfOfImages({photo(3000, 2000, 7)});
         QVERIFY(m_photoPdf.size() > 1'500'000);
     }
 
-    void messages_data() {
+    void messages_data()
+    {
         QTest::addColumn<AttachmentReadError>("error");
         QTest::addColumn<QString>("text");
         QTest::newRow("invalidSize follows the name directly")
@@ -476,13 +507,15 @@ private slots:
                                      << QStringLiteral("请选择 PDF 或图片文件（JPG、PNG、HEIC）。");
     }
 
-    void messages() {
+    void messages()
+    {
         QFETCH(AttachmentReadError, error);
         QFETCH(QString, text);
         QCOMPARE(error.message(), text);
     }
 
-    void acceptedContentTypesInPickerOrder() {
+    void acceptedContentTypesInPickerOrder()
+    {
         QCOMPARE(AttachmentLoader::acceptedContentTypes(),
                  QStringList(
                      {"application/pdf", "image/jpeg", "image/png", "image/heic", "image/heif"}));
@@ -490,7 +523,8 @@ private slots:
 
     // ---- PDF compression ----
 
-    void photoPdfShrinksAndStillLooksTheSame() {
+    void photoPdfShrinksAndStillLooksTheSame()
+    {
         const PDFCompressionOutcome outcome = AttachmentLoader::compressPDF(m_photoPdf);
         QCOMPARE(outcome.kind, PDFCompressionOutcome::Kind::compressed);
         QVERIFY2(outcome.bytes.size() < 400'000, qPrintable(QString::number(outcome.bytes.size())));
@@ -502,7 +536,8 @@ private slots:
         verifySameLook(m_photoPdf, outcome.bytes);
     }
 
-    void losslessImagesBecomeJpegWithTheirColourSpace() {
+    void losslessImagesBecomeJpegWithTheirColourSpace()
+    {
         // Flate-compressed RGB and grey scans, one shown on two pages.
         const QImage grey = photo(1800, 2400, 3).convertToFormat(QImage::Format_Grayscale8);
         const QByteArray pdf = pdfOfRawImages({photo(2400, 1800, 5), grey});
@@ -524,7 +559,8 @@ private slots:
         verifySameLook(pdf, outcome.bytes);
     }
 
-    void imageDataBeyondItsStatedSizeIsLeftAlone() {
+    void imageDataBeyondItsStatedSizeIsLeftAlone()
+    {
         // The dictionary says 100 x 100; the stream inflates to 1500 x 1000.
         const QByteArray honest = pdfOfRawImages({photo(1500, 1000, 13)});
         QPDF pdf;
@@ -545,7 +581,8 @@ private slots:
         }
     }
 
-    void pdfsThatAreNotShrunk_data() {
+    void pdfsThatAreNotShrunk_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PDFCompressionOutcome::Kind>("kind");
         const QByteArray text = textPdf();
@@ -567,7 +604,8 @@ private slots:
         QTest::newRow("already compact") << once.bytes << PDFCompressionOutcome::Kind::unchanged;
     }
 
-    void pdfsThatAreNotShrunk() {
+    void pdfsThatAreNotShrunk()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(PDFCompressionOutcome::Kind, kind);
         const PDFCompressionOutcome outcome = AttachmentLoader::compressPDF(bytes);
@@ -575,7 +613,8 @@ private slots:
         QVERIFY(outcome.bytes.isEmpty());
     }
 
-    void damagedPdfNeverGivesABrokenResult() {
+    void damagedPdfNeverGivesABrokenResult()
+    {
         // Whatever qpdf recovers from a cut-off or scrambled file, a
         // compressed result must open with its pages.
         QByteArray scrambled = m_photoPdf;
@@ -596,7 +635,8 @@ private slots:
 
     // ---- JPEG ladder ----
 
-    void photoJustOverTheTargetKeepsItsResolution() {
+    void photoJustOverTheTargetKeepsItsResolution()
+    {
         // 12 megapixels; the first size of the ladder is its own.
         const QByteArray jpeg = encoded(photo(4000, 3000, 11, 24), "jpeg", 95);
         QVERIFY(jpeg.size() > 1'000'000);
@@ -606,7 +646,8 @@ private slots:
         QCOMPARE(decoded(*result).size(), QSize(4000, 3000));
     }
 
-    void ladderStepsDownUntilItFits_data() {
+    void ladderStepsDownUntilItFits_data()
+    {
         QTest::addColumn<QSize>("source");
         QTest::addColumn<qint64>("target");
         QTest::newRow("larger than the ladder") << QSize(6000, 4000) << qint64(5'000'000);
@@ -618,7 +659,8 @@ private slots:
 
     // The result comes from the first size that fits: the ladder size above
     // it could not fit even at the lowest quality.
-    void ladderStepsDownUntilItFits() {
+    void ladderStepsDownUntilItFits()
+    {
         QFETCH(QSize, source);
         QFETCH(qint64, target);
         const QImage image = photo(source.width(), source.height(), 4);
@@ -648,7 +690,8 @@ private slots:
         }
     }
 
-    void orientationIsApplied_data() {
+    void orientationIsApplied_data()
+    {
         QTest::addColumn<QSize>("stored");
         QTest::addColumn<QSize>("upright");
         QTest::newRow("kept at its size") << QSize(400, 200) << QSize(200, 400);
@@ -656,7 +699,8 @@ private slots:
         QTest::newRow("beyond the ladder") << QSize(5000, 2500) << QSize(2000, 4000);
     }
 
-    void orientationIsApplied() {
+    void orientationIsApplied()
+    {
         QFETCH(QSize, stored);
         QFETCH(QSize, upright);
         QImage image = photo(stored.width(), stored.height(), 2, 0);
@@ -678,7 +722,8 @@ private slots:
         QVERIFY(!isReddish(turned.pixel(inset, inset)));
     }
 
-    void transparencyBecomesWhite() {
+    void transparencyBecomesWhite()
+    {
         QImage image(300, 200, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         QPainter(&image).fillRect(0, 0, 100, 200, Qt::blue);
@@ -691,7 +736,8 @@ private slots:
         QVERIFY(qBlue(jpeg.pixel(50, 100)) > 200 && qRed(jpeg.pixel(50, 100)) < 60);
     }
 
-    void unusableInputGivesNothing_data() {
+    void unusableInputGivesNothing_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("target");
         const QByteArray jpeg = encoded(photo(640, 480, 8), "jpeg", 90);
@@ -707,7 +753,8 @@ private slots:
             << pngClaimingSize(png, 0x7fffffff, 0x7fffffff) << qint64(1'000'000);
     }
 
-    void unusableInputGivesNothing() {
+    void unusableInputGivesNothing()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, target);
         QElapsedTimer timer;
@@ -716,7 +763,8 @@ private slots:
         QVERIFY(timer.elapsed() < 10'000);
     }
 
-    void truncatedImagesNeitherCrashNorOvershoot() {
+    void truncatedImagesNeitherCrashNorOvershoot()
+    {
         const QByteArray jpeg = encoded(photo(1200, 900, 8), "jpeg", 90);
         const QByteArray png = encoded(photo(1200, 900, 8), "png");
         for (const QByteArray &bytes :
@@ -729,7 +777,8 @@ private slots:
 
     // ---- batches ----
 
-    void countsAreCheckedBeforeAnyFileIsRead_data() {
+    void countsAreCheckedBeforeAnyFileIsRead_data()
+    {
         QTest::addColumn<int>("existing");
         QTest::addColumn<int>("picked");
         QTest::addColumn<bool>("refused");
@@ -740,7 +789,8 @@ private slots:
         QTest::newRow("5 + 1 is too many") << 5 << 1 << true;
     }
 
-    void countsAreCheckedBeforeAnyFileIsRead() {
+    void countsAreCheckedBeforeAnyFileIsRead()
+    {
         QFETCH(int, existing);
         QFETCH(int, picked);
         QFETCH(bool, refused);
@@ -764,7 +814,8 @@ private slots:
         }
     }
 
-    void fileTypesByLowerCasedExtension() {
+    void fileTypesByLowerCasedExtension()
+    {
         const QByteArray pdf = textPdf();
         const QString upper = fileWith(QStringLiteral("SCAN.PDF"), pdf);
         const QString jpeg =
@@ -785,7 +836,8 @@ private slots:
                  AttachmentReadError::invalidType());
     }
 
-    void imagesAreKeptOrReencoded() {
+    void imagesAreKeptOrReencoded()
+    {
         // About 400,000 bytes of PNG.
         const QByteArray png = encoded(noiseImage(370, 360, 5), "png");
         QVERIFY(png.size() > 390'000 && png.size() < 410'000);
@@ -823,7 +875,8 @@ private slots:
                  AttachmentReadError::invalidSize(QStringLiteral("broken.png")));
     }
 
-    void heicIsAlwaysReencoded() {
+    void heicIsAlwaysReencoded()
+    {
         if (!haveHeifEncoder())
             QSKIP("this libheif has no HEVC encoder to make the fixture");
         // Well below the target, and still not kept as it is.
@@ -836,7 +889,8 @@ private slots:
         QCOMPARE(decoded(result.value()[0].bytes).size(), QSize(900, 600));
     }
 
-    void pdfRules_data() {
+    void pdfRules_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("compress");
         QTest::addColumn<Kept>("kept");
@@ -874,7 +928,8 @@ private slots:
             << std::optional(AttachmentReadError::pdfTooLarge(name, 1'000'001, true));
     }
 
-    void pdfRules() {
+    void pdfRules()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, compress);
         QFETCH(Kept, kept);
@@ -895,7 +950,8 @@ private slots:
         }
     }
 
-    void pdfStillTooLargeAfterCompression() {
+    void pdfStillTooLargeAfterCompression()
+    {
         // Noise does not compress: the re-saved file is smaller, but not enough.
         const QByteArray pdf = pdfOfImages({noiseImage(1600, 1200, 21)});
         const PDFCompressionOutcome outcome = AttachmentLoader::compressPDF(pdf);
@@ -911,7 +967,8 @@ private slots:
                  AttachmentReadError::pdfTooLarge(QStringLiteral("noise.pdf"), pdf.size(), false));
     }
 
-    void unreadableFilesEndTheBatch() {
+    void unreadableFilesEndTheBatch()
+    {
         const QString good =
             fileWith(QStringLiteral("good.jpg"), encoded(photo(50, 50, 1), "jpeg"));
         const QString empty = fileWith(QStringLiteral("empty.pdf"), QByteArray());
@@ -929,7 +986,8 @@ private slots:
         QVERIFY2(fileError(folder), qPrintable(describe(folder)));
     }
 
-    void theLoaderOnlyReads() {
+    void theLoaderOnlyReads()
+    {
         QTemporaryDir dir;
         const auto put = [&dir](const QString &name, const QByteArray &bytes) {
             QFile file(dir.filePath(name));
@@ -958,7 +1016,8 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
-    void loadMakesNewAttachmentsOffTheCallersThread() {
+    void loadMakesNewAttachmentsOffTheCallersThread()
+    {
         const QByteArray jpeg = encoded(photo(400, 300, 9), "jpeg", 85);
         const QStringList paths{fileWith(QStringLiteral("receipt.pdf"), m_photoPdf),
                                 fileWith(QStringLiteral("a.jpg"), jpeg),
@@ -1000,7 +1059,8 @@ private slots:
         QVERIFY(awaited(std::move(first)));
     }
 
-    void heicIsDecodedUpright() {
+    void heicIsDecodedUpright()
+    {
         if (!haveHeifEncoder())
             QSKIP("this libheif has no HEVC encoder to make the fixture");
         QImage image = photo(480, 320, 6, 0);
