@@ -31,10 +31,13 @@ std::optional<AttachmentFileError> readWholeFile(const QString &path, QByteArray
     return std::nullopt;
 }
 
-} // namespace
+struct PickedFile {
+    QString name;     // as the attachment will be named
+    QByteArray bytes; // as it will be stored
+};
 
-namespace AttachmentLoading {
-
+// The size images are brought under: the policy's target when image
+// compression is on and the target is below the attachment limit.
 qint64 imageTarget(const CompressionPolicy &policy)
 {
     if (policy.images && policy.imageTargetBytes < AttachmentLoader::maxAttachmentBytes)
@@ -42,6 +45,8 @@ qint64 imageTarget(const CompressionPolicy &policy)
     return AttachmentLoader::maxAttachmentBytes;
 }
 
+// Reads, checks and shrinks the files in order. All or nothing: the first
+// refusal or read failure ends the batch.
 Expected<QList<PickedFile>, AttachmentLoadError>
 readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &policy)
 {
@@ -103,7 +108,7 @@ readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &
     return Result(std::move(files));
 }
 
-} // namespace AttachmentLoading
+} // namespace
 
 AttachmentReadError AttachmentReadError::invalidSize(const QString &fileName)
 {
@@ -194,12 +199,12 @@ QCoro::Task<AttachmentLoadResult> AttachmentLoader::load(QStringList paths, int 
     // The work gets copies of everything and never touches the loader.
     auto work = [paths = std::move(paths), existingCount, category = std::move(category),
                  policy]() -> AttachmentLoadResult {
-        auto files = AttachmentLoading::readBatch(paths, existingCount, policy);
+        auto files = readBatch(paths, existingCount, policy);
         if (!files)
             return AttachmentLoadResult(files.error());
         QList<ClaimAttachment> attachments;
         attachments.reserve(files.value().size());
-        for (AttachmentLoading::PickedFile &file : files.value()) {
+        for (PickedFile &file : files.value()) {
             ClaimAttachment attachment;
             attachment.name = std::move(file.name);
             attachment.category = category;

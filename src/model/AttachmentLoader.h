@@ -96,25 +96,6 @@ struct PDFCompressionOutcome {
     [[nodiscard]] static PDFCompressionOutcome unchanged() { return {Kind::unchanged, {}}; }
 };
 
-// The steps of AttachmentLoader::load below the records; blocking.
-namespace AttachmentLoading {
-
-struct PickedFile {
-    QString name;     // as the attachment will be named
-    QByteArray bytes; // as it will be stored
-};
-
-// The size images are brought under: the policy's target when image
-// compression is on and the target is below the attachment limit.
-[[nodiscard]] qint64 imageTarget(const CompressionPolicy &policy);
-
-// Reads, checks and shrinks the files in order. All or nothing: the first
-// refusal or read failure ends the batch.
-[[nodiscard]] Expected<QList<PickedFile>, AttachmentLoadError>
-readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &policy);
-
-} // namespace AttachmentLoading
-
 // Turns picked files into attachments: checks count and types, reads each
 // file, shrinks PDFs when the policy allows and re-encodes images as JPEG so
 // that every attachment stays within maxAttachmentBytes. Work runs on the
