@@ -5,45 +5,44 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <tuple>
 #include <vector>
 
 namespace {
 
 // A payee's starting amount in a budget pool: no cap when unlimited there,
-// otherwise the assigned cap, 0 without one.
-std::optional<Decimal> budgetCap(const Budget &budget, const QString &username) {
-    if (isUnlimited(budget, username))
+// otherwise the assigned cap, 0 without one. `name` is the payee's username
+// as normalizedUsername gives it.
+std::optional<Decimal> budgetCap(const Budget &budget, const QString &name) {
+    if (isUnlimitedByNormalizedName(budget, name))
         return std::nullopt;
-    return memberLimit(budget, username).value_or(Decimal(0));
+    return memberLimitByNormalizedName(budget, name).value_or(Decimal(0));
 }
 
-std::optional<Decimal> groupCap(const BudgetGroup &group, const QString &username) {
-    return memberLimit(group, username);
+std::optional<Decimal> groupCap(const BudgetGroup &group, const QString &name) {
+    return memberLimitByNormalizedName(group, name);
 }
 
 // Orders claims by submission time, then by id text. The id text is
-// fixed-width upper-case hex, so comparing it character by character is
-// comparing the id's fields as unsigned numbers in text order.
+// fixed-width upper-case hex of the id's bytes in order, so comparing it
+// character by character is comparing those bytes as two big-endian numbers.
 struct SubmissionOrder {
     double submitted = 0;
-    uint data1 = 0;
-    ushort data2 = 0;
-    ushort data3 = 0;
-    std::array<uchar, 8> data4{};
+    quint64 high = 0;
+    quint64 low = 0;
 
     explicit SubmissionOrder(const Claim &claim)
         : submitted(claim.submittedAt.value_or(Date()).secondsSinceReferenceDate())
-        , data1(claim.id.data1)
-        , data2(claim.id.data2)
-        , data3(claim.id.data3) {
-        std::memcpy(data4.data(), claim.id.data4, data4.size());
+        , high(quint64(claim.id.data1) << 32 | quint64(claim.id.data2) << 16 | claim.id.data3) {
+        for (uchar byte : claim.id.data4)
+            low = low << 8 | byte;
     }
 
     friend bool operator<(const SubmissionOrder &a, const SubmissionOrder &b) {
-        return std::tie(a.submitted, a.data1, a.data2, a.data3, a.data4) <
-               std::tie(b.submitted, b.data1, b.data2, b.data3, b.data4);
+        if (a.submitted != b.submitted)
+            return a.submitted < b.submitted;
+        if (a.high != b.high)
+            return a.high < b.high;
+        return a.low < b.low;
     }
 };
 
@@ -102,7 +101,8 @@ private:
 };
 
 // One run of the engine. Pools live in a flat list addressed by payee and
-// key index, so each claim costs a few hash lookups.
+// key index. Each claim is read once, in list order, into a small record, so
+// the ordered second pass works on compact data rather than on whole claims.
 class AllowanceRun {
 public:
     AllowanceRun(const BudgetIndex &index, qsizetype claimCount)
@@ -112,31 +112,38 @@ public:
     }
 
     void run(const QList<Claim> &claims) {
-        std::vector<std::pair<SubmissionOrder, qsizetype>> pending;
+        std::vector<Pending> pending;
+        std::vector<std::pair<SubmissionOrder, int>> order;
         pending.reserve(claims.size());
-        for (qsizetype i = 0; i < claims.size(); ++i) {
-            const Claim &claim = claims[i];
-            switch (claim.status) {
-            case ClaimStatus::draft:
-            case ClaimStatus::rejected:
-                break;
-            case ClaimStatus::submitted:
-            case ClaimStatus::changesRequested:
-                pending.emplace_back(SubmissionOrder(claim), i);
-                break;
-            case ClaimStatus::approved:
-                if (const std::optional<Decimal> amount = committedAmount(claim))
-                    charge(claim, *amount);
-                else
-                    pending.emplace_back(SubmissionOrder(claim), i);
-                break;
+        order.reserve(claims.size());
+        for (const Claim &claim : claims) {
+            if (claim.status == ClaimStatus::draft || claim.status == ClaimStatus::rejected)
+                continue;
+            const BudgetEntry *entry = m_index.find(claim.budgetID);
+            const int payee = payeeIndex(claim.payee.accountID);
+            if (claim.status == ClaimStatus::approved) {
+                if (const std::optional<Decimal> amount = committedAmount(claim, entry)) {
+                    charge(claim.id, payee, entry, claim.payee.username, *amount);
+                    continue;
+                }
             }
+            order.emplace_back(SubmissionOrder(claim), int(pending.size()));
+            pending.push_back(
+                Pending{claim.id, entry, &claim.payee.username, payee, claim.hkdAmount()});
         }
-        std::sort(pending.begin(), pending.end(), [](const auto &a, const auto &b) {
-            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+        // Ties of time and id keep list order.
+        std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+            if (a.first < b.first)
+                return true;
+            return !(b.first < a.first) && a.second < b.second;
         });
-        for (const auto &[order, i] : pending)
-            serve(claims[i]);
+        // Sorted order visits the records out of place; fetch a few ahead.
+        constexpr size_t lookahead = 8;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + lookahead < order.size())
+                __builtin_prefetch(&pending[order[k + lookahead].second]);
+            serve(pending[order[k].second]);
+        }
     }
 
     [[nodiscard]] QHash<QUuid, Decimal> takeAllowed() { return std::move(m_allowed); }
@@ -158,13 +165,31 @@ private:
         std::optional<Decimal> remaining;
     };
 
+    // What the second pass needs of a claim waiting for its turn.
+    struct Pending {
+        QUuid id;
+        const BudgetEntry *entry;
+        const QString *username;
+        int payee;
+        Decimal hkd;
+    };
+
+    int payeeIndex(const QUuid &accountID) {
+        auto it = m_payeeOf.constFind(accountID);
+        if (it == m_payeeOf.cend()) {
+            it = m_payeeOf.insert(accountID, int(m_payeeIDs.size()));
+            m_payeeIDs.push_back(accountID);
+        }
+        return *it;
+    }
+
     // The amount an approved claim of a batch moved to payout is charged
     // with up front: its HKD value when it has no allowed amount yet, its
     // frozen allowed amount otherwise. Nothing when it must compete in
     // submission order instead.
-    [[nodiscard]] std::optional<Decimal> committedAmount(const Claim &claim) const {
-        const Budget *budget = m_index.budget(claim.budgetID);
-        if (!budget || !budget->transferredToPayoutAt)
+    [[nodiscard]] static std::optional<Decimal> committedAmount(const Claim &claim,
+                                                                const BudgetEntry *entry) {
+        if (!entry || !entry->budget || !entry->budget->transferredToPayoutAt)
             return std::nullopt;
         if (!claim.allowedAmount)
             return claim.hkdAmount();
@@ -173,28 +198,26 @@ private:
         return std::nullopt;
     }
 
-    // The claim's pool poolSlots, budget first, created with their caps when new.
-    int slotsFor(const Claim &claim, std::array<int, 2> &poolSlots) {
-        const QUuid &payeeID = claim.payee.accountID;
-        auto payeeIt = m_payeeOf.constFind(payeeID);
-        if (payeeIt == m_payeeOf.cend()) {
-            payeeIt = m_payeeOf.insert(payeeID, int(m_payeeIDs.size()));
-            m_payeeIDs.push_back(payeeID);
-        }
-        const int payee = *payeeIt;
-        const BudgetEntry *entry = m_index.find(claim.budgetID);
+    // The claim's pool slots, budget first, created with their caps when new.
+    int slotsFor(int payee, const BudgetEntry *entry, const QString &username,
+                 std::array<int, 2> &poolSlots) {
         if (!entry)
             return 0;
+        // Normalised at most once, and only when a pool is new.
+        std::optional<QString> name;
+        const auto normalized = [&]() -> const QString & {
+            if (!name)
+                name = normalizedUsername(username);
+            return *name;
+        };
         int count = 0;
         if (entry->budget) {
-            poolSlots[count++] = slot(payee, entry->budgetKey, [&] {
-                return budgetCap(*entry->budget, claim.payee.username);
-            });
+            poolSlots[count++] = slot(payee, entry->budgetKey,
+                                      [&] { return budgetCap(*entry->budget, normalized()); });
         }
         if (entry->group) {
-            poolSlots[count++] = slot(payee, entry->groupKey, [&] {
-                return groupCap(*entry->group, claim.payee.username);
-            });
+            poolSlots[count++] =
+                slot(payee, entry->groupKey, [&] { return groupCap(*entry->group, normalized()); });
         }
         return count;
     }
@@ -210,30 +233,34 @@ private:
         return index;
     }
 
-    void charge(const Claim &claim, const Decimal &amount) {
-        std::array<int, 2> poolSlots{};
-        const int count = slotsFor(claim, poolSlots);
+    void chargeSlots(const std::array<int, 2> &poolSlots, int count, const Decimal &amount) {
         for (int i = 0; i < count; ++i) {
             if (std::optional<Decimal> &remaining = m_slots[poolSlots[i]].remaining)
                 *remaining -= amount;
         }
-        m_allowed.insert(claim.id, amount);
     }
 
-    void serve(const Claim &claim) {
+    void charge(const QUuid &id, int payee, const BudgetEntry *entry, const QString &username,
+                const Decimal &amount) {
         std::array<int, 2> poolSlots{};
-        const int count = slotsFor(claim, poolSlots);
-        Decimal allowed = claim.hkdAmount();
+        const int count = slotsFor(payee, entry, username, poolSlots);
+        chargeSlots(poolSlots, count, amount);
+        m_allowed.insert(id, amount);
+    }
+
+    // At most the HKD value and what is left in every capped pool, never
+    // below zero.
+    void serve(const Pending &claim) {
+        std::array<int, 2> poolSlots{};
+        const int count = slotsFor(claim.payee, claim.entry, *claim.username, poolSlots);
+        Decimal allowed = claim.hkd;
         for (int i = 0; i < count; ++i) {
             if (const std::optional<Decimal> &remaining = m_slots[poolSlots[i]].remaining) {
                 const Decimal left = *remaining > Decimal(0) ? *remaining : Decimal(0);
                 allowed = std::min(allowed, left);
             }
         }
-        for (int i = 0; i < count; ++i) {
-            if (std::optional<Decimal> &remaining = m_slots[poolSlots[i]].remaining)
-                *remaining -= allowed;
-        }
+        chargeSlots(poolSlots, count, allowed);
         m_allowed.insert(claim.id, allowed);
     }
 
@@ -244,6 +271,10 @@ private:
     QHash<quint64, int> m_slotOf;
     std::vector<Slot> m_slots;
 };
+
+bool isTransferredBatch(const Budget *budget) {
+    return budget && budget->transferredToPayoutAt.has_value();
+}
 
 const Budget *firstBudget(const QList<Budget> &budgets, const QUuid &id) {
     const auto it = std::find_if(budgets.cbegin(), budgets.cend(),
@@ -277,9 +308,8 @@ QList<Claim> applyAllowances(QList<Claim> claims, const QList<Budget> &budgets,
     for (Claim &claim : claims) {
         const auto it = allowed.constFind(claim.id);
         claim.allowedAmount = it == allowed.cend() ? std::nullopt : std::optional<Decimal>(*it);
-        const Budget *budget = index.budget(claim.budgetID);
-        const bool frozen = claim.status == ClaimStatus::approved && budget &&
-                            budget->transferredToPayoutAt && claim.allowedAmount;
+        const bool frozen = claim.status == ClaimStatus::approved && claim.allowedAmount &&
+                            isTransferredBatch(index.budget(claim.budgetID));
         claim.allowanceFrozen = frozen ? std::optional<bool>(true) : std::nullopt;
     }
     return claims;
@@ -303,13 +333,13 @@ QStringList allowancePoolKeys(const Claim &claim, AllowancePoolTable &table,
     if (const Budget *budget = firstBudget(budgets, claim.budgetID)) {
         QString key = budgetPoolKey(budget->id);
         if (!pools.contains(key))
-            pools.insert(key, budgetCap(*budget, claim.payee.username));
+            pools.insert(key, budgetCap(*budget, normalizedUsername(claim.payee.username)));
         keys.append(std::move(key));
     }
     if (const BudgetGroup *group = firstGroupListing(groups, claim.budgetID)) {
         QString key = groupPoolKey(group->id);
         if (!pools.contains(key))
-            pools.insert(key, groupCap(*group, claim.payee.username));
+            pools.insert(key, groupCap(*group, normalizedUsername(claim.payee.username)));
         keys.append(std::move(key));
     }
     return keys;

@@ -35,7 +35,18 @@ QString deadlineText(const Budget &budget) {
 }
 
 bool isUnlimited(const Budget &budget, const QString &username) {
-    const QString name = normalizedUsername(username);
+    return isUnlimitedByNormalizedName(budget, normalizedUsername(username));
+}
+
+std::optional<Decimal> memberLimit(const Budget &budget, const QString &username) {
+    return memberLimitByNormalizedName(budget, normalizedUsername(username));
+}
+
+std::optional<Decimal> memberLimit(const BudgetGroup &group, const QString &username) {
+    return memberLimitByNormalizedName(group, normalizedUsername(username));
+}
+
+bool isUnlimitedByNormalizedName(const Budget &budget, const QString &name) {
     for (const MemberLimit &limit : budget.memberLimits) {
         if (limit.username == name)
             return limit.isUnlimited.value_or(false);
@@ -43,8 +54,7 @@ bool isUnlimited(const Budget &budget, const QString &username) {
     return false;
 }
 
-std::optional<Decimal> memberLimit(const Budget &budget, const QString &username) {
-    const QString name = normalizedUsername(username);
+std::optional<Decimal> memberLimitByNormalizedName(const Budget &budget, const QString &name) {
     for (const MemberLimit &limit : budget.memberLimits) {
         if (limit.username != name)
             continue;
@@ -54,8 +64,7 @@ std::optional<Decimal> memberLimit(const Budget &budget, const QString &username
     return std::nullopt;
 }
 
-std::optional<Decimal> memberLimit(const BudgetGroup &group, const QString &username) {
-    const QString name = normalizedUsername(username);
+std::optional<Decimal> memberLimitByNormalizedName(const BudgetGroup &group, const QString &name) {
     for (const MemberLimit &limit : group.memberLimits) {
         if (limit.username != name)
             continue;

@@ -36,3 +36,11 @@
 // Only the first entry for the member decides: nothing when it is unlimited,
 // 0 when it is unassigned, else its amount. Nothing without an entry.
 [[nodiscard]] std::optional<Decimal> memberLimit(const BudgetGroup &group, const QString &username);
+
+// The same three lookups for a username already passed through
+// normalizedUsername, for callers that look up many caps of one member.
+[[nodiscard]] bool isUnlimitedByNormalizedName(const Budget &budget, const QString &name);
+[[nodiscard]] std::optional<Decimal> memberLimitByNormalizedName(const Budget &budget,
+                                                                 const QString &name);
+[[nodiscard]] std::optional<Decimal> memberLimitByNormalizedName(const BudgetGroup &group,
+                                                                 const QString &name);

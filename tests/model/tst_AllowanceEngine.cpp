@@ -212,7 +212,8 @@ private slots:
         QFETCH(QList<MemberLimit>, groupLimits);
         QFETCH(QString, allowed);
 
-        const PayeeProfile dave = member(u"dave"_s);
+        // Caps are looked up by the trimmed, lower-cased username.
+        const PayeeProfile dave = member(u" Dave\n"_s);
         const Budget x = budget(u"X"_s, budgetLimits);
         QList<BudgetGroup> groups;
         if (inGroup)
