@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -201,13 +202,6 @@ void put(QJsonObject &object, QLatin1StringView key, const QMap<QString, QUuid> 
 void put(QJsonObject &object, QLatin1StringView key, const QJsonObject &value);
 void put(QJsonObject &object, QLatin1StringView key, const QJsonArray &value);
 
-template <typename T>
-void put(QJsonObject &object, QLatin1StringView key, const std::optional<T> &value)
-{
-    if (value)
-        put(object, key, *value);
-}
-
 // A list of records, each through its toJson().
 template <typename T>
 [[nodiscard]] QJsonArray array(const QList<T> &records)
@@ -216,6 +210,33 @@ template <typename T>
     for (const T &record : records)
         result.append(record.toJson());
     return result;
+}
+
+// A record inside a record, through its toJson().
+template <typename T>
+    requires requires(const T &record) {
+        { record.toJson() } -> std::convertible_to<QJsonObject>;
+    }
+void put(QJsonObject &object, QLatin1StringView key, const T &record)
+{
+    object.insert(key, record.toJson());
+}
+
+// A list of records, each through its toJson().
+template <typename T>
+    requires requires(const T &record) {
+        { record.toJson() } -> std::convertible_to<QJsonObject>;
+    }
+void put(QJsonObject &object, QLatin1StringView key, const QList<T> &records)
+{
+    object.insert(key, array(records));
+}
+
+template <typename T>
+void put(QJsonObject &object, QLatin1StringView key, const std::optional<T> &value)
+{
+    if (value)
+        put(object, key, *value);
 }
 
 [[nodiscard]] QJsonValue decimalValue(const Decimal &value);

@@ -1,0 +1,70 @@
+#include "model/PayeeProfile.h"
+
+using namespace Qt::StringLiterals;
+
+QString PayeeProfile::capitalizedName(const QString &text) {
+    QString result = text.toLower();
+    bool atWordStart = true;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c.isSpace()) {
+            atWordStart = true;
+            continue;
+        }
+        if (!atWordStart)
+            continue;
+        atWordStart = false;
+        if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate()) {
+            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, result.at(i + 1)));
+            if (QChar::requiresSurrogates(upper)) {
+                result[i] = QChar(QChar::highSurrogate(upper));
+                result[i + 1] = QChar(QChar::lowSurrogate(upper));
+            }
+            ++i;
+        } else {
+            result[i] = c.toUpper();
+        }
+    }
+    return result;
+}
+
+PayeeProfile PayeeProfile::fromJson(const JsonReader &reader) {
+    QString firstName = capitalizedName(reader.string("firstName"_L1));
+    QString lastName = capitalizedName(reader.string("lastName"_L1));
+    QString studentNumber = reader.string("studentNumber"_L1);
+    QString phone = reader.string("phone"_L1);
+    QString username =
+        reader.optString("username"_L1).value_or(sampleUsername()).trimmed().toLower();
+    std::optional<QUuid> accountID = reader.optUuid("accountID"_L1);
+    std::optional<QString> avatarStorageKey = reader.optString("avatarStorageKey"_L1);
+    std::optional<QByteArray> avatarData = reader.optBytes("avatarData"_L1);
+    std::optional<QString> email = reader.optString("email"_L1);
+    QString fpsName = reader.optString("fpsName"_L1).value_or(QString()).toUpper();
+    return PayeeProfile{
+        .firstName = std::move(firstName),
+        .lastName = std::move(lastName),
+        .studentNumber = std::move(studentNumber),
+        .phone = std::move(phone),
+        .username = std::move(username),
+        .accountID = accountID ? *accountID : QUuid::createUuid(),
+        .avatarStorageKey = std::move(avatarStorageKey),
+        .avatarData = std::move(avatarData),
+        .email = std::move(email),
+        .fpsName = std::move(fpsName),
+    };
+}
+
+QJsonObject PayeeProfile::toJson() const {
+    QJsonObject object;
+    Json::put(object, "firstName"_L1, firstName);
+    Json::put(object, "lastName"_L1, lastName);
+    Json::put(object, "studentNumber"_L1, studentNumber);
+    Json::put(object, "phone"_L1, phone);
+    Json::put(object, "username"_L1, username);
+    Json::put(object, "accountID"_L1, accountID);
+    Json::put(object, "avatarData"_L1, avatarData);
+    Json::put(object, "avatarStorageKey"_L1, avatarStorageKey);
+    Json::put(object, "fpsName"_L1, fpsName);
+    Json::put(object, "email"_L1, email);
+    return object;
+}
