@@ -1,0 +1,261 @@
+#include "model/Formatters.h"
+#include "support/TestSupport.h"
+#include "ui/AppCalendarPanel.h"
+#include "ui/AppDatePicker.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+// Failures print the instant in Hong Kong time.
+char *toString(const Date &date) {
+    return QTest::toString(date.toDateTime().toTimeZone(hongKongTimeZone()));
+}
+
+namespace {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0) {
+    return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), hongKongTimeZone()));
+}
+
+template <typename T = QWidget> T *named(QWidget *root, const QString &name) {
+    if (!root)
+        return nullptr;
+    for (T *child : root->findChildren<T *>()) {
+        if (child->accessibleName() == name && child->isVisibleTo(root))
+            return child;
+    }
+    return nullptr;
+}
+
+// How Chinese text reaches a field: committed by the input method.
+void typeThroughInputMethod(QLineEdit *field, const QString &text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
+}
+
+// Lets the open/close and page fades finish, so pictures show the end state.
+void settle() {
+    QTest::qWait(220);
+}
+
+void saveShot(QWidget *widget, const QString &name) {
+    const QString folder = TestSupport::shotsFolder();
+    if (folder.isEmpty() || !widget)
+        return;
+    QVERIFY(widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
+// A small form holding one picker, shown like a screen would show it.
+struct Form {
+    Form(const Date &selection, std::optional<CalendarRange> range, bool includesTime,
+         const QString &title = QStringLiteral("截止时间")) {
+        window.resize(360, 140);
+        auto *layout = new QFormLayout(&window);
+        picker = new AppDatePicker(title, selection, range, includesTime, &window);
+        layout->addRow(title, picker);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void open() {
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QVERIFY(picker->isOpen());
+        QVERIFY(picker->panel());
+        QVERIFY(QTest::qWaitForWindowExposed(picker->panel()->window()));
+    }
+
+    [[nodiscard]] QWidget *popup() const {
+        return picker->panel() ? picker->panel()->window() : nullptr;
+    }
+    template <typename T = QAbstractButton> T *control(const QString &name) const {
+        return named<T>(popup(), name);
+    }
+
+    QWidget window;
+    AppDatePicker *picker = nullptr;
+};
+} // namespace
+
+class TestAppDatePicker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setNow(hongKong(2026, 3, 15, 10, 0)); }
+    void cleanup() { Clock::setNow(std::nullopt); }
+
+    void displayText_data() {
+        QTest::addColumn<Date>("selection");
+        QTest::addColumn<bool>("includesTime");
+        QTest::addColumn<QString>("text");
+        // 17:30 UTC on 1 January is 01:30 on 2 January in Hong Kong.
+        const Date newYear =
+            Date::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(17, 30), QTimeZone::utc()));
+        QTest::newRow("date only") << newYear << false << QStringLiteral("2026年1月2日");
+        QTest::newRow("with time") << newYear << true << QStringLiteral("2026年1月2日  01:30");
+        QTest::newRow("last minute")
+            << hongKong(2026, 11, 21, 23, 59) << true << QStringLiteral("2026年11月21日  23:59");
+        QTest::newRow("morning") << hongKong(2026, 11, 21, 9, 5) << true
+                                 << QStringLiteral("2026年11月21日  09:05");
+    }
+    void displayText() {
+        QFETCH(Date, selection);
+        QFETCH(bool, includesTime);
+        QFETCH(QString, text);
+        AppDatePicker picker(QStringLiteral("单据日期"), selection, std::nullopt, includesTime);
+        QCOMPARE(picker.displayText(), text);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&picker);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("单据日期"));
+        QCOMPARE(accessible->text(QAccessible::Value), text);
+    }
+
+    void pickingADayClosesWithoutTime() {
+        Form form(hongKong(2026, 3, 20, 9, 30), std::nullopt, false, QStringLiteral("单据日期"));
+        QSignalSpy changed(form.picker, &AppDatePicker::selectionChanged);
+        form.open();
+        QVERIFY(form.control<QLineEdit>(QStringLiteral("输入日期")));
+        QVERIFY(form.control(QStringLiteral("上一页")));
+        QVERIFY(form.control(QStringLiteral("下一页")));
+        QVERIFY(form.control(QStringLiteral("今天")));
+        QVERIFY(!form.control(QStringLiteral("完成")));
+        QVERIFY(!form.control<QLineEdit>(QStringLiteral("时")));
+
+        auto *day = form.control(QStringLiteral("2026年3月25日"));
+        QVERIFY(day);
+        QTest::mouseClick(day, Qt::LeftButton);
+        QVERIFY(!form.picker->isOpen());
+        QCOMPARE(form.picker->selection(), hongKong(2026, 3, 25, 9, 30));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(form.picker->text(), QStringLiteral("2026年3月25日"));
+    }
+
+    void withTimeStaysOpenUntilDone() {
+        Form form(hongKong(2026, 3, 20, 18, 0), std::nullopt, true);
+        form.open();
+        QTest::mouseClick(form.control(QStringLiteral("2026年3月2日")), Qt::LeftButton);
+        QVERIFY(form.picker->isOpen());
+        QCOMPARE(form.picker->selection(), hongKong(2026, 3, 2, 18, 0));
+        QCOMPARE(form.control<QLineEdit>(QStringLiteral("输入日期"))->text(),
+                 QStringLiteral("2026-03-02"));
+
+        QTest::mouseClick(form.control(QStringLiteral("时加一")), Qt::LeftButton);
+        QCOMPARE(form.picker->selection(), hongKong(2026, 3, 2, 19, 0));
+        QCOMPARE(form.picker->text(), QStringLiteral("2026年3月2日  19:00"));
+
+        QTest::mouseClick(form.control(QStringLiteral("完成")), Qt::LeftButton);
+        QVERIFY(!form.picker->isOpen());
+        QTRY_VERIFY(!form.popup());
+    }
+
+    void typedDateInThePanel() {
+        Form form(hongKong(2026, 3, 20, 18, 0),
+                  CalendarRange{hongKong(2026, 1, 1), hongKong(2026, 12, 31, 23, 59)}, true);
+        form.open();
+        auto *field = form.control<QLineEdit>(QStringLiteral("输入日期"));
+        QCOMPARE(field->text(), QStringLiteral("2026-03-20"));
+        QWidget *row = field->parentWidget();
+        QCOMPARE(row->toolTip(), QStringLiteral("回车跳转到该日期"));
+
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("2027-01-01"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(row->toolTip(), QStringLiteral("无法识别或不在可选范围内"));
+        QCOMPARE(form.picker->selection(), hongKong(2026, 3, 20, 18, 0));
+        QCOMPARE(field->text(), QStringLiteral("2027-01-01"));
+        saveShot(form.popup(), QStringLiteral("date-picker-typed-refused"));
+
+        field->selectAll();
+        typeThroughInputMethod(field, QStringLiteral("2026年11月21日"));
+        QTest::mouseClick(form.control(QStringLiteral("跳转")), Qt::LeftButton);
+        QCOMPARE(row->toolTip(), QStringLiteral("回车跳转到该日期"));
+        QCOMPARE(form.picker->selection(), hongKong(2026, 11, 21, 18, 0));
+        QCOMPARE(field->text(), QStringLiteral("2026-11-21"));
+        QVERIFY(form.control(QStringLiteral("11月")));
+        QVERIFY(form.picker->isOpen());
+    }
+
+    void reopeningStartsFromTheSelection() {
+        Form form(hongKong(2026, 3, 20, 9, 0), std::nullopt, false);
+        form.open();
+        QTest::mouseClick(form.control(QStringLiteral("下一页")), Qt::LeftButton);
+        QVERIFY(form.control(QStringLiteral("4月")));
+        QTest::mouseClick(form.control(QStringLiteral("2026年")), Qt::LeftButton);
+        QVERIFY(form.control(QStringLiteral("2016–2027年")));
+        auto *field = form.control<QLineEdit>(QStringLiteral("输入日期"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("nonsense"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(form.picker->panel()->model()->typedInvalid());
+
+        // Escape dismisses the popup like a click outside it.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!form.picker->isOpen());
+
+        form.open();
+        CalendarPanelModel *model = form.picker->panel()->model();
+        QCOMPARE(model->mode(), CalendarMode::Days);
+        QCOMPARE(model->month(), hongKong(2026, 3, 1));
+        QVERIFY(!model->typedInvalid());
+        QCOMPARE(form.control<QLineEdit>(QStringLiteral("输入日期"))->text(),
+                 QStringLiteral("2026-03-20"));
+        QVERIFY(form.control(QStringLiteral("3月")));
+
+        // A second click on the field closes it again.
+        QTest::mouseClick(form.picker, Qt::LeftButton);
+        QVERIFY(!form.picker->isOpen());
+    }
+
+    void outsideTheRange() {
+        Form form(hongKong(2026, 5, 10, 8, 0),
+                  CalendarRange{hongKong(2026, 4, 1), hongKong(2026, 6, 30)}, false);
+        form.open();
+        QVERIFY(!form.control(QStringLiteral("今天"))->isEnabled());
+        QVERIFY(!form.control(QStringLiteral("2026年3月31日")));
+        QTest::mouseClick(form.control(QStringLiteral("上一页")), Qt::LeftButton);
+        QVERIFY(!form.control(QStringLiteral("上一页"))->isEnabled());
+        QVERIFY(!form.control(QStringLiteral("2026年3月31日"))->isEnabled());
+        QVERIFY(form.control(QStringLiteral("2026年4月1日"))->isEnabled());
+    }
+
+    void screenshots() {
+        if (TestSupport::shotsFolder().isEmpty())
+            QSKIP("VESTRANO_TEST_SHOTS is not set");
+
+        Form form(hongKong(2026, 3, 20, 17, 30),
+                  CalendarRange{hongKong(2026, 3, 4, 12, 0), hongKong(2027, 6, 30, 23, 59)}, true);
+        saveShot(&form.window, QStringLiteral("date-picker-field"));
+        form.open();
+        settle();
+        saveShot(&form.window, QStringLiteral("date-picker-field-open"));
+        saveShot(form.popup(), QStringLiteral("date-picker-days"));
+
+        QTest::mouseClick(form.control(QStringLiteral("3月")), Qt::LeftButton);
+        settle();
+        saveShot(form.popup(), QStringLiteral("date-picker-months"));
+
+        QTest::mouseClick(form.control(QStringLiteral("2026年")), Qt::LeftButton);
+        settle();
+        saveShot(form.popup(), QStringLiteral("date-picker-years"));
+        QTest::keyClick(form.popup(), Qt::Key_Escape);
+        QTRY_VERIFY(!form.picker->isOpen());
+
+        Form dateOnly(hongKong(2026, 3, 20), std::nullopt, false, QStringLiteral("单据日期"));
+        dateOnly.picker->setFieldHasError(true);
+        saveShot(&dateOnly.window, QStringLiteral("date-picker-field-error"));
+        dateOnly.open();
+        settle();
+        saveShot(dateOnly.popup(), QStringLiteral("date-picker-date-only"));
+    }
+};
+
+QTEST_MAIN(TestAppDatePicker)
+#include "tst_AppDatePicker.moc"
