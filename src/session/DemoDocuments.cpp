@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ClaimAttachment demoAttachment(const QString &name, const QString &category,
-                               const QString &title) {
+ClaimAttachment demoAttachment(const QString &name, const QString &category, const QString &title)
+{
     ClaimAttachment attachment;
     attachment.id = QUuid::createUuid();
     attachment.name = name;
@@ -20,7 +20,8 @@ ClaimAttachment demoAttachment(const QString &name, const QString &category,
 
 } // namespace
 
-QByteArray demoPDFData(const QString &title) {
+QByteArray demoPDFData(const QString &title)
+{
     const QByteArray content = "BT /F1 18 Tf 40 740 Td (" + title.toUtf8() +
                                ") Tj 0 -30 Td /F1 10 Tf (DEMO ONLY - NOT VALID FOR "
                                "REIMBURSEMENT) Tj ET";
@@ -52,7 +53,8 @@ QByteArray demoPDFData(const QString &title) {
     return out;
 }
 
-QList<ClaimAttachment> demoAttachments() {
+QList<ClaimAttachment> demoAttachments()
+{
     return {
         demoAttachment(u"收据.pdf"_s, u"Receipt"_s, u"RECEIPT"_s),
         demoAttachment(u"信用卡账单.pdf"_s, u"Credit Card Statement"_s, u"STATEMENT"_s),

@@ -21,7 +21,8 @@ constexpr double secondsPerHour = 3600;
 constexpr double secondsPerDay = 24 * secondsPerHour;
 
 PayeeProfile demoMember(const PayeeProfile &sample, const QString &lastName,
-                        const QString &username, const QString &fpsName) {
+                        const QString &username, const QString &fpsName)
+{
     PayeeProfile member;
     member.firstName = u"Member"_s;
     member.lastName = lastName;
@@ -36,7 +37,8 @@ PayeeProfile demoMember(const PayeeProfile &sample, const QString &lastName,
     return member;
 }
 
-QString displayName(const PayeeProfile &person) {
+QString displayName(const PayeeProfile &person)
+{
     QStringList parts;
     for (const QString &part : {person.firstName, person.lastName}) {
         const QString capitalized = PayeeProfile::capitalizedName(part);
@@ -47,21 +49,24 @@ QString displayName(const PayeeProfile &person) {
 }
 
 QList<MemberLimit> limitsFor(const QList<PayeeProfile> &people, const Decimal &amount,
-                             std::optional<bool> isAssigned, std::optional<bool> isUnlimited) {
+                             std::optional<bool> isAssigned, std::optional<bool> isUnlimited)
+{
     QList<MemberLimit> limits;
     for (const PayeeProfile &person : people)
         limits.append({QUuid::createUuid(), person.username, amount, isAssigned, isUnlimited});
     return limits;
 }
 
-QList<QUuid> accountIDs(const QList<PayeeProfile> &people) {
+QList<QUuid> accountIDs(const QList<PayeeProfile> &people)
+{
     QList<QUuid> ids;
     for (const PayeeProfile &person : people)
         ids.append(person.accountID);
     return ids;
 }
 
-const BudgetGroup *groupContainingBudget(const QList<BudgetGroup> &groups, const QUuid &budgetID) {
+const BudgetGroup *groupContainingBudget(const QList<BudgetGroup> &groups, const QUuid &budgetID)
+{
     for (const BudgetGroup &group : groups) {
         if (group.budgetIDs.contains(budgetID))
             return &group;
@@ -69,7 +74,8 @@ const BudgetGroup *groupContainingBudget(const QList<BudgetGroup> &groups, const
     return nullptr;
 }
 
-ReportPackage::BudgetNameLookup budgetNames(const QList<Budget> &budgets) {
+ReportPackage::BudgetNameLookup budgetNames(const QList<Budget> &budgets)
+{
     return [budgets](const QUuid &id) {
         for (const Budget &budget : budgets) {
             if (budget.id == id)
@@ -80,13 +86,17 @@ ReportPackage::BudgetNameLookup budgetNames(const QList<Budget> &budgets) {
 }
 
 // The entries a first export of these claims would record.
-QList<ReportEntry> reportEntries(const QList<Claim> &claims, const QList<Budget> &budgets) {
+QList<ReportEntry> reportEntries(const QList<Claim> &claims, const QList<Budget> &budgets)
+{
     return ReportPackage::entries(ReportPackage::plans(claims, budgetNames(budgets)));
 }
 
 void addSemesterContent(GuestWorkspace &workspace, const PayeeProfile &memberOne,
-                        const PayeeProfile &memberTwo, const GuestDemoCalendar &calendar) {
-    const auto dayOf = [&](int days) { return guestDemoDate(days, calendar); };
+                        const PayeeProfile &memberTwo, const GuestDemoCalendar &calendar)
+{
+    const auto dayOf = [&](int days) {
+        return guestDemoDate(days, calendar);
+    };
     const PayeeProfile &guest = workspace.profile;
 
     const std::array<QString, 2> names = {u"Sem1"_s, u"Sem2"_s};
@@ -118,18 +128,18 @@ void addSemesterContent(GuestWorkspace &workspace, const PayeeProfile &memberOne
     workspace.claims = {
         demoClaim(sem1, u"Figma annual subscription"_s, guest, 1200, ClaimStatus::approved, 80,
                   none, dayOf),
-        demoClaim(sem1, u"Lab equipment accessories"_s, memberOne, 1500, ClaimStatus::approved,
-                  70, none, dayOf),
-        demoClaim(sem1, u"Conference registration fee"_s, memberTwo, 900, ClaimStatus::approved,
-                  60, none, dayOf),
+        demoClaim(sem1, u"Lab equipment accessories"_s, memberOne, 1500, ClaimStatus::approved, 70,
+                  none, dayOf),
+        demoClaim(sem1, u"Conference registration fee"_s, memberTwo, 900, ClaimStatus::approved, 60,
+                  none, dayOf),
         demoClaim(sem1, u"Printer supplies"_s, memberTwo, 300, ClaimStatus::rejected, 55,
                   u"收据金额与填写金额不一致，请重新提交。"_s, dayOf),
-        demoClaim(sem2, u"Travel and transport"_s, memberOne, 1100, ClaimStatus::approved, 12,
-                  none, dayOf),
+        demoClaim(sem2, u"Travel and transport"_s, memberOne, 1100, ClaimStatus::approved, 12, none,
+                  dayOf),
         demoClaim(sem2, u"Reference books"_s, guest, 400, ClaimStatus::changesRequested, 10,
                   u"请补充付款截图。"_s, dayOf),
-        demoClaim(sem2, u"Data service subscription"_s, guest, 650, ClaimStatus::submitted, 5,
-                  none, dayOf),
+        demoClaim(sem2, u"Data service subscription"_s, guest, 650, ClaimStatus::submitted, 5, none,
+                  dayOf),
         demoClaim(sem2, u"Software licence"_s, memberTwo, 1800, ClaimStatus::submitted, 3, none,
                   dayOf),
     };
@@ -153,7 +163,8 @@ void addSemesterContent(GuestWorkspace &workspace, const PayeeProfile &memberOne
     };
 }
 
-void numberBySubmission(QList<Claim> &claims) {
+void numberBySubmission(QList<Claim> &claims)
+{
     QList<qsizetype> submitted;
     for (qsizetype i = 0; i < claims.size(); ++i) {
         if (claims[i].submittedAt)
@@ -168,7 +179,8 @@ void numberBySubmission(QList<Claim> &claims) {
     }
 }
 
-void reportFirstBudget(GuestWorkspace &workspace, const GuestDemoCalendar &calendar) {
+void reportFirstBudget(GuestWorkspace &workspace, const GuestDemoCalendar &calendar)
+{
     if (workspace.budgets.isEmpty())
         return;
     const QUuid budgetID = workspace.budgets.first().id;
@@ -189,7 +201,8 @@ void reportFirstBudget(GuestWorkspace &workspace, const GuestDemoCalendar &calen
     budget.report = report;
 }
 
-void returnBatchH1(GuestWorkspace &workspace, const GuestDemoCalendar &calendar) {
+void returnBatchH1(GuestWorkspace &workspace, const GuestDemoCalendar &calendar)
+{
     const auto h1 = std::find_if(workspace.budgets.begin(), workspace.budgets.end(),
                                  [](const Budget &budget) { return budget.name == u"H1"_s; });
     if (h1 == workspace.budgets.end())
@@ -211,8 +224,8 @@ void returnBatchH1(GuestWorkspace &workspace, const GuestDemoCalendar &calendar)
     if (dinner != workspace.claims.end()) {
         dinner->history = QList<ClaimEvent>{
             {QUuid::createUuid(), guestDemoDate(-8, calendar), u"Approved"_s, u"Guest"_s, {}},
-            {QUuid::createUuid(), guestDemoDate(-1, calendar), u"Changes Requested"_s,
-             u"Guest"_s, u"上级要求补充分项收据。"_s},
+            {QUuid::createUuid(), guestDemoDate(-1, calendar), u"Changes Requested"_s, u"Guest"_s,
+             u"上级要求补充分项收据。"_s},
         };
     }
 
@@ -228,7 +241,8 @@ void returnBatchH1(GuestWorkspace &workspace, const GuestDemoCalendar &calendar)
 }
 
 void recordFigmaEdit(GuestWorkspace &workspace, const PayeeProfile &memberOne,
-                     const GuestDemoCalendar &calendar) {
+                     const GuestDemoCalendar &calendar)
+{
     const auto figma =
         std::find_if(workspace.claims.begin(), workspace.claims.end(), [](const Claim &claim) {
             return claim.title == u"Figma annual subscription"_s;
@@ -261,34 +275,44 @@ void recordFigmaEdit(GuestWorkspace &workspace, const PayeeProfile &memberOne,
 
 } // namespace
 
-GuestDemoCalendar::GuestDemoCalendar(const Date &now) : m_now(now), m_today(hongKongDay(now)) {}
+GuestDemoCalendar::GuestDemoCalendar(const Date &now)
+    : m_now(now)
+    , m_today(hongKongDay(now))
+{
+}
 
-Date GuestDemoCalendar::day(int days) const {
+Date GuestDemoCalendar::day(int days) const
+{
     const QDate shifted = m_today.addDays(days);
     return shifted.isValid() ? startOfHongKongDay(shifted) : m_now;
 }
 
-Date GuestDemoCalendar::endOfDay(int days) const {
+Date GuestDemoCalendar::endOfDay(int days) const
+{
     const QDate shifted = m_today.addDays(days);
     return endOfHongKongDay(shifted.isValid() ? shifted : m_today);
 }
 
-double GuestDemoCalendar::secondsSince1970Ago(double seconds) const {
+double GuestDemoCalendar::secondsSince1970Ago(double seconds) const
+{
     return m_now.secondsSince1970() - seconds;
 }
 
-Date guestDemoDate(int days, const GuestDemoCalendar &calendar) {
+Date guestDemoDate(int days, const GuestDemoCalendar &calendar)
+{
     return calendar.day(days);
 }
 
-QString newGuestWorkspaceFilePath() {
+QString newGuestWorkspaceFilePath()
+{
     return QDir(QDir::tempPath())
         .filePath(u"selvaranthe-guest-"_s + Json::uuidText(QUuid::createUuid()) + u".json"_s);
 }
 
 Claim demoClaim(const Budget &budget, const QString &title, const PayeeProfile &payee, int amount,
                 ClaimStatus status, int daysAgo, const QString &reviewNote,
-                const std::function<Date(int)> &day) {
+                const std::function<Date(int)> &day)
+{
     Claim claim;
     claim.id = QUuid::createUuid();
     claim.budgetID = budget.id;
@@ -309,7 +333,8 @@ Claim demoClaim(const Budget &budget, const QString &title, const PayeeProfile &
 
 void addDemoTeamContent(GuestWorkspace &workspace, const QList<PayeeProfile> &people,
                         const PayeeProfile &memberOne, const PayeeProfile &memberTwo,
-                        const std::function<Date(int)> &day, const GuestDemoCalendar &calendar) {
+                        const std::function<Date(int)> &day, const GuestDemoCalendar &calendar)
+{
     const QUuid guestID = workspace.profile.accountID;
     const PayeeProfile &guest = workspace.profile;
 
@@ -346,8 +371,8 @@ void addDemoTeamContent(GuestWorkspace &workspace, const QList<PayeeProfile> &pe
                   ClaimStatus::approved, 40, none, day),
         demoClaim(h1, u"Workshop hotel, two nights"_s, memberOne, 1650, ClaimStatus::approved, 6,
                   none, day),
-        demoClaim(h1, u"Conference registration fee"_s, memberTwo, 800, ClaimStatus::approved,
-                  30, none, day),
+        demoClaim(h1, u"Conference registration fee"_s, memberTwo, 800, ClaimStatus::approved, 30,
+                  none, day),
         demoClaim(h2, u"Train tickets for site visit"_s, guest, 350, ClaimStatus::submitted, 2,
                   none, day),
         demoClaim(software, u"ChatGPT subscription for two people (Dr. P Q and Mr. R S)"_s, guest,
@@ -369,12 +394,15 @@ void addDemoTeamContent(GuestWorkspace &workspace, const QList<PayeeProfile> &pe
         if (claim.title.startsWith(u"ChatGPT subscription"_s)) {
             claim.history = QList<ClaimEvent>{{QUuid::createUuid(),
                                                calendar.now().addingSeconds(-3 * secondsPerHour),
-                                               u"Approved"_s, displayName(memberOne), {}}};
+                                               u"Approved"_s,
+                                               displayName(memberOne),
+                                               {}}};
             break;
         }
     }
 
-    const BudgetGroup *firstGroup = workspace.groups.isEmpty() ? nullptr : &workspace.groups.first();
+    const BudgetGroup *firstGroup =
+        workspace.groups.isEmpty() ? nullptr : &workspace.groups.first();
     const BudgetGroup *lastGroup = workspace.groups.isEmpty() ? nullptr : &workspace.groups.last();
     const Budget *firstBudget = workspace.budgets.isEmpty() ? nullptr : &workspace.budgets.first();
 
@@ -432,13 +460,14 @@ void addDemoTeamContent(GuestWorkspace &workspace, const QList<PayeeProfile> &pe
     Activity teamJoined = activity(u"team.joined"_s, 60 * secondsPerDay);
     teamJoined.teamName = u"Lab"_s;
 
-    workspace.activities = {joined, groupLimit, recentPayout, admin, earlierPayout, groupAdmin,
-                            groupJoined, teamJoined};
+    workspace.activities = {joined,        groupLimit, recentPayout, admin,
+                            earlierPayout, groupAdmin, groupJoined,  teamJoined};
     workspace.activitySeenAt = calendar.secondsSince1970Ago(48 * secondsPerHour);
 }
 
 GuestWorkspace buildGuestWorkspace(const PayeeProfile &sampleProfile,
-                                   const QList<Budget> &sampleBudgets, const Date &now) {
+                                   const QList<Budget> &sampleBudgets, const Date &now)
+{
     GuestWorkspace workspace;
     workspace.profile = sampleProfile;
     workspace.profile.firstName = u"Guest"_s;
@@ -455,7 +484,11 @@ GuestWorkspace buildGuestWorkspace(const PayeeProfile &sampleProfile,
     const QUuid guestID = workspace.profile.accountID;
     workspace.memberGroups = {
         {QUuid::createUuid(), u"Group 1"_s, guestID, {guestID, memberOne.accountID}, {}},
-        {QUuid::createUuid(), u"Group 2"_s, guestID, {memberOne.accountID, memberTwo.accountID}, {}},
+        {QUuid::createUuid(),
+         u"Group 2"_s,
+         guestID,
+         {memberOne.accountID, memberTwo.accountID},
+         {}},
     };
 
     const GuestDemoCalendar calendar(now);
@@ -475,11 +508,13 @@ GuestWorkspace buildGuestWorkspace(const PayeeProfile &sampleProfile,
     return workspace;
 }
 
-bool guestClaimsBySubmission(qsizetype a, qsizetype b, const QList<Claim> &claims) {
+bool guestClaimsBySubmission(qsizetype a, qsizetype b, const QList<Claim> &claims)
+{
     return *claims.at(a).submittedAt < *claims.at(b).submittedAt;
 }
 
-QString demoCategory(const QString &title) {
+QString demoCategory(const QString &title)
+{
     static const QRegularExpression tools(u"subscription|plan|licen[cs]e|upgrade"_s,
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression travel(
@@ -492,12 +527,13 @@ QString demoCategory(const QString &title) {
     return u"Lab supplies"_s;
 }
 
-QString guestReferenceNumber(const Date &submittedAt, int place) {
+QString guestReferenceNumber(const Date &submittedAt, int place)
+{
     static const QTimeZone zone = [] {
         QTimeZone hongKong(QByteArrayLiteral("Asia/Hong_Kong"));
         return hongKong.isValid() ? hongKong : QTimeZone::systemTimeZone();
     }();
-    const QString month = QLocale::c().toString(submittedAt.toDateTime().toTimeZone(zone),
-                                                u"yyMM"_s);
+    const QString month =
+        QLocale::c().toString(submittedAt.toDateTime().toTimeZone(zone), u"yyMM"_s);
     return u"VR"_s + month + u'-' + QStringLiteral("%1").arg(place, 4, 10, QLatin1Char('0'));
 }

@@ -78,10 +78,9 @@ void addDemoTeamContent(GuestWorkspace &workspace, const QList<PayeeProfile> &pe
 
 // One demonstration claim: HKD at rate 1, dated two days before it was
 // submitted `daysAgo` days back, with a fresh receipt and statement.
-[[nodiscard]] Claim demoClaim(const Budget &budget, const QString &title,
-                              const PayeeProfile &payee, int amount, ClaimStatus status,
-                              int daysAgo, const QString &reviewNote,
-                              const std::function<Date(int)> &day);
+[[nodiscard]] Claim demoClaim(const Budget &budget, const QString &title, const PayeeProfile &payee,
+                              int amount, ClaimStatus status, int daysAgo,
+                              const QString &reviewNote, const std::function<Date(int)> &day);
 
 // Whether claims[a] was submitted before claims[b]; both must have a
 // submission time.
