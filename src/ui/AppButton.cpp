@@ -1,0 +1,191 @@
+#include "ui/AppButton.h"
+
+#include "ui/Palette.h"
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+AppButton::AppButton(QWidget *parent)
+    : AppButton(QString(), AppButtonStyle{}, parent) {}
+
+AppButton::AppButton(const QString &text, QWidget *parent)
+    : AppButton(text, AppButtonStyle{}, parent) {}
+
+AppButton::AppButton(const QString &text, AppButtonStyle style, QWidget *parent)
+    : PaintedButton(parent)
+    , m_style(style) {
+    setText(text);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
+
+const AppButtonMetrics &AppButton::metrics() {
+    static const AppButtonMetrics m;
+    return m;
+}
+
+void AppButton::setButtonStyle(AppButtonStyle style) {
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
+void AppButton::setKind(AppButtonKind kind) {
+    setButtonStyle({kind, m_style.large});
+}
+
+void AppButton::setLarge(bool large) {
+    setButtonStyle({m_style.kind, large});
+}
+
+void AppButton::setRole(ButtonRole role) {
+    m_role = role;
+    update();
+}
+
+AppButtonKind AppButton::effectiveKind() const {
+    return m_role == ButtonRole::destructive ? AppButtonKind::danger : m_style.kind;
+}
+
+void AppButton::setSymbol(const QString &symbol) {
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+QColor AppButton::textColor() const {
+    switch (effectiveKind()) {
+    case AppButtonKind::primary:
+        return Palette::systemWhite();
+    case AppButtonKind::secondary:
+        return Palette::primaryText();
+    case AppButtonKind::danger:
+        return Palette::systemRed();
+    }
+    return Palette::primaryText();
+}
+
+QColor AppButton::fillColor() const {
+    const AppButtonMetrics &m = metrics();
+    const bool pressed = isEnabled() && isPressed();
+    const qreal hover = pressed ? 0.0 : hoverLevel();
+    QColor rest, hovered, down;
+    switch (effectiveKind()) {
+    case AppButtonKind::primary: {
+        const QColor fill = Palette::primaryButtonFill();
+        rest = fill;
+        hovered = Palette::adjustedBrightness(fill, m.hoverBrightness);
+        down = Palette::adjustedBrightness(fill, m.pressBrightness);
+        break;
+    }
+    case AppButtonKind::secondary:
+        rest = Palette::surface();
+        hovered = Palette::tint(PaletteRole::accent, m.secondaryHoverFill);
+        down = Palette::tint(PaletteRole::accent, m.secondaryPressFill);
+        break;
+    case AppButtonKind::danger:
+        rest = Palette::surface();
+        hovered = Palette::withOpacity(Palette::systemRed(), m.dangerHoverFill);
+        down = Palette::withOpacity(Palette::systemRed(), m.dangerPressFill);
+        break;
+    }
+    if (pressed)
+        return down;
+    return Palette::mix(rest, hovered, hover);
+}
+
+QColor AppButton::borderColor() const {
+    const AppButtonMetrics &m = metrics();
+    if (hasVisibleFocus())
+        return Palette::accent();
+    const bool pressed = isEnabled() && isPressed();
+    const qreal level = pressed ? 1.0 : hoverLevel();
+    QColor rest, active;
+    switch (effectiveKind()) {
+    case AppButtonKind::primary:
+        return Palette::clear();
+    case AppButtonKind::secondary:
+        rest = Palette::border();
+        active = Palette::tint(PaletteRole::accent, m.activeBorder);
+        break;
+    case AppButtonKind::danger:
+        rest = Palette::withOpacity(Palette::systemRed(), m.dangerRestBorder);
+        active = Palette::withOpacity(Palette::systemRed(), m.activeBorder);
+        break;
+    }
+    return Palette::mix(rest, active, level);
+}
+
+QFont AppButton::labelFont() const {
+    QFont f = font();
+    f.setPixelSize(metrics().fontPixelSize);
+    f.setWeight(effectiveKind() == AppButtonKind::primary ? QFont::DemiBold : QFont::Medium);
+    return f;
+}
+
+int AppButton::contentWidth() const {
+    const AppButtonMetrics &m = metrics();
+    int width = 0;
+    if (!text().isEmpty())
+        width += QFontMetrics(labelFont()).horizontalAdvance(text());
+    if (!m_symbol.isEmpty())
+        width += m.symbolSize + (text().isEmpty() ? 0 : m.symbolSpacing);
+    return width;
+}
+
+QSize AppButton::sizeHint() const {
+    const AppButtonMetrics &m = metrics();
+    const int width = std::max(m.minimumWidth, contentWidth() + 2 * m.horizontalPadding);
+    return {width, m_style.large ? m.largeHeight : m.height};
+}
+
+QSize AppButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+QPainterPath AppButton::hitShape() const {
+    return Shapes::continuousRoundedRect(QRectF(rect()), metrics().cornerRadius);
+}
+
+void AppButton::paintEvent(QPaintEvent *) {
+    const AppButtonMetrics &m = metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(m.disabledOpacity);
+
+    const QRectF box(rect());
+    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), fillColor());
+    const QColor border = borderColor();
+    if (border.alpha() > 0) {
+        painter.setPen(QPen(border, m.borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    }
+
+    const QColor ink = textColor();
+    const QFont f = labelFont();
+    const QFontMetrics fm(f);
+    const int available = width() - 2 * m.horizontalPadding;
+    const int wanted = contentWidth();
+    qreal x = box.left() + std::max(0, (width() - std::min(wanted, available)) / 2);
+    if (wanted > available)
+        x = m.horizontalPadding;
+    const qreal midY = box.center().y();
+
+    if (!m_symbol.isEmpty()) {
+        const QRectF symbolBox(x, midY - m.symbolSize / 2.0, m.symbolSize, m.symbolSize);
+        Symbol::paint(&painter, symbolBox, m_symbol, ink);
+        x += m.symbolSize + (text().isEmpty() ? 0 : m.symbolSpacing);
+    }
+    if (!text().isEmpty()) {
+        const int room = std::max(0, int(box.right() + 1 - m.horizontalPadding - x));
+        const QString shown = fm.elidedText(text(), Qt::ElideRight, room);
+        painter.setFont(f);
+        painter.setPen(ink);
+        painter.drawText(QRectF(x, box.top(), room, box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+}

@@ -1,0 +1,225 @@
+#include "ui/PaintedButton.h"
+
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+// Tells assistive technology the control's role, name, selection and press
+// action. Names come from the accessible name, else the button's text.
+class PaintedButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PaintedButtonAccessible(PaintedButton *button)
+        : QAccessibleWidget(button, button->accessibleRole()) {}
+
+    PaintedButton *button() const { return static_cast<PaintedButton *>(widget()); }
+
+    QAccessible::Role role() const override { return button()->accessibleRole(); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString name = button()->accessibleName();
+            return name.isEmpty() ? button()->text() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = button()->focusPolicy() != Qt::NoFocus;
+        s.pressed = button()->isPressed();
+        if (button()->isSelected()) {
+            s.selectable = true;
+            s.selected = true;
+        }
+        if (button()->isCheckable()) {
+            s.checkable = true;
+            s.checked = button()->isChecked();
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        if (!button()->isEnabled())
+            return {};
+        return {pressAction()};
+    }
+
+    void doAction(const QString &name) override {
+        if (name == pressAction() && button()->isEnabled())
+            button()->click();
+    }
+};
+
+QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("PaintedButton") && object && object->isWidgetType())
+        return new PaintedButtonAccessible(static_cast<PaintedButton *>(object));
+    return nullptr;
+}
+} // namespace
+
+PaintedButton::PaintedButton(QWidget *parent)
+    : QAbstractButton(parent)
+    , m_hover(this, MotionCurve::hover()) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(paintedButtonFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    m_hover.setOnStep([this] { stateChanged(); });
+
+    setAttribute(Qt::WA_Hover);
+    // Like the desktop's own buttons: reachable by Tab, not focused by a click.
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+bool PaintedButton::isPressed() const {
+    return isDown() || m_mouseHeld;
+}
+
+qreal PaintedButton::hoverLevel() const {
+    return isEnabled() ? m_hover.value() : 0.0;
+}
+
+void PaintedButton::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    selectionChanged();
+    refresh();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QPainterPath PaintedButton::hitShape() const {
+    QPainterPath path;
+    path.addRect(rect());
+    return path;
+}
+
+void PaintedButton::stateChanged() {
+    update();
+}
+
+void PaintedButton::refresh() {
+    stateChanged();
+    emit interactionChanged();
+}
+
+bool PaintedButton::hitButton(const QPoint &pos) const {
+    return hitShape().contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+void PaintedButton::setHovered(bool hovered) {
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    m_hover.setTarget(hovered && isEnabled() ? 1.0 : 0.0);
+    refresh();
+}
+
+void PaintedButton::enterEvent(QEnterEvent *event) {
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void PaintedButton::leaveEvent(QEvent *event) {
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::mousePressEvent(QMouseEvent *event) {
+    QAbstractButton::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && isEnabled() &&
+        hitButton(event->position().toPoint())) {
+        m_mouseHeld = true;
+        refresh();
+    }
+}
+
+void PaintedButton::mouseMoveEvent(QMouseEvent *event) {
+    // While a press lasts the window sends no leave or enter events, yet the
+    // hover look must follow the pointer off the control and back.
+    if (m_mouseHeld)
+        setHovered(rect().contains(event->position().toPoint()));
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void PaintedButton::mouseReleaseEvent(QMouseEvent *event) {
+    const bool wasHeld = m_mouseHeld && event->button() == Qt::LeftButton;
+    if (wasHeld)
+        m_mouseHeld = false;
+    QAbstractButton::mouseReleaseEvent(event);
+    if (wasHeld)
+        refresh();
+}
+
+void PaintedButton::keyPressEvent(QKeyEvent *event) {
+    // Return and Enter activate the focused control as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && isEnabled()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+    refresh();
+}
+
+void PaintedButton::keyReleaseEvent(QKeyEvent *event) {
+    QAbstractButton::keyReleaseEvent(event);
+    refresh();
+}
+
+void PaintedButton::focusInEvent(QFocusEvent *event) {
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_focusVisible = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    default:
+        m_focusVisible = false;
+        break;
+    }
+    QAbstractButton::focusInEvent(event);
+    refresh();
+}
+
+void PaintedButton::focusOutEvent(QFocusEvent *event) {
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_focusVisible = false;
+    QAbstractButton::focusOutEvent(event);
+    m_mouseHeld = false;
+    refresh();
+}
+
+void PaintedButton::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            setCursor(Qt::PointingHandCursor);
+            m_hover.setTarget(m_hovered ? 1.0 : 0.0);
+        } else {
+            setCursor(Qt::ArrowCursor);
+            m_mouseHeld = false;
+            // A disabled control shows no hover; it starts from rest when enabled again.
+            m_hover.jumpTo(0.0);
+        }
+        refresh();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void PaintedButton::hideEvent(QHideEvent *event) {
+    m_mouseHeld = false;
+    m_hovered = false;
+    m_hover.jumpTo(0.0);
+    QAbstractButton::hideEvent(event);
+}

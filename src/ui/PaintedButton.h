@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/Animation.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QPainterPath>
+
+// Base of every custom-painted clickable control. It keeps the small set of
+// interaction states in one place (hovered, pressed, keyboard focus,
+// selected, enabled), handles mouse, keyboard, pointer shape and
+// accessibility once, and animates hover feedback. Subclasses only paint.
+//
+// "Pressed" lasts as long as the press: dragging the pointer off the control
+// keeps the pressed look until release (the click then does not happen).
+class PaintedButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PaintedButton(QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isHovered() const { return m_hovered; }
+    [[nodiscard]] bool isPressed() const;
+    // Enabled and hovered or pressed; a disabled control is never active.
+    [[nodiscard]] bool isActive() const { return isEnabled() && (m_hovered || isPressed()); }
+    // Enabled and hovered, eased over time (0 to 1); painting reads this.
+    [[nodiscard]] qreal hoverLevel() const;
+    // Keyboard focus that should show: focus that arrived by Tab, Backtab or a
+    // shortcut (and returns with its window), not focus a window hands its
+    // first control on opening or that a program moves around.
+    [[nodiscard]] bool hasVisibleFocus() const { return hasFocus() && m_focusVisible; }
+
+    [[nodiscard]] bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    // What assistive technology is told this control is.
+    [[nodiscard]] virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+
+signals:
+    // Emitted after any of the states above changed.
+    void interactionChanged();
+
+protected:
+    // The clickable area; a rounded shape for most controls.
+    [[nodiscard]] virtual QPainterPath hitShape() const;
+    // Called after any state change; repaints by default.
+    virtual void stateChanged();
+    // Selection changes; the selection animation lives in subclasses.
+    virtual void selectionChanged() {}
+
+    bool hitButton(const QPoint &pos) const override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+    void refresh();
+
+    Animation m_hover;
+    bool m_hovered = false;
+    bool m_mouseHeld = false;
+    bool m_selected = false;
+    bool m_focusVisible = false;
+};

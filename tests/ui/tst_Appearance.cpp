@@ -1,0 +1,103 @@
+#include "ui/Animation.h"
+#include "ui/Appearance.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QSignalSpy>
+#include <QTest>
+
+using Scheme = Appearance::Scheme;
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+} // namespace
+
+// A desktop portal of our own on the test session bus, answering the two
+// settings the app reads.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    uint colorScheme = 1; // prefers dark
+    bool enableAnimations = false;
+
+public slots:
+    QDBusVariant Read(const QString &ns, const QString &key) {
+        // The portal wraps the value in a second variant.
+        if (ns == QLatin1String("org.freedesktop.appearance") &&
+            key == QLatin1String("color-scheme"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+        if (ns == QLatin1String("org.gnome.desktop.interface") &&
+            key == QLatin1String("enable-animations"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(enableAnimations)));
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
+    }
+};
+
+class TestAppearance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            QSKIP("no session bus; run through scripts/test");
+        QVERIFY(bus.registerObject(portalPath, &m_portal, QDBusConnection::ExportAllSlots));
+        if (!bus.registerService(portalService))
+            QSKIP("a real desktop portal owns the name on this bus");
+    }
+
+    void desktopPreferenceDecides() {
+        // The window colour says light; the desktop prefers dark and wins.
+        QCOMPARE(
+            Appearance::schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window)),
+            Scheme::light);
+        QVERIFY(Appearance::instance());
+        QTRY_COMPARE(Appearance::current(), Scheme::dark);
+        // Animations are off on this desktop, so motion is reduced.
+        QTRY_VERIFY(Animations::reducedMotion());
+    }
+
+    void changesArriveWhileRunning() {
+        QSignalSpy changed(Appearance::instance(), &Appearance::changed);
+        auto announce = [](uint value) {
+            QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface,
+                                                             QStringLiteral("SettingChanged"));
+            signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                   << QVariant::fromValue(QDBusVariant(value));
+            QVERIFY(QDBusConnection::sessionBus().send(signal));
+        };
+        announce(2);
+        QTRY_COMPARE(Appearance::current(), Scheme::light);
+        QCOMPARE(changed.count(), 1);
+        announce(1);
+        QTRY_COMPARE(Appearance::current(), Scheme::dark);
+        // No preference: the window colour decides again.
+        announce(0);
+        QTRY_COMPARE(Appearance::current(), Scheme::light);
+    }
+
+    void overrideBeatsTheDesktop() {
+        Appearance::setOverride(Scheme::dark);
+        QCOMPARE(Appearance::current(), Scheme::dark);
+        Appearance::setOverride(std::nullopt);
+        QCOMPARE(Appearance::current(), Scheme::light);
+    }
+
+    void appsOwnMotionChoiceBeatsTheDesktop() {
+        Animations::setReducedMotion(false);
+        QVERIFY(!Animations::reducedMotion());
+        Animations::setDesktopReducedMotion(true);
+        QVERIFY(!Animations::reducedMotion());
+    }
+
+private:
+    FakePortal m_portal;
+};
+
+QTEST_MAIN(TestAppearance)
+#include "tst_Appearance.moc"

@@ -1,0 +1,548 @@
+#include "ui/InteractiveSurface.h"
+#include "ui/SectionTabs.h"
+#include "ui/Shapes.h"
+#include "ui/SidebarRow.h"
+#include "ui/TextLink.h"
+#include "ui/UiTestSupport.h"
+
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using Scheme = Appearance::Scheme;
+using UiTest::over;
+
+namespace {
+// What a card puts inside a surface: its own rounded fill and border, a
+// title and the corner arrow.
+class CardFace : public QWidget {
+public:
+    explicit CardFace(const QString &title, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_title(title) {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 14, 16, 14);
+        layout->addStretch();
+        arrow = new SurfaceArrow(QStringLiteral("chevron.right"), this);
+        layout->addWidget(arrow, 0, Qt::AlignTop);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    SurfaceArrow *arrow;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = Shapes::continuousRoundedRect(QRectF(rect()), 12);
+        painter.fillPath(shape, Palette::surface());
+        painter.setPen(QPen(Palette::border(), 1));
+        painter.drawPath(Shapes::innerStroke(QRectF(rect()), 12, 1));
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setWeight(QFont::DemiBold);
+        painter.setFont(f);
+        painter.setPen(Palette::primaryText());
+        painter.drawText(rect().adjusted(16, 12, -16, -12), Qt::AlignLeft | Qt::AlignTop, m_title);
+    }
+
+private:
+    QString m_title;
+};
+
+InteractiveSurface *makeCard(QWidget *parent, const QString &title, bool raised) {
+    auto *surface = new InteractiveSurface(12, raised, parent);
+    auto *layout = new QVBoxLayout(surface);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *face = new CardFace(title, surface);
+    layout->addWidget(face);
+    surface->setAccessibleName(title);
+    surface->resize(220, 80);
+    return surface;
+}
+
+SurfaceArrow *arrowOf(InteractiveSurface *surface) {
+    return surface->findChild<SurfaceArrow *>();
+}
+
+enum class Touch { rest, hovered, pressed, pressedDraggedOff, disabled, disabledHovered };
+
+QString touchName(Touch touch) {
+    switch (touch) {
+    case Touch::rest:
+        return QStringLiteral("rest");
+    case Touch::hovered:
+        return QStringLiteral("hover");
+    case Touch::pressed:
+        return QStringLiteral("pressed");
+    case Touch::pressedDraggedOff:
+        return QStringLiteral("pressed, dragged off");
+    case Touch::disabled:
+        return QStringLiteral("disabled");
+    case Touch::disabledHovered:
+        return QStringLiteral("disabled+hover");
+    }
+    return {};
+}
+
+void apply(UiTest::Stage &stage, QWidget *control, Touch touch) {
+    control->setEnabled(touch != Touch::disabled && touch != Touch::disabledHovered);
+    if (touch == Touch::rest || touch == Touch::disabled) {
+        UiTest::unhover(&stage);
+        return;
+    }
+    UiTest::hover(control, QPoint(8, control->height() / 2));
+    if (touch == Touch::pressed || touch == Touch::pressedDraggedOff)
+        QTest::mousePress(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+    if (touch == Touch::pressedDraggedOff)
+        QTest::mouseMove(control, control->mapFrom(&stage, QPoint(stage.width() - 2, 2)));
+}
+
+void release(UiTest::Stage &stage, QWidget *control, Touch touch) {
+    if (touch == Touch::pressed || touch == Touch::pressedDraggedOff)
+        QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+    control->setEnabled(true);
+    UiTest::unhover(&stage);
+}
+
+const QList<Touch> allTouches = {Touch::rest,     Touch::hovered,
+                                 Touch::pressed,  Touch::pressedDraggedOff,
+                                 Touch::disabled, Touch::disabledHovered};
+} // namespace
+
+class TestSurfaces : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setReducedMotion(true); }
+    void cleanup() {
+        Appearance::setOverride(std::nullopt);
+        Animations::setReducedMotion(true);
+    }
+
+    void surfaceTintShadowAndArrow_data() {
+        QTest::addColumn<int>("touch");
+        QTest::addColumn<bool>("raised");
+        QTest::addColumn<qreal>("tint");
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<bool>("arrowLit");
+        for (bool raised : {false, true}) {
+            auto row = [raised](Touch t, qreal tint, bool shadow, bool lit) {
+                const QString tag =
+                    touchName(t) + (raised ? QStringLiteral(", raised") : QString());
+                QTest::newRow(qPrintable(tag)) << int(t) << raised << tint << shadow << lit;
+            };
+            row(Touch::rest, 0, false, false);
+            row(Touch::hovered, 0.035, raised, true);
+            row(Touch::pressed, 0.08, raised, true);
+            // Pressing alone raises no shadow.
+            row(Touch::pressedDraggedOff, 0.08, false, true);
+            row(Touch::disabled, 0, false, false);
+            row(Touch::disabledHovered, 0, false, false);
+        }
+    }
+    void surfaceTintShadowAndArrow() {
+        QFETCH(int, touch);
+        QFETCH(bool, raised);
+        QFETCH(qreal, tint);
+        QFETCH(bool, shadow);
+        QFETCH(bool, arrowLit);
+        UiTest::Stage stage;
+        stage.resize(260, 120);
+        InteractiveSurface *card = makeCard(&stage, QStringLiteral("差旅预算"), raised);
+        card->move(20, 16);
+        stage.showActive();
+        apply(stage, card, Touch(touch));
+
+        QCOMPARE(card->tintOpacity(), tint);
+        QCOMPARE(card->shadowOpacity() > 0, shadow);
+        if (shadow)
+            QCOMPARE(card->shadowOpacity(), 0.06);
+        QCOMPARE(buttonSurfaceHovered(arrowOf(card)), arrowLit);
+        QCOMPARE(arrowOf(card)->color(), arrowLit ? Palette::accent() : Palette::secondaryText());
+        QCOMPARE(card->cursor().shape(),
+                 card->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        release(stage, card, Touch(touch));
+    }
+
+    void surfacePixels_data() {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<int>("touch");
+        for (Scheme scheme : {Scheme::light, Scheme::dark}) {
+            for (Touch touch : {Touch::rest, Touch::hovered, Touch::pressed, Touch::disabled}) {
+                const QString tag = QStringLiteral("%1 %2").arg(
+                    scheme == Scheme::dark ? "dark" : "light", touchName(touch));
+                QTest::newRow(qPrintable(tag)) << int(scheme) << int(touch);
+            }
+        }
+    }
+    void surfacePixels() {
+        QFETCH(int, scheme);
+        QFETCH(int, touch);
+        Appearance::setOverride(Scheme(scheme));
+        UiTest::Stage stage;
+        stage.resize(260, 120);
+        InteractiveSurface *card = makeCard(&stage, QStringLiteral("差旅预算"), true);
+        card->move(20, 16);
+        stage.showActive();
+        apply(stage, card, Touch(touch));
+        const QImage shot = UiTest::grab(&stage);
+        const QColor seen = shot.pixelColor(card->pos() + QPoint(30, card->height() - 12));
+        release(stage, card, Touch(touch));
+
+        const QColor page = Palette::background();
+        QColor expected = Palette::surface();
+        if (Touch(touch) == Touch::hovered)
+            expected = over(Palette::tint(PaletteRole::accent, 0.035), expected);
+        else if (Touch(touch) == Touch::pressed)
+            expected = over(Palette::tint(PaletteRole::accent, 0.08), expected);
+        else if (Touch(touch) == Touch::disabled)
+            expected = over(Palette::withOpacity(expected, 0.45), page);
+        QVERIFY2(UiTest::near(seen, expected),
+                 qPrintable(UiTest::describe(seen) + " != " + UiTest::describe(expected)));
+    }
+
+    void arrowOutsideAnySurfaceStaysSecondary() {
+        UiTest::Stage stage;
+        auto *arrow = new SurfaceArrow(QStringLiteral("arrow.right"), &stage);
+        arrow->move(10, 10);
+        stage.showActive();
+        UiTest::hover(arrow);
+        QVERIFY(!buttonSurfaceHovered(arrow));
+        QCOMPARE(arrow->color(), Palette::secondaryText());
+    }
+
+    void surfaceClicksAndReportsItself() {
+        UiTest::Stage stage;
+        stage.resize(260, 120);
+        InteractiveSurface *card = makeCard(&stage, QStringLiteral("差旅预算"), false);
+        card->move(20, 16);
+        stage.showActive();
+        QSignalSpy clicked(card, &QAbstractButton::clicked);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(clicked.count(), 1);
+        // Outside the rounded corner is outside the surface.
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(clicked.count(), 1);
+        UiTest::tabFocus(card);
+        QTest::keyClick(card, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(
+            UiTest::findByAccessibleName<InteractiveSurface>(&stage, QStringLiteral("差旅预算")),
+            card);
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+    }
+
+    void textLinkLooks_data() {
+        QTest::addColumn<int>("touch");
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("rest") << int(Touch::rest) << 1.0 << false;
+        QTest::newRow("hover") << int(Touch::hovered) << 0.75 << true;
+        QTest::newRow("pressed") << int(Touch::pressed) << 0.55 << true;
+        QTest::newRow("pressed, dragged off") << int(Touch::pressedDraggedOff) << 0.55 << false;
+        QTest::newRow("disabled") << int(Touch::disabled) << 0.4 << false;
+        QTest::newRow("disabled+hover") << int(Touch::disabledHovered) << 0.4 << false;
+    }
+    void textLinkLooks() {
+        QFETCH(int, touch);
+        QFETCH(qreal, opacity);
+        QFETCH(bool, underlined);
+        UiTest::Stage stage;
+        auto *link = new TextLink(QStringLiteral("返回预算列表"), &stage);
+        link->move(20, 20);
+        link->resize(link->sizeHint());
+        stage.showActive();
+        apply(stage, link, Touch(touch));
+        QCOMPARE(link->currentOpacity(), opacity);
+        QCOMPARE(link->isUnderlined(), underlined);
+
+        // The underline lies 3 points below the label and shows only on hover.
+        const QImage shot = UiTest::grab(&stage);
+        const QRect label = link->labelRect();
+        const QPoint under = link->pos() + QPoint(label.center().x(), label.bottom() + 3);
+        const bool inked = !UiTest::near(shot.pixelColor(under), Palette::background(), 8);
+        QCOMPARE(inked, underlined);
+        release(stage, link, Touch(touch));
+    }
+
+    void textLinkBasics() {
+        UiTest::Stage stage;
+        auto *link = new TextLink(QStringLiteral("返回"), &stage);
+        link->resize(link->sizeHint());
+        link->move(20, 20);
+        stage.showActive();
+        QSignalSpy clicked(link, &QAbstractButton::clicked);
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->labelRect().center());
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(UiTest::findByAccessibleName<TextLink>(&stage, QStringLiteral("返回")), link);
+        QCOMPARE(QAccessible::queryAccessibleInterface(link)->role(), QAccessible::Link);
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        link->setEnabled(false);
+        QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
+        // The font is the widget's own.
+        QFont big = link->font();
+        big.setPixelSize(22);
+        link->setFont(big);
+        QCOMPARE(link->labelRect().height(), QFontMetrics(big).height());
+    }
+
+    void sidebarRowLooks_data() {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("touch");
+        for (Scheme scheme : {Scheme::light, Scheme::dark}) {
+            for (bool selected : {false, true}) {
+                for (Touch touch : {Touch::rest, Touch::hovered, Touch::pressed, Touch::disabled,
+                                    Touch::disabledHovered}) {
+                    const QString tag =
+                        QStringLiteral("%1 %2 %3")
+                            .arg(scheme == Scheme::dark ? "dark" : "light",
+                                 selected ? "selected" : "unselected", touchName(touch));
+                    QTest::newRow(qPrintable(tag)) << int(scheme) << selected << int(touch);
+                }
+            }
+        }
+    }
+    void sidebarRowLooks() {
+        QFETCH(int, scheme);
+        QFETCH(bool, selected);
+        QFETCH(int, touch);
+        Appearance::setOverride(Scheme(scheme));
+        UiTest::Stage stage;
+        stage.resize(280, 100);
+        auto *row = new SidebarRow(QStringLiteral("checklist"), QStringLiteral("审批管理"), &stage);
+        row->setSelected(selected);
+        row->setGeometry(14, 20, 240, row->sizeHint().height());
+        stage.showActive();
+        apply(stage, row, Touch(touch));
+
+        const bool enabled = row->isEnabled();
+        const qreal opacity = enabled ? 1.0 : 0.5;
+        QColor fill = Palette::clear();
+        if (selected)
+            fill = Palette::selectedSurface();
+        else if (Touch(touch) == Touch::pressed)
+            fill = Palette::tint(PaletteRole::accent, 0.08);
+        else if (Touch(touch) == Touch::hovered)
+            fill = Palette::tint(PaletteRole::accent, 0.04);
+        QCOMPARE(row->fillColor(), fill);
+        QCOMPARE(row->foregroundColor(),
+                 selected ? Palette::primaryText() : Palette::secondaryText());
+        QCOMPARE(row->borderColor(), selected ? Palette::border() : Palette::clear());
+        QCOMPARE(row->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+        const QImage shot = UiTest::grab(&stage);
+        const QColor page = Palette::background();
+        const QColor fillPixel = over(Palette::withOpacity(fill, opacity), page);
+        const QColor seen = shot.pixelColor(row->pos() + QPoint(row->width() / 2, 4));
+        QVERIFY2(UiTest::near(seen, fillPixel),
+                 qPrintable(UiTest::describe(seen) + " != " + UiTest::describe(fillPixel)));
+        if (selected) {
+            // The border is centred on the inset edge: most of the top row of pixels.
+            const QColor edge = shot.pixelColor(row->pos() + QPoint(row->width() / 2, 0));
+            const QColor borderPixel = over(Palette::withOpacity(Palette::border(), opacity), page);
+            QVERIFY2(UiTest::near(edge, borderPixel, 40),
+                     qPrintable(UiTest::describe(edge) + " != " + UiTest::describe(borderPixel)));
+        }
+        release(stage, row, Touch(touch));
+    }
+
+    void sidebarRowBadgeAndSelection() {
+        UiTest::Stage stage;
+        auto *approvals =
+            new SidebarRow(QStringLiteral("checklist"), QStringLiteral("审批管理"), &stage);
+        auto *feed =
+            new SidebarRow(QStringLiteral("waveform.path.ecg"), QStringLiteral("动态"), &stage);
+        approvals->setBadge(0, QStringLiteral(" 项待处理"));
+        QVERIFY(!approvals->showsBadge());
+        const int plainWidth = approvals->sizeHint().width();
+        approvals->setBadge(12, QStringLiteral(" 项待处理"));
+        feed->setBadge(12, QStringLiteral(" 条未读"));
+        QVERIFY(approvals->showsBadge());
+        QVERIFY(approvals->sizeHint().width() > plainWidth);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(approvals);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("审批管理"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("12 项待处理"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(feed)->text(QAccessible::Description),
+                 QStringLiteral("12 条未读"));
+        QVERIFY(!iface->state().selected);
+        approvals->setSelected(true);
+        QVERIFY(iface->state().selected);
+
+        // The title keeps its full width, however long.
+        auto *longRow = new SidebarRow(QStringLiteral("doc.text.magnifyingglass"),
+                                       QString(20, QChar(u'明')), &stage);
+        QFont bold = longRow->font();
+        bold.setPixelSize(SidebarRow::metrics().titlePixelSize);
+        bold.setWeight(QFont::DemiBold);
+        QVERIFY(longRow->minimumSizeHint().width() >
+                QFontMetrics(bold).horizontalAdvance(longRow->text()));
+    }
+
+    void selectionEasesUnlessMotionIsReduced() {
+        Animations::setReducedMotion(false);
+        UiTest::Stage stage;
+        auto *tabs =
+            new SectionTabs({QStringLiteral("待审批"), QStringLiteral("已完成")}, 0, &stage);
+        tabs->resize(300, tabs->sizeHint().height());
+        stage.showActive();
+        SectionTab *second = tabs->tabs().at(1);
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        QCOMPARE(tabs->currentIndex(), 1);
+        // The look starts from unselected and eases over.
+        QVERIFY(second->foregroundColor() != Palette::primaryText());
+        QTRY_COMPARE(second->foregroundColor(), Palette::primaryText());
+        QCOMPARE(second->fillColor(), Palette::selectedSurface());
+
+        Animations::setReducedMotion(true);
+        SectionTab *first = tabs->tabs().at(0);
+        QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+        QCOMPARE(first->foregroundColor(), Palette::primaryText());
+        QCOMPARE(first->fillColor(), Palette::selectedSurface());
+        QCOMPARE(second->foregroundColor(), Palette::secondaryText());
+    }
+
+    void sectionTabs() {
+        UiTest::Stage stage;
+        auto *layout = new QVBoxLayout(&stage);
+        auto *tabs = new SectionTabs(
+            {QStringLiteral("成员"), QStringLiteral("管理员"), QStringLiteral("加入申请")}, 0,
+            &stage);
+        auto *single = new SectionTabs({QStringLiteral("全部")}, 0, &stage);
+        auto *empty = new SectionTabs({}, -1, &stage);
+        layout->addWidget(tabs);
+        layout->addWidget(single);
+        layout->addWidget(empty);
+        stage.resize(420, 200);
+        stage.showActive();
+
+        // Equal tabs across the row; a single one takes the whole row.
+        const auto all = tabs->tabs();
+        QCOMPARE(all.size(), 3);
+        QVERIFY(std::abs(all[0]->width() - all[2]->width()) <= 1);
+        QCOMPARE(single->tabs().at(0)->width(), single->width());
+        QVERIFY(empty->tabs().isEmpty());
+
+        QSignalSpy changed(tabs, &SectionTabs::currentIndexChanged);
+        QTest::mouseClick(all[2], Qt::LeftButton, {}, all[2]->rect().center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 2);
+        QVERIFY(all[2]->isSelected());
+        QVERIFY(!all[0]->isSelected());
+        // The selected tab again: nothing changes.
+        QTest::mouseClick(all[2], Qt::LeftButton, {}, all[2]->rect().center());
+        QCOMPARE(changed.count(), 1);
+
+        // One tab-list element holding the tabs; the selected one says so.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tabs);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *third = list->child(2);
+        QCOMPARE(third->role(), QAccessible::PageTab);
+        QCOMPARE(third->text(QAccessible::Name), QStringLiteral("加入申请"));
+        QVERIFY(third->state().selected);
+        QVERIFY(!list->child(0)->state().selected);
+    }
+
+    void gallery() {
+        // Surfaces, links, sidebar rows and tabs in their states, light and dark.
+        for (Scheme scheme : {Scheme::light, Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            const int cellW = 260, headerH = 30, labelW = 110;
+            const QList<Touch> touches = {Touch::rest, Touch::hovered, Touch::pressed,
+                                          Touch::disabled};
+            struct Row {
+                QString title;
+                int height;
+                std::function<QWidget *(QWidget *)> make;
+            };
+            const QList<Row> rows = {
+                {QStringLiteral("card, raised"), 110,
+                 [](QWidget *p) {
+                     return makeCard(p, QStringLiteral("差旅预算"), true);
+                 }},
+                {QStringLiteral("text link"), 50,
+                 [](QWidget *p) {
+                     auto *link = new TextLink(QStringLiteral("返回预算列表"), p);
+                     link->setSymbol(QStringLiteral("chevron.left"));
+                     link->resize(link->sizeHint());
+                     return link;
+                 }},
+                {QStringLiteral("sidebar row"), 70,
+                 [](QWidget *p) {
+                     auto *row =
+                         new SidebarRow(QStringLiteral("checklist"), QStringLiteral("审批管理"), p);
+                     row->setBadge(12, QStringLiteral(" 项待处理"));
+                     row->resize(220, row->sizeHint().height());
+                     return row;
+                 }},
+                {QStringLiteral("selected row"), 70,
+                 [](QWidget *p) {
+                     auto *row =
+                         new SidebarRow(QStringLiteral("tray.full"), QStringLiteral("我的报销"), p);
+                     row->setSelected(true);
+                     row->resize(220, row->sizeHint().height());
+                     return row;
+                 }},
+                {QStringLiteral("section tab"), 60,
+                 [](QWidget *p) {
+                     auto *tab = new SectionTab(QStringLiteral("待审批"), p);
+                     tab->resize(160, tab->sizeHint().height());
+                     return tab;
+                 }},
+            };
+            int sheetH = headerH;
+            for (const Row &row : rows)
+                sheetH += row.height;
+            sheetH += 80;
+            QImage sheet(labelW + cellW * int(touches.size()), sheetH, QImage::Format_RGB32);
+            sheet.fill(Palette::background());
+            QPainter painter(&sheet);
+            QFont caption = painter.font();
+            caption.setPixelSize(12);
+            painter.setFont(caption);
+            painter.setPen(Palette::secondaryText());
+            for (int c = 0; c < touches.size(); ++c)
+                painter.drawText(QRect(labelW + c * cellW, 0, cellW, headerH), Qt::AlignCenter,
+                                 touchName(touches[c]));
+            int y = headerH;
+            for (const Row &row : rows) {
+                painter.setPen(Palette::secondaryText());
+                painter.drawText(QRect(8, y, labelW - 8, row.height), Qt::AlignVCenter, row.title);
+                for (int c = 0; c < touches.size(); ++c) {
+                    UiTest::Stage stage;
+                    stage.resize(cellW, row.height);
+                    QWidget *control = row.make(&stage);
+                    control->move((cellW - control->width()) / 2,
+                                  (row.height - control->height()) / 2);
+                    stage.showActive();
+                    apply(stage, control, touches[c]);
+                    painter.drawImage(QPoint(labelW + c * cellW, y), UiTest::grab(&stage));
+                    release(stage, control, touches[c]);
+                }
+                y += row.height;
+            }
+            // A full tab row and the sidebar's background behind a few rows.
+            UiTest::Stage stage;
+            stage.resize(sheet.width() - labelW, 80);
+            auto *tabs = new SectionTabs(
+                {QStringLiteral("成员"), QStringLiteral("管理员"), QStringLiteral("加入申请")}, 1,
+                &stage);
+            tabs->setGeometry(20, 16, 600, tabs->sizeHint().height());
+            stage.showActive();
+            painter.setPen(Palette::secondaryText());
+            painter.drawText(QRect(8, y, labelW - 8, 80), Qt::AlignVCenter,
+                             QStringLiteral("section tabs"));
+            painter.drawImage(QPoint(labelW, y), UiTest::grab(&stage));
+            painter.end();
+            UiTest::saveShot(sheet, scheme == Scheme::light ? QStringLiteral("surfaces-light")
+                                                            : QStringLiteral("surfaces-dark"));
+        }
+    }
+};
+
+QTEST_MAIN(TestSurfaces)
+#include "tst_Surfaces.moc"
