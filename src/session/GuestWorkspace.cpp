@@ -1,6 +1,8 @@
 #include "session/GuestWorkspace.h"
 
+#include "model/AllowanceEngine.h"
 #include "model/Formatters.h"
+#include "model/PeopleRules.h"
 #include "reporting/ReportPackage.h"
 #include "session/DemoDocuments.h"
 
@@ -35,17 +37,6 @@ PayeeProfile demoMember(const PayeeProfile &sample, const QString &lastName,
     member.email.reset();
     member.fpsName = fpsName.toUpper();
     return member;
-}
-
-QString displayName(const PayeeProfile &person)
-{
-    QStringList parts;
-    for (const QString &part : {person.firstName, person.lastName}) {
-        const QString capitalized = PayeeProfile::capitalizedName(part);
-        if (!capitalized.isEmpty())
-            parts.append(capitalized);
-    }
-    return parts.join(u' ');
 }
 
 QList<MemberLimit> limitsFor(const QList<PayeeProfile> &people, const Decimal &amount,
@@ -253,7 +244,7 @@ void recordFigmaEdit(GuestWorkspace &workspace, const PayeeProfile &memberOne,
 
     QList<ClaimEvent> history = figma->history.value_or(QList<ClaimEvent>());
     history.append({QUuid::createUuid(), guestDemoDate(-25, calendar), u"管理员修改"_s,
-                    displayName(memberOne), changes});
+                    fullName(memberOne), changes});
     figma->history = history;
 
     const Budget &first = workspace.budgets.first();
@@ -395,7 +386,7 @@ void addDemoTeamContent(GuestWorkspace &workspace, const QList<PayeeProfile> &pe
             claim.history = QList<ClaimEvent>{{QUuid::createUuid(),
                                                calendar.now().addingSeconds(-3 * secondsPerHour),
                                                u"Approved"_s,
-                                               displayName(memberOne),
+                                               fullName(memberOne),
                                                {}}};
             break;
         }
@@ -501,6 +492,7 @@ GuestWorkspace buildGuestWorkspace(const PayeeProfile &sampleProfile,
 
     for (Claim &claim : workspace.claims)
         claim.category = demoCategory(claim.title);
+    workspace.claims = applyAllowances(workspace.claims, workspace.budgets, workspace.groups);
     numberBySubmission(workspace.claims);
     reportFirstBudget(workspace, calendar);
     returnBatchH1(workspace, calendar);

@@ -1,3 +1,4 @@
+#include "model/ClaimValidation.h"
 #include "model/Formatters.h"
 #include "model/WorkspaceSnapshot.h"
 #include "session/DemoDocuments.h"
@@ -179,6 +180,8 @@ private slots:
     void categories_data();
     void categories();
     void payoutStateOfFirstSemester();
+    void allowancesAreApplied();
+    void submittedClaimsPassTheClaimCheck();
     void reportedAndReturnedBatches();
     void claimHistories();
     void activitiesAndUnreadMarks();
@@ -645,6 +648,44 @@ void GuestWorkspaceTest::payoutStateOfFirstSemester()
     QCOMPARE(paid.value(one), Decimal(1500));
     QCOMPARE(due.value(w.members[2].accountID), Decimal(900));
     QCOMPARE(paid.value(w.members[2].accountID), Decimal(0));
+}
+
+void GuestWorkspaceTest::allowancesAreApplied()
+{
+    const GuestWorkspace w = build();
+    for (const Claim &claim : w.claims) {
+        const QString where = claim.title + u" in "_s + budgetNameOf(w, claim);
+        const bool counts =
+            claim.status != ClaimStatus::draft && claim.status != ClaimStatus::rejected;
+        if (!counts) {
+            QVERIFY2(!claim.allowedAmount, qPrintable(where));
+        } else if (claim.title == u"Workshop hotel, two nights"_s) {
+            // Member one's visa fee, submitted earlier, took 100 of the 1500 in H1.
+            QCOMPARE(claim.allowedAmount, std::optional<Decimal>(1400));
+        } else {
+            QVERIFY2(claim.allowedAmount == claim.amount, qPrintable(where));
+        }
+        // Only the approved claims of the batch already moved to payout are frozen.
+        const bool frozen =
+            claim.status == ClaimStatus::approved && budgetNameOf(w, claim) == u"Sem1"_s;
+        QVERIFY2(claim.allowanceFrozen == (frozen ? std::optional<bool>(true) : std::nullopt),
+                 qPrintable(where));
+    }
+}
+
+void GuestWorkspaceTest::submittedClaimsPassTheClaimCheck()
+{
+    const GuestWorkspace w = build();
+    int checked = 0;
+    for (const Claim &claim : w.claims) {
+        if (!claim.submittedAt)
+            continue;
+        const Budget &budget = budgetNamed(w, budgetNameOf(w, claim));
+        const std::optional<QString> error = validationError(claim, budget, true);
+        QVERIFY2(!error, qPrintable(claim.title + u": "_s + error.value_or(QString())));
+        ++checked;
+    }
+    QCOMPARE(checked, 19);
 }
 
 void GuestWorkspaceTest::reportedAndReturnedBatches()
