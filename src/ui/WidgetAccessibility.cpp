@@ -1,6 +1,7 @@
 #include "ui/WidgetAccessibility.h"
 
 #include "ui/AllowanceProgress.h"
+#include "ui/StatusTile.h"
 
 #include <QAccessibleWidget>
 
@@ -24,6 +25,8 @@ QAccessibleInterface *widgetFactory(const QString &, QObject *object)
 {
     if (auto *bar = qobject_cast<AllowanceProgress *>(object))
         return new AllowanceProgressAccessible(bar);
+    if (auto *tile = qobject_cast<StatusTile *>(object))
+        return new QAccessibleWidget(tile, QAccessible::Graphic);
     return nullptr;
 }
 } // namespace
