@@ -1,6 +1,7 @@
 #include "ui/WidgetAccessibility.h"
 
 #include "ui/AllowanceProgress.h"
+#include "ui/MemberAvatar.h"
 #include "ui/StatusTile.h"
 
 #include <QAccessibleWidget>
@@ -27,6 +28,8 @@ QAccessibleInterface *widgetFactory(const QString &, QObject *object)
         return new AllowanceProgressAccessible(bar);
     if (auto *tile = qobject_cast<StatusTile *>(object))
         return new QAccessibleWidget(tile, QAccessible::Graphic);
+    if (auto *avatar = qobject_cast<MemberAvatar *>(object))
+        return new QAccessibleWidget(avatar, QAccessible::Graphic);
     return nullptr;
 }
 } // namespace
