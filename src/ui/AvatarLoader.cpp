@@ -16,14 +16,18 @@ AvatarLoader &AvatarLoader::shared()
     return loader;
 }
 
+// The job is made before it is awaited: GCC 12 destroys a capturing lambda
+// that is a temporary of a co_await expression once too often.
 QCoro::Task<AvatarLoader::Result> AvatarLoader::load(QString path)
 {
-    co_return co_await QtConcurrent::run(&m_pool,
-                                         [path] { return AvatarImage::loadPicture(path); });
+    QFuture<Result> job =
+        QtConcurrent::run(&m_pool, [path] { return AvatarImage::loadPicture(path); });
+    co_return co_await job;
 }
 
 QCoro::Task<AvatarLoader::Result> AvatarLoader::renderAvatarJPEG(QByteArray picture, QRectF crop)
 {
-    co_return co_await QtConcurrent::run(
+    QFuture<Result> job = QtConcurrent::run(
         &m_pool, [picture, crop] { return AvatarImage::renderAvatarJPEG(picture, crop); });
+    co_return co_await job;
 }
