@@ -13,7 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <numeric>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
