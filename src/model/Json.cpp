@@ -3,6 +3,7 @@
 #include <QJsonParseError>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -14,32 +15,50 @@ QString uuidText(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+namespace {
+
+// The value of a hex digit, 16 for anything else.
+constexpr std::array<uchar, 128> hexDigitValues = [] {
+    std::array<uchar, 128> values{};
+    for (auto &value : values)
+        value = 16;
+    for (int c = '0'; c <= '9'; ++c)
+        values[c] = uchar(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[c] = uchar(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[c] = uchar(c - 'A' + 10);
+    return values;
+}();
+
+// Where the 32 hex digits sit in the hyphenated form.
+constexpr std::array<uchar, 32> uuidDigitPlaces = [] {
+    std::array<uchar, 32> places{};
+    int digit = 0;
+    for (int i = 0; i < 36; ++i) {
+        if (i != 8 && i != 13 && i != 18 && i != 23)
+            places[digit++] = uchar(i);
+    }
+    return places;
+}();
+
+} // namespace
+
 std::optional<QUuid> parseUuid(const QString &text)
 {
     if (text.size() != 36)
         return std::nullopt;
     // Reads the hex digits straight into the id's 128 bits.
     const auto *c = reinterpret_cast<const char16_t *>(text.utf16());
+    if (c[8] != u'-' || c[13] != u'-' || c[18] != u'-' || c[23] != u'-')
+        return std::nullopt;
     quint64 halves[2] = {0, 0};
-    int digits = 0;
-    for (qsizetype i = 0; i < 36; ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c[i] != u'-')
-                return std::nullopt;
-            continue;
-        }
-        unsigned value;
-        if (c[i] >= u'0' && c[i] <= u'9')
-            value = c[i] - u'0';
-        else if (c[i] >= u'a' && c[i] <= u'f')
-            value = c[i] - u'a' + 10;
-        else if (c[i] >= u'A' && c[i] <= u'F')
-            value = c[i] - u'A' + 10;
-        else
+    for (int digit = 0; digit < 32; ++digit) {
+        const char16_t ch = c[uuidDigitPlaces[digit]];
+        const uchar value = ch < 128 ? hexDigitValues[ch] : 16;
+        if (value > 15)
             return std::nullopt;
-        quint64 &half = halves[digits / 16];
-        half = (half << 4) | value;
-        ++digits;
+        halves[digit / 16] = (halves[digit / 16] << 4) | value;
     }
     const quint64 high = halves[0];
     const quint64 low = halves[1];
@@ -220,6 +239,24 @@ std::optional<Decimal> JsonReader::toDecimal(const QJsonValue &value)
     const double d = value.toDouble();
     if (std::fabs(d) <= 9007199254740992.0 && std::trunc(d) == d)
         return Decimal(static_cast<long long>(d));
+    // With at most 15 significant digits the shortest round-trip text is the
+    // only one of its length, so this gives the same digits as the text
+    // Decimal::fromJsonNumber makes, without allocating; longer ones take
+    // that path itself.
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof(text), d);
+    if (result.ec == std::errc()) {
+        int significant = 0;
+        bool leading = true;
+        for (const char *p = text; p != result.ptr && *p != 'e'; ++p) {
+            if (*p < '0' || *p > '9' || (leading && *p == '0'))
+                continue;
+            leading = false;
+            ++significant;
+        }
+        if (significant <= 15)
+            return Decimal::fromString(QByteArray::fromRawData(text, result.ptr - text));
+    }
     return Decimal::fromJsonNumber(d);
 }
 

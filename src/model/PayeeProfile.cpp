@@ -14,15 +14,18 @@ QString PayeeProfile::capitalizedName(const QString &text) {
         if (!atWordStart)
             continue;
         atWordStart = false;
+        // Only a letter that changes is written, so a name that is already
+        // capitalised is returned without a copy.
         if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate()) {
-            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, result.at(i + 1)));
-            if (QChar::requiresSurrogates(upper)) {
+            const char32_t code = QChar::surrogateToUcs4(c, result.at(i + 1));
+            const char32_t upper = QChar::toUpper(code);
+            if (upper != code && QChar::requiresSurrogates(upper)) {
                 result[i] = QChar(QChar::highSurrogate(upper));
                 result[i + 1] = QChar(QChar::lowSurrogate(upper));
             }
             ++i;
-        } else {
-            result[i] = c.toUpper();
+        } else if (const QChar upper = c.toUpper(); upper != c) {
+            result[i] = upper;
         }
     }
     return result;

@@ -1,7 +1,10 @@
 #include "model/ClaimEvent.h"
 #include "model/WorkspaceSnapshot.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +84,43 @@ private slots:
                                      .date = Date(-date),
                                      .reference = u"r"_s});
         QCOMPARE(Json::write(budget), Json::write(budget.toJson()));
+    }
+
+    // Reading takes a shortcut for most numbers; it must give what the
+    // round-trip text of the double gives.
+    void decimalsReadAsTheirRoundTripText() {
+        QList<double> values{0.0,
+                             -0.0,
+                             0.1,
+                             0.30000000000000004,
+                             1e-7,
+                             1234.56,
+                             7.825,
+                             8.456,
+                             100000.0,
+                             999999999999.999,
+                             1e15,
+                             1e16,
+                             1e21,
+                             5e-324,
+                             1.7976931348623157e308,
+                             -42.005,
+                             0.005,
+                             9007199254740993.0,
+                             123456789012345.6,
+                             1.2345678901234567e-5};
+        QRandomGenerator random(7);
+        for (int i = 0; i < 20000; ++i) {
+            values.append(double(random.bounded(100000000)) / 100.0);
+            values.append(std::ldexp(random.generateDouble() - 0.5, int(random.bounded(120)) - 60));
+        }
+        for (double value : values) {
+            const auto shortcut = JsonReader::toDecimal(QJsonValue(value));
+            const auto text = Decimal::fromJsonNumber(value);
+            QCOMPARE(shortcut.has_value(), text.has_value());
+            if (shortcut)
+                QVERIFY2(*shortcut == *text, qPrintable(QString::number(value, 'g', 17)));
+        }
     }
 
     void nonFiniteNumbersAreFlagged() {
