@@ -43,9 +43,6 @@ struct CloudTeam {
     // Absent counts as false.
     std::optional<bool> isPersonalSpace;
 
-    [[nodiscard]] bool isActive() const { return membershipStatus == QLatin1String("active"); }
-
-    [[nodiscard]] static CloudTeam fromJson(const JsonReader &reader);
     template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
