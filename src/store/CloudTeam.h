@@ -43,6 +43,7 @@ struct CloudTeam {
     // Absent counts as false.
     std::optional<bool> isPersonalSpace;
 
+    [[nodiscard]] static CloudTeam fromJson(const JsonReader &reader);
     template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
