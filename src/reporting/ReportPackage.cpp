@@ -43,7 +43,7 @@ OrderKey orderKey(const Claim &claim) {
 }
 
 bool keyOrder(const OrderKey &a, const OrderKey &b) {
-    const QLatin1String ai(defaultCategory);
+    const QString ai = defaultClaimCategory();
     const bool aIsDefault = a.category == ai;
     const bool bIsDefault = b.category == ai;
     if (aIsDefault != bIsDefault)
@@ -305,11 +305,6 @@ QList<std::pair<Claim, ReportEntry>> sortedByCode(const QList<Claim> &claims,
 }
 
 } // namespace
-
-QString resolvedCategory(const Claim &claim) {
-    const QString trimmed = claim.category.value_or(QString()).trimmed();
-    return trimmed.isEmpty() ? QString::fromLatin1(defaultCategory) : trimmed;
-}
 
 bool claimOrder(const Claim &a, const Claim &b) {
     return keyOrder(orderKey(a), orderKey(b));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ClaimRules.h"
+
 #include "model/BatchReport.h"
 #include "model/Claim.h"
 #include "model/Decimal.h"
@@ -24,7 +26,6 @@
 namespace ReportPackage {
 
 inline constexpr qint64 maxPackageBytes = 5 * 1024 * 1024;
-inline constexpr auto defaultCategory = "AI tools";
 
 struct File {
     ClaimAttachment attachment;
@@ -82,7 +83,6 @@ plansKeepingCodes(const QList<Claim> &claims, const QList<ReportEntry> &entries,
 [[nodiscard]] bool claimOrder(const Claim &a, const Claim &b);
 // Stable sort by claimOrder.
 [[nodiscard]] QList<Claim> sortedClaims(QList<Claim> claims);
-[[nodiscard]] QString resolvedCategory(const Claim &claim);
 // 0 Receipt, 1 Credit Card Statement, 2 Exchange Rate Evidence, 3 Other,
 // 4 anything else.
 [[nodiscard]] int attachmentCategoryRank(const QString &category);

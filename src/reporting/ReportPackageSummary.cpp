@@ -1,4 +1,5 @@
 #include "reporting/ReportPackage.h"
+#include "model/PeopleRules.h"
 
 #include "model/Formatters.h"
 
@@ -28,16 +29,6 @@ QByteArray encodedLine(const QStringList &cells) {
     for (const QString &cell : cells)
         encoded.append(encodedCell(cell));
     return encoded.join(QLatin1Char(',')).toUtf8();
-}
-
-// First and last name, each capitalised word by word; empty parts left out.
-QString fullName(const PayeeProfile &payee) {
-    QStringList parts;
-    for (const QString &part : {payee.firstName, payee.lastName}) {
-        if (!part.isEmpty())
-            parts.append(PayeeProfile::capitalizedName(part));
-    }
-    return parts.join(QLatin1Char(' '));
 }
 
 QString dayKey(const Date &date) {

@@ -1,0 +1,282 @@
+#include "cloud/CloudAPI.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+// The application property: an address compiled in by the build
+// (-DVESTRANO_API_BASE_URL=...); absent when the build sets none.
+#ifndef VESTRANO_API_BASE_URL_PROPERTY
+#define VESTRANO_API_BASE_URL_PROPERTY ""
+#endif
+#ifndef VESTRANO_DEFAULT_API_URL
+#define VESTRANO_DEFAULT_API_URL "https://api.vestrano.example/"
+#endif
+
+namespace {
+
+// A cookie jar that keeps nothing and offers nothing.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+// The scheme and the host exactly as written (URL parsers lower-case them).
+struct RawAuthority {
+    QString scheme;
+    QString host;
+};
+
+std::optional<RawAuthority> rawAuthority(const QString &text)
+{
+    const qsizetype schemeEnd = text.indexOf(u"://"_s);
+    if (schemeEnd <= 0)
+        return std::nullopt;
+    RawAuthority result;
+    result.scheme = text.left(schemeEnd);
+    QString authority = text.mid(schemeEnd + 3);
+    const qsizetype authorityEnd = authority.indexOf(QRegularExpression(u"[/?#]"_s));
+    if (authorityEnd >= 0)
+        authority.truncate(authorityEnd);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at >= 0)
+        authority = authority.mid(at + 1);
+    if (!authority.startsWith(u'[')) {
+        const qsizetype colon = authority.lastIndexOf(u':');
+        if (colon >= 0)
+            authority.truncate(colon);
+    }
+    result.host = authority;
+    return result;
+}
+
+bool acceptsBaseURL(const QString &candidate)
+{
+    const QUrl url(candidate, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.isRelative())
+        return false;
+    const auto raw = rawAuthority(candidate);
+    if (!raw)
+        return false;
+    if (raw->scheme == u"https"_s)
+        return true;
+    if (raw->scheme == u"http"_s)
+        return (raw->host == u"127.0.0.1"_s || raw->host == u"localhost"_s) &&
+               url.host() == raw->host;
+    return false;
+}
+
+CloudError failure(int status, const QString &message)
+{
+    return CloudError(CloudFailure{status, message});
+}
+
+} // namespace
+
+QUrl defaultAPIBaseURL()
+{
+    return QUrl(QStringLiteral(VESTRANO_DEFAULT_API_URL));
+}
+
+QUrl resolveAPIBaseURL(const std::optional<QString> &environmentValue,
+                       const QVariant &applicationProperty)
+{
+    std::optional<QString> candidate;
+    if (environmentValue)
+        candidate = environmentValue;
+    else if (applicationProperty.isValid() && applicationProperty.typeId() == QMetaType::QString)
+        candidate = applicationProperty.toString();
+    if (candidate && acceptsBaseURL(*candidate))
+        return QUrl(*candidate, QUrl::StrictMode);
+    return defaultAPIBaseURL();
+}
+
+QUrl resolveAPIBaseURL()
+{
+    std::optional<QString> environment;
+    if (qEnvironmentVariableIsSet("VESTRANO_API_URL"))
+        environment = qEnvironmentVariable("VESTRANO_API_URL");
+    QVariant property;
+    const QString compiled = QStringLiteral(VESTRANO_API_BASE_URL_PROPERTY);
+    if (!compiled.isEmpty())
+        property = compiled;
+    return resolveAPIBaseURL(environment, property);
+}
+
+std::shared_ptr<CloudAPI> CloudAPI::create(const QUrl &baseURL)
+{
+    return std::shared_ptr<CloudAPI>(new CloudAPI(baseURL));
+}
+
+CloudAPI::CloudAPI(const QUrl &baseURL)
+    : m_baseURL(baseURL)
+    , m_identifier(QUuid::createUuid())
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setCookieJar(new NoCookieJar(m_network));
+    m_network->setCache(nullptr);
+    m_network->setAutoDeleteReplies(false);
+}
+
+CloudAPI::~CloudAPI() = default;
+
+void CloudAPI::clearBaseline()
+{
+    m_baseline.reset();
+}
+
+void CloudAPI::setBaseline(CloudEnvelope envelope)
+{
+    if (m_baseline && m_baseline->teamID == envelope.teamID &&
+        envelope.revision < m_baseline->revision)
+        return;
+    m_baseline = std::move(envelope);
+}
+
+qint64 CloudAPI::wholeSecondsSince1970(const Date &date)
+{
+    return static_cast<qint64>(std::trunc(date.secondsSince1970()));
+}
+
+std::optional<QUrl> CloudAPI::requestURL(const QString &path) const
+{
+    const qsizetype mark = path.indexOf(u'?');
+    const QString pathPart = mark < 0 ? path : path.left(mark);
+    const QString query = mark < 0 ? QString() : path.mid(mark + 1);
+
+    QUrl url = m_baseURL;
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    QString basePath = url.path(QUrl::FullyDecoded);
+    if (!basePath.endsWith(u'/'))
+        basePath += u'/';
+    url.setPath(basePath + pathPart, QUrl::DecodedMode);
+    url.setFragment(QString());
+    if (query.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(query, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<CloudResult<CloudReply>>
+CloudAPI::request(QString path, QString method, std::optional<QByteArray> body, QString contentType)
+{
+    return send(Request{std::move(path), std::move(method), std::move(body), std::move(contentType),
+                        std::nullopt, QString()});
+}
+
+QCoro::Task<CloudResult<CloudReply>> CloudAPI::postJSON(QString path, QByteArray body)
+{
+    return request(std::move(path), u"POST"_s, std::move(body), u"application/json"_s);
+}
+
+QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
+{
+    // Keeps the client, its network manager and the reply alive until the end.
+    const std::shared_ptr<CloudAPI> self = shared_from_this();
+
+    const auto url = requestURL(request.path);
+    if (!url)
+        co_return failure(0, CloudText::invalidAddress);
+    // A finished client sends nothing more.
+    if (m_invalidated)
+        co_return failure(0, CloudText::cannotConnect);
+
+    QNetworkRequest networkRequest(*url);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                                QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                                QNetworkRequest::Manual);
+    // The bearer token must not follow a redirect to another origin.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::SameOriginRedirectPolicy);
+    networkRequest.setTransferTimeout(static_cast<int>(m_timeouts.idle.count()));
+    networkRequest.setRawHeader("Accept", "application/json");
+    if (request.body)
+        networkRequest.setRawHeader("Content-Type", request.contentType.toUtf8());
+    if (m_token)
+        networkRequest.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+
+    const QByteArray verb = request.method.toLatin1();
+    std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *r) { r->deleteLater(); })> reply(
+        request.body ? m_network->sendCustomRequest(networkRequest, verb, *request.body)
+                     : m_network->sendCustomRequest(networkRequest, verb));
+    QNetworkReply *const raw = reply.get();
+    m_inFlight.insert(raw);
+
+    QTimer::singleShot(m_timeouts.total, raw, [raw] { raw->abort(); });
+
+    auto tooLarge = std::make_shared<bool>(false);
+    if (request.maxBodyBytes) {
+        const qint64 limit = *request.maxBodyBytes;
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [raw, limit, tooLarge](qint64 received, qint64 total) {
+                             const int status =
+                                 raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                             if (status < 200 || status > 299 || *tooLarge)
+                                 return;
+                             if (received > limit || total > limit) {
+                                 *tooLarge = true;
+                                 raw->abort();
+                             }
+                         });
+    }
+
+    if (!raw->isFinished())
+        co_await raw;
+    m_inFlight.remove(raw);
+
+    if (*tooLarge)
+        co_return failure(413, request.tooLargeMessage);
+
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = raw->error();
+    // Network-layer and proxy errors: the exchange did not complete, whatever
+    // part of a reply may have arrived.
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        co_return failure(0, CloudText::cannotConnect);
+    if (!statusAttribute.isValid())
+        co_return failure(0, CloudText::invalidResponse);
+
+    const int status = statusAttribute.toInt();
+    if ((status >= 200 && status <= 299) || status == 304)
+        co_return CloudReply{status, raw->readAll()};
+
+    // The token is looked at when the reply arrives, not when it was sent.
+    if (status == 401 && m_token && m_onSessionExpired)
+        m_onSessionExpired();
+
+    co_return failureOf(raw);
+}
+
+CloudError CloudAPI::failureOf(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (document.isObject()) {
+        const QJsonValue message = document.object().value(u"message"_s);
+        if (message.isString())
+            return failure(status, message.toString());
+    }
+    return failure(status, CloudText::unexpectedStatus(status));
+}

@@ -1,0 +1,371 @@
+#pragma once
+
+#include "model/Activity.h"
+#include "model/Budget.h"
+#include "model/BudgetGroup.h"
+#include "model/Claim.h"
+#include "model/CompressionPolicy.h"
+#include "model/Decimal.h"
+#include "model/MemberGroup.h"
+#include "model/PayeeProfile.h"
+#include "model/ReviewRecord.h"
+#include "model/WorkspaceSnapshot.h"
+#include "store/AppNotice.h"
+#include "store/ApprovalQueue.h"
+#include "store/CloudTeam.h"
+#include "store/LedgerOrigin.h"
+#include "store/WorkspacePage.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class WorkspacePersistence;
+
+// The one open workspace in memory, confined to the main thread.
+//
+// Every field has a getter and, where screens or operations write it, a
+// setter. Observed fields notify through their own signal and through
+// changed(): a write of an equal value notifies nobody, except for the
+// profile, the record lists, the team, the team list and the notice, whose
+// writes always notify. Unobserved fields (navigation plumbing, counters,
+// the backend client) have no signal.
+//
+// Operations that change the records follow one pattern: guards first, copy
+// what they will change, change it, `co_await save()`, and put the copies
+// back when save returns false. Local workspaces run those operations one at
+// a time: an operation starts with `co_await waitForSaves()` so that the
+// restore after a failed save never undoes another operation's change.
+class WorkspaceStore : public QObject {
+    Q_OBJECT
+
+public:
+    // `filePath` is the workspace file; absent means the default location.
+    // `loaded` true means there is nothing to read from the file.
+    explicit WorkspaceStore(std::optional<QString> filePath = std::nullopt, bool loaded = false,
+                            QObject *parent = nullptr);
+    ~WorkspaceStore() override;
+
+    // Holds back changed() until the outermost batch ends, then emits it once
+    // if anything changed. Per-field signals are not held back.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(WorkspaceStore &store);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        WorkspaceStore &m_store;
+    };
+
+    // --- Workspace records (what a snapshot holds) ---
+    [[nodiscard]] const PayeeProfile &profile() const { return m_profile; }
+    void setProfile(PayeeProfile profile);
+    [[nodiscard]] const QList<Budget> &budgets() const { return m_budgets; }
+    void setBudgets(QList<Budget> budgets);
+    [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
+    void setClaims(QList<Claim> claims);
+    [[nodiscard]] const QList<BudgetGroup> &groups() const { return m_groups; }
+    void setGroups(QList<BudgetGroup> groups);
+    [[nodiscard]] const QList<MemberGroup> &memberGroups() const { return m_memberGroups; }
+    void setMemberGroups(QList<MemberGroup> memberGroups);
+    [[nodiscard]] const QMap<QString, QUuid> &usernameOwners() const { return m_usernameOwners; }
+    void setUsernameOwners(QMap<QString, QUuid> usernameOwners);
+    [[nodiscard]] const QList<Budget> &deletedBudgets() const { return m_deletedBudgets; }
+    void setDeletedBudgets(QList<Budget> deletedBudgets);
+
+    // The seven record fields as one snapshot; optional lists and the map
+    // are always present.
+    [[nodiscard]] WorkspaceSnapshot snapshot() const;
+
+    // --- What the backend adds ---
+    [[nodiscard]] const QList<PayeeProfile> &members() const { return m_members; }
+    void setMembers(QList<PayeeProfile> members);
+    [[nodiscard]] bool isAdministrator() const { return m_isAdministrator; }
+    void setIsAdministrator(bool value);
+    [[nodiscard]] bool isGuest() const { return m_isGuest; }
+    void setIsGuest(bool value);
+    [[nodiscard]] bool isDeveloper() const { return m_isDeveloper; }
+    void setIsDeveloper(bool value);
+    [[nodiscard]] bool canInviteMembers() const { return m_canInviteMembers; }
+    void setCanInviteMembers(bool value);
+    [[nodiscard]] const std::optional<CloudTeam> &team() const { return m_team; }
+    void setTeam(std::optional<CloudTeam> team);
+    [[nodiscard]] const QList<CloudTeamSummary> &teams() const { return m_teams; }
+    void setTeams(QList<CloudTeamSummary> teams);
+    [[nodiscard]] const QString &localTeamName() const { return m_localTeamName; }
+    void setLocalTeamName(const QString &value);
+    [[nodiscard]] const QSet<QUuid> &localTeamAdmins() const { return m_localTeamAdmins; }
+    void setLocalTeamAdmins(const QSet<QUuid> &value);
+    [[nodiscard]] bool accountDeletionPending() const { return m_accountDeletionPending; }
+    void setAccountDeletionPending(bool value);
+    [[nodiscard]] const std::optional<QString> &teamID() const { return m_teamID; }
+    void setTeamID(const std::optional<QString> &value);
+    [[nodiscard]] bool cloudAttachmentsEnabled() const { return m_cloudAttachmentsEnabled; }
+    void setCloudAttachmentsEnabled(bool value);
+    [[nodiscard]] const CompressionPolicy &compression() const { return m_compression; }
+    void setCompression(const CompressionPolicy &value);
+    [[nodiscard]] const QHash<QUuid, Decimal> &committedTotals() const { return m_committedTotals; }
+    void setCommittedTotals(const QHash<QUuid, Decimal> &value);
+    [[nodiscard]] const QList<ReviewRecord> &reviews() const { return m_reviews; }
+    void setReviews(QList<ReviewRecord> reviews);
+    [[nodiscard]] qint64 cloudRevision() const { return m_cloudRevision; }
+    void setCloudRevision(qint64 value);
+    [[nodiscard]] bool refreshing() const { return m_refreshing; }
+    void setRefreshing(bool value);
+
+    // --- What the window shows ---
+    [[nodiscard]] const std::optional<QString> &persistenceError() const
+    {
+        return m_persistenceError;
+    }
+    void setPersistenceError(const std::optional<QString> &value);
+    [[nodiscard]] const std::optional<AppNotice> &notice() const { return m_notice; }
+    void setNotice(std::optional<AppNotice> value);
+
+    // --- Navigation requests ---
+    [[nodiscard]] const std::optional<WorkspacePage> &navigationRequest() const
+    {
+        return m_navigationRequest;
+    }
+    void setNavigationRequest(const std::optional<WorkspacePage> &value);
+    [[nodiscard]] const std::optional<ApprovalQueue> &approvalQueueRequest() const
+    {
+        return m_approvalQueueRequest;
+    }
+    void setApprovalQueueRequest(const std::optional<ApprovalQueue> &value);
+    [[nodiscard]] const QSet<QString> &seenPayoutBatches() const { return m_seenPayoutBatches; }
+    void setSeenPayoutBatches(const QSet<QString> &value);
+    [[nodiscard]] const std::optional<QString> &ledgerMemberRequest() const
+    {
+        return m_ledgerMemberRequest;
+    }
+    void setLedgerMemberRequest(const std::optional<QString> &value);
+
+    // --- Notification state ---
+    [[nodiscard]] const QList<Activity> &activities() const { return m_activities; }
+    void setActivities(QList<Activity> activities);
+    // Seconds since 1970, as activities carry them.
+    [[nodiscard]] double activitySeenAt() const { return m_activitySeenAt; }
+    void setActivitySeenAt(double value);
+    [[nodiscard]] const QSet<QString> &dismissedNotifications() const
+    {
+        return m_dismissedNotifications;
+    }
+    void setDismissedNotifications(const QSet<QString> &value);
+    [[nodiscard]] const QSet<QString> &readNotifications() const { return m_readNotifications; }
+    void setReadNotifications(const QSet<QString> &value);
+    [[nodiscard]] bool keepsUnreadOnLeave() const { return m_keepsUnreadOnLeave; }
+    void setKeepsUnreadOnLeave(bool value);
+
+    // --- Where the window is (not observed) ---
+    [[nodiscard]] const std::optional<WorkspacePage> &currentPage() const { return m_currentPage; }
+    void setCurrentPage(const std::optional<WorkspacePage> &value);
+    [[nodiscard]] const QMap<WorkspacePage, QUuid> &openDestinations() const
+    {
+        return m_openDestinations;
+    }
+    void setOpenDestinations(const QMap<WorkspacePage, QUuid> &value);
+    // Sets or (with no id) removes the open item of one page.
+    void setOpenDestination(WorkspacePage page, const std::optional<QUuid> &id);
+    [[nodiscard]] const std::optional<LedgerOrigin> &ledgerOrigin() const { return m_ledgerOrigin; }
+    void setLedgerOrigin(const std::optional<LedgerOrigin> &value);
+    [[nodiscard]] const std::optional<LedgerOrigin> &returnRequest() const
+    {
+        return m_returnRequest;
+    }
+    void setReturnRequest(const std::optional<LedgerOrigin> &value);
+
+    // --- Load and save state ---
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    void setIsLoading(bool value);
+    [[nodiscard]] bool isSaving() const { return m_isSaving; }
+    void setIsSaving(bool value);
+    [[nodiscard]] bool loadFailed() const { return m_loadFailed; }
+    void setLoadFailed(bool value);
+    [[nodiscard]] bool didLoad() const { return m_didLoad; }
+    // The window's retry sets it back to false before loading again.
+    void setDidLoad(bool value);
+    [[nodiscard]] qint64 saveRevision() const { return m_saveRevision; }
+    [[nodiscard]] int pendingSaves() const { return m_pendingSaves; }
+    [[nodiscard]] WorkspacePersistence &persistence() const { return *m_persistence; }
+
+    // --- Navigation ---
+    // Asks the claim ledger to open one member's ledger, remembering where
+    // the jump came from.
+    void openMemberLedger(const QString &username, const std::optional<QUuid> &claimID,
+                          bool inSheet);
+    // Clears the return request when it names `page`. True when no request
+    // was pending at the call.
+    bool consumeReturnRequest(WorkspacePage page);
+
+    // --- Lookups ---
+    // Every person of the workspace, one per username, the profile winning,
+    // sorted by full name (natural order, letter case ignored).
+    [[nodiscard]] QList<PayeeProfile> allProfiles() const;
+    [[nodiscard]] Decimal committedTotal(const QUuid &budgetID,
+                                         const std::optional<QUuid> &excludingClaimID = {},
+                                         const std::optional<QString> &username = {}) const;
+    [[nodiscard]] std::optional<BudgetGroup> groupContainingBudget(const QUuid &budgetID) const;
+    [[nodiscard]] Decimal
+    groupCommittedTotal(const BudgetGroup &group, const std::optional<QString> &username = {},
+                        const std::optional<QUuid> &excludingClaimID = {}) const;
+    [[nodiscard]] bool canManageTeam() const;
+
+    // Stable sorts by the natural, case-insensitive order of the UI locale.
+    static void sortProfilesByName(QList<PayeeProfile> &profiles);
+    static void sortMemberGroupsByName(QList<MemberGroup> &groups);
+
+    // --- Load, save ---
+    // Reads the workspace file once per store (again after setDidLoad(false)).
+    QCoro::Task<> load();
+    // True when the change is stored. Restores nothing: the calling
+    // operation puts back its own change when this returns false.
+    QCoro::Task<bool> save();
+    // In a local workspace: resolves once no save is in flight, so that an
+    // operation's change and its restore cover only its own change. True
+    // while the store is alive; false when it was dropped while waiting (the
+    // caller must then touch nothing of it).
+    QCoro::Task<bool> waitForSaves();
+
+signals:
+    // Any observed field changed.
+    void changed();
+
+    void profileChanged();
+    void budgetsChanged();
+    void claimsChanged();
+    void groupsChanged();
+    void memberGroupsChanged();
+    void usernameOwnersChanged();
+    void deletedBudgetsChanged();
+    void membersChanged();
+    void isAdministratorChanged();
+    void isGuestChanged();
+    void isDeveloperChanged();
+    void canInviteMembersChanged();
+    void teamChanged();
+    void teamsChanged();
+    void localTeamNameChanged();
+    void localTeamAdminsChanged();
+    void accountDeletionPendingChanged();
+    void teamIDChanged();
+    void cloudAttachmentsEnabledChanged();
+    void compressionChanged();
+    void committedTotalsChanged();
+    void reviewsChanged();
+    void cloudRevisionChanged();
+    void refreshingChanged();
+    void persistenceErrorChanged();
+    void noticeChanged();
+    void navigationRequestChanged();
+    void seenPayoutBatchesChanged();
+    void ledgerMemberRequestChanged();
+    void activitiesChanged();
+    void activitySeenAtChanged();
+    void dismissedNotificationsChanged();
+    void readNotificationsChanged();
+    void isLoadingChanged();
+    void isSavingChanged();
+    void loadFailedChanged();
+
+private:
+    using Signal = void (WorkspaceStore::*)();
+
+    // Writes an observed field of a type with equality; silent when equal.
+    template <typename T, typename V> void assign(T &field, V &&value, Signal signal)
+    {
+        if (field == value)
+            return;
+        field = std::forward<V>(value);
+        notify(signal);
+    }
+    // Writes an observed field that always notifies.
+    template <typename T, typename V> void replace(T &field, V &&value, Signal signal)
+    {
+        field = std::forward<V>(value);
+        notify(signal);
+    }
+    void notify(Signal signal);
+
+    [[nodiscard]] bool hasCloud() const;
+    [[nodiscard]] QCoro::Task<bool> saveToFile(QPointer<WorkspaceStore> self, qint64 revision);
+    void finishSave(bool ok, const std::optional<QString> &failure);
+    // Resumes every coroutine parked in waitForSaves() or the local save
+    // queue, from the event loop, so that whatever runs right after a save
+    // (the caller's restore) comes first.
+    void wakeWaiters();
+
+    struct Wake;
+    friend struct Wake;
+
+    // 1-7: the records
+    PayeeProfile m_profile;
+    QList<Budget> m_budgets;
+    QList<Claim> m_claims;
+    QList<BudgetGroup> m_groups;
+    QList<MemberGroup> m_memberGroups;
+    QMap<QString, QUuid> m_usernameOwners;
+    QList<Budget> m_deletedBudgets;
+    // 8-24: the backend's side
+    QList<PayeeProfile> m_members;
+    bool m_isAdministrator = true;
+    bool m_isGuest = false;
+    bool m_isDeveloper = false;
+    bool m_canInviteMembers = false;
+    std::optional<CloudTeam> m_team;
+    QList<CloudTeamSummary> m_teams;
+    QString m_localTeamName = QStringLiteral("Lab");
+    QSet<QUuid> m_localTeamAdmins;
+    bool m_accountDeletionPending = false;
+    std::optional<QString> m_teamID;
+    bool m_cloudAttachmentsEnabled = false;
+    CompressionPolicy m_compression{.pdf = true, .images = true, .imageTargetBytes = 200000};
+    QHash<QUuid, Decimal> m_committedTotals;
+    QList<ReviewRecord> m_reviews;
+    qint64 m_cloudRevision = -1;
+    bool m_refreshing = false;
+    // 26-40: the window, navigation, notifications
+    std::optional<QString> m_persistenceError;
+    std::optional<AppNotice> m_notice;
+    std::optional<WorkspacePage> m_navigationRequest;
+    std::optional<ApprovalQueue> m_approvalQueueRequest;
+    QSet<QString> m_seenPayoutBatches;
+    std::optional<QString> m_ledgerMemberRequest;
+    QList<Activity> m_activities;
+    double m_activitySeenAt = 0;
+    QSet<QString> m_dismissedNotifications;
+    QSet<QString> m_readNotifications;
+    bool m_keepsUnreadOnLeave = false;
+    std::optional<WorkspacePage> m_currentPage;
+    QMap<WorkspacePage, QUuid> m_openDestinations;
+    std::optional<LedgerOrigin> m_ledgerOrigin;
+    std::optional<LedgerOrigin> m_returnRequest;
+    // 41-47: load and save
+    bool m_isLoading = true;
+    bool m_isSaving = false;
+    bool m_loadFailed = false;
+    std::shared_ptr<WorkspacePersistence> m_persistence;
+    bool m_didLoad = false;
+    qint64 m_saveRevision = 0;
+    int m_pendingSaves = 0;
+
+    // A local save is writing (the others queue behind it).
+    bool m_localWriteBusy = false;
+    std::vector<std::coroutine_handle<>> m_waiters;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
+};

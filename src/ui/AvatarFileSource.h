@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Where avatars kept on the backend come from: in a signed-in workspace the
+// backend client with its on-disk file cache; nowhere in guest mode or
+// outside the workspace window.
+//
+// A window installs its source on a widget, and every avatar inside that
+// widget finds it by walking up its parents, so screens never pass it along.
+class AvatarFileSource {
+public:
+    virtual ~AvatarFileSource();
+
+    // The stored file's bytes, or nothing on any failure.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QByteArray>> fileData(QString storageKey) = 0;
+
+    // Makes `source` the one for `scope` and everything inside it; none removes it.
+    static void install(QWidget *scope, std::shared_ptr<AvatarFileSource> source);
+    // The source installed on `widget` or its nearest ancestor that has one.
+    [[nodiscard]] static std::shared_ptr<AvatarFileSource> find(const QWidget *widget);
+};

@@ -1,0 +1,199 @@
+#include "ui/MemberAvatar.h"
+
+#include "model/PeopleRules.h"
+#include "ui/AvatarFileSource.h"
+#include "ui/Palette.h"
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+#include "ui/WidgetAccessibility.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace {
+bool isBlank(const QString &text)
+{
+    for (QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
+
+// Decodes `bytes` no larger than needed to cover a square of `side` pixels,
+// so a huge picture from the backend never costs its full size in memory.
+QImage decodeCovering(const QByteArray &bytes, int side)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!reader.canRead() || !stored.isValid())
+        return {};
+    const int shorter = std::min(stored.width(), stored.height());
+    if (shorter > side && side > 0) {
+        const double scale = double(side) / shorter;
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * scale))),
+                                   std::max(1, int(std::lround(stored.height() * scale)))));
+    }
+    return reader.read();
+}
+} // namespace
+
+MemberAvatar::MemberAvatar(const PayeeProfile &profile, qreal size, QWidget *parent)
+    : QWidget(parent)
+    , m_profile(profile)
+    , m_size(size)
+{
+    installWidgetAccessibility();
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+    setAccessibleName(fullName(m_profile) + QStringLiteral(" 的头像"));
+}
+
+const MemberAvatarMetrics &MemberAvatar::metrics()
+{
+    static const MemberAvatarMetrics m;
+    return m;
+}
+
+void MemberAvatar::setProfile(const PayeeProfile &profile)
+{
+    const bool keyChanged = profile.avatarStorageKey != m_profile.avatarStorageKey;
+    m_profile = profile;
+    setAccessibleName(fullName(m_profile) + QStringLiteral(" 的头像"));
+    if (keyChanged) {
+        if (isVisible())
+            restartFetch();
+        else
+            m_fetchStarted = false;
+    }
+    update();
+}
+
+void MemberAvatar::setAvatarSize(qreal size)
+{
+    m_size = size;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize MemberAvatar::sizeHint() const
+{
+    const int side = qCeil(m_size);
+    return {side, side};
+}
+
+void MemberAvatar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_fetchStarted)
+        restartFetch();
+}
+
+void MemberAvatar::restartFetch()
+{
+    m_fetchStarted = true;
+    const quint64 generation = ++m_fetchGeneration;
+    m_remoteData.reset();
+    update();
+
+    std::shared_ptr<AvatarFileSource> source = AvatarFileSource::find(this);
+    if (!source || !m_profile.avatarStorageKey || m_profile.avatarData)
+        return;
+    const QString key = *m_profile.avatarStorageKey;
+    QPointer<MemberAvatar> self(this);
+    [](QPointer<MemberAvatar> self, std::shared_ptr<AvatarFileSource> source, QString key,
+       quint64 generation) -> QCoro::Task<> {
+        std::optional<QByteArray> bytes = co_await source->fileData(key);
+        if (!self || self->m_fetchGeneration != generation)
+            co_return;
+        self->m_remoteData = std::move(bytes);
+        self->update();
+        emit self->fetchFinished();
+    }(self, std::move(source), key, generation);
+}
+
+const QImage &MemberAvatar::picture() const
+{
+    static const QImage none;
+    const std::optional<QByteArray> &bytes =
+        m_profile.avatarData ? m_profile.avatarData : m_remoteData;
+    if (!bytes)
+        return none;
+    const int side = qCeil(m_size * devicePixelRatioF());
+    if (m_decodedFrom != *bytes || m_decodedSide != side || m_decodedFrom.isNull()) {
+        m_decodedFrom = *bytes;
+        m_decodedSide = side;
+        m_decoded = decodeCovering(*bytes, side);
+    }
+    return m_decoded;
+}
+
+MemberAvatar::Shows MemberAvatar::shows() const
+{
+    if (!picture().isNull())
+        return Shows::picture;
+    return isBlank(m_profile.firstName) ? Shows::symbol : Shows::initial;
+}
+
+QString MemberAvatar::initial() const
+{
+    if (shows() != Shows::initial)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_profile.firstName);
+    const qsizetype end = finder.toNextBoundary();
+    return m_profile.firstName.left(end > 0 ? end : 1).toUpper();
+}
+
+void MemberAvatar::paintEvent(QPaintEvent *)
+{
+    const MemberAvatarMetrics &m = metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Half a line in, so the border along the edge shows whole.
+    const qreal half = m.borderWidth / 2;
+    const QRectF square(half, half, m_size - m.borderWidth, m_size - m.borderWidth);
+    const QPainterPath shape = Shapes::continuousRoundedRect(square, m_size * m.cornerRadius);
+
+    painter.save();
+    painter.setClipPath(shape);
+    const QImage &image = picture();
+    if (!image.isNull()) {
+        // Fill the square, cropping the longer side evenly.
+        const qreal scale =
+            std::max(square.width() / image.width(), square.height() / image.height());
+        const QSizeF drawn(image.width() * scale, image.height() * scale);
+        painter.drawImage(
+            QRectF(square.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn), image);
+    } else {
+        painter.fillRect(square, Palette::selectedSurface());
+        const QString letter = initial();
+        if (!letter.isEmpty()) {
+            QFont f = font();
+            f.setPixelSize(std::max(1, qRound(m_size * m.initialSize)));
+            f.setWeight(QFont::DemiBold);
+            painter.setFont(f);
+            painter.setPen(Palette::accent());
+            painter.drawText(square, Qt::AlignCenter, letter);
+        } else {
+            const qreal side = m_size * m.symbolSize;
+            Symbol::paint(&painter,
+                          QRectF(square.center() - QPointF(side, side) / 2, QSizeF(side, side)),
+                          QStringLiteral("person.fill"), Palette::accent());
+        }
+    }
+    painter.restore();
+
+    painter.setPen(QPen(Palette::border(), m.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/PayeeProfile.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+struct MemberAvatarMetrics {
+    // Fractions of the avatar's side.
+    qreal cornerRadius = 0.3;
+    qreal initialSize = 0.4;
+    qreal symbolSize = 0.38;
+    qreal borderWidth = 1;
+};
+
+// One person's avatar as a rounded square. It shows the picture held in the
+// profile itself; failing that, the picture stored on the backend under the
+// profile's storage key (fetched through the AvatarFileSource installed
+// around it); failing both, the first letter of the first name, or a person
+// symbol when the first name is blank. Errors of any kind just leave the
+// placeholder; nothing is shown or logged.
+class MemberAvatar : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Shows { picture, initial, symbol };
+
+    MemberAvatar(const PayeeProfile &profile, qreal size, QWidget *parent = nullptr);
+
+    [[nodiscard]] static const MemberAvatarMetrics &metrics();
+
+    [[nodiscard]] const PayeeProfile &profile() const { return m_profile; }
+    // A new storage key drops the fetched picture at once and fetches anew;
+    // new picture bytes alone are shown without fetching.
+    void setProfile(const PayeeProfile &profile);
+    [[nodiscard]] qreal avatarSize() const { return m_size; }
+    void setAvatarSize(qreal size);
+
+    [[nodiscard]] Shows shows() const;
+    // The letter drawn on the placeholder; empty when the symbol is drawn.
+    [[nodiscard]] QString initial() const;
+    // The picture fetched for the current storage key, if one arrived.
+    [[nodiscard]] const std::optional<QByteArray> &remoteData() const { return m_remoteData; }
+
+    QSize sizeHint() const override;
+
+signals:
+    // A fetch for the current storage key finished (with or without bytes).
+    void fetchFinished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void restartFetch();
+    // The decoded picture for the bytes in effect, at the pixel size drawn;
+    // null when there are none or they are not a picture.
+    [[nodiscard]] const QImage &picture() const;
+
+    PayeeProfile m_profile;
+    qreal m_size;
+    std::optional<QByteArray> m_remoteData;
+    // Counts fetches, so that a late answer for an earlier key is dropped.
+    quint64 m_fetchGeneration = 0;
+    bool m_fetchStarted = false;
+
+    mutable QByteArray m_decodedFrom;
+    mutable int m_decodedSide = 0;
+    mutable QImage m_decoded;
+};
