@@ -45,8 +45,10 @@ protected:
         painter.save();
         painter.setClipPath(shape);
         if (!m_picture.isNull()) {
-            const QSizeF scaled =
-                QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            // Fills the square, cropping the longer side.
+            const qreal scale =
+                std::max(box.width() / m_picture.width(), box.height() / m_picture.height());
+            const QSizeF scaled = QSizeF(m_picture.size()) * scale;
             const QRectF target(box.center().x() - scaled.width() / 2,
                                 box.center().y() - scaled.height() / 2, scaled.width(),
                                 scaled.height());
