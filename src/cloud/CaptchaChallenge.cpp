@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-CaptchaChallenge CaptchaChallenge::fromJson(const JsonReader &reader) {
+CaptchaChallenge CaptchaChallenge::fromJson(const JsonReader &reader)
+{
     CaptchaChallenge challenge;
     challenge.id = reader.string("id"_L1);
     challenge.imageBase64 = reader.string(QLatin1StringView("imageBase64"));
@@ -10,7 +11,8 @@ CaptchaChallenge CaptchaChallenge::fromJson(const JsonReader &reader) {
     return challenge;
 }
 
-QJsonObject CaptchaChallenge::toJson() const {
+QJsonObject CaptchaChallenge::toJson() const
+{
     QJsonObject object;
     Json::put(object, "id"_L1, id);
     Json::put(object, QLatin1StringView("imageBase64"), imageBase64);

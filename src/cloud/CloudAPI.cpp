@@ -41,7 +41,8 @@ struct RawAuthority {
     QString host;
 };
 
-std::optional<RawAuthority> rawAuthority(const QString &text) {
+std::optional<RawAuthority> rawAuthority(const QString &text)
+{
     const qsizetype schemeEnd = text.indexOf(u"://"_s);
     if (schemeEnd <= 0)
         return std::nullopt;
@@ -63,7 +64,8 @@ std::optional<RawAuthority> rawAuthority(const QString &text) {
     return result;
 }
 
-bool acceptsBaseURL(const QString &candidate) {
+bool acceptsBaseURL(const QString &candidate)
+{
     const QUrl url(candidate, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.isRelative())
         return false;
@@ -78,18 +80,21 @@ bool acceptsBaseURL(const QString &candidate) {
     return false;
 }
 
-CloudError failure(int status, const QString &message) {
+CloudError failure(int status, const QString &message)
+{
     return CloudError(CloudFailure{status, message});
 }
 
 } // namespace
 
-QUrl defaultAPIBaseURL() {
+QUrl defaultAPIBaseURL()
+{
     return QUrl(QStringLiteral(VESTRANO_DEFAULT_API_URL));
 }
 
 QUrl resolveAPIBaseURL(const std::optional<QString> &environmentValue,
-                       const QVariant &applicationProperty) {
+                       const QVariant &applicationProperty)
+{
     std::optional<QString> candidate;
     if (environmentValue)
         candidate = environmentValue;
@@ -100,7 +105,8 @@ QUrl resolveAPIBaseURL(const std::optional<QString> &environmentValue,
     return defaultAPIBaseURL();
 }
 
-QUrl resolveAPIBaseURL() {
+QUrl resolveAPIBaseURL()
+{
     std::optional<QString> environment;
     if (qEnvironmentVariableIsSet("VESTRANO_API_URL"))
         environment = qEnvironmentVariable("VESTRANO_API_URL");
@@ -111,14 +117,16 @@ QUrl resolveAPIBaseURL() {
     return resolveAPIBaseURL(environment, property);
 }
 
-std::shared_ptr<CloudAPI> CloudAPI::create(const QUrl &baseURL) {
+std::shared_ptr<CloudAPI> CloudAPI::create(const QUrl &baseURL)
+{
     return std::shared_ptr<CloudAPI>(new CloudAPI(baseURL));
 }
 
 CloudAPI::CloudAPI(const QUrl &baseURL)
     : m_baseURL(baseURL)
     , m_identifier(QUuid::createUuid())
-    , m_network(new QNetworkAccessManager(this)) {
+    , m_network(new QNetworkAccessManager(this))
+{
     m_network->setCookieJar(new NoCookieJar(m_network));
     m_network->setCache(nullptr);
     m_network->setAutoDeleteReplies(false);
@@ -126,13 +134,26 @@ CloudAPI::CloudAPI(const QUrl &baseURL)
 
 CloudAPI::~CloudAPI() = default;
 
-void CloudAPI::clearBaseline() {}
+void CloudAPI::clearBaseline()
+{
+    m_baseline.reset();
+}
 
-qint64 CloudAPI::wholeSecondsSince1970(const Date &date) {
+void CloudAPI::setBaseline(CloudEnvelope envelope)
+{
+    if (m_baseline && m_baseline->teamID == envelope.teamID &&
+        envelope.revision < m_baseline->revision)
+        return;
+    m_baseline = std::move(envelope);
+}
+
+qint64 CloudAPI::wholeSecondsSince1970(const Date &date)
+{
     return static_cast<qint64>(std::trunc(date.secondsSince1970()));
 }
 
-std::optional<QUrl> CloudAPI::requestURL(const QString &path) const {
+std::optional<QUrl> CloudAPI::requestURL(const QString &path) const
+{
     const qsizetype mark = path.indexOf(u'?');
     const QString pathPart = mark < 0 ? path : path.left(mark);
     const QString query = mark < 0 ? QString() : path.mid(mark + 1);
@@ -154,18 +175,20 @@ std::optional<QUrl> CloudAPI::requestURL(const QString &path) const {
     return url;
 }
 
-QCoro::Task<CloudResult<CloudReply>> CloudAPI::request(QString path, QString method,
-                                                       std::optional<QByteArray> body,
-                                                       QString contentType) {
+QCoro::Task<CloudResult<CloudReply>>
+CloudAPI::request(QString path, QString method, std::optional<QByteArray> body, QString contentType)
+{
     return send(Request{std::move(path), std::move(method), std::move(body), std::move(contentType),
                         std::nullopt, QString()});
 }
 
-QCoro::Task<CloudResult<CloudReply>> CloudAPI::postJSON(QString path, QByteArray body) {
+QCoro::Task<CloudResult<CloudReply>> CloudAPI::postJSON(QString path, QByteArray body)
+{
     return request(std::move(path), u"POST"_s, std::move(body), u"application/json"_s);
 }
 
-QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request) {
+QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
+{
     // Keeps the client, its network manager and the reply alive until the end.
     const std::shared_ptr<CloudAPI> self = shared_from_this();
 
@@ -246,7 +269,8 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request) {
     co_return failureOf(raw);
 }
 
-CloudError CloudAPI::failureOf(QNetworkReply *reply) {
+CloudError CloudAPI::failureOf(QNetworkReply *reply)
+{
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
     if (document.isObject()) {

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "cloud/CaptchaChallenge.h"
+#include "cloud/CloudChanges.h"
+#include "cloud/CloudEnvelope.h"
 #include "cloud/CloudFailure.h"
 #include "cloud/CloudInvitation.h"
 #include "cloud/DeveloperStatus.h"
 #include "cloud/EmailSettings.h"
+#include "model/ClaimAttachment.h"
+#include "model/CompressionPolicy.h"
 #include "model/Date.h"
+#include "model/WorkspaceSnapshot.h"
+#include "store/TeamMutation.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -76,12 +82,21 @@ public:
     [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
     void setToken(std::optional<QString> token) { m_token = std::move(token); }
 
-    [[nodiscard]] const SessionExpiredHandler &onSessionExpired() const {
+    [[nodiscard]] const SessionExpiredHandler &onSessionExpired() const
+    {
         return m_onSessionExpired;
     }
-    void setOnSessionExpired(SessionExpiredHandler handler) {
+    void setOnSessionExpired(SessionExpiredHandler handler)
+    {
         m_onSessionExpired = std::move(handler);
     }
+
+    // The last backend state the client knows: the base of pushes and of the
+    // access check of downloads.
+    [[nodiscard]] const std::optional<CloudEnvelope> &baseline() const { return m_baseline; }
+    // Takes `envelope` unless the baseline is of the same team with a higher
+    // revision (an older reply must not replace a newer state).
+    void setBaseline(CloudEnvelope envelope);
 
     [[nodiscard]] Timeouts timeouts() const { return m_timeouts; }
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
@@ -93,7 +108,30 @@ public:
     request(QString path, QString method, std::optional<QByteArray> body = std::nullopt,
             QString contentType = QString());
 
+    // The workspace. A fetch returns nothing when the backend reports no change
+    // since the baseline's revision of the baseline's team.
+    [[nodiscard]] QCoro::Task<CloudResult<std::optional<CloudEnvelope>>>
+    fetchWorkspace(bool incremental);
+    [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>> loadWorkspace();
+    // Fills avatar and attachment bytes from the file cache, on the cache's worker.
+    [[nodiscard]] static QCoro::Task<CloudEnvelope> hydrateFromCache(CloudEnvelope envelope);
+    // The same, on the calling thread.
+    static void hydrateFromCacheNow(CloudEnvelope &envelope);
+
+    // Sends the changes of `snapshot` against the baseline, uploading the
+    // avatar and the files of the claims this user may store first. The reply
+    // becomes the baseline and is returned.
+    [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>> push(WorkspaceSnapshot snapshot);
+
+    // File bytes: from the attachment itself, else by its storage key.
+    [[nodiscard]] QCoro::Task<CloudResult<QByteArray>> attachmentData(ClaimAttachment attachment);
+    // The bytes behind a storage key the baseline refers to: from the cache,
+    // else downloaded (at most 1,000,000 bytes) and cached.
+    [[nodiscard]] QCoro::Task<CloudResult<QByteArray>> fileData(QString key);
+
     // Sign-in and account.
+    [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>>
+    login(QString username, QString password, QString captchaID, QString captchaAnswer);
     [[nodiscard]] QCoro::Task<CloudResult<Success>> authenticate(QString path, QByteArray body);
     [[nodiscard]] QCoro::Task<CloudResult<CaptchaChallenge>> captcha();
     struct EmailLink {
@@ -121,10 +159,19 @@ public:
     [[nodiscard]] QCoro::Task<CloudResult<Success>> markActivitySeen(Date seenAt);
     [[nodiscard]] QCoro::Task<CloudResult<CloudInvitation>>
     createInvitation(Date expiresAt, qint64 maxUses, std::optional<QUuid> groupID);
+    // A team action; the reply becomes the baseline and is returned as is.
+    [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>> mutateTeam(QString action,
+                                                                     TeamMutation mutation);
     [[nodiscard]] QCoro::Task<CloudResult<DeveloperStatus>> developerStatus();
     [[nodiscard]] QCoro::Task<CloudResult<Success>>
     developerAction(QString action, QMap<QString, QString> fields, std::optional<bool> paused);
     [[nodiscard]] QCoro::Task<CloudResult<Success>> setDeveloperEmailDailyLimit(qint64 limit);
+    [[nodiscard]] QCoro::Task<CloudResult<Success>> setCompressionPolicy(CompressionPolicy policy);
+
+    static constexpr qint64 maxAvatarBytes = 64'000;
+    static constexpr qint64 maxFileBytes = 1'000'000;
+    // The content type of an attachment upload, by the file name's extension.
+    [[nodiscard]] static QString attachmentContentType(const QString &name);
 
     // Seconds since 1970 cut toward zero, as the backend takes times.
     [[nodiscard]] static qint64 wholeSecondsSince1970(const Date &date);
@@ -146,12 +193,25 @@ private:
     [[nodiscard]] CloudError failureOf(QNetworkReply *reply);
     void clearBaseline();
 
+    // Decodes an envelope off the calling thread.
+    [[nodiscard]] static QCoro::Task<Expected<CloudEnvelope, JsonError>>
+    decodeEnvelope(QByteArray body);
+    // Sends one change set; the hydrated reply becomes the baseline.
+    [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>> sendChanges(CloudChanges changes);
+    // Uploads the files of the claims that qualify and sends the collections'
+    // changes against `base`, without the profile.
+    [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>>
+    pushCollections(WorkspaceSnapshot snapshot, CloudEnvelope base);
+    [[nodiscard]] QCoro::Task<CloudResult<QString>> upload(QString path, QByteArray data,
+                                                           QString contentType);
+
     // POSTs a JSON body built from a few values.
     [[nodiscard]] QCoro::Task<CloudResult<CloudReply>> postJSON(QString path, QByteArray body);
 
     template <typename T, typename Decode>
     [[nodiscard]] static CloudResult<T> decodeReply(const CloudResult<CloudReply> &reply,
-                                                    Decode decode) {
+                                                    Decode decode)
+    {
         if (!reply)
             return reply.error();
         auto decoded = decodeJson<T>(reply->body, decode);
@@ -165,6 +225,7 @@ private:
     std::optional<QString> m_token;
     SessionExpiredHandler m_onSessionExpired;
     Timeouts m_timeouts;
+    std::optional<CloudEnvelope> m_baseline;
     bool m_invalidated = false;
     QNetworkAccessManager *m_network = nullptr;
     QSet<QNetworkReply *> m_inFlight;

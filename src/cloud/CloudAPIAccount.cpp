@@ -13,14 +13,16 @@ struct PasswordResponse {
     std::optional<QString> token;
     bool requiresLogin = false;
 
-    static PasswordResponse fromJson(const JsonReader &reader) {
+    static PasswordResponse fromJson(const JsonReader &reader)
+    {
         return {reader.optString("token"_L1), reader.boolean("requiresLogin"_L1)};
     }
 };
 
 } // namespace
 
-QCoro::Task<CloudResult<Success>> CloudAPI::authenticate(QString path, QByteArray body) {
+QCoro::Task<CloudResult<Success>> CloudAPI::authenticate(QString path, QByteArray body)
+{
     const auto self = shared_from_this();
     const auto reply = co_await postJSON(std::move(path), std::move(body));
     if (!reply)
@@ -41,7 +43,8 @@ QCoro::Task<CloudResult<Success>> CloudAPI::authenticate(QString path, QByteArra
     co_return Success{};
 }
 
-QCoro::Task<CloudResult<CaptchaChallenge>> CloudAPI::captcha() {
+QCoro::Task<CloudResult<CaptchaChallenge>> CloudAPI::captcha()
+{
     const auto self = shared_from_this();
     const auto reply = co_await request(u"v1/auth/captcha"_s, u"GET"_s);
     if (!reply) {
@@ -53,7 +56,8 @@ QCoro::Task<CloudResult<CaptchaChallenge>> CloudAPI::captcha() {
     co_return decodeReply<CaptchaChallenge>(reply, CaptchaChallenge::fromJson);
 }
 
-QCoro::Task<CloudResult<CloudAPI::EmailLink>> CloudAPI::sendEmailLink(QString email) {
+QCoro::Task<CloudResult<CloudAPI::EmailLink>> CloudAPI::sendEmailLink(QString email)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"email"_s, email);
@@ -63,7 +67,8 @@ QCoro::Task<CloudResult<CloudAPI::EmailLink>> CloudAPI::sendEmailLink(QString em
     });
 }
 
-QCoro::Task<CloudResult<bool>> CloudAPI::emailLinkStatus(QString email, QString ticket) {
+QCoro::Task<CloudResult<bool>> CloudAPI::emailLinkStatus(QString email, QString ticket)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"email"_s, email);
@@ -73,7 +78,8 @@ QCoro::Task<CloudResult<bool>> CloudAPI::emailLinkStatus(QString email, QString 
         reply, [](const JsonReader &reader) { return reader.boolean("verified"_L1); });
 }
 
-QCoro::Task<CloudResult<bool>> CloudAPI::usernameAvailable(QString username) {
+QCoro::Task<CloudResult<bool>> CloudAPI::usernameAvailable(QString username)
+{
     const auto self = shared_from_this();
     // Everything but the unreserved characters is escaped, so that no value
     // can add a query item or be read with "+" as a space.
@@ -85,7 +91,8 @@ QCoro::Task<CloudResult<bool>> CloudAPI::usernameAvailable(QString username) {
 }
 
 QCoro::Task<CloudResult<Success>> CloudAPI::changePassword(QString currentPassword,
-                                                           QString newPassword) {
+                                                           QString newPassword)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"currentPassword"_s, currentPassword);
@@ -101,7 +108,8 @@ QCoro::Task<CloudResult<Success>> CloudAPI::changePassword(QString currentPasswo
     co_return Success{};
 }
 
-QCoro::Task<CloudResult<Date>> CloudAPI::deleteAccount(QString password, QString confirmation) {
+QCoro::Task<CloudResult<Date>> CloudAPI::deleteAccount(QString password, QString confirmation)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"password"_s, password);
@@ -116,7 +124,8 @@ QCoro::Task<CloudResult<Date>> CloudAPI::deleteAccount(QString password, QString
     co_return Date::fromSecondsSince1970(*due);
 }
 
-QCoro::Task<void> CloudAPI::logout() {
+QCoro::Task<void> CloudAPI::logout()
+{
     const auto self = shared_from_this();
     // The outcome does not matter: the session ends here either way.
     (void)co_await postJSON(u"v1/auth/logout"_s, QByteArrayLiteral("{}"));

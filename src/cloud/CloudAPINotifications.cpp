@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-QCoro::Task<CloudResult<Success>> CloudAPI::markNotificationsRead(QStringList ids) {
+QCoro::Task<CloudResult<Success>> CloudAPI::markNotificationsRead(QStringList ids)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"ids"_s, QJsonArray::fromStringList(ids));
@@ -17,13 +18,15 @@ QCoro::Task<CloudResult<Success>> CloudAPI::markNotificationsRead(QStringList id
     co_return Success{};
 }
 
-QCoro::Task<CloudResult<EmailSettings>> CloudAPI::emailSettings() {
+QCoro::Task<CloudResult<EmailSettings>> CloudAPI::emailSettings()
+{
     const auto self = shared_from_this();
     const auto reply = co_await request(u"v1/email/settings"_s, u"GET"_s);
     co_return decodeReply<EmailSettings>(reply, EmailSettings::fromJson);
 }
 
-QCoro::Task<CloudResult<EmailSettings>> CloudAPI::setEmailNotificationsEnabled(bool enabled) {
+QCoro::Task<CloudResult<EmailSettings>> CloudAPI::setEmailNotificationsEnabled(bool enabled)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"enabled"_s, enabled);
@@ -31,13 +34,15 @@ QCoro::Task<CloudResult<EmailSettings>> CloudAPI::setEmailNotificationsEnabled(b
     co_return decodeReply<EmailSettings>(reply, EmailSettings::fromJson);
 }
 
-QCoro::Task<CloudResult<EmailSettings>> CloudAPI::requestEmailVerification() {
+QCoro::Task<CloudResult<EmailSettings>> CloudAPI::requestEmailVerification()
+{
     const auto self = shared_from_this();
     const auto reply = co_await postJSON(u"v1/email/verification"_s, QByteArrayLiteral("{}"));
     co_return decodeReply<EmailSettings>(reply, EmailSettings::fromJson);
 }
 
-QCoro::Task<CloudResult<Success>> CloudAPI::markActivitySeen(Date seenAt) {
+QCoro::Task<CloudResult<Success>> CloudAPI::markActivitySeen(Date seenAt)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"seenAt"_s, wholeSecondsSince1970(seenAt));
@@ -48,7 +53,8 @@ QCoro::Task<CloudResult<Success>> CloudAPI::markActivitySeen(Date seenAt) {
 }
 
 QCoro::Task<CloudResult<CloudInvitation>> CloudAPI::createInvitation(Date expiresAt, qint64 maxUses,
-                                                                     std::optional<QUuid> groupID) {
+                                                                     std::optional<QUuid> groupID)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"expiresAt"_s, wholeSecondsSince1970(expiresAt));
@@ -58,15 +64,16 @@ QCoro::Task<CloudResult<CloudInvitation>> CloudAPI::createInvitation(Date expire
     co_return decodeReply<CloudInvitation>(reply, CloudInvitation::fromJson);
 }
 
-QCoro::Task<CloudResult<DeveloperStatus>> CloudAPI::developerStatus() {
+QCoro::Task<CloudResult<DeveloperStatus>> CloudAPI::developerStatus()
+{
     const auto self = shared_from_this();
     const auto reply = co_await request(u"v1/developer/status"_s, u"GET"_s);
     co_return decodeReply<DeveloperStatus>(reply, DeveloperStatus::fromJson);
 }
 
-QCoro::Task<CloudResult<Success>> CloudAPI::developerAction(QString action,
-                                                            QMap<QString, QString> fields,
-                                                            std::optional<bool> paused) {
+QCoro::Task<CloudResult<Success>>
+CloudAPI::developerAction(QString action, QMap<QString, QString> fields, std::optional<bool> paused)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
@@ -79,11 +86,22 @@ QCoro::Task<CloudResult<Success>> CloudAPI::developerAction(QString action,
     co_return Success{};
 }
 
-QCoro::Task<CloudResult<Success>> CloudAPI::setDeveloperEmailDailyLimit(qint64 limit) {
+QCoro::Task<CloudResult<Success>> CloudAPI::setDeveloperEmailDailyLimit(qint64 limit)
+{
     const auto self = shared_from_this();
     QJsonObject body;
     body.insert(u"dailyLimit"_s, limit);
     const auto reply = co_await postJSON(u"v1/developer/email"_s, Json::write(body));
+    if (!reply)
+        co_return reply.error();
+    co_return Success{};
+}
+
+QCoro::Task<CloudResult<Success>> CloudAPI::setCompressionPolicy(CompressionPolicy policy)
+{
+    const auto self = shared_from_this();
+    const auto reply =
+        co_await postJSON(u"v1/developer/compression"_s, Json::write(policy.toJson()));
     if (!reply)
         co_return reply.error();
     co_return Success{};

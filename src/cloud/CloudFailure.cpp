@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-DeletionPending DeletionPending::fromJson(const JsonReader &reader) {
+DeletionPending DeletionPending::fromJson(const JsonReader &reader)
+{
     DeletionPending pending;
     pending.deletionDue = reader.number("deletionDue"_L1);
     pending.requestedAt = reader.optNumber("requestedAt"_L1);
@@ -10,14 +11,17 @@ DeletionPending DeletionPending::fromJson(const JsonReader &reader) {
     return pending;
 }
 
-QString DeletionPendingError::description() {
+QString DeletionPendingError::description()
+{
     return CloudText::deletionPending;
 }
 
-QString CloudError::description() const {
+QString CloudError::description() const
+{
     struct Describe {
         QString operator()(const CloudFailure &failure) const { return failure.message; }
-        QString operator()(const DeletionPendingError &) const {
+        QString operator()(const DeletionPendingError &) const
+        {
             return DeletionPendingError::description();
         }
         QString operator()(const JsonError &error) const { return error.text(); }
@@ -26,12 +30,14 @@ QString CloudError::description() const {
     return std::visit(Describe{}, m_value);
 }
 
-std::optional<int> CloudError::status() const {
+std::optional<int> CloudError::status() const
+{
     if (const auto *f = failure())
         return f->status;
     return std::nullopt;
 }
 
-QString CloudText::unexpectedStatus(int status) {
+QString CloudText::unexpectedStatus(int status)
+{
     return QStringLiteral("云端接口尚未部署或响应异常（%1）。").arg(status);
 }

@@ -49,24 +49,35 @@ public:
     using Value = std::variant<CloudFailure, DeletionPendingError, JsonError, FileError>;
 
     CloudError(CloudFailure failure)
-        : m_value(std::move(failure)) {}
+        : m_value(std::move(failure))
+    {
+    }
     CloudError(DeletionPendingError error)
-        : m_value(std::move(error)) {}
+        : m_value(std::move(error))
+    {
+    }
     CloudError(JsonError error)
-        : m_value(std::move(error)) {}
+        : m_value(std::move(error))
+    {
+    }
     CloudError(FileError error)
-        : m_value(std::move(error)) {}
+        : m_value(std::move(error))
+    {
+    }
 
     // The text to show the user.
     [[nodiscard]] QString description() const;
 
-    [[nodiscard]] const CloudFailure *failure() const {
+    [[nodiscard]] const CloudFailure *failure() const
+    {
         return std::get_if<CloudFailure>(&m_value);
     }
-    [[nodiscard]] const DeletionPendingError *deletionPending() const {
+    [[nodiscard]] const DeletionPendingError *deletionPending() const
+    {
         return std::get_if<DeletionPendingError>(&m_value);
     }
-    [[nodiscard]] const JsonError *decodingError() const {
+    [[nodiscard]] const JsonError *decodingError() const
+    {
         return std::get_if<JsonError>(&m_value);
     }
     [[nodiscard]] const FileError *fileError() const { return std::get_if<FileError>(&m_value); }

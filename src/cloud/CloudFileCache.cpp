@@ -14,31 +14,37 @@ namespace {
 const QString folderName = QStringLiteral("VestranoFiles");
 }
 
-CloudFileCache::CloudFileCache() {
+CloudFileCache::CloudFileCache()
+{
     m_queue.setMaxThreadCount(1);
 }
 
-CloudFileCache::~CloudFileCache() {
+CloudFileCache::~CloudFileCache()
+{
     m_queue.waitForDone();
 }
 
-CloudFileCache &CloudFileCache::shared() {
+CloudFileCache &CloudFileCache::shared()
+{
     static CloudFileCache instance;
     return instance;
 }
 
-QString CloudFileCache::fileName(const QString &key) {
+QString CloudFileCache::fileName(const QString &key)
+{
     return sha256Hex(key.toUtf8());
 }
 
-QString CloudFileCache::folderPath() {
+QString CloudFileCache::folderPath()
+{
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         return {};
     return base + QLatin1Char('/') + folderName;
 }
 
-Expected<QString, FileError> CloudFileCache::fileURLNow(const QString &key) {
+Expected<QString, FileError> CloudFileCache::fileURLNow(const QString &key)
+{
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         return FileError{QStringLiteral("找不到用户数据文件夹。")};
@@ -55,7 +61,8 @@ Expected<QString, FileError> CloudFileCache::fileURLNow(const QString &key) {
     return folder + QLatin1Char('/') + fileName(key);
 }
 
-std::optional<QByteArray> CloudFileCache::readNow(const QString &key) {
+std::optional<QByteArray> CloudFileCache::readNow(const QString &key)
+{
     const auto path = fileURLNow(key);
     if (!path)
         return std::nullopt;
@@ -68,7 +75,8 @@ std::optional<QByteArray> CloudFileCache::readNow(const QString &key) {
     return data;
 }
 
-Expected<Success, FileError> CloudFileCache::writeNow(const QByteArray &data, const QString &key) {
+Expected<Success, FileError> CloudFileCache::writeNow(const QByteArray &data, const QString &key)
+{
     const auto path = fileURLNow(key);
     if (!path)
         return path.error();
@@ -87,14 +95,22 @@ Expected<Success, FileError> CloudFileCache::writeNow(const QByteArray &data, co
     return Success{};
 }
 
-QCoro::Task<Expected<QString, FileError>> CloudFileCache::fileURL(QString key) {
-    co_return co_await QtConcurrent::run(&m_queue, [key] { return fileURLNow(key); });
+// The futures are named: GCC 12 destroys a capturing lambda that is a
+// temporary of a co_await expression twice.
+QCoro::Task<Expected<QString, FileError>> CloudFileCache::fileURL(QString key)
+{
+    auto future = QtConcurrent::run(&m_queue, [key] { return fileURLNow(key); });
+    co_return co_await future;
 }
 
-QCoro::Task<std::optional<QByteArray>> CloudFileCache::read(QString key) {
-    co_return co_await QtConcurrent::run(&m_queue, [key] { return readNow(key); });
+QCoro::Task<std::optional<QByteArray>> CloudFileCache::read(QString key)
+{
+    auto future = QtConcurrent::run(&m_queue, [key] { return readNow(key); });
+    co_return co_await future;
 }
 
-QCoro::Task<Expected<Success, FileError>> CloudFileCache::write(QByteArray data, QString key) {
-    co_return co_await QtConcurrent::run(&m_queue, [data, key] { return writeNow(data, key); });
+QCoro::Task<Expected<Success, FileError>> CloudFileCache::write(QByteArray data, QString key)
+{
+    auto future = QtConcurrent::run(&m_queue, [data, key] { return writeNow(data, key); });
+    co_return co_await future;
 }

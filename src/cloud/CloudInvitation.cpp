@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-CloudInvitation CloudInvitation::fromJson(const JsonReader &reader) {
+CloudInvitation CloudInvitation::fromJson(const JsonReader &reader)
+{
     CloudInvitation invitation;
     invitation.code = reader.string("code"_L1);
     invitation.expiresAt = reader.number("expiresAt"_L1);
@@ -11,7 +12,8 @@ CloudInvitation CloudInvitation::fromJson(const JsonReader &reader) {
     return invitation;
 }
 
-QJsonObject CloudInvitation::toJson() const {
+QJsonObject CloudInvitation::toJson() const
+{
     QJsonObject object;
     Json::put(object, "code"_L1, code);
     Json::put(object, "expiresAt"_L1, expiresAt);

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-DeveloperCandidate DeveloperCandidate::fromJson(const JsonReader &reader) {
+DeveloperCandidate DeveloperCandidate::fromJson(const JsonReader &reader)
+{
     DeveloperCandidate candidate;
     candidate.id = reader.string("id"_L1);
     candidate.username = reader.string("username"_L1);
@@ -10,7 +11,8 @@ DeveloperCandidate DeveloperCandidate::fromJson(const JsonReader &reader) {
     return candidate;
 }
 
-DeveloperStatus::EmailStatus DeveloperStatus::EmailStatus::fromJson(const JsonReader &reader) {
+DeveloperStatus::EmailStatus DeveloperStatus::EmailStatus::fromJson(const JsonReader &reader)
+{
     EmailStatus status;
     status.configured = reader.boolean("configured"_L1);
     status.dailyLimit = reader.integer("dailyLimit"_L1);
@@ -19,7 +21,8 @@ DeveloperStatus::EmailStatus DeveloperStatus::EmailStatus::fromJson(const JsonRe
     return status;
 }
 
-DeveloperStatus DeveloperStatus::fromJson(const JsonReader &reader) {
+DeveloperStatus DeveloperStatus::fromJson(const JsonReader &reader)
+{
     DeveloperStatus status;
     status.storageBytes = reader.integer("storageBytes"_L1);
     status.storageLimit = reader.integer("storageLimit"_L1);
@@ -43,14 +46,8 @@ DeveloperStatus DeveloperStatus::fromJson(const JsonReader &reader) {
     status.billingMessage = reader.string("billingMessage"_L1);
     status.candidates =
         reader.list<DeveloperCandidate>("candidates"_L1, DeveloperCandidate::fromJson);
-    if (reader.has("compression"_L1)) {
-        const JsonReader policy(reader.requiredObject("compression"_L1),
-                                reader.pathOf("compression"_L1));
-        (void)policy.boolean("pdf"_L1);
-        (void)policy.boolean("images"_L1);
-        (void)policy.integer("imageTargetBytes"_L1);
-        status.compression = policy.object();
-    }
+    status.compression =
+        reader.optRecord<CompressionPolicy>("compression"_L1, CompressionPolicy::fromJson);
     status.email = reader.optRecord<EmailStatus>("email"_L1, EmailStatus::fromJson);
     return status;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CompressionPolicy.h"
 #include "model/Json.h"
 
 #include <QJsonObject>
@@ -52,7 +53,7 @@ struct DeveloperStatus {
     bool billingVerified = false;
     QString billingMessage;
     QList<DeveloperCandidate> candidates;
-    std::optional<QJsonObject> compression;
+    std::optional<CompressionPolicy> compression;
     std::optional<EmailStatus> email;
 
     [[nodiscard]] static DeveloperStatus fromJson(const JsonReader &reader);

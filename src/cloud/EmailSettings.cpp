@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-EmailSettings EmailSettings::fromJson(const JsonReader &reader) {
+EmailSettings EmailSettings::fromJson(const JsonReader &reader)
+{
     EmailSettings settings;
     settings.available = reader.boolean("available"_L1);
     settings.email = reader.optString("email"_L1);
@@ -12,7 +13,8 @@ EmailSettings EmailSettings::fromJson(const JsonReader &reader) {
     return settings;
 }
 
-QJsonObject EmailSettings::toJson() const {
+QJsonObject EmailSettings::toJson() const
+{
     QJsonObject object;
     Json::put(object, "available"_L1, available);
     Json::put(object, "email"_L1, email);

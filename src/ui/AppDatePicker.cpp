@@ -4,6 +4,7 @@
 #include "ui/AppCalendarPanel.h"
 #include "ui/DatePickerAccessibility.h"
 #include "ui/DatePickerStyle.h"
+#include "ui/FormField.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -169,7 +170,9 @@ void AppDatePicker::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const qreal borderWidth = m_fieldHasError ? 1.5 : 1.0;
+    // Red when told so directly or when the form field around it is in error.
+    const bool hasError = m_fieldHasError || InputFieldSurface::fieldHasError(this);
+    const qreal borderWidth = hasError ? 1.5 : 1.0;
     const QRectF bounds(rect());
     QPainterPath surface;
     surface.addRoundedRect(bounds, M::fieldRadius, M::fieldRadius);
@@ -178,7 +181,7 @@ void AppDatePicker::paintEvent(QPaintEvent *) {
     const qreal inset = borderWidth / 2;
     border.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), M::fieldRadius - inset,
                           M::fieldRadius - inset);
-    painter.setPen(QPen(m_fieldHasError ? colors.errorRed : colors.border, borderWidth));
+    painter.setPen(QPen(hasError ? colors.errorRed : colors.border, borderWidth));
     painter.drawPath(border);
     if (m_openProgress > 0) {
         QPainterPath ring;

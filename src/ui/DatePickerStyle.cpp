@@ -1,22 +1,25 @@
 #include "ui/DatePickerStyle.h"
 
+#include "ui/Palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
 #include <QWidget>
 
-DatePickerColors DatePickerColors::forWidget(const QWidget *widget) {
-    const QPalette palette = widget ? widget->palette() : QPalette();
+DatePickerColors DatePickerColors::forWidget(const QWidget *)
+{
+    // The app's palette roles, in the appearance in effect now; the widget
+    // plays no part since every window shares the one appearance.
     DatePickerColors colors;
-    colors.accent = palette.color(QPalette::Highlight);
-    colors.background = palette.color(QPalette::Window);
-    colors.surface = palette.color(QPalette::Base);
-    colors.primaryText = palette.color(QPalette::Text);
-    colors.secondaryText = blended(colors.surface, colors.primaryText, 0.6);
-    colors.border = blended(colors.surface, colors.primaryText, 0.16);
-    colors.errorRed = QColor(255, 59, 48);
-    colors.onAccent = palette.color(QPalette::HighlightedText);
-    colors.primaryButtonFill = colors.accent;
+    colors.accent = Palette::accent();
+    colors.background = Palette::background();
+    colors.surface = Palette::surface();
+    colors.primaryText = Palette::primaryText();
+    colors.secondaryText = Palette::secondaryText();
+    colors.border = Palette::border();
+    colors.errorRed = Palette::systemRed();
+    colors.onAccent = Palette::systemWhite();
+    colors.primaryButtonFill = Palette::primaryButtonFill();
     return colors;
 }
 

@@ -7,10 +7,9 @@
 class QPainter;
 class QWidget;
 
-// Colours of the date field, the calendar panel and the time row, resolved
-// from the widget's palette at paint time and never cached. Every colour the
-// picker draws comes from here, so moving to the app-wide palette roles only
-// touches `forWidget`.
+// Colours of the date field, the calendar panel and the time row: the app's
+// palette roles and fixed control colours, resolved at paint time and never
+// cached. Every colour the picker draws comes from here.
 struct DatePickerColors {
     QColor accent;
     QColor background;

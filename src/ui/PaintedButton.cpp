@@ -21,6 +21,8 @@ public:
             const QString name = button()->accessibleName();
             return name.isEmpty() ? button()->text() : name;
         }
+        if (t == QAccessible::Value)
+            return button()->accessibleValue();
         return QAccessibleWidget::text(t);
     }
 

@@ -35,6 +35,8 @@ public:
 
     // What assistive technology is told this control is.
     [[nodiscard]] virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+    // The state read out after the name ("已展开"), empty for none.
+    [[nodiscard]] virtual QString accessibleValue() const { return {}; }
 
 signals:
     // Emitted after any of the states above changed.

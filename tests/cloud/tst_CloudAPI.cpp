@@ -16,7 +16,8 @@ namespace {
 
 CloudResult<CloudReply> run(CloudAPI &api, const QString &path, const QString &method,
                             std::optional<QByteArray> body = std::nullopt,
-                            const QString &contentType = QString()) {
+                            const QString &contentType = QString())
+{
     return TestSupport::await(api.request(path, method, std::move(body), contentType));
 }
 
@@ -30,16 +31,19 @@ private:
     std::shared_ptr<CloudAPI> m_api;
 
 private slots:
-    void init() {
+    void init()
+    {
         m_backend = std::make_unique<FakeBackend>();
         m_api = CloudAPI::create(m_backend->baseURL());
     }
-    void cleanup() {
+    void cleanup()
+    {
         m_api.reset();
         m_backend.reset();
     }
 
-    void resolvesBaseAddress_data() {
+    void resolvesBaseAddress_data()
+    {
         QTest::addColumn<QVariant>("environment"); // invalid: not set
         QTest::addColumn<QVariant>("property");    // invalid: not set
         QTest::addColumn<QString>("expected");     // empty: the built-in default
@@ -71,7 +75,8 @@ private slots:
             << none << QVariant(u"http://prop.test"_s) << QString();
         QTest::newRow("nothing set") << none << none << QString();
     }
-    void resolvesBaseAddress() {
+    void resolvesBaseAddress()
+    {
         QFETCH(QVariant, environment);
         QFETCH(QVariant, property);
         QFETCH(QString, expected);
@@ -82,7 +87,8 @@ private slots:
         QCOMPARE(defaultAPIBaseURL().scheme(), u"https"_s);
     }
 
-    void readsTheEnvironmentVariable() {
+    void readsTheEnvironmentVariable()
+    {
         qputenv("VESTRANO_API_URL", "http://127.0.0.1:4321/base/");
         QCOMPARE(resolveAPIBaseURL(), QUrl(u"http://127.0.0.1:4321/base/"_s));
         qputenv("VESTRANO_API_URL", "http://example.test/");
@@ -90,7 +96,8 @@ private slots:
         qunsetenv("VESTRANO_API_URL");
     }
 
-    void buildsTheRequestURL_data() {
+    void buildsTheRequestURL_data()
+    {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expectedPath");
@@ -107,7 +114,8 @@ private slots:
         QTest::newRow("path characters escaped")
             << u""_s << u"v1/files/a b%"_s << u"v1/files/a%20b%25"_s << QString();
     }
-    void buildsTheRequestURL() {
+    void buildsTheRequestURL()
+    {
         QFETCH(QString, base);
         QFETCH(QString, path);
         QFETCH(QString, expectedPath);
@@ -122,7 +130,8 @@ private slots:
         QCOMPARE(request->query, expectedQuery);
     }
 
-    void sendsOnlyTheHeadersItShould() {
+    void sendsOnlyTheHeadersItShould()
+    {
         auto get = run(*m_api, u"v1/email/settings"_s, u"GET"_s);
         QCOMPARE(get.error().status(), 401); // no token: refused, and no callback
         auto request = m_backend->lastRequest();
@@ -144,7 +153,8 @@ private slots:
         QCOMPARE(request->body, QByteArray(R"({"enabled":true})"));
     }
 
-    void keepsNoCookiesAndNoCache() {
+    void keepsNoCookiesAndNoCache()
+    {
         FakeReply reply{200, "{}"};
         reply.headers = {{"Set-Cookie", "session=abc; Path=/"},
                          {"Cache-Control", "public, max-age=3600"}};
@@ -156,7 +166,8 @@ private slots:
         QVERIFY(!requests.last().hasHeader("cookie"));
     }
 
-    void mapsReplies_data() {
+    void mapsReplies_data()
+    {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
@@ -184,7 +195,8 @@ private slots:
         QTest::newRow("503 empty") << 503 << QByteArray() << QByteArray("application/json") << false
                                    << u"云端接口尚未部署或响应异常（503）。"_s;
     }
-    void mapsReplies() {
+    void mapsReplies()
+    {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
@@ -202,7 +214,8 @@ private slots:
         }
     }
 
-    void runsTheExpiryCallbackOnlyWithATokenAndOnlyFor401() {
+    void runsTheExpiryCallbackOnlyWithATokenAndOnlyFor401()
+    {
         int calls = 0;
         Qt::HANDLE thread = nullptr;
         m_api->setOnSessionExpired([&] {
@@ -237,7 +250,8 @@ private slots:
         QCOMPARE(reply.error().status(), 401);
     }
 
-    void anOwnerMayDropTheClientInTheExpiryCallback() {
+    void anOwnerMayDropTheClientInTheExpiryCallback()
+    {
         m_api->setToken(u"t-1"_s);
         std::weak_ptr<CloudAPI> weak = m_api;
         m_api->setOnSessionExpired([this] { m_api.reset(); });
@@ -249,7 +263,8 @@ private slots:
         QVERIFY(weak.expired());
     }
 
-    void reportsNoConnection() {
+    void reportsNoConnection()
+    {
         const QUrl closed = m_backend->baseURL();
         m_backend.reset(); // nobody listens on that port any more
         auto api = CloudAPI::create(closed);
@@ -258,13 +273,15 @@ private slots:
         QCOMPARE(reply.error().description(), u"无法连接服务器，请检查网络后重试。"_s);
     }
 
-    void timesOut_data() {
+    void timesOut_data()
+    {
         QTest::addColumn<int>("idleMs");
         QTest::addColumn<int>("totalMs");
         QTest::newRow("no data for too long") << 200 << 10000;
         QTest::newRow("whole request too long") << 10000 << 300;
     }
-    void timesOut() {
+    void timesOut()
+    {
         QFETCH(int, idleMs);
         QFETCH(int, totalMs);
         m_api->setTimeouts({std::chrono::milliseconds(idleMs), std::chrono::milliseconds(totalMs)});
@@ -277,7 +294,8 @@ private slots:
         QCOMPARE(reply.error().description(), u"无法连接服务器，请检查网络后重试。"_s);
     }
 
-    void aTruncatedReplyIsATransportFailure() {
+    void aTruncatedReplyIsATransportFailure()
+    {
         FakeReply reply{200, R"({"revision":1,)"};
         reply.announcedLength = 4000;
         m_backend->fail(u"GET"_s, u"v1/workspace"_s, reply);
@@ -286,7 +304,8 @@ private slots:
         QCOMPARE(result.error().description(), u"无法连接服务器，请检查网络后重试。"_s);
     }
 
-    void aReplyThatIsNotHTTPIsInvalid() {
+    void aReplyThatIsNotHTTPIsInvalid()
+    {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         connect(&server, &QTcpServer::newConnection, this, [&server] {
@@ -305,7 +324,8 @@ private slots:
                  qPrintable(reply.error().description()));
     }
 
-    void doesNotFollowARedirectToAnotherOrigin() {
+    void doesNotFollowARedirectToAnotherOrigin()
+    {
         FakeBackend other;
         m_api->setToken(u"secret-token"_s);
         FakeReply redirect{302, {}, "text/plain"};
@@ -316,7 +336,8 @@ private slots:
         QVERIFY(other.requests().isEmpty());
     }
 
-    void logoutCancelsRequestsInFlightAndFinishesTheClient() {
+    void logoutCancelsRequestsInFlightAndFinishesTheClient()
+    {
         m_backend->delay(u"GET"_s, u"v1/slow"_s, 3s);
         auto slow = m_api->request(u"v1/slow"_s, u"GET"_s);
         m_api->setToken(u"t-1"_s);

@@ -19,33 +19,40 @@ namespace {
 const char captchaPNG[] = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA"
                           "60e6kgAAAABJRU5ErkJggg==";
 
-QString idText(const QUuid &id) {
+QString idText(const QUuid &id)
+{
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-double nowSince1970() {
+double nowSince1970()
+{
     return QDateTime::currentMSecsSinceEpoch() / 1000.0;
 }
 
-QByteArray jsonBytes(const QJsonObject &object) {
+QByteArray jsonBytes(const QJsonObject &object)
+{
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-FakeReply jsonReply(int status, const QJsonObject &object) {
+FakeReply jsonReply(int status, const QJsonObject &object)
+{
     return FakeReply(status, jsonBytes(object));
 }
 
-FakeReply message(int status, const QString &text) {
+FakeReply message(int status, const QString &text)
+{
     return jsonReply(status, QJsonObject{{u"message"_s, text}});
 }
 
-bool matches(const QString &pattern, const QString &path) {
+bool matches(const QString &pattern, const QString &path)
+{
     if (pattern.endsWith(u'*'))
         return path.startsWith(pattern.chopped(1));
     return pattern == path;
 }
 
-QJsonObject sampleProfile(const QString &username, const QUuid &accountID) {
+QJsonObject sampleProfile(const QString &username, const QUuid &accountID)
+{
     return QJsonObject{
         {u"firstName"_s, u"Test"_s},
         {u"lastName"_s, u"User"_s},
@@ -57,7 +64,8 @@ QJsonObject sampleProfile(const QString &username, const QUuid &accountID) {
     };
 }
 
-QJsonObject sampleDeveloperStatus() {
+QJsonObject sampleDeveloperStatus()
+{
     return QJsonObject{
         {u"storageBytes"_s, 1048576},
         {u"storageLimit"_s, 10737418240LL},
@@ -91,22 +99,26 @@ const QStringList sharedCollections = {u"budgets"_s, u"claims"_s, u"groups"_s, u
 
 } // namespace
 
-bool RecordedRequest::hasHeader(const QByteArray &name) const {
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
     return headers.contains(name.toLower());
 }
 
-QByteArray RecordedRequest::header(const QByteArray &name) const {
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
     return headers.value(name.toLower());
 }
 
-std::optional<QString> RecordedRequest::queryItem(const QString &name) const {
+std::optional<QString> RecordedRequest::queryItem(const QString &name) const
+{
     const QUrlQuery items(query);
     if (!items.hasQueryItem(name))
         return std::nullopt;
     return items.queryItemValue(name, QUrl::FullyDecoded);
 }
 
-QJsonObject RecordedRequest::json() const {
+QJsonObject RecordedRequest::json() const
+{
     return QJsonDocument::fromJson(body).object();
 }
 
@@ -174,7 +186,8 @@ struct FakeBackend::State {
     QJsonObject developerStatus = sampleDeveloperStatus();
     QMap<QString, Invitation> invitations;
 
-    State() {
+    State()
+    {
         Team team;
         team.id = firstTeam;
         team.name = u"Test Team"_s;
@@ -182,7 +195,8 @@ struct FakeBackend::State {
         teams.insert(team.id, team);
     }
 
-    static QJsonObject emptyCollections() {
+    static QJsonObject emptyCollections()
+    {
         return QJsonObject{
             {u"budgets"_s, QJsonArray()},          {u"claims"_s, QJsonArray()},
             {u"groups"_s, QJsonArray()},           {u"memberGroups"_s, QJsonArray()},
@@ -193,7 +207,8 @@ struct FakeBackend::State {
 
     // --- Handling, on the server's threads --------------------------------
 
-    void handle(const httplib::Request &request, httplib::Response &response) {
+    void handle(const httplib::Request &request, httplib::Response &response)
+    {
         RecordedRequest recorded;
         recorded.method = QString::fromStdString(request.method);
         const QString target = QString::fromStdString(request.target);
@@ -240,7 +255,8 @@ struct FakeBackend::State {
         write(reply, response);
     }
 
-    static void write(const FakeReply &reply, httplib::Response &response) {
+    static void write(const FakeReply &reply, httplib::Response &response)
+    {
         response.status = reply.status;
         for (const auto &[name, value] : reply.headers)
             response.set_header(name.toStdString(), value.toStdString());
@@ -263,7 +279,8 @@ struct FakeBackend::State {
         response.set_content(reply.body.toStdString(), type);
     }
 
-    std::optional<QString> sessionUser(const RecordedRequest &request) const {
+    std::optional<QString> sessionUser(const RecordedRequest &request) const
+    {
         const QByteArray authorization = request.header("authorization");
         if (!authorization.startsWith("Bearer "))
             return std::nullopt;
@@ -273,14 +290,16 @@ struct FakeBackend::State {
         return tokens.value(token);
     }
 
-    QString newToken(const QString &username) {
+    QString newToken(const QString &username)
+    {
         const QString token =
             QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
         tokens.insert(token, username);
         return token;
     }
 
-    void revoke(const QString &username) {
+    void revoke(const QString &username)
+    {
         for (auto it = tokens.begin(); it != tokens.end();) {
             if (it.value() == username)
                 it = tokens.erase(it);
@@ -289,7 +308,8 @@ struct FakeBackend::State {
         }
     }
 
-    User *userByID(const QUuid &id) {
+    User *userByID(const QUuid &id)
+    {
         for (User &user : users) {
             if (user.accountID == id)
                 return &user;
@@ -297,7 +317,8 @@ struct FakeBackend::State {
         return nullptr;
     }
 
-    bool checkCaptcha(const QJsonObject &body) {
+    bool checkCaptcha(const QJsonObject &body)
+    {
         if (!captchaRequired)
             return true;
         const QJsonObject captcha = body.value(u"captcha"_s).toObject();
@@ -313,7 +334,8 @@ struct FakeBackend::State {
 
     static QString captchaAnswerText() { return u"7K3Q"_s; }
 
-    User &createUser(const QString &username, const QString &password, QJsonObject profile) {
+    User &createUser(const QString &username, const QString &password, QJsonObject profile)
+    {
         User user;
         user.username = username.trimmed().toLower();
         user.password = password;
@@ -345,7 +367,8 @@ struct FakeBackend::State {
         return users.insert(user.username, user).value();
     }
 
-    QJsonObject envelopeFor(const User &user) const {
+    QJsonObject envelopeFor(const User &user) const
+    {
         const Team &team = teams.value(user.currentTeam);
         QJsonObject snapshot;
         snapshot.insert(u"profile"_s, user.profile);
@@ -409,7 +432,8 @@ struct FakeBackend::State {
         return envelope;
     }
 
-    FakeReply dispatch(const RecordedRequest &request) {
+    FakeReply dispatch(const RecordedRequest &request)
+    {
         const QString &method = request.method;
         const QString &path = request.path;
         const QJsonObject body = request.json();
@@ -541,7 +565,8 @@ struct FakeBackend::State {
         return message(404, u"Not Found"_s);
     }
 
-    FakeReply login(const QJsonObject &body) {
+    FakeReply login(const QJsonObject &body)
+    {
         if (!checkCaptcha(body))
             return message(400, u"验证码错误，请重试。"_s);
         const QString username = body.value(u"username"_s).toString();
@@ -553,7 +578,8 @@ struct FakeBackend::State {
         return jsonReply(200, QJsonObject{{u"token"_s, newToken(username)}});
     }
 
-    FakeReply registerAccount(const QJsonObject &body) {
+    FakeReply registerAccount(const QJsonObject &body)
+    {
         if (!checkCaptcha(body))
             return message(400, u"验证码错误，请重试。"_s);
         const QJsonObject profile = body.value(u"profile"_s).toObject();
@@ -568,7 +594,8 @@ struct FakeBackend::State {
         return jsonReply(200, QJsonObject{{u"token"_s, newToken(username)}});
     }
 
-    FakeReply restore(const QJsonObject &body) {
+    FakeReply restore(const QJsonObject &body)
+    {
         const QString ticket = body.value(u"ticket"_s).toString();
         for (User &user : users) {
             if (user.pendingDeletion &&
@@ -582,7 +609,8 @@ struct FakeBackend::State {
         return message(404, u"注销申请不存在。"_s);
     }
 
-    FakeReply applyChanges(User &user, Team &team, const QJsonObject &body) {
+    FakeReply applyChanges(User &user, Team &team, const QJsonObject &body)
+    {
         if (!body.value(u"revision"_s).isDouble())
             return message(400, u"bad change set: revision"_s);
         for (const QString &key : sharedCollections) {
@@ -647,7 +675,8 @@ struct FakeBackend::State {
         return jsonReply(200, envelopeFor(user));
     }
 
-    FakeReply upload(const User &user, const RecordedRequest &request) {
+    FakeReply upload(const User &user, const RecordedRequest &request)
+    {
         if (!attachmentsEnabled)
             return message(403, u"未启用附件存储。"_s);
         if (developerStatus.value(u"uploadsPaused"_s).toBool())
@@ -665,7 +694,8 @@ struct FakeBackend::State {
         return jsonReply(200, QJsonObject{{u"storageKey"_s, key}});
     }
 
-    QString personalTeam(User &user) {
+    QString personalTeam(User &user)
+    {
         const QString id = u"personal-"_s + idText(user.accountID);
         if (!teams.contains(id)) {
             Team team;
@@ -681,7 +711,8 @@ struct FakeBackend::State {
         return id;
     }
 
-    void leaveTeam(User &user, Team &team) {
+    void leaveTeam(User &user, Team &team)
+    {
         team.members.removeAll(user.accountID);
         team.administrators.removeAll(user.accountID);
         user.teamStatus.remove(team.id);
@@ -698,7 +729,8 @@ struct FakeBackend::State {
         }
     }
 
-    FakeReply teamAction(User &user, const QString &action, const QJsonObject &body) {
+    FakeReply teamAction(User &user, const QString &action, const QJsonObject &body)
+    {
         Team &team = teams[user.currentTeam];
         const bool isAdministrator = team.administrators.contains(user.accountID);
         if (action == u"create"_s) {
@@ -791,7 +823,8 @@ struct FakeBackend::State {
     }
 
     FakeReply developer(User &user, const QString &method, const QString &action,
-                        const QJsonObject &body) {
+                        const QJsonObject &body)
+    {
         if (method == u"GET"_s && action == u"status"_s)
             return jsonReply(200, developerStatus);
         if (method != u"POST"_s)
@@ -823,7 +856,8 @@ struct FakeBackend::State {
 };
 
 FakeBackend::FakeBackend()
-    : d(std::make_unique<State>()) {
+    : d(std::make_unique<State>())
+{
     auto handler = [this](const httplib::Request &request, httplib::Response &response) {
         d->handle(request, response);
     };
@@ -832,6 +866,9 @@ FakeBackend::FakeBackend()
     d->server.Put(".*", handler);
     d->server.Patch(".*", handler);
     d->server.Delete(".*", handler);
+    // Idle connections of a client that outlives the server hold up its stop
+    // for at most this long.
+    d->server.set_keep_alive_timeout(1);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // stop() does nothing before the server runs; wait until it does.
@@ -839,7 +876,8 @@ FakeBackend::FakeBackend()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-FakeBackend::~FakeBackend() {
+FakeBackend::~FakeBackend()
+{
     {
         std::lock_guard lock(d->mutex);
         d->stopped = true;
@@ -850,20 +888,24 @@ FakeBackend::~FakeBackend() {
         d->thread.join();
 }
 
-QUrl FakeBackend::baseURL() const {
+QUrl FakeBackend::baseURL() const
+{
     return QUrl(u"http://127.0.0.1:%1/"_s.arg(d->port));
 }
 
-int FakeBackend::port() const {
+int FakeBackend::port() const
+{
     return d->port;
 }
 
-QList<RecordedRequest> FakeBackend::requests() const {
+QList<RecordedRequest> FakeBackend::requests() const
+{
     std::lock_guard lock(d->mutex);
     return d->requests;
 }
 
-QList<RecordedRequest> FakeBackend::requests(const QString &method, const QString &path) const {
+QList<RecordedRequest> FakeBackend::requests(const QString &method, const QString &path) const
+{
     std::lock_guard lock(d->mutex);
     QList<RecordedRequest> result;
     for (const RecordedRequest &request : d->requests) {
@@ -873,117 +915,137 @@ QList<RecordedRequest> FakeBackend::requests(const QString &method, const QStrin
     return result;
 }
 
-std::optional<RecordedRequest> FakeBackend::lastRequest() const {
+std::optional<RecordedRequest> FakeBackend::lastRequest() const
+{
     std::lock_guard lock(d->mutex);
     if (d->requests.isEmpty())
         return std::nullopt;
     return d->requests.last();
 }
 
-void FakeBackend::clearRequests() {
+void FakeBackend::clearRequests()
+{
     std::lock_guard lock(d->mutex);
     d->requests.clear();
 }
 
-void FakeBackend::fail(const QString &method, const QString &path, FakeReply reply, int times) {
+void FakeBackend::fail(const QString &method, const QString &path, FakeReply reply, int times)
+{
     std::lock_guard lock(d->mutex);
     d->injections.append(State::Injection{method, path, times, std::move(reply), {}});
 }
 
 void FakeBackend::delay(const QString &method, const QString &path, std::chrono::milliseconds wait,
-                        int times) {
+                        int times)
+{
     std::lock_guard lock(d->mutex);
     d->injections.append(State::Injection{method, path, times, std::nullopt, wait});
 }
 
-void FakeBackend::clearInjections() {
+void FakeBackend::clearInjections()
+{
     std::lock_guard lock(d->mutex);
     d->injections.clear();
 }
 
 FakeBackend::Account FakeBackend::addUser(const QString &username, const QString &password,
-                                          const QJsonObject &profileOverrides) {
+                                          const QJsonObject &profileOverrides)
+{
     std::lock_guard lock(d->mutex);
     const State::User &user = d->createUser(username, password, profileOverrides);
     return Account{user.accountID, user.username, user.password};
 }
 
-QJsonObject FakeBackend::profile(const QString &username) const {
+QJsonObject FakeBackend::profile(const QString &username) const
+{
     std::lock_guard lock(d->mutex);
     return d->users.value(username).profile;
 }
 
-QString FakeBackend::issueToken(const QString &username) {
+QString FakeBackend::issueToken(const QString &username)
+{
     std::lock_guard lock(d->mutex);
     return d->newToken(username);
 }
 
-void FakeBackend::revokeTokens(const QString &username) {
+void FakeBackend::revokeTokens(const QString &username)
+{
     std::lock_guard lock(d->mutex);
     d->revoke(username);
 }
 
-bool FakeBackend::isTokenValid(const QString &token) const {
+bool FakeBackend::isTokenValid(const QString &token) const
+{
     std::lock_guard lock(d->mutex);
     return d->tokens.contains(token);
 }
 
 void FakeBackend::setPendingDeletion(const QString &username, double deletionDue,
-                                     const QString &ticket) {
+                                     const QString &ticket)
+{
     std::lock_guard lock(d->mutex);
     d->users[username].pendingDeletion = QJsonObject{{u"deletionDue"_s, deletionDue},
                                                      {u"requestedAt"_s, deletionDue - 7 * 86400},
                                                      {u"ticket"_s, ticket}};
 }
 
-bool FakeBackend::hasPendingDeletion(const QString &username) const {
+bool FakeBackend::hasPendingDeletion(const QString &username) const
+{
     std::lock_guard lock(d->mutex);
     return d->users.value(username).pendingDeletion.has_value();
 }
 
-QString FakeBackend::password(const QString &username) const {
+QString FakeBackend::password(const QString &username) const
+{
     std::lock_guard lock(d->mutex);
     return d->users.value(username).password;
 }
 
-void FakeBackend::setDeveloper(const QString &username, bool developer) {
+void FakeBackend::setDeveloper(const QString &username, bool developer)
+{
     std::lock_guard lock(d->mutex);
     d->users[username].developer = developer;
 }
 
-QString FakeBackend::captchaAnswer() {
+QString FakeBackend::captchaAnswer()
+{
     return State::captchaAnswerText();
 }
 
-void FakeBackend::setCaptchaRequired(bool required) {
+void FakeBackend::setCaptchaRequired(bool required)
+{
     std::lock_guard lock(d->mutex);
     d->captchaRequired = required;
 }
 
-QString FakeBackend::teamID() const {
+QString FakeBackend::teamID() const
+{
     std::lock_guard lock(d->mutex);
     return d->firstTeam;
 }
 
-qint64 FakeBackend::revision(const QString &teamID) const {
+qint64 FakeBackend::revision(const QString &teamID) const
+{
     std::lock_guard lock(d->mutex);
     return d->teams.value(teamID.isEmpty() ? d->firstTeam : teamID).revision;
 }
 
-QJsonValue FakeBackend::collection(const QString &key, const QString &teamID) const {
+QJsonValue FakeBackend::collection(const QString &key, const QString &teamID) const
+{
     std::lock_guard lock(d->mutex);
     return d->teams.value(teamID.isEmpty() ? d->firstTeam : teamID).collections.value(key);
 }
 
-void FakeBackend::setCollection(const QString &key, const QJsonValue &value,
-                                const QString &teamID) {
+void FakeBackend::setCollection(const QString &key, const QJsonValue &value, const QString &teamID)
+{
     std::lock_guard lock(d->mutex);
     State::Team &team = d->teams[teamID.isEmpty() ? d->firstTeam : teamID];
     team.collections.insert(key, value);
     ++team.revision;
 }
 
-void FakeBackend::setEnvelopeExtra(const QString &key, const QJsonValue &value) {
+void FakeBackend::setEnvelopeExtra(const QString &key, const QJsonValue &value)
+{
     std::lock_guard lock(d->mutex);
     if (value.isNull() || value.isUndefined())
         d->extras.remove(key);
@@ -991,42 +1053,50 @@ void FakeBackend::setEnvelopeExtra(const QString &key, const QJsonValue &value) 
         d->extras.insert(key, value);
 }
 
-void FakeBackend::setAttachmentsEnabled(bool enabled) {
+void FakeBackend::setAttachmentsEnabled(bool enabled)
+{
     std::lock_guard lock(d->mutex);
     d->attachmentsEnabled = enabled;
 }
 
-QJsonObject FakeBackend::envelope(const QString &username) const {
+QJsonObject FakeBackend::envelope(const QString &username) const
+{
     std::lock_guard lock(d->mutex);
     return d->envelopeFor(d->users.value(username));
 }
 
-void FakeBackend::setStrictRevisions(bool strict) {
+void FakeBackend::setStrictRevisions(bool strict)
+{
     std::lock_guard lock(d->mutex);
     d->strictRevisions = strict;
 }
 
-QMap<QString, QByteArray> FakeBackend::files() const {
+QMap<QString, QByteArray> FakeBackend::files() const
+{
     std::lock_guard lock(d->mutex);
     return d->files;
 }
 
-void FakeBackend::putFile(const QString &key, const QByteArray &data) {
+void FakeBackend::putFile(const QString &key, const QByteArray &data)
+{
     std::lock_guard lock(d->mutex);
     d->files.insert(key, data);
 }
 
-QJsonObject FakeBackend::developerStatus() const {
+QJsonObject FakeBackend::developerStatus() const
+{
     std::lock_guard lock(d->mutex);
     return d->developerStatus;
 }
 
-void FakeBackend::setDeveloperStatus(const QJsonObject &status) {
+void FakeBackend::setDeveloperStatus(const QJsonObject &status)
+{
     std::lock_guard lock(d->mutex);
     d->developerStatus = status;
 }
 
-QJsonObject FakeBackend::emailSettings(const QString &username) const {
+QJsonObject FakeBackend::emailSettings(const QString &username) const
+{
     std::lock_guard lock(d->mutex);
     return d->users.value(username).email;
 }

@@ -34,7 +34,9 @@ struct FakeReply {
     FakeReply(int status = 200, QByteArray body = {}, QByteArray contentType = "application/json")
         : status(status)
         , body(std::move(body))
-        , contentType(std::move(contentType)) {}
+        , contentType(std::move(contentType))
+    {
+    }
 
     int status = 200;
     QByteArray body;

@@ -1,0 +1,86 @@
+// File downloads of CloudAPI, under the access rules of the baseline.
+
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudFileCache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CloudError failure(int status, const QString &message)
+{
+    return CloudError(CloudFailure{status, message});
+}
+
+bool anyAttachmentHasKey(const QList<ClaimAttachment> &attachments, const QString &key)
+{
+    for (const ClaimAttachment &attachment : attachments) {
+        if (attachment.storageKey && *attachment.storageKey == key)
+            return true;
+    }
+    return false;
+}
+
+// Only files the current workspace refers to may be read: the attachments of
+// its claims and of the claim copies in its review records, and the avatars of
+// its members and of the user.
+bool baselineRefersTo(const CloudEnvelope &baseline, const QString &key)
+{
+    for (const Claim &claim : baseline.snapshot.claims) {
+        if (anyAttachmentHasKey(claim.attachments, key))
+            return true;
+    }
+    if (baseline.reviews) {
+        for (const ReviewRecord &review : *baseline.reviews) {
+            if (anyAttachmentHasKey(review.claim.attachments, key))
+                return true;
+        }
+    }
+    for (const PayeeProfile &member : baseline.members) {
+        if (member.avatarStorageKey && *member.avatarStorageKey == key)
+            return true;
+    }
+    const auto &own = baseline.snapshot.profile.avatarStorageKey;
+    return own && *own == key;
+}
+
+} // namespace
+
+QCoro::Task<CloudResult<QByteArray>> CloudAPI::attachmentData(ClaimAttachment attachment)
+{
+    const auto self = shared_from_this();
+    if (!attachment.data.isEmpty())
+        co_return attachment.data;
+    if (attachment.storageKey)
+        co_return co_await fileData(*attachment.storageKey);
+    co_return failure(404, CloudText::noStorageReference);
+}
+
+QCoro::Task<CloudResult<QByteArray>> CloudAPI::fileData(QString key)
+{
+    const auto self = shared_from_this();
+    if (!m_baseline)
+        co_return failure(401, CloudText::notSignedIn);
+    if (!baselineRefersTo(*m_baseline, key))
+        co_return failure(403, CloudText::noReadAccess);
+
+    CloudFileCache &cache = CloudFileCache::shared();
+    if (auto cached = co_await cache.read(key))
+        co_return std::move(*cached);
+    if (key.startsWith(u"local://"_s))
+        co_return failure(501, CloudText::localFileOnly);
+
+    // The limit is enforced while the reply arrives, so a larger file is
+    // never read whole.
+    const auto reply = co_await send(
+        Request{u"v1/files?key="_s + QString::fromLatin1(QUrl::toPercentEncoding(key)), u"GET"_s,
+                std::nullopt, QString(), maxFileBytes, CloudText::downloadTooLarge});
+    if (!reply)
+        co_return reply.error();
+    if (reply->body.size() > maxFileBytes)
+        co_return failure(413, CloudText::downloadTooLarge);
+    const auto written = co_await cache.write(reply->body, key);
+    if (!written)
+        co_return CloudError(written.error());
+    co_return reply->body;
+}

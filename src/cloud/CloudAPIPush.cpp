@@ -1,0 +1,228 @@
+// The workspace push with its avatar and attachment uploads.
+
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudFileCache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CloudError failure(int status, const QString &message)
+{
+    return CloudError(CloudFailure{status, message});
+}
+
+const QString localPrefix = u"local://"_s;
+
+// Whose claim files this user may store: their own new claim, draft or sent
+// back claim being saved as draft or submitted; another payee's claim edited
+// without a status change while submitted, sent back or approved.
+bool mayStoreFiles(const Claim &claim, const Claim *before, const QUuid &userID)
+{
+    if (claim.payee.accountID == userID) {
+        const bool fromEditable = !before || before->status == ClaimStatus::draft ||
+                                  before->status == ClaimStatus::changesRequested;
+        return fromEditable &&
+               (claim.status == ClaimStatus::draft || claim.status == ClaimStatus::submitted);
+    }
+    return before && before->status == claim.status &&
+           (claim.status == ClaimStatus::submitted ||
+            claim.status == ClaimStatus::changesRequested || claim.status == ClaimStatus::approved);
+}
+
+} // namespace
+
+QString CloudAPI::attachmentContentType(const QString &name)
+{
+    const QString fileName = name.section(u'/', -1);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    if (extension == u"pdf"_s)
+        return u"application/pdf"_s;
+    if (extension == u"png"_s)
+        return u"image/png"_s;
+    return u"image/jpeg"_s;
+}
+
+QCoro::Task<CloudResult<QString>> CloudAPI::upload(QString path, QByteArray data,
+                                                   QString contentType)
+{
+    const auto self = shared_from_this();
+    const auto reply = co_await request(std::move(path), u"PUT"_s, std::move(data), contentType);
+    co_return decodeReply<QString>(
+        reply, [](const JsonReader &reader) { return reader.string("storageKey"_L1); });
+}
+
+QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::sendChanges(CloudChanges changes)
+{
+    const auto self = shared_from_this();
+    const auto body = canonicalJSON(changes.toJson());
+    if (!body)
+        co_return CloudError(body.error());
+    const auto reply =
+        co_await request(u"v1/workspace"_s, u"PATCH"_s, *body, u"application/json"_s);
+    if (!reply)
+        co_return reply.error();
+    auto envelope = co_await decodeEnvelope(reply->body);
+    if (!envelope)
+        co_return CloudError(envelope.error());
+    CloudEnvelope hydrated = co_await hydrateFromCache(std::move(*envelope));
+    setBaseline(hydrated);
+    co_return hydrated;
+}
+
+QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::push(WorkspaceSnapshot snapshot)
+{
+    const auto self = shared_from_this();
+    if (!m_baseline)
+        co_return failure(401, CloudText::notSignedIn);
+    // Other operations may move the baseline while this one waits; it works
+    // on the state it started from.
+    const CloudEnvelope baseline = *m_baseline;
+    CloudFileCache &cache = CloudFileCache::shared();
+
+    PayeeProfile &profile = snapshot.profile;
+    if (profile.avatarData) {
+        const QByteArray avatar = *profile.avatarData;
+        if (avatar.size() > maxAvatarBytes)
+            co_return failure(400, CloudText::avatarTooLarge);
+        bool unchanged = false;
+        if (profile.avatarStorageKey) {
+            const auto cached = co_await cache.read(*profile.avatarStorageKey);
+            unchanged = cached && *cached == avatar;
+        }
+        if (!unchanged) {
+            QString key;
+            if (baseline.attachmentsEnabled) {
+                const auto uploaded =
+                    co_await upload(u"v1/files/avatar"_s, avatar, u"image/jpeg"_s);
+                if (!uploaded)
+                    co_return uploaded.error();
+                key = *uploaded;
+            } else {
+                key = localPrefix + Json::uuidText(profile.accountID) + u"/avatar/"_s +
+                      Json::uuidText(QUuid::createUuid());
+            }
+            const auto written = co_await cache.write(avatar, key);
+            if (!written)
+                co_return CloudError(written.error());
+            profile.avatarStorageKey = key;
+        }
+    }
+
+    const auto profileUnchanged = canonicallyEqual(baseline.snapshot.profile, profile);
+    if (!profileUnchanged)
+        co_return CloudError(profileUnchanged.error());
+    if (*profileUnchanged)
+        co_return co_await pushCollections(std::move(snapshot), baseline);
+
+    // A changed profile travels alone. Whatever else this save changed goes
+    // in a second push against the reply, so nothing is reported as saved
+    // that was not sent.
+    const auto budgets = budgetDelta(baseline.snapshot.budgets, snapshot.budgets);
+    const auto claims = claimDelta(baseline.snapshot.claims, snapshot.claims);
+    const auto groups = groupDelta(baseline.snapshot.groups.value_or(QList<BudgetGroup>()),
+                                   snapshot.groups.value_or(QList<BudgetGroup>()));
+    const auto memberGroups =
+        memberGroupDelta(baseline.snapshot.memberGroups.value_or(QList<MemberGroup>()),
+                         snapshot.memberGroups.value_or(QList<MemberGroup>()));
+    if (!budgets)
+        co_return CloudError(budgets.error());
+    if (!claims)
+        co_return CloudError(claims.error());
+    if (!groups)
+        co_return CloudError(groups.error());
+    if (!memberGroups)
+        co_return CloudError(memberGroups.error());
+    const bool othersChanged =
+        !budgets->isEmpty() || !claims->isEmpty() || !groups->isEmpty() || !memberGroups->isEmpty();
+
+    CloudChanges changes;
+    changes.revision = baseline.revision;
+    changes.profile = profile;
+    auto saved = co_await sendChanges(std::move(changes));
+    if (!saved || !othersChanged)
+        co_return saved;
+    co_return co_await pushCollections(std::move(snapshot), std::move(*saved));
+}
+
+QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::pushCollections(WorkspaceSnapshot snapshot,
+                                                                  CloudEnvelope base)
+{
+    const auto self = shared_from_this();
+    CloudFileCache &cache = CloudFileCache::shared();
+    const QHash<QUuid, qsizetype> baseIndex = firstIndexByID(base.snapshot.claims);
+    const QUuid userID = snapshot.profile.accountID;
+
+    for (qsizetype i = 0; i < snapshot.claims.size(); ++i) {
+        Claim claim = snapshot.claims.at(i);
+        const auto found = baseIndex.constFind(claim.id);
+        const Claim *before =
+            found == baseIndex.constEnd() ? nullptr : &base.snapshot.claims.at(*found);
+        if (before) {
+            const auto unchanged = canonicallyEqual(*before, claim);
+            if (!unchanged)
+                co_return CloudError(unchanged.error());
+            if (*unchanged)
+                continue;
+        }
+        if (!mayStoreFiles(claim, before, userID))
+            continue;
+        const bool forAnotherPayee = claim.payee.accountID != userID;
+        for (ClaimAttachment &attachment : claim.attachments) {
+            if (attachment.data.isEmpty())
+                continue;
+            if (attachment.data.size() > maxFileBytes)
+                co_return failure(413, CloudText::attachmentTooLarge);
+            attachment.byteCount = attachment.data.size();
+            const bool needsKey =
+                !attachment.storageKey ||
+                (base.attachmentsEnabled && attachment.storageKey->startsWith(localPrefix));
+            if (needsKey) {
+                QString key;
+                if (base.attachmentsEnabled) {
+                    QString path = u"v1/files/"_s + Json::uuidText(attachment.id);
+                    if (forAnotherPayee)
+                        path += u"?for="_s + Json::uuidText(claim.payee.accountID);
+                    const auto uploaded = co_await upload(path, attachment.data,
+                                                          attachmentContentType(attachment.name));
+                    if (!uploaded)
+                        co_return uploaded.error();
+                    key = *uploaded;
+                } else {
+                    key = localPrefix + Json::uuidText(claim.payee.accountID) + u'/' +
+                          Json::uuidText(attachment.id);
+                }
+                attachment.storageKey = key;
+            }
+            const auto written = co_await cache.write(attachment.data, *attachment.storageKey);
+            if (!written)
+                co_return CloudError(written.error());
+        }
+        snapshot.claims[i] = std::move(claim);
+    }
+
+    const auto budgets = budgetDelta(base.snapshot.budgets, snapshot.budgets);
+    const auto claims = claimDelta(base.snapshot.claims, snapshot.claims);
+    const auto groups = groupDelta(base.snapshot.groups.value_or(QList<BudgetGroup>()),
+                                   snapshot.groups.value_or(QList<BudgetGroup>()));
+    const auto memberGroups =
+        memberGroupDelta(base.snapshot.memberGroups.value_or(QList<MemberGroup>()),
+                         snapshot.memberGroups.value_or(QList<MemberGroup>()));
+    if (!budgets)
+        co_return CloudError(budgets.error());
+    if (!claims)
+        co_return CloudError(claims.error());
+    if (!groups)
+        co_return CloudError(groups.error());
+    if (!memberGroups)
+        co_return CloudError(memberGroups.error());
+
+    CloudChanges changes;
+    changes.revision = base.revision;
+    changes.budgets = *budgets;
+    changes.claims = *claims;
+    changes.groups = *groups;
+    changes.memberGroups = *memberGroups;
+    co_return co_await sendChanges(std::move(changes));
+}

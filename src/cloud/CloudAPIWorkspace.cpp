@@ -1,0 +1,133 @@
+// Workspace fetch, baseline, cache filling, sign-in and team actions of CloudAPI.
+
+#include "cloud/CloudAPI.h"
+#include "cloud/CloudFileCache.h"
+
+#include <QJsonObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cloud client's worker: decoding large replies stays off the main thread.
+QThreadPool *cloudWorker()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+void fillAttachments(QList<ClaimAttachment> &attachments)
+{
+    for (ClaimAttachment &attachment : attachments) {
+        if (attachment.storageKey)
+            attachment.data =
+                CloudFileCache::readNow(*attachment.storageKey).value_or(QByteArray());
+    }
+}
+
+void fillAvatar(PayeeProfile &profile)
+{
+    if (profile.avatarStorageKey)
+        profile.avatarData = CloudFileCache::readNow(*profile.avatarStorageKey);
+}
+
+} // namespace
+
+QCoro::Task<Expected<CloudEnvelope, JsonError>> CloudAPI::decodeEnvelope(QByteArray body)
+{
+    // Named: GCC 12 destroys a capturing lambda that is a temporary of a
+    // co_await expression twice.
+    auto future = QtConcurrent::run(cloudWorker(), [body] { return CloudEnvelope::decode(body); });
+    co_return co_await future;
+}
+
+void CloudAPI::hydrateFromCacheNow(CloudEnvelope &envelope)
+{
+    fillAvatar(envelope.snapshot.profile);
+    for (PayeeProfile &member : envelope.members)
+        fillAvatar(member);
+    for (Claim &claim : envelope.snapshot.claims)
+        fillAttachments(claim.attachments);
+    if (envelope.reviews) {
+        for (ReviewRecord &review : *envelope.reviews)
+            fillAttachments(review.claim.attachments);
+    }
+}
+
+QCoro::Task<CloudEnvelope> CloudAPI::hydrateFromCache(CloudEnvelope envelope)
+{
+    auto future = QtConcurrent::run(CloudFileCache::shared().queue(),
+                                    [envelope = std::move(envelope)]() mutable {
+                                        hydrateFromCacheNow(envelope);
+                                        return envelope;
+                                    });
+    co_return co_await future;
+}
+
+QCoro::Task<CloudResult<std::optional<CloudEnvelope>>> CloudAPI::fetchWorkspace(bool incremental)
+{
+    const auto self = shared_from_this();
+    QString path = u"v1/workspace"_s;
+    if (incremental && m_baseline) {
+        // Team ids are the backend's text; escaped so that none can add or
+        // change a query item.
+        path += u"?revision="_s + QString::number(m_baseline->revision) + u"&teamID="_s +
+                QString::fromLatin1(QUrl::toPercentEncoding(m_baseline->teamID));
+    }
+    const auto reply = co_await request(path, u"GET"_s);
+    if (!reply)
+        co_return reply.error();
+    if (reply->status == 304)
+        co_return std::optional<CloudEnvelope>();
+    auto envelope = co_await decodeEnvelope(reply->body);
+    if (!envelope)
+        co_return CloudError(CloudFailure{503, CloudText::incompatibleWorkspace});
+    co_return std::optional(co_await hydrateFromCache(std::move(*envelope)));
+}
+
+QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::loadWorkspace()
+{
+    const auto self = shared_from_this();
+    auto fetched = co_await fetchWorkspace(false);
+    if (!fetched)
+        co_return fetched.error();
+    if (!fetched->has_value())
+        co_return CloudError(CloudFailure{503, CloudText::unreadableWorkspace});
+    setBaseline(**fetched);
+    co_return std::move(**fetched);
+}
+
+QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::login(QString username, QString password,
+                                                        QString captchaID, QString captchaAnswer)
+{
+    const auto self = shared_from_this();
+    QJsonObject body;
+    body.insert(u"username"_s, username);
+    body.insert(u"password"_s, password);
+    body.insert(u"captcha"_s, QJsonObject{{u"id"_s, captchaID}, {u"answer"_s, captchaAnswer}});
+    const auto authenticated = co_await authenticate(u"v1/auth/login"_s, Json::write(body));
+    if (!authenticated)
+        co_return authenticated.error();
+    co_return co_await loadWorkspace();
+}
+
+QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::mutateTeam(QString action, TeamMutation mutation)
+{
+    const auto self = shared_from_this();
+    const auto reply = co_await postJSON(u"v1/team/"_s + action, Json::write(mutation.toJson()));
+    if (!reply)
+        co_return reply.error();
+    auto envelope = co_await decodeEnvelope(reply->body);
+    if (!envelope)
+        co_return CloudError(envelope.error());
+    setBaseline(*envelope);
+    co_return std::move(*envelope);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "model/Budget.h"
+#include "model/BudgetGroup.h"
+#include "model/Claim.h"
+#include "model/Json.h"
+#include "model/MemberGroup.h"
+#include "model/PayeeProfile.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+// Canonical JSON: a record's JSON with every "data" and "avatarData" member
+// removed at every depth, keys sorted, no whitespace. Two versions of a record
+// are equal exactly when these texts are equal byte for byte, so file bytes
+// never count as a change and never travel in a change set. The one JSON
+// writer (Json::write) produces it; a number that is not finite cannot be
+// written and fails.
+
+// False for exactly "data" and "avatarData".
+[[nodiscard]] bool keepsJSONKey(QStringView key);
+[[nodiscard]] Expected<QJsonValue, JsonError> strippingBinaryKeys(const QJsonValue &value);
+[[nodiscard]] Expected<QByteArray, JsonError> canonicalJSON(const QJsonObject &object);
+
+template <typename T> [[nodiscard]] Expected<QByteArray, JsonError> canonicalJSON(const T &record)
+{
+    return canonicalJSON(record.toJson());
+}
+
+// Whether two versions of a record have the same canonical text. Records that
+// are equal as values have; only those that differ are written out to decide.
+template <typename T>
+[[nodiscard]] Expected<bool, JsonError> canonicallyEqual(const T &a, const T &b)
+{
+    if (a == b)
+        return true;
+    const auto left = canonicalJSON(a);
+    if (!left)
+        return left.error();
+    const auto right = canonicalJSON(b);
+    if (!right)
+        return right.error();
+    return *left == *right;
+}
+
+// The changes of one collection: records to insert or replace, whole, and the
+// upper-case ids of records to delete.
+template <typename T> struct CloudDelta {
+    QList<T> upsert;
+    QStringList deleteIDs;
+
+    [[nodiscard]] bool isEmpty() const { return upsert.isEmpty() && deleteIDs.isEmpty(); }
+    [[nodiscard]] QJsonObject toJson() const
+    {
+        QJsonObject object;
+        object.insert(QLatin1StringView("upsert"), Json::array(upsert));
+        object.insert(QLatin1StringView("delete"), QJsonArray::fromStringList(deleteIDs));
+        return object;
+    }
+};
+
+// The body of a workspace push.
+struct CloudChanges {
+    // The baseline revision the changes were computed against.
+    qint64 revision = 0;
+    // Only when the profile changed.
+    std::optional<PayeeProfile> profile;
+    CloudDelta<Budget> budgets;
+    CloudDelta<Claim> claims;
+    CloudDelta<BudgetGroup> groups;
+    CloudDelta<MemberGroup> memberGroups;
+
+    [[nodiscard]] bool collectionsAreEmpty() const
+    {
+        return budgets.isEmpty() && claims.isEmpty() && groups.isEmpty() && memberGroups.isEmpty();
+    }
+    [[nodiscard]] QJsonObject toJson() const;
+};
+
+// The first record of `records` with each id, by position.
+template <typename T> [[nodiscard]] QHash<QUuid, qsizetype> firstIndexByID(const QList<T> &records)
+{
+    QHash<QUuid, qsizetype> index;
+    index.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!index.contains(records.at(i).id))
+            index.insert(records.at(i).id, i);
+    }
+    return index;
+}
+
+// Baseline list B, current list C: every record of C that has no record with
+// its id in B, or whose canonical text differs from the first such record of
+// B, is upserted in C's order; every record of B whose id is not in C is
+// deleted in B's order. Order alone is no change.
+template <typename T>
+[[nodiscard]] Expected<CloudDelta<T>, JsonError> collectionDelta(const QList<T> &baseline,
+                                                                 const QList<T> &current)
+{
+    CloudDelta<T> delta;
+    const QHash<QUuid, qsizetype> baselineIndex = firstIndexByID(baseline);
+    QSet<QUuid> currentIDs;
+    currentIDs.reserve(current.size());
+    for (const T &record : current) {
+        currentIDs.insert(record.id);
+        const auto found = baselineIndex.constFind(record.id);
+        if (found == baselineIndex.constEnd()) {
+            delta.upsert.append(record);
+            continue;
+        }
+        const auto equal = canonicallyEqual(baseline.at(*found), record);
+        if (!equal)
+            return equal.error();
+        if (!*equal)
+            delta.upsert.append(record);
+    }
+    for (const T &record : baseline) {
+        if (!currentIDs.contains(record.id))
+            delta.deleteIDs.append(Json::uuidText(record.id));
+    }
+    return delta;
+}
+
+[[nodiscard]] Expected<CloudDelta<Budget>, JsonError> budgetDelta(const QList<Budget> &baseline,
+                                                                  const QList<Budget> &current);
+[[nodiscard]] Expected<CloudDelta<Claim>, JsonError> claimDelta(const QList<Claim> &baseline,
+                                                                const QList<Claim> &current);
+[[nodiscard]] Expected<CloudDelta<BudgetGroup>, JsonError>
+groupDelta(const QList<BudgetGroup> &baseline, const QList<BudgetGroup> &current);
+[[nodiscard]] Expected<CloudDelta<MemberGroup>, JsonError>
+memberGroupDelta(const QList<MemberGroup> &baseline, const QList<MemberGroup> &current);

@@ -1,0 +1,328 @@
+#include "ui/PaletteLabel.h"
+
+#include "ui/Symbol.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+class PaletteLabelAccessible : public QAccessibleWidget {
+public:
+    explicit PaletteLabelAccessible(PaletteLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? static_cast<PaletteLabel *>(widget())->text() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A symbol is decoration: the text or control beside it speaks.
+class SymbolViewAccessible : public QAccessibleWidget {
+public:
+    explicit SymbolViewAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+};
+
+QAccessibleInterface *labelFactory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("PaletteLabel"))
+        return new PaletteLabelAccessible(static_cast<PaletteLabel *>(object));
+    if (className == QLatin1String("SymbolView"))
+        return new SymbolViewAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+void installLabelFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(labelFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+} // namespace
+
+ColorSource roleColor(PaletteRole role)
+{
+    return [role] {
+        return Palette::color(role);
+    };
+}
+
+ColorSource systemRedColor()
+{
+    return [] {
+        return Palette::systemRed();
+    };
+}
+
+const TextStyleMetrics &textStyles()
+{
+    static const TextStyleMetrics m;
+    return m;
+}
+
+QFont uiFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+int symbolExtent(qreal pixelSize)
+{
+    return int(std::lround(pixelSize * textStyles().symbolScale));
+}
+
+PaletteLabel::PaletteLabel(const QString &text, ColorSource color, const QFont &font, TextWrap wrap,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(std::move(color))
+    , m_wrap(wrap)
+{
+    installLabelFactory();
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred,
+                       wrap == TextWrap::wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap == TextWrap::wrap);
+    setSizePolicy(policy);
+}
+
+void PaletteLabel::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PaletteLabel::setColorSource(ColorSource color)
+{
+    m_color = std::move(color);
+    update();
+}
+
+QColor PaletteLabel::color() const
+{
+    return m_color ? m_color() : Palette::primaryText();
+}
+
+void PaletteLabel::setTextAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+int PaletteLabel::lineHeight() const
+{
+    return fontMetrics().height();
+}
+
+int PaletteLabel::flags() const
+{
+    return int(m_alignment) | Qt::AlignTop |
+           (m_wrap == TextWrap::wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+}
+
+int PaletteLabel::naturalWidth() const
+{
+    if (m_text.isEmpty())
+        return 0;
+    // Line breaks in the text count even for a single line.
+    return fontMetrics()
+               .boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::AlignLeft, m_text)
+               .width() +
+           1;
+}
+
+QString PaletteLabel::shownText() const
+{
+    if (m_wrap == TextWrap::wrap)
+        return m_text;
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
+}
+
+QSize PaletteLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int height =
+        m_wrap == TextWrap::wrap && !m_text.isEmpty()
+            ? fontMetrics()
+                  .boundingRect(QRect(0, 0, naturalWidth(), INT_MAX / 2), flags(), m_text)
+                  .height()
+            : lineHeight();
+    return {naturalWidth() + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
+QSize PaletteLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    if (m_wrap == TextWrap::singleLine) {
+        const int ellipsis = fontMetrics().horizontalAdvance(QStringLiteral("…"));
+        return {std::min(naturalWidth(), ellipsis) + m.left() + m.right(),
+                lineHeight() + m.top() + m.bottom()};
+    }
+    // The widest piece that cannot be broken: laying the text out one
+    // break opportunity per line shows it.
+    const int narrowest =
+        m_text.isEmpty() ? 0
+                         : fontMetrics()
+                               .boundingRect(QRect(0, 0, 1, INT_MAX / 2), Qt::TextWordWrap, m_text)
+                               .width();
+    return {std::min(narrowest, naturalWidth()) + m.left() + m.right(),
+            lineHeight() + m.top() + m.bottom()};
+}
+
+bool PaletteLabel::hasHeightForWidth() const
+{
+    return m_wrap == TextWrap::wrap;
+}
+
+int PaletteLabel::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    if (m_wrap != TextWrap::wrap || m_text.isEmpty())
+        return lineHeight() + m.top() + m.bottom();
+    const int inner = std::max(1, width - m.left() - m.right());
+    return fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height() +
+           m.top() + m.bottom();
+}
+
+void PaletteLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(color());
+    painter.drawText(contentsRect(), flags(), shownText());
+}
+
+void PaletteLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+SymbolView::SymbolView(const QString &symbol, ColorSource color, int extent, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_color(std::move(color))
+    , m_extent(extent)
+    , m_box(extent, extent)
+{
+    installLabelFactory();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(m_box);
+}
+
+void SymbolView::setSymbol(const QString &symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolView::setColorSource(ColorSource color)
+{
+    m_color = std::move(color);
+    update();
+}
+
+QColor SymbolView::color() const
+{
+    return m_color ? m_color() : Palette::primaryText();
+}
+
+void SymbolView::setBoxSize(QSize size)
+{
+    m_box = size;
+    setFixedSize(size);
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    const QRectF drawing(box.center().x() - m_extent / 2.0, box.center().y() - m_extent / 2.0,
+                         m_extent, m_extent);
+    Symbol::paint(&painter, drawing, m_symbol, color());
+}
+
+SymbolLabel::SymbolLabel(const SymbolLabelSpec &spec, QWidget *parent)
+    : QWidget(parent)
+{
+    m_label = new PaletteLabel(spec.text, spec.color, spec.font, spec.wrap, this);
+    const int extent =
+        spec.symbolExtent > 0 ? spec.symbolExtent : symbolExtent(spec.font.pixelSize());
+    m_symbol = new SymbolView(spec.symbol, spec.color, extent, this);
+
+    // The symbol sits on the middle of the first line; whichever of the two
+    // is shorter is moved down to meet the other.
+    const int line = m_label->lineHeight();
+    const int boxWidth = std::max(extent, spec.symbolBoxWidth);
+    m_symbol->setBoxSize(QSize(boxWidth, std::max(extent, line)));
+    if (extent > line)
+        m_label->setContentsMargins(0, (extent - line) / 2, 0, 0);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spec.spacing);
+    layout->addWidget(m_symbol, 0, Qt::AlignTop);
+    layout->addWidget(m_label, 1, Qt::AlignTop);
+
+    QSizePolicy policy = m_label->sizePolicy();
+    setSizePolicy(policy);
+}
+
+void SymbolLabel::setColorSource(const ColorSource &color)
+{
+    m_label->setColorSource(color);
+    m_symbol->setColorSource(color);
+}
+
+Divider::Divider(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::border());
+}

@@ -1,0 +1,222 @@
+#include "ui/ScrollablePage.h"
+
+#include "ui/Animation.h"
+#include "ui/Palette.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// The scroll area's inner widget: transparent, so that the page background
+// shows, and centring a column of limited width.
+class PageCanvas : public QWidget {
+public:
+    PageCanvas(int maximumColumnWidth)
+        : m_maximumColumnWidth(maximumColumnWidth)
+    {
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(0, 0, 0, 0);
+        m_row->setSpacing(0);
+    }
+
+    QHBoxLayout *row() const { return m_row; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const int side = std::max(0, (width() - m_maximumColumnWidth) / 2);
+        m_row->setContentsMargins(side, 0, std::max(0, width() - m_maximumColumnWidth - side), 0);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    int m_maximumColumnWidth;
+    QHBoxLayout *m_row;
+};
+
+void setOpacity(QWidget *widget, qreal opacity)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (opacity >= 1.0) {
+        if (effect)
+            widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+} // namespace
+
+ScrollablePage::ScrollablePage(QWidget *parent)
+    : QScrollArea(parent)
+{
+    const ScrollablePageMetrics &m = metrics();
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+
+    auto *canvas = new PageCanvas(m.maximumColumnWidth);
+    m_column = new QWidget(canvas);
+    m_layout = new QVBoxLayout(m_column);
+    m_layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
+    m_layout->setSpacing(m.spacing);
+    // Content stays at the top; the stretch after it takes spare height.
+    m_layout->addStretch(1);
+    canvas->row()->addWidget(m_column);
+    setWidget(canvas);
+    // The scroll area fills its widget by default; the page colour shows instead.
+    canvas->setAutoFillBackground(false);
+
+    applyScrollBarLook();
+    connect(Appearance::instance(), &Appearance::changed, this,
+            &ScrollablePage::applyScrollBarLook);
+}
+
+void ScrollablePage::applyScrollBarLook()
+{
+    // A slim handle without arrows or track, in the secondary text colour.
+    const ScrollablePageMetrics &m = metrics();
+    const auto rgba = [](QColor c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue())
+            .arg(c.alphaF());
+    };
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: %2px; }"
+                       "QScrollBar::handle:vertical { background: %3; border-radius: %4px;"
+                       " min-height: %5px; }"
+                       "QScrollBar::handle:vertical:hover { background: %6; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                       " { height: 0px; border: none; background: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                       " { background: none; }")
+            .arg(m.scrollBarWidth)
+            .arg(m.scrollBarMargin)
+            .arg(rgba(Palette::tint(PaletteRole::secondaryText, m.scrollHandleOpacity)))
+            .arg((m.scrollBarWidth - 2 * m.scrollBarMargin) / 2)
+            .arg(m.scrollHandleMinimumLength)
+            .arg(rgba(Palette::tint(PaletteRole::secondaryText, m.scrollHandleHoverOpacity))));
+}
+
+const ScrollablePageMetrics &ScrollablePage::metrics()
+{
+    static const ScrollablePageMetrics m;
+    return m;
+}
+
+void ScrollablePage::addWidget(QWidget *widget, int stretch)
+{
+    m_layout->insertWidget(m_layout->count() - 1, widget, stretch);
+}
+
+void ScrollablePage::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Palette::background());
+    QScrollArea::paintEvent(event);
+}
+
+DrillDownPages::DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidget *parent)
+    : QWidget(parent)
+    , m_build(std::move(detail))
+    , m_root(new ScrollablePage(this))
+    , m_fade(new Animation(this, MotionCurve::selection(), 1.0))
+{
+    if (rootContent)
+        m_root->addWidget(rootContent);
+    m_fade->setOnStep([this] { stepFade(); });
+}
+
+void DrillDownPages::setDestination(std::optional<QVariant> destination)
+{
+    if (destination == m_destination)
+        return;
+    m_destination = std::move(destination);
+    ScrollablePage *outgoing = m_detail ? m_detail : m_root;
+    ScrollablePage *incoming = m_root;
+    m_detail = nullptr;
+    if (m_destination) {
+        m_detail = new ScrollablePage(this);
+        if (m_build) {
+            if (QWidget *content = m_build(*m_destination))
+                m_detail->addWidget(content);
+        }
+        m_detail->setGeometry(rect());
+        incoming = m_detail;
+    }
+    startTransition(incoming, outgoing);
+    emit destinationChanged();
+}
+
+void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *outgoing)
+{
+    // A transition still under way ends where it was going first.
+    if (m_fade->isRunning())
+        m_fade->finish();
+
+    if (outgoing == m_root) {
+        // Inert at once, hidden (and so gone for assistive technology) once
+        // faded; its state stays as it was.
+        m_root->setEnabled(false);
+    }
+    if (outgoing)
+        m_outgoing.append(outgoing);
+    m_incoming = incoming;
+    incoming->setEnabled(true);
+    incoming->show();
+    incoming->raise();
+    setOpacity(incoming, 0.0);
+    m_fade->jumpTo(0.0);
+    m_fade->setTarget(1.0);
+}
+
+void DrillDownPages::stepFade()
+{
+    const qreal t = m_fade->value();
+    if (m_incoming)
+        setOpacity(m_incoming, t);
+    for (ScrollablePage *page : std::as_const(m_outgoing))
+        setOpacity(page, 1.0 - t);
+    if (t < 1.0)
+        return;
+    const QList<ScrollablePage *> done = std::exchange(m_outgoing, {});
+    for (ScrollablePage *page : done) {
+        if (page == m_root) {
+            if (m_incoming != m_root)
+                m_root->hide();
+            setOpacity(m_root, 1.0);
+        } else {
+            page->hide();
+            page->deleteLater();
+        }
+    }
+    m_incoming = nullptr;
+}
+
+void DrillDownPages::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::background());
+}
+
+void DrillDownPages::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_root->setGeometry(rect());
+    if (m_detail)
+        m_detail->setGeometry(rect());
+    for (ScrollablePage *page : std::as_const(m_outgoing))
+        page->setGeometry(rect());
+}

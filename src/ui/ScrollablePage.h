@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Animation;
+class QVBoxLayout;
+
+struct ScrollablePageMetrics {
+    int spacing = 24;
+    int padding = 32;
+    int maximumColumnWidth = 1200;
+    int scrollBarWidth = 12;
+    int scrollBarMargin = 2;
+    int scrollHandleMinimumLength = 28;
+    qreal scrollHandleOpacity = 0.35;
+    qreal scrollHandleHoverOpacity = 0.6;
+};
+
+// The scrolling body of a page: a column at most 1200 points wide (padding
+// included), centred in the width, holding the content top to bottom at its
+// leading edge, on the page background.
+class ScrollablePage : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ScrollablePage(QWidget *parent = nullptr);
+
+    [[nodiscard]] static const ScrollablePageMetrics &metrics();
+
+    // Adds below the content so far.
+    void addWidget(QWidget *widget, int stretch = 0);
+    // The column holding the content.
+    [[nodiscard]] QWidget *column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyScrollBarLook();
+
+    QWidget *m_column;
+    QVBoxLayout *m_layout;
+};
+
+// A root page and, over it, a detail page for a chosen destination. While a
+// destination is set the root is hidden and inert but keeps its state (its
+// scroll position included); the detail page fades in, and choosing another
+// destination replaces it. There is no back control: the detail content or
+// the caller sets the destination back to none.
+class DrillDownPages : public QWidget {
+    Q_OBJECT
+
+public:
+    // Makes the detail content for a destination; the page takes it over.
+    using DetailBuilder = std::function<QWidget *(const QVariant &destination)>;
+
+    DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidget *parent = nullptr);
+
+    [[nodiscard]] std::optional<QVariant> destination() const { return m_destination; }
+    void setDestination(std::optional<QVariant> destination);
+
+    [[nodiscard]] ScrollablePage *rootPage() const { return m_root; }
+    // The detail page shown now, or null.
+    [[nodiscard]] ScrollablePage *detailPage() const { return m_detail; }
+
+signals:
+    void destinationChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void startTransition(ScrollablePage *incoming, ScrollablePage *outgoing);
+    void stepFade();
+
+    DetailBuilder m_build;
+    std::optional<QVariant> m_destination;
+    ScrollablePage *m_root;
+    ScrollablePage *m_detail = nullptr;
+    // The page fading in and those fading out (old details are deleted, the
+    // root is hidden once faded out).
+    ScrollablePage *m_incoming = nullptr;
+    QList<ScrollablePage *> m_outgoing;
+    Animation *m_fade;
+};

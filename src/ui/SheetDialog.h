@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+// A sheet: a window-modal dialog on the page background, deleted when it
+// closes. Open it with open(), never exec(): no nested event loops. While
+// not dismissible (its work is running) neither Escape, reject() nor the
+// window's close button closes it; accept() still does.
+class SheetDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit SheetDialog(QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isDismissible() const { return m_dismissible; }
+    void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_dismissible = true;
+};
