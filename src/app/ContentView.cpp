@@ -246,6 +246,7 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     delete m_detail;
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);
+    m_detail->show();
 }
 
 void ContentView::teamIDChanged()

@@ -187,7 +187,8 @@ bool hasActiveTeam(const WorkspaceStore &store)
     if (!cloudAPI(store))
         return true;
     const auto &team = store.team();
-    return team && team->isActive() && !team->isPersonalSpace.value_or(false);
+    return team && team->membershipStatus == QLatin1String("active") &&
+           !team->isPersonalSpace.value_or(false);
 }
 
 QString teamDisplayName(const WorkspaceStore &store)
@@ -266,10 +267,10 @@ int unreadNotificationCount(const WorkspaceStore &store)
     return unread;
 }
 
-QCoro::Task<> load(QPointer<WorkspaceStore>)
+QCoro::Task<> load(QPointer<WorkspaceStore> store)
 {
-    // Workspaces open already loaded.
-    co_return;
+    if (store)
+        co_await store->load();
 }
 
 QCoro::Task<> refresh(QPointer<WorkspaceStore>)
