@@ -1,7 +1,7 @@
 #include "ui/PageHeading.h"
 
 #include "ui/AppButton.h"
-#include "ui/StandIns.h"
+#include "ui/MemberAvatar.h"
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ void PageHeading::build()
     main->setSpacing(m.mainSpacing);
     rows->addLayout(main);
     if (a.avatar)
-        main->addWidget(StandIn::memberAvatar(*a.avatar, m.avatarSize, body), 0, Qt::AlignVCenter);
+        main->addWidget(new MemberAvatar(*a.avatar, m.avatarSize, body), 0, Qt::AlignVCenter);
 
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(m.titleColumnSpacing);
