@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudEnvelope.h"
 #include "model/Activity.h"
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+class CloudAPI;
 class WorkspacePersistence;
 
 // The one open workspace in memory, confined to the main thread.
@@ -124,8 +126,12 @@ public:
     void setReviews(QList<ReviewRecord> reviews);
     [[nodiscard]] qint64 cloudRevision() const { return m_cloudRevision; }
     void setCloudRevision(qint64 value);
+    // Notifies through refreshingChanged() only, never changed(): a poll that
+    // finds nothing new redraws nothing.
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     void setRefreshing(bool value);
+    // The backend client of a cloud session; set once, by attachCloud().
+    [[nodiscard]] const std::shared_ptr<CloudAPI> &cloudAPI() const { return m_cloudAPI; }
 
     // --- What the window shows ---
     [[nodiscard]] const std::optional<QString> &persistenceError() const
@@ -241,6 +247,18 @@ public:
     // caller must then touch nothing of it).
     QCoro::Task<bool> waitForSaves();
 
+    // --- The backend ---
+    // Makes this fresh store a cloud session: `envelope` is the client's
+    // first reply, already its baseline. The store is ready at once.
+    void attachCloud(std::shared_ptr<CloudAPI> api, CloudEnvelope envelope);
+    // Polls the backend for a newer workspace and applies it. Does nothing
+    // without a client, while a save or another refresh runs, or while the
+    // account's deletion is pending.
+    QCoro::Task<> refresh();
+    // Copies one backend reply into the store. An older reply of the same
+    // team changes nothing.
+    void apply(CloudEnvelope envelope);
+
 signals:
     // Any observed field changed.
     void changed();
@@ -303,6 +321,10 @@ private:
 
     [[nodiscard]] bool hasCloud() const;
     [[nodiscard]] QCoro::Task<bool> saveToFile(QPointer<WorkspaceStore> self, qint64 revision);
+    [[nodiscard]] QCoro::Task<bool> saveToCloud(QPointer<WorkspaceStore> self);
+    // Takes a fetched envelope when nothing moved under the fetch: the
+    // check, the baseline and the apply happen together, without a pause.
+    void takeFetched(CloudEnvelope envelope, const std::optional<QString> &notedTeamID);
     void finishSave(bool ok, const std::optional<QString> &failure);
     // Resumes every coroutine parked in waitForSaves() or the local save
     // queue, from the event loop, so that whatever runs right after a save
@@ -344,6 +366,7 @@ private:
     QList<ReviewRecord> m_reviews;
     qint64 m_cloudRevision = -1;
     bool m_refreshing = false;
+    std::shared_ptr<CloudAPI> m_cloudAPI;
     // 26-40: the window, navigation, notifications
     std::optional<QString> m_persistenceError;
     std::optional<AppNotice> m_notice;
