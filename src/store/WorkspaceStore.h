@@ -45,11 +45,19 @@ class WorkspacePersistence;
 // writes always notify. Unobserved fields (navigation plumbing, counters,
 // the backend client) have no signal.
 //
-// Operations that change the records follow one pattern: guards first, copy
-// what they will change, change it, `co_await save()`, and put the copies
-// back when save returns false. Local workspaces run those operations one at
-// a time: an operation starts with `co_await waitForSaves()` so that the
-// restore after a failed save never undoes another operation's change.
+// Operations that change the records follow one pattern:
+//
+//     QPointer<WorkspaceStore> self(this);
+//     if (!co_await waitForSaves()) co_return false;   // store dropped
+//     guards; copy what will change; change it;
+//     const bool saved = co_await save();
+//     if (!self) co_return false;
+//     if (!saved) put the copies back;
+//
+// Without a backend, saves may not overlap anything: waitForSaves() holds an
+// operation back until the saves before it (and their restores) are done,
+// so a restore never undoes another operation's change. With a backend it
+// returns at once, and save() itself refuses a second save.
 class WorkspaceStore : public QObject {
     Q_OBJECT
 
