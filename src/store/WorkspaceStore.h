@@ -241,6 +241,19 @@ public:
     // caller must then touch nothing of it).
     QCoro::Task<bool> waitForSaves();
 
+    // --- Claim operations and allowance queries (WorkspaceStoreClaims.cpp) ---
+
+    // --- Review decisions (WorkspaceStoreReviews.cpp) ---
+
+    // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+
+    // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+
+    // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+
+    // --- Team actions (WorkspaceStoreTeams.cpp) ---
+
+
 signals:
     // Any observed field changed.
     void changed();
