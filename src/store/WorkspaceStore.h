@@ -241,6 +241,19 @@ public:
     // caller must then touch nothing of it).
     QCoro::Task<bool> waitForSaves();
 
+    // --- Claim operations and allowance queries (WorkspaceStoreClaims.cpp) ---
+
+    // --- Review decisions (WorkspaceStoreReviews.cpp) ---
+
+    // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+
+    // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+
+    // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+
+    // --- Team actions (WorkspaceStoreTeams.cpp) ---
+
+
 signals:
     // Any observed field changed.
     void changed();
@@ -309,7 +322,13 @@ private:
     // (the caller's restore) comes first.
     void wakeWaiters();
 
-    struct Wake;
+    // Parks the awaiting coroutine until the next wakeWaiters().
+    struct Wake {
+        WorkspaceStore *store;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { store->m_waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
     friend struct Wake;
 
     // 1-7: the records
@@ -358,7 +377,7 @@ private:
     bool m_isLoading = true;
     bool m_isSaving = false;
     bool m_loadFailed = false;
-    std::shared_ptr<WorkspacePersistence> m_persistence;
+    std::unique_ptr<WorkspacePersistence> m_persistence;
     bool m_didLoad = false;
     qint64 m_saveRevision = 0;
     int m_pendingSaves = 0;
