@@ -1,6 +1,7 @@
 #include "store/WorkspaceStore.h"
 
 #include "model/Formatters.h"
+#include "model/WorkspacePersistence.h"
 
 #include <QSettings>
 #include <QTimer>
@@ -59,11 +60,12 @@ QSet<QString> readSeenPayoutBatches()
 
 } // namespace
 
-WorkspaceStore::WorkspaceStore(std::optional<QString> /*filePath*/, bool loaded, QObject *parent)
+WorkspaceStore::WorkspaceStore(std::optional<QString> filePath, bool loaded, QObject *parent)
     : QObject(parent)
     , m_budgets(sampleBudgets())
     , m_seenPayoutBatches(readSeenPayoutBatches())
     , m_isLoading(!loaded)
+    , m_persistence(std::make_unique<WorkspacePersistence>(std::move(filePath)))
     , m_didLoad(loaded)
 {
     if (loaded) {
@@ -380,13 +382,6 @@ bool WorkspaceStore::consumeReturnRequest(WorkspacePage page)
 }
 
 // --- Parking coroutines ---
-
-struct WorkspaceStore::Wake {
-    WorkspaceStore *store;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) { store->m_waiters.push_back(handle); }
-    void await_resume() const noexcept {}
-};
 
 void WorkspaceStore::wakeWaiters()
 {

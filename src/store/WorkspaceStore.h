@@ -309,7 +309,13 @@ private:
     // (the caller's restore) comes first.
     void wakeWaiters();
 
-    struct Wake;
+    // Parks the awaiting coroutine until the next wakeWaiters().
+    struct Wake {
+        WorkspaceStore *store;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { store->m_waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
     friend struct Wake;
 
     // 1-7: the records
@@ -358,7 +364,7 @@ private:
     bool m_isLoading = true;
     bool m_isSaving = false;
     bool m_loadFailed = false;
-    std::shared_ptr<WorkspacePersistence> m_persistence;
+    std::unique_ptr<WorkspacePersistence> m_persistence;
     bool m_didLoad = false;
     qint64 m_saveRevision = 0;
     int m_pendingSaves = 0;

@@ -1,5 +1,7 @@
-#include "store/StoreRules.h"
 #include "store/WorkspaceStore.h"
+
+#include "model/ClaimRules.h"
+#include "model/PeopleRules.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -46,7 +48,7 @@ bool passesUsername(const Claim &claim, const std::optional<QString> &username)
 
 void WorkspaceStore::sortProfilesByName(QList<PayeeProfile> &profiles)
 {
-    stableSortByName(profiles, [](const PayeeProfile &p) { return StoreRules::fullName(p); });
+    stableSortByName(profiles, [](const PayeeProfile &p) { return fullName(p); });
 }
 
 void WorkspaceStore::sortMemberGroupsByName(QList<MemberGroup> &groups)
@@ -87,8 +89,8 @@ Decimal WorkspaceStore::committedTotal(const QUuid &budgetID,
             if (excludingClaimID) {
                 for (const Claim &claim : m_claims) {
                     if (claim.id == *excludingClaimID && claim.budgetID == budgetID &&
-                        StoreRules::countsTowardsAllowance(claim.status)) {
-                        total -= StoreRules::effectiveAmount(claim);
+                        countsAllowedAmount(claim.status)) {
+                        total -= effectiveHKDAmount(claim);
                         break;
                     }
                 }
@@ -99,9 +101,9 @@ Decimal WorkspaceStore::committedTotal(const QUuid &budgetID,
     Decimal total;
     for (const Claim &claim : m_claims) {
         if (claim.budgetID != budgetID || (excludingClaimID && claim.id == *excludingClaimID) ||
-            !StoreRules::countsTowardsAllowance(claim.status) || !passesUsername(claim, username))
+            !countsAllowedAmount(claim.status) || !passesUsername(claim, username))
             continue;
-        total += StoreRules::effectiveAmount(claim);
+        total += effectiveHKDAmount(claim);
     }
     return total;
 }
@@ -128,9 +130,9 @@ Decimal WorkspaceStore::groupCommittedTotal(const BudgetGroup &group,
     for (const Claim &claim : m_claims) {
         if (!group.budgetIDs.contains(claim.budgetID) ||
             (excludingClaimID && claim.id == *excludingClaimID) ||
-            !StoreRules::countsTowardsAllowance(claim.status) || !passesUsername(claim, username))
+            !countsAllowedAmount(claim.status) || !passesUsername(claim, username))
             continue;
-        total += StoreRules::effectiveAmount(claim);
+        total += effectiveHKDAmount(claim);
     }
     return total;
 }

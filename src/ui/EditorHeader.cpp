@@ -19,7 +19,7 @@ EditorHeader::EditorHeader(const EditorHeaderArguments &arguments, QWidget *pare
     outer->addLayout(rows);
     outer->addWidget(new Divider(this));
 
-    SymbolLabelSpec title;
+    SymbolLabelParts title;
     title.symbol = headingTitleSymbol(arguments.titleStyle);
     title.text = arguments.title;
     title.color = headingTitleColor(arguments.titleStyle);
@@ -55,7 +55,7 @@ EditorHeader::EditorHeader(const EditorHeaderArguments &arguments, QWidget *pare
         line->addStretch(1);
         rows->addLayout(line);
     }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 const EditorHeaderMetrics &EditorHeader::metrics()

@@ -281,25 +281,25 @@ void SymbolView::paintEvent(QPaintEvent *)
     Symbol::paint(&painter, drawing, m_symbol, color());
 }
 
-SymbolLabel::SymbolLabel(const SymbolLabelSpec &spec, QWidget *parent)
+SymbolLabel::SymbolLabel(const SymbolLabelParts &parts, QWidget *parent)
     : QWidget(parent)
 {
-    m_label = new PaletteLabel(spec.text, spec.color, spec.font, spec.wrap, this);
+    m_label = new PaletteLabel(parts.text, parts.color, parts.font, parts.wrap, this);
     const int extent =
-        spec.symbolExtent > 0 ? spec.symbolExtent : symbolExtent(spec.font.pixelSize());
-    m_symbol = new SymbolView(spec.symbol, spec.color, extent, this);
+        parts.symbolExtent > 0 ? parts.symbolExtent : symbolExtent(parts.font.pixelSize());
+    m_symbol = new SymbolView(parts.symbol, parts.color, extent, this);
 
     // The symbol sits on the middle of the first line; whichever of the two
     // is shorter is moved down to meet the other.
     const int line = m_label->lineHeight();
-    const int boxWidth = std::max(extent, spec.symbolBoxWidth);
+    const int boxWidth = std::max(extent, parts.symbolBoxWidth);
     m_symbol->setBoxSize(QSize(boxWidth, std::max(extent, line)));
     if (extent > line)
         m_label->setContentsMargins(0, (extent - line) / 2, 0, 0);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spec.spacing);
+    layout->setSpacing(parts.spacing);
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     layout->addWidget(m_label, 1, Qt::AlignTop);
 

@@ -83,7 +83,7 @@ LabeledRow::LabeledRow(const QString &label, QWidget *value, QWidget *parent)
     row->addWidget(m_label, 0, Qt::AlignTop);
     row->addWidget(value, 1, Qt::AlignTop);
     setMinimumHeight(s.minimumHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 const AlignedDetailStyle &LabeledRow::style()
