@@ -3,7 +3,7 @@
 #include "ui/FormField.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/ProfileFields.h"
-#include "ui/ProgressIndicator.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -27,12 +27,14 @@ public:
         const CaptchaFieldMetrics &m = CaptchaField::metrics();
         setFixedSize(m.picture);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_progress = new ProgressIndicator(
-            m.progressExtent,
-            [] { return Palette::withOpacity(Palette::systemBlack(), CaptchaField::metrics().progressOpacity); },
-            this);
-        m_progress->move((m.picture.width() - m.progressExtent) / 2,
-                         (m.picture.height() - m.progressExtent) / 2);
+        m_progress = new ProgressSpinner(ProgressSpinner::Size::small, this);
+        m_progress->setColorSource([] {
+            return Palette::withOpacity(Palette::systemBlack(),
+                                        CaptchaField::metrics().progressOpacity);
+        });
+        const QSize spinner = m_progress->sizeHint();
+        m_progress->move((m.picture.width() - spinner.width()) / 2,
+                         (m.picture.height() - spinner.height()) / 2);
         m_progress->setVisible(false);
     }
 
@@ -94,7 +96,7 @@ protected:
 
 private:
     CaptchaField *m_field;
-    ProgressIndicator *m_progress;
+    ProgressSpinner *m_progress;
 };
 } // namespace
 
@@ -161,9 +163,9 @@ std::optional<QImage> CaptchaField::decodePicture(const QString &imageBase64)
     }
     const auto decoded = QByteArray::fromBase64Encoding(
         imageBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded->isEmpty())
+    if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
-    QImage image = QImage::fromData(*decoded);
+    QImage image = QImage::fromData(decoded.decoded);
     if (image.isNull())
         return std::nullopt;
     return image;

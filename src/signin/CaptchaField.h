@@ -20,7 +20,6 @@ struct CaptchaFieldMetrics {
     // are drawn for a light ground.
     qreal pictureGroundOpacity = 0.96;
     qreal progressOpacity = 0.7;
-    int progressExtent = 16;
     qreal reloadOpacity = 0.75;
     int reloadPixelSize = 12;
     int reloadSpacing = 4;

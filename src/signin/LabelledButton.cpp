@@ -1,6 +1,6 @@
 #include "signin/LabelledButton.h"
 
-#include "ui/ProgressIndicator.h"
+#include "ui/ProgressSpinner.h"
 
 #include <QHBoxLayout>
 
@@ -16,7 +16,8 @@ LabelledButton::LabelledButton(const QString &text, AppButtonStyle style, QWidge
     };
     m_content = new QWidget(this);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_progress = new ProgressIndicator(m.progressExtent, ink, m_content);
+    m_progress = new ProgressSpinner(ProgressSpinner::Size::mini, m_content);
+    m_progress->setColorSource(ink);
     m_progress->setVisible(false);
     m_symbol = new SymbolView(QString(), ink, m.symbolExtent, m_content);
     m_symbol->setVisible(false);

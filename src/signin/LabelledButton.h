@@ -3,11 +3,10 @@
 #include "ui/AppButton.h"
 #include "ui/PaletteLabel.h"
 
-class ProgressIndicator;
+class ProgressSpinner;
 
 struct LabelledButtonMetrics {
     int spacing = 6;
-    int progressExtent = 14;
     int symbolExtent = 14;
 };
 
@@ -45,7 +44,7 @@ private:
 
     std::optional<PaletteRole> m_inkRole;
     QWidget *m_content;
-    ProgressIndicator *m_progress;
+    ProgressSpinner *m_progress;
     SymbolView *m_symbol;
     PaletteLabel *m_text;
 };

@@ -86,9 +86,11 @@ RegistrationEmailField::RegistrationEmailField(QWidget *parent)
     bannerLayout->addLayout(words);
     bannerLayout->addStretch(1);
 
-    m_errorLine = new SymbolLabel({QStringLiteral("exclamationmark.circle.fill"), QString(),
-                                   systemRedColor(), uiFont(m.errorPixelSize)},
-                                  this);
+    SymbolLabelParts errorParts;
+    errorParts.symbol = QStringLiteral("exclamationmark.circle.fill");
+    errorParts.color = systemRedColor();
+    errorParts.font = uiFont(m.errorPixelSize);
+    m_errorLine = new SymbolLabel(errorParts, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
