@@ -10,7 +10,7 @@
 #include "ui/SeparatorLine.h"
 #include "ui/Shapes.h"
 #include "ui/SidebarRow.h"
-#include "ui/SymbolView.h"
+#include "ui/PaletteLabel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -218,8 +218,8 @@ QWidget *WorkspaceSidebar::buildProfileRow()
     m_profileName->setElided(true);
     layout->addWidget(m_profileName, 1);
     layout->addWidget(new SymbolView(QStringLiteral("chevron.up.chevron.down"),
-                                     PaletteRole::secondaryText, m.profileChevronSize, 0,
-                                     content));
+                                     roleColor(PaletteRole::secondaryText),
+                                     m.profileChevronSize, content));
     auto *surfaceLayout = new QVBoxLayout(m_profileRow);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);
     surfaceLayout->addWidget(content);

@@ -187,7 +187,7 @@ bool hasActiveTeam(const WorkspaceStore &store)
     if (!cloudAPI(store))
         return true;
     const auto &team = store.team();
-    return team && team->isActive() && !team->isPersonalSpace.value_or(false);
+    return team && team->membershipStatus == QLatin1String("active") && !team->isPersonalSpace.value_or(false);
 }
 
 QString teamDisplayName(const WorkspaceStore &store)

@@ -2,7 +2,7 @@
 
 #include "ui/AppButton.h"
 #include "ui/RoleLabel.h"
-#include "ui/SymbolView.h"
+#include "ui/PaletteLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,7 +20,7 @@ ContentUnavailableView::ContentUnavailableView(const QString &title, const QStri
     layout->setSpacing(m.spacing);
     layout->addStretch();
 
-    auto *icon = new SymbolView(symbol, PaletteRole::secondaryText, m.symbolSize, 0, this);
+    auto *icon = new SymbolView(symbol, roleColor(PaletteRole::secondaryText), m.symbolSize, this);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *heading = new RoleLabel(title, PaletteRole::primaryText, this);

@@ -57,6 +57,9 @@ QAccessibleInterface *labelFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// The line length, in average characters, a wrapping label asks for.
+constexpr int wrapHintColumns = 80;
+
 void installLabelFactory()
 {
     static const bool installed = [] {
@@ -175,13 +178,12 @@ QString PaletteLabel::shownText() const
 QSize PaletteLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int height =
-        m_wrap == TextWrap::wrap && !m_text.isEmpty()
-            ? fontMetrics()
-                  .boundingRect(QRect(0, 0, naturalWidth(), INT_MAX / 2), flags(), m_text)
-                  .height()
-            : lineHeight();
-    return {naturalWidth() + m.left() + m.right(), height + m.top() + m.bottom()};
+    if (m_wrap != TextWrap::wrap || m_text.isEmpty())
+        return {naturalWidth() + m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+    // A long paragraph asks for a readable line length, not for its whole
+    // length on one line; layouts give it more when they have it.
+    const int width = std::min(naturalWidth(), fontMetrics().averageCharWidth() * wrapHintColumns);
+    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
 }
 
 QSize PaletteLabel::minimumSizeHint() const

@@ -1,3 +1,4 @@
+#include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/EditorHeader.h"
 #include "ui/PageHeading.h"
@@ -237,9 +238,10 @@ private slots:
         arguments.titleStyle = HeadingTitleStyle::group;
         arguments.budget = budget;
         arguments.groupName = QStringLiteral("学术会议");
-        arguments.groupOfBudget = [group](const QUuid &id) -> std::optional<BudgetGroup> {
-            return group.budgetIDs.contains(id) ? std::optional(group) : std::nullopt;
-        };
+        WorkspaceStore store(std::nullopt, true);
+        store.setBudgets({budget});
+        store.setGroups({group});
+        arguments.groupOfBudget = budgetGroupLookup(&store);
         auto *header = new EditorHeader(arguments);
         Window window(header);
         window.showActive();

@@ -5,6 +5,7 @@
 #include "ui/Panel.h"
 #include "ui/UiTestSupport.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 using UiTest::findVisibleByAccessibleName;
@@ -71,6 +72,22 @@ private slots:
         const int padding = Panel::metrics().padding;
         QCOMPARE(first->pos(), QPoint(padding, padding));
         QCOMPARE(titled->width(), box->width() - 2 * column->contentsMargins().left());
+    }
+
+    void plainWidgetsInsideTakeThePanelsTextDefaults()
+    {
+        auto *panel = new Panel;
+        auto *plain = new QLabel(QStringLiteral("普通文字"));
+        panel->addWidget(plain);
+        Window window(panel);
+        window.showActive();
+        QCOMPARE(plain->font().pixelSize(), Panel::metrics().fontPixelSize);
+        for (auto scheme : {Appearance::Scheme::dark, Appearance::Scheme::light}) {
+            Appearance::setOverride(scheme);
+            UiTest::grab(&window);
+            QCOMPARE(plain->palette().color(QPalette::WindowText), Palette::primaryText());
+        }
+        Appearance::setOverride(std::nullopt);
     }
 
     void labelledRowsLineUpAcrossPanels()
