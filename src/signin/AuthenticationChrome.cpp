@@ -171,10 +171,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Palette::border());
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::border()); }
 };
 } // namespace
 
@@ -199,8 +196,7 @@ AuthenticationOptions::AuthenticationOptions(bool registering, QWidget *parent)
     row->addWidget(m_guest, 0, Qt::AlignVCenter);
 
     connect(m_login, &QAbstractButton::clicked, this, &AuthenticationOptions::loginRequested);
-    connect(m_register, &QAbstractButton::clicked, this,
-            &AuthenticationOptions::registerRequested);
+    connect(m_register, &QAbstractButton::clicked, this, &AuthenticationOptions::registerRequested);
     connect(m_guest, &QAbstractButton::clicked, this, &AuthenticationOptions::guestRequested);
     setRegistering(registering);
 }

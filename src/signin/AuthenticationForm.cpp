@@ -129,9 +129,8 @@ QByteArray RegistrationRequest::toJson() const
     body.insert(QStringLiteral("inviteCode"), inviteCode.trimmed());
     body.insert(QStringLiteral("isTeamLeader"), isTeamLeader);
     body.insert(QStringLiteral("teamName"), teamName);
-    body.insert(QStringLiteral("captcha"),
-                QJsonObject{{QStringLiteral("id"), captchaID},
-                            {QStringLiteral("answer"), captchaAnswer}});
+    body.insert(QStringLiteral("captcha"), QJsonObject{{QStringLiteral("id"), captchaID},
+                                                       {QStringLiteral("answer"), captchaAnswer}});
     body.insert(QStringLiteral("emailNotifications"), emailNotifications);
     body.insert(QStringLiteral("emailTicket"), emailTicket);
     return Json::write(body);

@@ -53,7 +53,8 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box(rect());
         const QPainterPath shape = Shapes::continuousRoundedRect(box, m.cornerRadius);
-        painter.fillPath(shape, Palette::withOpacity(Palette::systemWhite(), m.pictureGroundOpacity));
+        painter.fillPath(shape,
+                         Palette::withOpacity(Palette::systemWhite(), m.pictureGroundOpacity));
         painter.save();
         painter.setClipPath(shape);
         switch (m_field->pictureState()) {
@@ -62,8 +63,7 @@ protected:
             QSizeF size = image.size();
             size.scale(box.size(), Qt::KeepAspectRatio);
             const QRectF target(box.center().x() - size.width() / 2,
-                                box.center().y() - size.height() / 2, size.width(),
-                                size.height());
+                                box.center().y() - size.height() / 2, size.width(), size.height());
             painter.drawImage(target, image);
             break;
         }
@@ -77,8 +77,7 @@ protected:
             const int symbol = symbolExtent(m.reloadPixelSize);
             const int width = symbol + m.reloadSpacing + metrics.horizontalAdvance(text);
             const qreal x = box.center().x() - width / 2.0;
-            Symbol::paint(&painter,
-                          QRectF(x, box.center().y() - symbol / 2.0, symbol, symbol),
+            Symbol::paint(&painter, QRectF(x, box.center().y() - symbol / 2.0, symbol, symbol),
                           QStringLiteral("arrow.clockwise"), ink);
             painter.setFont(font);
             painter.setPen(ink);
@@ -161,8 +160,8 @@ std::optional<QImage> CaptchaField::decodePicture(const QString &imageBase64)
         if (c.unicode() >= 0x80)
             return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(
-        imageBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(imageBase64.toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     QImage image = QImage::fromData(decoded.decoded);

@@ -68,11 +68,11 @@ RegistrationEmailField::RegistrationEmailField(QWidget *parent)
     const QFont bannerFont = uiFont(m.bannerPixelSize);
     m_bannerSymbol = new SymbolView(QStringLiteral("envelope"), bannerColor,
                                     symbolExtent(m.bannerPixelSize), m_banner);
-    m_bannerLead = new PaletteLabel(QString(), bannerColor, bannerFont, TextWrap::singleLine,
-                                    m_banner);
-    m_bannerAddress =
-        new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
-                         uiFont(m.bannerPixelSize, QFont::DemiBold), TextWrap::singleLine, m_banner);
+    m_bannerLead =
+        new PaletteLabel(QString(), bannerColor, bannerFont, TextWrap::singleLine, m_banner);
+    m_bannerAddress = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
+                                       uiFont(m.bannerPixelSize, QFont::DemiBold),
+                                       TextWrap::singleLine, m_banner);
     auto *bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->setContentsMargins(m.bannerPaddingX, m.bannerPaddingY, m.bannerPaddingX,
                                      m.bannerPaddingY);
@@ -132,8 +132,7 @@ QString RegistrationEmailField::buttonTitle(const EmailVerification &value, bool
 bool RegistrationEmailField::isButtonEnabled(const EmailVerification &value, bool busy,
                                              const QString &email, qint64 resendIn)
 {
-    return !value.isVerified() && !busy && isValidEmail(email) &&
-           !(value.isSent() && resendIn > 0);
+    return !value.isVerified() && !busy && isValidEmail(email) && !(value.isSent() && resendIn > 0);
 }
 
 QString RegistrationEmailField::stripWhitespace(const QString &text)
@@ -197,7 +196,9 @@ QCoro::Task<> RegistrationEmailField::runSendLink()
     refresh();
     const QString address = normalisedEmail(email());
     const auto client = CloudAPI::create(resolveAPIBaseURL());
-    const auto result = co_await client->sendEmailLink(address);
+    // Arguments go into the task before the co_await (see CloudAPI.h).
+    auto sending = client->sendEmailLink(address);
+    const auto result = co_await std::move(sending);
     if (!self)
         co_return;
     if (result) {
@@ -219,7 +220,8 @@ QCoro::Task<> RegistrationEmailField::runCheckStatus()
     QPointer<RegistrationEmailField> self(this);
     const QString ticket = m_value.ticket;
     const auto client = CloudAPI::create(resolveAPIBaseURL());
-    const auto result = co_await client->emailLinkStatus(m_sentTo, ticket);
+    auto checking = client->emailLinkStatus(m_sentTo, ticket);
+    const auto result = co_await std::move(checking);
     if (!self)
         co_return;
     if (!result) {
@@ -239,7 +241,8 @@ QCoro::Task<> RegistrationEmailField::countDown(TaskToken token)
 {
     if (m_resendIn < 1)
         co_return;
-    if (!co_await sleepWhileCurrent(token, metrics().countdownStep))
+    auto step = sleepWhileCurrent(token, metrics().countdownStep);
+    if (!co_await std::move(step))
         co_return;
     setResendIn(m_resendIn - 1);
 }
@@ -247,7 +250,8 @@ QCoro::Task<> RegistrationEmailField::countDown(TaskToken token)
 QCoro::Task<> RegistrationEmailField::pollStatus(TaskToken token)
 {
     while (token && m_value.isSent()) {
-        if (!co_await sleepWhileCurrent(token, metrics().pollInterval))
+        auto pause = sleepWhileCurrent(token, metrics().pollInterval);
+        if (!co_await std::move(pause))
             co_return;
         co_await runCheckStatus();
     }

@@ -89,9 +89,8 @@ private:
         bold.setFontWeight(QFont::Bold);
         cursor.insertText(sentenceLead, plain);
         cursor.insertText(dueText(m_due), bold);
-        cursor.insertText(sentenceDue + daysBracket(RestoreAccountSheet::daysLeft(m_due)) +
-                              sentenceEnd,
-                          plain);
+        cursor.insertText(
+            sentenceDue + daysBracket(RestoreAccountSheet::daysLeft(m_due)) + sentenceEnd, plain);
         m_document.setTextWidth(width);
     }
 
@@ -136,16 +135,17 @@ RestoreAccountSheet::RestoreAccountSheet(const DeletionPending &pending, const Q
     setAccessibleName(QStringLiteral("账户正在注销中"));
 
     // Header: the warning badge beside the title and the request line.
-    const ColorSource orange = [] { return Palette::systemOrange(); };
-    auto *badge = new TintedGround(orange, m.badgeFillOpacity, m.badgeCornerRadius,
-                                   this);
+    const ColorSource orange = [] {
+        return Palette::systemOrange();
+    };
+    auto *badge = new TintedGround(orange, m.badgeFillOpacity, m.badgeCornerRadius, this);
     badge->setFixedSize(m.badgeSize, m.badgeSize);
-    auto *badgeSymbol = new SymbolView(QStringLiteral("exclamationmark.triangle"),
-                                       orange, m.badgeSymbolSize, badge);
+    auto *badgeSymbol = new SymbolView(QStringLiteral("exclamationmark.triangle"), orange,
+                                       m.badgeSymbolSize, badge);
     badgeSymbol->setBoxSize(QSize(m.badgeSize, m.badgeSize));
-    auto *title = new PaletteLabel(QStringLiteral("账户正在注销中"),
-                                   roleColor(PaletteRole::primaryText),
-                                   uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
+    auto *title =
+        new PaletteLabel(QStringLiteral("账户正在注销中"), roleColor(PaletteRole::primaryText),
+                         uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
     auto *request = new PaletteLabel(requestLine(username, pending.requestedAt),
                                      roleColor(PaletteRole::secondaryText),
                                      uiFont(textStyles().caption), TextWrap::wrap, this);
@@ -161,15 +161,14 @@ RestoreAccountSheet::RestoreAccountSheet(const DeletionPending &pending, const Q
     m_sentence = new DeletionSentence(pending.deletionDue, this);
 
     // What the undo gives back.
-    auto *box = new TintedGround(roleColor(PaletteRole::accent), m.boxFillOpacity,
-                                 m.boxCornerRadius, this);
+    auto *box =
+        new TintedGround(roleColor(PaletteRole::accent), m.boxFillOpacity, m.boxCornerRadius, this);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(m.boxPaddingX, m.boxPaddingY, m.boxPaddingX, m.boxPaddingY);
     boxLayout->setSpacing(m.boxSpacing);
-    boxLayout->addWidget(new PaletteLabel(QStringLiteral("撤销注销后："),
-                                          roleColor(PaletteRole::primaryText),
-                                          uiFont(m.boxPixelSize, QFont::Medium), TextWrap::wrap,
-                                          box));
+    boxLayout->addWidget(
+        new PaletteLabel(QStringLiteral("撤销注销后："), roleColor(PaletteRole::primaryText),
+                         uiFont(m.boxPixelSize, QFont::Medium), TextWrap::wrap, box));
     for (const QString &text : {QStringLiteral("账户恢复正常，可以继续登录使用"),
                                 QStringLiteral("报销单、到账记录和所在团队都保留"),
                                 QStringLiteral("注销时移出的预算、成员组和管理员身份会自动恢复")}) {
@@ -237,8 +236,7 @@ QString RestoreAccountSheet::deletionSentence(double deletionDue, const Date &no
            daysBracket(daysLeft(deletionDue, now)) + sentenceEnd;
 }
 
-QString RestoreAccountSheet::requestLine(const QString &username,
-                                         std::optional<double> requestedAt)
+QString RestoreAccountSheet::requestLine(const QString &username, std::optional<double> requestedAt)
 {
     QString line = QStringLiteral("@") + username;
     if (requestedAt)

@@ -93,9 +93,8 @@ void ProgressSpinner::paintEvent(QPaintEvent *)
     QPen lit(ink, stroke);
     lit.setCapStyle(Qt::RoundCap);
     painter.setPen(lit);
-    const qreal angle = m_turn.state() == QAbstractAnimation::Running
-                            ? m_turn.currentValue().toReal()
-                            : 0.0;
+    const qreal angle =
+        m_turn.state() == QAbstractAnimation::Running ? m_turn.currentValue().toReal() : 0.0;
     // Qt counts angles counter-clockwise in sixteenths of a degree; the ring
     // turns clockwise.
     painter.drawArc(ring, int((90 - angle) * 16), -m.arcSpan * 16);
