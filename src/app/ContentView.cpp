@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -121,6 +122,8 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
 {
     const ContentViewMetrics &m = metrics();
     setMinimumSize(m.minimumWidth, m.minimumHeight);
+    // Everything inside the window speaks Simplified Chinese, China.
+    setLocale(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     // The title bar shows no page title.
     setWindowTitle(QStringLiteral(" "));
 
