@@ -1,17 +1,16 @@
+#include "app/VestranoApp.h"
+
 #include <QApplication>
-#include <QIcon>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vestrano"));
     QApplication::setOrganizationName(QStringLiteral("Vestrano"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    VestranoAppDelegate::applicationDidFinishLaunching();
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Vestrano"));
-    window.resize(1180, 820);
+    AppWindow window;
     window.show();
     return app.exec();
 }

@@ -161,6 +161,10 @@ std::optional<QUrl> CloudAPI::requestURL(const QString &path) const
     QUrl url = m_baseURL;
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
+    // Passwords and tokens travel only over TLS, or to this computer.
+    const bool loopback = url.host() == u"127.0.0.1"_s || url.host() == u"localhost"_s;
+    if (url.scheme() != u"https"_s && !(url.scheme() == u"http"_s && loopback))
+        return std::nullopt;
     QString basePath = url.path(QUrl::FullyDecoded);
     if (!basePath.endsWith(u'/'))
         basePath += u'/';

@@ -60,6 +60,10 @@ struct CloudReply {
 // drop its client at any time. Several requests of one client may be in
 // flight at once. Nothing is retried, nothing is cached and no cookie is
 // kept. Tokens and passwords are never logged or put into error texts.
+//
+// For callers: GCC 12 destroys a braced aggregate or a capturing lambda built
+// inside a co_await expression twice; build such arguments as named locals
+// first (`Request r{...}; co_await send(std::move(r));`).
 class CloudAPI : public QObject, public std::enable_shared_from_this<CloudAPI> {
     Q_OBJECT
 

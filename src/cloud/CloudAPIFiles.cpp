@@ -71,10 +71,15 @@ QCoro::Task<CloudResult<QByteArray>> CloudAPI::fileData(QString key)
         co_return failure(501, CloudText::localFileOnly);
 
     // The limit is enforced while the reply arrives, so a larger file is
-    // never read whole.
-    const auto reply = co_await send(
-        Request{u"v1/files?key="_s + QString::fromLatin1(QUrl::toPercentEncoding(key)), u"GET"_s,
-                std::nullopt, QString(), maxFileBytes, CloudText::downloadTooLarge});
+    // never read whole. (The request is named: GCC 12 destroys an aggregate
+    // built inside a co_await expression twice.)
+    Request download{u"v1/files?key="_s + QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                     u"GET"_s,
+                     std::nullopt,
+                     QString(),
+                     maxFileBytes,
+                     CloudText::downloadTooLarge};
+    const auto reply = co_await send(std::move(download));
     if (!reply)
         co_return reply.error();
     if (reply->body.size() > maxFileBytes)

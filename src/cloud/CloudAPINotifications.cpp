@@ -7,6 +7,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The two bytes some calls send as their body.
+const QByteArray emptyObject("{}");
+} // namespace
+
 QCoro::Task<CloudResult<Success>> CloudAPI::markNotificationsRead(QStringList ids)
 {
     const auto self = shared_from_this();
@@ -37,7 +42,7 @@ QCoro::Task<CloudResult<EmailSettings>> CloudAPI::setEmailNotificationsEnabled(b
 QCoro::Task<CloudResult<EmailSettings>> CloudAPI::requestEmailVerification()
 {
     const auto self = shared_from_this();
-    const auto reply = co_await postJSON(u"v1/email/verification"_s, QByteArrayLiteral("{}"));
+    const auto reply = co_await postJSON(u"v1/email/verification"_s, emptyObject);
     co_return decodeReply<EmailSettings>(reply, EmailSettings::fromJson);
 }
 

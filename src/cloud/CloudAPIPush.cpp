@@ -14,22 +14,6 @@ CloudError failure(int status, const QString &message)
 
 const QString localPrefix = u"local://"_s;
 
-// Whose claim files this user may store: their own new claim, draft or sent
-// back claim being saved as draft or submitted; another payee's claim edited
-// without a status change while submitted, sent back or approved.
-bool mayStoreFiles(const Claim &claim, const Claim *before, const QUuid &userID)
-{
-    if (claim.payee.accountID == userID) {
-        const bool fromEditable = !before || before->status == ClaimStatus::draft ||
-                                  before->status == ClaimStatus::changesRequested;
-        return fromEditable &&
-               (claim.status == ClaimStatus::draft || claim.status == ClaimStatus::submitted);
-    }
-    return before && before->status == claim.status &&
-           (claim.status == ClaimStatus::submitted ||
-            claim.status == ClaimStatus::changesRequested || claim.status == ClaimStatus::approved);
-}
-
 } // namespace
 
 QString CloudAPI::attachmentContentType(const QString &name)
@@ -119,23 +103,10 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::push(WorkspaceSnapshot snapsho
     // A changed profile travels alone. Whatever else this save changed goes
     // in a second push against the reply, so nothing is reported as saved
     // that was not sent.
-    const auto budgets = budgetDelta(baseline.snapshot.budgets, snapshot.budgets);
-    const auto claims = claimDelta(baseline.snapshot.claims, snapshot.claims);
-    const auto groups = groupDelta(baseline.snapshot.groups.value_or(QList<BudgetGroup>()),
-                                   snapshot.groups.value_or(QList<BudgetGroup>()));
-    const auto memberGroups =
-        memberGroupDelta(baseline.snapshot.memberGroups.value_or(QList<MemberGroup>()),
-                         snapshot.memberGroups.value_or(QList<MemberGroup>()));
-    if (!budgets)
-        co_return CloudError(budgets.error());
-    if (!claims)
-        co_return CloudError(claims.error());
-    if (!groups)
-        co_return CloudError(groups.error());
-    if (!memberGroups)
-        co_return CloudError(memberGroups.error());
-    const bool othersChanged =
-        !budgets->isEmpty() || !claims->isEmpty() || !groups->isEmpty() || !memberGroups->isEmpty();
+    const auto others = collectionChanges(baseline.snapshot, snapshot, baseline.revision);
+    if (!others)
+        co_return CloudError(others.error());
+    const bool othersChanged = !others->collectionsAreEmpty();
 
     CloudChanges changes;
     changes.revision = baseline.revision;
@@ -151,23 +122,16 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::pushCollections(WorkspaceSnaps
 {
     const auto self = shared_from_this();
     CloudFileCache &cache = CloudFileCache::shared();
-    const QHash<QUuid, qsizetype> baseIndex = firstIndexByID(base.snapshot.claims);
     const QUuid userID = snapshot.profile.accountID;
+    // Only changed claims are looked at, and only their files change here, so
+    // the claims' part of the change set is known from this one comparison.
+    const auto changed = changedPositions(base.snapshot.claims, snapshot.claims);
+    if (!changed)
+        co_return CloudError(changed.error());
+    const QList<qsizetype> qualifying = claimsWithFilesToStore(base.snapshot, snapshot, *changed);
 
-    for (qsizetype i = 0; i < snapshot.claims.size(); ++i) {
+    for (const qsizetype i : qualifying) {
         Claim claim = snapshot.claims.at(i);
-        const auto found = baseIndex.constFind(claim.id);
-        const Claim *before =
-            found == baseIndex.constEnd() ? nullptr : &base.snapshot.claims.at(*found);
-        if (before) {
-            const auto unchanged = canonicallyEqual(*before, claim);
-            if (!unchanged)
-                co_return CloudError(unchanged.error());
-            if (*unchanged)
-                continue;
-        }
-        if (!mayStoreFiles(claim, before, userID))
-            continue;
         const bool forAnotherPayee = claim.payee.accountID != userID;
         for (ClaimAttachment &attachment : claim.attachments) {
             if (attachment.data.isEmpty())
@@ -202,27 +166,8 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::pushCollections(WorkspaceSnaps
         snapshot.claims[i] = std::move(claim);
     }
 
-    const auto budgets = budgetDelta(base.snapshot.budgets, snapshot.budgets);
-    const auto claims = claimDelta(base.snapshot.claims, snapshot.claims);
-    const auto groups = groupDelta(base.snapshot.groups.value_or(QList<BudgetGroup>()),
-                                   snapshot.groups.value_or(QList<BudgetGroup>()));
-    const auto memberGroups =
-        memberGroupDelta(base.snapshot.memberGroups.value_or(QList<MemberGroup>()),
-                         snapshot.memberGroups.value_or(QList<MemberGroup>()));
-    if (!budgets)
-        co_return CloudError(budgets.error());
-    if (!claims)
-        co_return CloudError(claims.error());
-    if (!groups)
-        co_return CloudError(groups.error());
-    if (!memberGroups)
-        co_return CloudError(memberGroups.error());
-
-    CloudChanges changes;
-    changes.revision = base.revision;
-    changes.budgets = *budgets;
-    changes.claims = *claims;
-    changes.groups = *groups;
-    changes.memberGroups = *memberGroups;
-    co_return co_await sendChanges(std::move(changes));
+    auto changes = collectionChanges(base.snapshot, snapshot, base.revision, *changed);
+    if (!changes)
+        co_return CloudError(changes.error());
+    co_return co_await sendChanges(std::move(*changes));
 }

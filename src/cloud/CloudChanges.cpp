@@ -88,3 +88,61 @@ Expected<CloudDelta<MemberGroup>, JsonError> memberGroupDelta(const QList<Member
 {
     return collectionDelta(baseline, current);
 }
+
+Expected<CloudChanges, JsonError>
+collectionChanges(const WorkspaceSnapshot &base, const WorkspaceSnapshot &snapshot, qint64 revision,
+                  const std::optional<QList<qsizetype>> &changedClaims)
+{
+    auto budgets = budgetDelta(base.budgets, snapshot.budgets);
+    if (!budgets)
+        return budgets.error();
+    auto claims = changedClaims ? Expected<CloudDelta<Claim>, JsonError>(
+                                      deltaOfChanged(base.claims, snapshot.claims, *changedClaims))
+                                : claimDelta(base.claims, snapshot.claims);
+    if (!claims)
+        return claims.error();
+    auto groups = groupDelta(base.groups.value_or(QList<BudgetGroup>()),
+                             snapshot.groups.value_or(QList<BudgetGroup>()));
+    if (!groups)
+        return groups.error();
+    auto memberGroups = memberGroupDelta(base.memberGroups.value_or(QList<MemberGroup>()),
+                                         snapshot.memberGroups.value_or(QList<MemberGroup>()));
+    if (!memberGroups)
+        return memberGroups.error();
+    CloudChanges changes;
+    changes.revision = revision;
+    changes.budgets = std::move(*budgets);
+    changes.claims = std::move(*claims);
+    changes.groups = std::move(*groups);
+    changes.memberGroups = std::move(*memberGroups);
+    return changes;
+}
+
+bool mayStoreClaimFiles(const Claim &claim, const Claim *before, const QUuid &userID)
+{
+    if (claim.payee.accountID == userID) {
+        const bool fromEditable = !before || before->status == ClaimStatus::draft ||
+                                  before->status == ClaimStatus::changesRequested;
+        return fromEditable &&
+               (claim.status == ClaimStatus::draft || claim.status == ClaimStatus::submitted);
+    }
+    return before && before->status == claim.status &&
+           (claim.status == ClaimStatus::submitted ||
+            claim.status == ClaimStatus::changesRequested || claim.status == ClaimStatus::approved);
+}
+
+QList<qsizetype> claimsWithFilesToStore(const WorkspaceSnapshot &base,
+                                        const WorkspaceSnapshot &snapshot,
+                                        const QList<qsizetype> &changedClaims)
+{
+    const QHash<QUuid, qsizetype> baseIndex = firstIndexByID(base.claims);
+    QList<qsizetype> positions;
+    for (const qsizetype i : changedClaims) {
+        const Claim &claim = snapshot.claims.at(i);
+        const auto found = baseIndex.constFind(claim.id);
+        const Claim *before = found == baseIndex.constEnd() ? nullptr : &base.claims.at(*found);
+        if (mayStoreClaimFiles(claim, before, snapshot.profile.accountID))
+            positions.append(i);
+    }
+    return positions;
+}

@@ -6,6 +6,7 @@
 #include "model/Json.h"
 #include "model/MemberGroup.h"
 #include "model/PayeeProfile.h"
+#include "model/WorkspaceSnapshot.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -97,6 +98,53 @@ template <typename T> [[nodiscard]] QHash<QUuid, qsizetype> firstIndexByID(const
     return index;
 }
 
+// The positions in `current` of the records that are new against `baseline`
+// (no baseline record has their id) or whose canonical text differs from the
+// first baseline record with their id, in `current`'s order.
+template <typename T>
+[[nodiscard]] Expected<QList<qsizetype>, JsonError> changedPositions(const QList<T> &baseline,
+                                                                     const QList<T> &current)
+{
+    const QHash<QUuid, qsizetype> baselineIndex = firstIndexByID(baseline);
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        const T &record = current.at(i);
+        const auto found = baselineIndex.constFind(record.id);
+        if (found == baselineIndex.constEnd()) {
+            changed.append(i);
+            continue;
+        }
+        const auto equal = canonicallyEqual(baseline.at(*found), record);
+        if (!equal)
+            return equal.error();
+        if (!*equal)
+            changed.append(i);
+    }
+    return changed;
+}
+
+// The delta once the changed positions are known: those records upserted,
+// and every baseline record whose id is not in `current` deleted, in
+// `baseline`'s order.
+template <typename T>
+[[nodiscard]] CloudDelta<T> deltaOfChanged(const QList<T> &baseline, const QList<T> &current,
+                                           const QList<qsizetype> &changed)
+{
+    CloudDelta<T> delta;
+    delta.upsert.reserve(changed.size());
+    for (const qsizetype position : changed)
+        delta.upsert.append(current.at(position));
+    QSet<QUuid> currentIDs;
+    currentIDs.reserve(current.size());
+    for (const T &record : current)
+        currentIDs.insert(record.id);
+    for (const T &record : baseline) {
+        if (!currentIDs.contains(record.id))
+            delta.deleteIDs.append(Json::uuidText(record.id));
+    }
+    return delta;
+}
+
 // Baseline list B, current list C: every record of C that has no record with
 // its id in B, or whose canonical text differs from the first such record of
 // B, is upserted in C's order; every record of B whose id is not in C is
@@ -105,28 +153,10 @@ template <typename T>
 [[nodiscard]] Expected<CloudDelta<T>, JsonError> collectionDelta(const QList<T> &baseline,
                                                                  const QList<T> &current)
 {
-    CloudDelta<T> delta;
-    const QHash<QUuid, qsizetype> baselineIndex = firstIndexByID(baseline);
-    QSet<QUuid> currentIDs;
-    currentIDs.reserve(current.size());
-    for (const T &record : current) {
-        currentIDs.insert(record.id);
-        const auto found = baselineIndex.constFind(record.id);
-        if (found == baselineIndex.constEnd()) {
-            delta.upsert.append(record);
-            continue;
-        }
-        const auto equal = canonicallyEqual(baseline.at(*found), record);
-        if (!equal)
-            return equal.error();
-        if (!*equal)
-            delta.upsert.append(record);
-    }
-    for (const T &record : baseline) {
-        if (!currentIDs.contains(record.id))
-            delta.deleteIDs.append(Json::uuidText(record.id));
-    }
-    return delta;
+    const auto changed = changedPositions(baseline, current);
+    if (!changed)
+        return changed.error();
+    return deltaOfChanged(baseline, current, *changed);
 }
 
 [[nodiscard]] Expected<CloudDelta<Budget>, JsonError> budgetDelta(const QList<Budget> &baseline,
@@ -137,3 +167,22 @@ template <typename T>
 groupDelta(const QList<BudgetGroup> &baseline, const QList<BudgetGroup> &current);
 [[nodiscard]] Expected<CloudDelta<MemberGroup>, JsonError>
 memberGroupDelta(const QList<MemberGroup> &baseline, const QList<MemberGroup> &current);
+
+// The changes of the four shared collections from `base` to `snapshot`, with
+// no profile; a missing optional list counts as empty. `changedClaims`, when
+// given, are the claims' changed positions already known (changedPositions).
+[[nodiscard]] Expected<CloudChanges, JsonError>
+collectionChanges(const WorkspaceSnapshot &base, const WorkspaceSnapshot &snapshot, qint64 revision,
+                  const std::optional<QList<qsizetype>> &changedClaims = std::nullopt);
+
+// Whether this user may store the files of `claim`: their own new, draft or
+// sent-back claim saved as draft or submitted; another payee's claim edited
+// without a status change while submitted, sent back or approved. `before` is
+// the claim in the baseline, if any.
+[[nodiscard]] bool mayStoreClaimFiles(const Claim &claim, const Claim *before, const QUuid &userID);
+
+// Of the changed claims of `snapshot` (positions from changedPositions), those
+// whose files this user may store, in list order.
+[[nodiscard]] QList<qsizetype> claimsWithFilesToStore(const WorkspaceSnapshot &base,
+                                                      const WorkspaceSnapshot &snapshot,
+                                                      const QList<qsizetype> &changedClaims);

@@ -42,11 +42,15 @@ ActivityLimit ActivityLimit::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ActivityLimit::writeFields(Sink &sink) const {
+    sink.put("amount"_L1, amount);
+    sink.put("unlimited"_L1, unlimited);
+}
+template void ActivityLimit::writeFields(Json::ObjectSink &) const;
+template void ActivityLimit::writeFields(Json::TextSink &) const;
+
 QJsonObject ActivityLimit::toJson() const {
-    QJsonObject object;
-    Json::put(object, "amount"_L1, amount);
-    Json::put(object, "unlimited"_L1, unlimited);
-    return object;
+    return Json::toObject(*this);
 }
 
 Activity Activity::fromJson(const JsonReader &reader) {
@@ -86,38 +90,42 @@ Activity Activity::fromJson(const JsonReader &reader) {
     return activity;
 }
 
-QJsonObject Activity::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "teamID"_L1, teamID);
-    Json::put(object, "actorID"_L1, actorID);
-    Json::put(object, "kind"_L1, kind);
-    Json::put(object, "createdAt"_L1, createdAt);
-    Json::put(object, "teamName"_L1, teamName);
-    Json::put(object, "budgetID"_L1, budgetID);
-    Json::put(object, "budgetName"_L1, budgetName);
-    Json::put(object, "groupID"_L1, groupID);
-    Json::put(object, "groupName"_L1, groupName);
-    Json::put(object, "memberGroupName"_L1, memberGroupName);
-    Json::put(object, "amount"_L1, amount);
-    Json::put(object, "admin"_L1, admin);
-    Json::put(object, "limit"_L1, limit);
+template <typename Sink> void Activity::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("teamID"_L1, teamID);
+    sink.put("actorID"_L1, actorID);
+    sink.put("kind"_L1, kind);
+    sink.put("createdAt"_L1, createdAt);
+    sink.put("teamName"_L1, teamName);
+    sink.put("budgetID"_L1, budgetID);
+    sink.put("budgetName"_L1, budgetName);
+    sink.put("groupID"_L1, groupID);
+    sink.put("groupName"_L1, groupName);
+    sink.put("memberGroupName"_L1, memberGroupName);
+    sink.put("amount"_L1, amount);
+    sink.put("admin"_L1, admin);
+    sink.put("limit"_L1, limit);
     if (fromLimit)
-        Json::put(object, "from"_L1, *fromLimit);
+        sink.put("from"_L1, *fromLimit);
     else if (fromAmount)
-        Json::put(object, "from"_L1, *fromAmount);
+        sink.put("from"_L1, *fromAmount);
     else
-        Json::put(object, "from"_L1, fromDate);
+        sink.put("from"_L1, fromDate);
     if (toLimit)
-        Json::put(object, "to"_L1, *toLimit);
+        sink.put("to"_L1, *toLimit);
     else if (toAmount)
-        Json::put(object, "to"_L1, *toAmount);
+        sink.put("to"_L1, *toAmount);
     else
-        Json::put(object, "to"_L1, toDate);
-    Json::put(object, "deadline"_L1, deadline);
-    Json::put(object, "claimID"_L1, claimID);
-    Json::put(object, "claimTitle"_L1, claimTitle);
-    Json::put(object, "category"_L1, category);
-    Json::put(object, "changes"_L1, changes);
-    return object;
+        sink.put("to"_L1, toDate);
+    sink.put("deadline"_L1, deadline);
+    sink.put("claimID"_L1, claimID);
+    sink.put("claimTitle"_L1, claimTitle);
+    sink.put("category"_L1, category);
+    sink.put("changes"_L1, changes);
+}
+template void Activity::writeFields(Json::ObjectSink &) const;
+template void Activity::writeFields(Json::TextSink &) const;
+
+QJsonObject Activity::toJson() const {
+    return Json::toObject(*this);
 }

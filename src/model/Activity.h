@@ -17,6 +17,7 @@ struct ActivityLimit {
     bool unlimited = false;
 
     [[nodiscard]] static ActivityLimit fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const ActivityLimit &, const ActivityLimit &) = default;
@@ -63,6 +64,7 @@ struct Activity {
     [[nodiscard]] static Activity fromJson(const JsonReader &reader);
     // "from" and "to" carry whichever of their fields is set: the cap, else
     // the amount, else the date.
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const Activity &, const Activity &) = default;

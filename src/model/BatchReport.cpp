@@ -12,12 +12,16 @@ ReportEntry ReportEntry::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ReportEntry::writeFields(Sink &sink) const {
+    sink.put("claimID"_L1, claimID);
+    sink.put("code"_L1, code);
+    sink.put("category"_L1, category);
+}
+template void ReportEntry::writeFields(Json::ObjectSink &) const;
+template void ReportEntry::writeFields(Json::TextSink &) const;
+
 QJsonObject ReportEntry::toJson() const {
-    QJsonObject object;
-    Json::put(object, "claimID"_L1, claimID);
-    Json::put(object, "code"_L1, code);
-    Json::put(object, "category"_L1, category);
-    return object;
+    return Json::toObject(*this);
 }
 
 size_t qHash(const ReportEntry &entry, size_t seed) {
@@ -33,13 +37,17 @@ ReportVersion ReportVersion::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ReportVersion::writeFields(Sink &sink) const {
+    sink.put("number"_L1, number);
+    sink.put("reportedAt"_L1, reportedAt);
+    sink.put("reportedBy"_L1, reportedBy);
+    sink.put("entries"_L1, entries);
+}
+template void ReportVersion::writeFields(Json::ObjectSink &) const;
+template void ReportVersion::writeFields(Json::TextSink &) const;
+
 QJsonObject ReportVersion::toJson() const {
-    QJsonObject object;
-    Json::put(object, "number"_L1, number);
-    Json::put(object, "reportedAt"_L1, reportedAt);
-    Json::put(object, "reportedBy"_L1, reportedBy);
-    Json::put(object, "entries"_L1, entries);
-    return object;
+    return Json::toObject(*this);
 }
 
 QString BatchReport::stateText(State state) {
@@ -73,14 +81,18 @@ BatchReport BatchReport::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void BatchReport::writeFields(Sink &sink) const {
+    sink.put("state"_L1, stateText(state));
+    sink.put("versions"_L1, versions);
+    sink.put("returnedAt"_L1, returnedAt);
+    sink.put("returnedBy"_L1, returnedBy);
+    sink.put("returnNote"_L1, returnNote);
+}
+template void BatchReport::writeFields(Json::ObjectSink &) const;
+template void BatchReport::writeFields(Json::TextSink &) const;
+
 QJsonObject BatchReport::toJson() const {
-    QJsonObject object;
-    Json::put(object, "state"_L1, stateText(state));
-    Json::put(object, "versions"_L1, versions);
-    Json::put(object, "returnedAt"_L1, returnedAt);
-    Json::put(object, "returnedBy"_L1, returnedBy);
-    Json::put(object, "returnNote"_L1, returnNote);
-    return object;
+    return Json::toObject(*this);
 }
 
 ReportExport ReportExport::fromJson(const JsonReader &reader) {
@@ -91,10 +103,14 @@ ReportExport ReportExport::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ReportExport::writeFields(Sink &sink) const {
+    sink.put("exportedAt"_L1, exportedAt);
+    sink.put("exportedBy"_L1, exportedBy);
+    sink.put("entries"_L1, entries);
+}
+template void ReportExport::writeFields(Json::ObjectSink &) const;
+template void ReportExport::writeFields(Json::TextSink &) const;
+
 QJsonObject ReportExport::toJson() const {
-    QJsonObject object;
-    Json::put(object, "exportedAt"_L1, exportedAt);
-    Json::put(object, "exportedBy"_L1, exportedBy);
-    Json::put(object, "entries"_L1, entries);
-    return object;
+    return Json::toObject(*this);
 }

@@ -18,6 +18,7 @@ struct ReportEntry {
     QString category;
 
     [[nodiscard]] static ReportEntry fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const ReportEntry &, const ReportEntry &) = default;
@@ -34,6 +35,7 @@ struct ReportVersion {
     QList<ReportEntry> entries;
 
     [[nodiscard]] static ReportVersion fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const ReportVersion &, const ReportVersion &) = default;
@@ -55,6 +57,7 @@ struct BatchReport {
     [[nodiscard]] static std::optional<State> stateFromText(const QString &text);
 
     [[nodiscard]] static BatchReport fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const BatchReport &, const BatchReport &) = default;
@@ -67,6 +70,7 @@ struct ReportExport {
     QList<ReportEntry> entries;
 
     [[nodiscard]] static ReportExport fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const ReportExport &, const ReportExport &) = default;

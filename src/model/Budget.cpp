@@ -25,25 +25,29 @@ Budget Budget::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void Budget::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
+    sink.put("total"_L1, total);
+    sink.put("earliestDocumentDate"_L1, earliestDocumentDate);
+    sink.put("deadline"_L1, deadline);
+    sink.put("endedEarlyAt"_L1, endedEarlyAt);
+    sink.put("memberLimits"_L1, memberLimits);
+    sink.put("archived"_L1, archived);
+    sink.put("payouts"_L1, payouts);
+    sink.put("fundingReceivedAmount"_L1, fundingReceivedAmount);
+    sink.put("fundingReceivedAt"_L1, fundingReceivedAt);
+    sink.put("transferredToPayoutAt"_L1, transferredToPayoutAt);
+    sink.put("reportedAmount"_L1, reportedAmount);
+    sink.put("report"_L1, report);
+    sink.put("lastExport"_L1, lastExport);
+    sink.put("creatorID"_L1, creatorID);
+    sink.put("administratorIDs"_L1, administratorIDs);
+    sink.put("memberIDs"_L1, memberIDs);
+}
+template void Budget::writeFields(Json::ObjectSink &) const;
+template void Budget::writeFields(Json::TextSink &) const;
+
 QJsonObject Budget::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "total"_L1, total);
-    Json::put(object, "earliestDocumentDate"_L1, earliestDocumentDate);
-    Json::put(object, "deadline"_L1, deadline);
-    Json::put(object, "endedEarlyAt"_L1, endedEarlyAt);
-    Json::put(object, "memberLimits"_L1, memberLimits);
-    Json::put(object, "archived"_L1, archived);
-    Json::put(object, "payouts"_L1, payouts);
-    Json::put(object, "fundingReceivedAmount"_L1, fundingReceivedAmount);
-    Json::put(object, "fundingReceivedAt"_L1, fundingReceivedAt);
-    Json::put(object, "transferredToPayoutAt"_L1, transferredToPayoutAt);
-    Json::put(object, "reportedAmount"_L1, reportedAmount);
-    Json::put(object, "report"_L1, report);
-    Json::put(object, "lastExport"_L1, lastExport);
-    Json::put(object, "creatorID"_L1, creatorID);
-    Json::put(object, "administratorIDs"_L1, administratorIDs);
-    Json::put(object, "memberIDs"_L1, memberIDs);
-    return object;
+    return Json::toObject(*this);
 }

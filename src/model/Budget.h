@@ -43,6 +43,7 @@ struct Budget {
     QList<QUuid> memberIDs;
 
     [[nodiscard]] static Budget fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const Budget &, const Budget &) = default;

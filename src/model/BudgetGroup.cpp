@@ -12,12 +12,16 @@ BudgetGroup BudgetGroup::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void BudgetGroup::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
+    sink.put("budgetIDs"_L1, budgetIDs);
+    sink.put("memberLimits"_L1, memberLimits);
+    sink.put("total"_L1, total);
+}
+template void BudgetGroup::writeFields(Json::ObjectSink &) const;
+template void BudgetGroup::writeFields(Json::TextSink &) const;
+
 QJsonObject BudgetGroup::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "budgetIDs"_L1, budgetIDs);
-    Json::put(object, "memberLimits"_L1, memberLimits);
-    Json::put(object, "total"_L1, total);
-    return object;
+    return Json::toObject(*this);
 }

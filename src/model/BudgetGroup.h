@@ -20,6 +20,7 @@ struct BudgetGroup {
     Decimal total;
 
     [[nodiscard]] static BudgetGroup fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const BudgetGroup &, const BudgetGroup &) = default;

@@ -31,31 +31,35 @@ Claim Claim::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void Claim::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("budgetID"_L1, budgetID);
+    sink.put("title"_L1, title);
+    sink.put("refNo"_L1, refNo);
+    sink.put("payee"_L1, payee);
+    sink.put("documentDate"_L1, documentDate);
+    sink.put("currency"_L1, currency);
+    sink.put("amount"_L1, amount);
+    sink.put("rate"_L1, rate);
+    sink.put("remarks"_L1, remarks);
+    sink.put("attachments"_L1, attachments);
+    sink.put("status"_L1, claimStatusText(status));
+    sink.put("overAllowance"_L1, overAllowance);
+    sink.put("overGroupAllowance"_L1, overGroupAllowance);
+    sink.put("overBudgetTotal"_L1, overBudgetTotal);
+    sink.put("overGroupTotal"_L1, overGroupTotal);
+    sink.put("groupNameAtSubmission"_L1, groupNameAtSubmission);
+    sink.put("reviewNote"_L1, reviewNote);
+    sink.put("history"_L1, history);
+    sink.put("paidWithAppleGiftCard"_L1, paidWithAppleGiftCard);
+    sink.put("submittedAt"_L1, submittedAt);
+    sink.put("allowedAmount"_L1, allowedAmount);
+    sink.put("allowanceFrozen"_L1, allowanceFrozen);
+    sink.put("category"_L1, category);
+}
+template void Claim::writeFields(Json::ObjectSink &) const;
+template void Claim::writeFields(Json::TextSink &) const;
+
 QJsonObject Claim::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "budgetID"_L1, budgetID);
-    Json::put(object, "title"_L1, title);
-    Json::put(object, "refNo"_L1, refNo);
-    Json::put(object, "payee"_L1, payee);
-    Json::put(object, "documentDate"_L1, documentDate);
-    Json::put(object, "currency"_L1, currency);
-    Json::put(object, "amount"_L1, amount);
-    Json::put(object, "rate"_L1, rate);
-    Json::put(object, "remarks"_L1, remarks);
-    Json::put(object, "attachments"_L1, attachments);
-    Json::put(object, "status"_L1, claimStatusText(status));
-    Json::put(object, "overAllowance"_L1, overAllowance);
-    Json::put(object, "overGroupAllowance"_L1, overGroupAllowance);
-    Json::put(object, "overBudgetTotal"_L1, overBudgetTotal);
-    Json::put(object, "overGroupTotal"_L1, overGroupTotal);
-    Json::put(object, "groupNameAtSubmission"_L1, groupNameAtSubmission);
-    Json::put(object, "reviewNote"_L1, reviewNote);
-    Json::put(object, "history"_L1, history);
-    Json::put(object, "paidWithAppleGiftCard"_L1, paidWithAppleGiftCard);
-    Json::put(object, "submittedAt"_L1, submittedAt);
-    Json::put(object, "allowedAmount"_L1, allowedAmount);
-    Json::put(object, "allowanceFrozen"_L1, allowanceFrozen);
-    Json::put(object, "category"_L1, category);
-    return object;
+    return Json::toObject(*this);
 }

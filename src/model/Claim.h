@@ -54,6 +54,7 @@ struct Claim {
     [[nodiscard]] Decimal hkdAmount() const { return ::hkdAmount(amount, rate); }
 
     [[nodiscard]] static Claim fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const Claim &, const Claim &) = default;

@@ -20,13 +20,17 @@ ClaimAttachment ClaimAttachment::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ClaimAttachment::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
+    sink.put("category"_L1, category);
+    sink.put("data"_L1, data);
+    sink.put("byteCount"_L1, byteCount);
+    sink.put("storageKey"_L1, storageKey);
+}
+template void ClaimAttachment::writeFields(Json::ObjectSink &) const;
+template void ClaimAttachment::writeFields(Json::TextSink &) const;
+
 QJsonObject ClaimAttachment::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "category"_L1, category);
-    Json::put(object, "data"_L1, data);
-    Json::put(object, "byteCount"_L1, byteCount);
-    Json::put(object, "storageKey"_L1, storageKey);
-    return object;
+    return Json::toObject(*this);
 }

@@ -25,6 +25,7 @@ struct ClaimAttachment {
     // size of non-empty data, else absent. A present `byteCount` is kept even
     // when it differs from the data's size.
     [[nodiscard]] static ClaimAttachment fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     // Always writes "data", empty data as the empty string.
     [[nodiscard]] QJsonObject toJson() const;
 

@@ -12,12 +12,16 @@ ClaimEvent ClaimEvent::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ClaimEvent::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("date"_L1, date);
+    sink.put("action"_L1, action);
+    sink.put("actorName"_L1, actorName);
+    sink.put("note"_L1, note);
+}
+template void ClaimEvent::writeFields(Json::ObjectSink &) const;
+template void ClaimEvent::writeFields(Json::TextSink &) const;
+
 QJsonObject ClaimEvent::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "date"_L1, date);
-    Json::put(object, "action"_L1, action);
-    Json::put(object, "actorName"_L1, actorName);
-    Json::put(object, "note"_L1, note);
-    return object;
+    return Json::toObject(*this);
 }

@@ -18,6 +18,7 @@ struct ClaimEvent {
     QString note;
 
     [[nodiscard]] static ClaimEvent fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const ClaimEvent &, const ClaimEvent &) = default;

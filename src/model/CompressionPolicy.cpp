@@ -10,10 +10,14 @@ CompressionPolicy CompressionPolicy::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void CompressionPolicy::writeFields(Sink &sink) const {
+    sink.put("pdf"_L1, pdf);
+    sink.put("images"_L1, images);
+    sink.put("imageTargetBytes"_L1, imageTargetBytes);
+}
+template void CompressionPolicy::writeFields(Json::ObjectSink &) const;
+template void CompressionPolicy::writeFields(Json::TextSink &) const;
+
 QJsonObject CompressionPolicy::toJson() const {
-    QJsonObject object;
-    Json::put(object, "pdf"_L1, pdf);
-    Json::put(object, "images"_L1, images);
-    Json::put(object, "imageTargetBytes"_L1, imageTargetBytes);
-    return object;
+    return Json::toObject(*this);
 }

@@ -12,6 +12,7 @@ struct CompressionPolicy {
     qint64 imageTargetBytes = 0;
 
     [[nodiscard]] static CompressionPolicy fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const CompressionPolicy &, const CompressionPolicy &) = default;

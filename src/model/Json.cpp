@@ -2,7 +2,11 @@
 
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Json {
 
@@ -11,22 +15,56 @@ QString uuidText(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+namespace {
+
+// The value of a hex digit, 16 for anything else.
+constexpr std::array<uchar, 128> hexDigitValues = [] {
+    std::array<uchar, 128> values{};
+    for (auto &value : values)
+        value = 16;
+    for (int c = '0'; c <= '9'; ++c)
+        values[c] = uchar(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[c] = uchar(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[c] = uchar(c - 'A' + 10);
+    return values;
+}();
+
+// Where the 32 hex digits sit in the hyphenated form.
+constexpr std::array<uchar, 32> uuidDigitPlaces = [] {
+    std::array<uchar, 32> places{};
+    int digit = 0;
+    for (int i = 0; i < 36; ++i) {
+        if (i != 8 && i != 13 && i != 18 && i != 23)
+            places[digit++] = uchar(i);
+    }
+    return places;
+}();
+
+} // namespace
+
 std::optional<QUuid> parseUuid(const QString &text)
 {
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? c != u'-'
-                        : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
-                            (c >= u'A' && c <= u'F')))
-            return std::nullopt;
-    }
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+    // Reads the hex digits straight into the id's 128 bits.
+    const auto *c = reinterpret_cast<const char16_t *>(text.utf16());
+    if (c[8] != u'-' || c[13] != u'-' || c[18] != u'-' || c[23] != u'-')
         return std::nullopt;
-    return id;
+    quint64 halves[2] = {0, 0};
+    for (int digit = 0; digit < 32; ++digit) {
+        const char16_t ch = c[uuidDigitPlaces[digit]];
+        const uchar value = ch < 128 ? hexDigitValues[ch] : 16;
+        if (value > 15)
+            return std::nullopt;
+        halves[digit / 16] = (halves[digit / 16] << 4) | value;
+    }
+    const quint64 high = halves[0];
+    const quint64 low = halves[1];
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56),
+                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24),
+                 uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 QByteArray write(const QJsonObject &object)
@@ -127,15 +165,32 @@ QJsonValue dateValue(const Date &value)
 
 } // namespace Json
 
+QString JsonReader::path() const
+{
+    if (!m_parent)
+        return m_rootPath;
+    QString result = m_parent->pathOf(m_key);
+    if (m_index >= 0)
+        result += QLatin1Char('[') + QString::number(m_index) + QLatin1Char(']');
+    return result;
+}
+
 QString JsonReader::pathOf(QLatin1StringView key) const
 {
-    return m_path.isEmpty() ? QString(key) : m_path + QLatin1Char('.') + key;
+    const QString base = path();
+    return base.isEmpty() ? QString(key) : base + QLatin1Char('.') + key;
+}
+
+QJsonValue JsonReader::lookup(QLatin1StringView key) const
+{
+    const auto it = m_object.constFind(key);
+    return it == m_object.constEnd() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(*it);
 }
 
 bool JsonReader::has(QLatin1StringView key) const
 {
-    const auto it = m_object.constFind(key);
-    return it != m_object.constEnd() && !it->isNull() && !it->isUndefined();
+    const QJsonValue value = lookup(key);
+    return !value.isNull() && !value.isUndefined();
 }
 
 void JsonReader::fail(QLatin1StringView key, const QString &message) const
@@ -143,14 +198,20 @@ void JsonReader::fail(QLatin1StringView key, const QString &message) const
     throw JsonDecodeError({pathOf(key), message});
 }
 
+void JsonReader::failAt(QLatin1StringView key, qsizetype index, const QString &message) const
+{
+    throw JsonDecodeError(
+        {pathOf(key) + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), message});
+}
+
 QJsonValue JsonReader::requiredValue(QLatin1StringView key) const
 {
-    const auto it = m_object.constFind(key);
-    if (it == m_object.constEnd() || it->isUndefined())
+    const QJsonValue value = lookup(key);
+    if (value.isUndefined())
         fail(key, QStringLiteral("missing"));
-    if (it->isNull())
+    if (value.isNull())
         fail(key, QStringLiteral("null where a value is required"));
-    return *it;
+    return value;
 }
 
 QJsonObject JsonReader::requiredObject(QLatin1StringView key) const
@@ -173,7 +234,30 @@ std::optional<Decimal> JsonReader::toDecimal(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
-    return Decimal::fromJsonNumber(value.toDouble());
+    // A whole number within a double's exact range is that number; the
+    // round-trip text would say the same.
+    const double d = value.toDouble();
+    if (std::fabs(d) <= 9007199254740992.0 && std::trunc(d) == d)
+        return Decimal(static_cast<long long>(d));
+    // With at most 15 significant digits the shortest round-trip text is the
+    // only one of its length, so this gives the same digits as the text
+    // Decimal::fromJsonNumber makes, without allocating; longer ones take
+    // that path itself.
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof(text), d);
+    if (result.ec == std::errc()) {
+        int significant = 0;
+        bool leading = true;
+        for (const char *p = text; p != result.ptr && *p != 'e'; ++p) {
+            if (*p < '0' || *p > '9' || (leading && *p == '0'))
+                continue;
+            leading = false;
+            ++significant;
+        }
+        if (significant <= 15)
+            return Decimal::fromString(QByteArray::fromRawData(text, result.ptr - text));
+    }
+    return Decimal::fromJsonNumber(d);
 }
 
 std::optional<qint64> JsonReader::toInteger(const QJsonValue &value)
@@ -214,111 +298,166 @@ std::optional<QByteArray> JsonReader::toBytes(const QJsonValue &value)
     return *decoded;
 }
 
+// Each typed read converts the one value found under its key; required
+// reads fail on a missing or null value first, optional ones give nothing.
+namespace {
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+QString stringOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    if (!value.isString())
+        reader.fail(key, QStringLiteral("expected text"));
+    return value.toString();
+}
+
+bool booleanOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    if (!value.isBool())
+        reader.fail(key, QStringLiteral("expected true or false"));
+    return value.toBool();
+}
+
+qint64 integerOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    const auto result = JsonReader::toInteger(value);
+    if (!result)
+        reader.fail(key, QStringLiteral("expected a whole number within 64 bits"));
+    return *result;
+}
+
+double numberOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    if (!value.isDouble())
+        reader.fail(key, QStringLiteral("expected a number"));
+    return value.toDouble();
+}
+
+Decimal decimalOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    const auto result = JsonReader::toDecimal(value);
+    if (!result)
+        reader.fail(key, QStringLiteral("expected a decimal number in range"));
+    return *result;
+}
+
+QUuid uuidOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    if (!value.isString())
+        reader.fail(key, QStringLiteral("expected an identifier"));
+    const auto id = Json::parseUuid(value.toString());
+    if (!id)
+        reader.fail(key, QStringLiteral("not a valid identifier"));
+    return *id;
+}
+
+Date dateOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    const auto result = JsonReader::toDate(value);
+    if (!result)
+        reader.fail(key, QStringLiteral("expected a date in range"));
+    return *result;
+}
+
+QByteArray bytesOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+{
+    const auto result = JsonReader::toBytes(value);
+    if (!result)
+        reader.fail(key, QStringLiteral("expected base64 data"));
+    return *result;
+}
+
+} // namespace
+
 QString JsonReader::string(QLatin1StringView key) const
 {
-    const QJsonValue value = requiredValue(key);
-    if (!value.isString())
-        fail(key, QStringLiteral("expected text"));
-    return value.toString();
+    return stringOf(*this, key, requiredValue(key));
 }
 
 std::optional<QString> JsonReader::optString(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(string(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(stringOf(*this, key, value));
 }
 
 bool JsonReader::boolean(QLatin1StringView key) const
 {
-    const QJsonValue value = requiredValue(key);
-    if (!value.isBool())
-        fail(key, QStringLiteral("expected true or false"));
-    return value.toBool();
+    return booleanOf(*this, key, requiredValue(key));
 }
 
 std::optional<bool> JsonReader::optBoolean(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(boolean(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(booleanOf(*this, key, value));
 }
 
 qint64 JsonReader::integer(QLatin1StringView key) const
 {
-    const auto value = toInteger(requiredValue(key));
-    if (!value)
-        fail(key, QStringLiteral("expected a whole number within 64 bits"));
-    return *value;
+    return integerOf(*this, key, requiredValue(key));
 }
 
 std::optional<qint64> JsonReader::optInteger(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(integer(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(integerOf(*this, key, value));
 }
 
 double JsonReader::number(QLatin1StringView key) const
 {
-    const QJsonValue value = requiredValue(key);
-    if (!value.isDouble())
-        fail(key, QStringLiteral("expected a number"));
-    return value.toDouble();
+    return numberOf(*this, key, requiredValue(key));
 }
 
 std::optional<double> JsonReader::optNumber(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(number(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(numberOf(*this, key, value));
 }
 
 Decimal JsonReader::decimal(QLatin1StringView key) const
 {
-    const auto value = toDecimal(requiredValue(key));
-    if (!value)
-        fail(key, QStringLiteral("expected a decimal number in range"));
-    return *value;
+    return decimalOf(*this, key, requiredValue(key));
 }
 
 std::optional<Decimal> JsonReader::optDecimal(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(decimal(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(decimalOf(*this, key, value));
 }
 
 QUuid JsonReader::uuid(QLatin1StringView key) const
 {
-    const QJsonValue value = requiredValue(key);
-    if (!value.isString())
-        fail(key, QStringLiteral("expected an identifier"));
-    const auto id = Json::parseUuid(value.toString());
-    if (!id)
-        fail(key, QStringLiteral("not a valid identifier"));
-    return *id;
+    return uuidOf(*this, key, requiredValue(key));
 }
 
 std::optional<QUuid> JsonReader::optUuid(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(uuid(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(uuidOf(*this, key, value));
 }
 
 Date JsonReader::date(QLatin1StringView key) const
 {
-    const auto value = toDate(requiredValue(key));
-    if (!value)
-        fail(key, QStringLiteral("expected a date in range"));
-    return *value;
+    return dateOf(*this, key, requiredValue(key));
 }
 
 std::optional<Date> JsonReader::optDate(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(date(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(dateOf(*this, key, value));
 }
 
 QByteArray JsonReader::bytes(QLatin1StringView key) const
 {
-    const auto value = toBytes(requiredValue(key));
-    if (!value)
-        fail(key, QStringLiteral("expected base64 data"));
-    return *value;
+    return bytesOf(*this, key, requiredValue(key));
 }
 
 std::optional<QByteArray> JsonReader::optBytes(QLatin1StringView key) const
 {
-    return has(key) ? std::optional(bytes(key)) : std::nullopt;
+    const QJsonValue value = lookup(key);
+    return isAbsent(value) ? std::nullopt : std::optional(bytesOf(*this, key, value));
 }
 
 QStringList JsonReader::stringList(QLatin1StringView key) const
@@ -327,10 +466,10 @@ QStringList JsonReader::stringList(QLatin1StringView key) const
     QStringList result;
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isString())
-            throw JsonDecodeError({pathOf(key) + QStringLiteral("[%1]").arg(i),
-                                   QStringLiteral("expected text")});
-        result.append(array.at(i).toString());
+        const QJsonValue element = array.at(i);
+        if (!element.isString())
+            failAt(key, i, QStringLiteral("expected text"));
+        result.append(element.toString());
     }
     return result;
 }
@@ -346,11 +485,10 @@ QList<QUuid> JsonReader::uuidList(QLatin1StringView key) const
     QList<QUuid> result;
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        const auto id = array.at(i).isString() ? Json::parseUuid(array.at(i).toString())
-                                               : std::nullopt;
+        const QJsonValue element = array.at(i);
+        const auto id = element.isString() ? Json::parseUuid(element.toString()) : std::nullopt;
         if (!id)
-            throw JsonDecodeError({pathOf(key) + QStringLiteral("[%1]").arg(i),
-                                   QStringLiteral("not a valid identifier")});
+            failAt(key, i, QStringLiteral("not a valid identifier"));
         result.append(*id);
     }
     return result;
@@ -379,3 +517,310 @@ std::optional<QMap<QString, QUuid>> JsonReader::optUuidMap(QLatin1StringView key
 {
     return has(key) ? std::optional(uuidMap(key)) : std::nullopt;
 }
+
+namespace Json {
+
+namespace {
+
+constexpr char lowerHex[] = "0123456789abcdef";
+constexpr char upperHex[] = "0123456789ABCDEF";
+
+bool keyLess(QLatin1StringView a, QLatin1StringView b)
+{
+    return std::string_view(a.data(), size_t(a.size())) <
+           std::string_view(b.data(), size_t(b.size()));
+}
+
+} // namespace
+
+TextSink::TextSink()
+{
+    m_buffer.reserve(4096);
+}
+
+QByteArray TextSink::take()
+{
+    return std::move(m_buffer);
+}
+
+void TextSink::openObject()
+{
+    m_frames.push_back({m_members.size(), m_buffer.size()});
+}
+
+// The members' values were written one after another in field order; the
+// object is rebuilt here with its keys sorted, then replaces them.
+void TextSink::closeObject()
+{
+    const Frame frame = m_frames.back();
+    m_frames.pop_back();
+    const auto first = m_members.begin() + qsizetype(frame.firstMember);
+    std::sort(first, m_members.end(),
+              [](const Member &a, const Member &b) { return keyLess(a.key, b.key); });
+
+    qsizetype size = 2;
+    for (auto it = first; it != m_members.end(); ++it)
+        size += it->key.size() + 4 + (it->end - it->begin);
+    m_scratch.resize(size);
+    char *out = m_scratch.data();
+    const char *values = m_buffer.constData();
+    *out++ = '{';
+    for (auto it = first; it != m_members.end(); ++it) {
+        if (it != first)
+            *out++ = ',';
+        *out++ = '"';
+        out = std::copy_n(it->key.data(), it->key.size(), out);
+        *out++ = '"';
+        *out++ = ':';
+        out = std::copy(values + it->begin, values + it->end, out);
+    }
+    *out++ = '}';
+    m_scratch.resize(out - m_scratch.constData());
+
+    m_members.erase(first, m_members.end());
+    m_buffer.resize(frame.begin);
+    m_buffer.append(m_scratch);
+}
+
+void TextSink::addMember(QLatin1StringView key, qsizetype begin)
+{
+    m_members.push_back({key, begin, m_buffer.size()});
+}
+
+// Escapes exactly as QJsonDocument does: the two-character escapes, \u00XX
+// for other control characters, UTF-8 for everything else, and \uXXXX for
+// surrogates that do not pair up.
+void TextSink::writeString(QStringView text)
+{
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + 2 + text.size() * 6);
+    char *out = m_buffer.data() + start;
+    const char16_t *src = text.utf16();
+    const char16_t *const end = src + text.size();
+    *out++ = '"';
+    while (src != end) {
+        const char16_t u = *src++;
+        if (u < 0x80) {
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                *out++ = char(u);
+                continue;
+            }
+            *out++ = '\\';
+            switch (u) {
+            case u'"':
+                *out++ = '"';
+                break;
+            case u'\\':
+                *out++ = '\\';
+                break;
+            case 0x8:
+                *out++ = 'b';
+                break;
+            case 0xc:
+                *out++ = 'f';
+                break;
+            case 0xa:
+                *out++ = 'n';
+                break;
+            case 0xd:
+                *out++ = 'r';
+                break;
+            case 0x9:
+                *out++ = 't';
+                break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = lowerHex[u >> 4];
+                *out++ = lowerHex[u & 0xf];
+            }
+        } else if (u < 0x800) {
+            *out++ = char(0xc0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xe0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *src++);
+            *out++ = char(0xf0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3f));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else {
+            *out++ = '\\';
+            *out++ = 'u';
+            *out++ = lowerHex[(u >> 12) & 0xf];
+            *out++ = lowerHex[(u >> 8) & 0xf];
+            *out++ = lowerHex[(u >> 4) & 0xf];
+            *out++ = lowerHex[u & 0xf];
+        }
+    }
+    *out++ = '"';
+    m_buffer.resize(out - m_buffer.constData());
+}
+
+// QJsonValue keeps a whole double that fits in 64 bits as an integer, which
+// the writer prints without exponent; asking QJsonValue keeps that rule
+// exactly Qt's own.
+void TextSink::writeNumber(double value)
+{
+    if (!std::isfinite(value)) {
+        m_nonFinite = true;
+        m_buffer.append("null");
+        return;
+    }
+    // Whole numbers of a double's exact range are stored as integers on every
+    // Qt version; they are the common case (dates, round amounts) and are
+    // printed here without the detour.
+    if (std::fabs(value) <= 9007199254740992.0 && std::trunc(value) == value) {
+        writeInteger(static_cast<qint64>(value));
+        return;
+    }
+    const QVariant stored = QJsonValue(value).toVariant();
+    if (stored.typeId() == QMetaType::LongLong)
+        writeInteger(stored.toLongLong());
+    else
+        m_buffer.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+void TextSink::writeInteger(qint64 value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
+    m_buffer.append(digits, result.ptr - digits);
+}
+
+void TextSink::writeUuid(const QUuid &id)
+{
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + 38);
+    char *out = m_buffer.data() + start;
+    const auto hex = [&out](quint64 value, int digits) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            *out++ = upperHex[(value >> shift) & 0xf];
+    };
+    *out++ = '"';
+    hex(id.data1, 8);
+    *out++ = '-';
+    hex(id.data2, 4);
+    *out++ = '-';
+    hex(id.data3, 4);
+    *out++ = '-';
+    hex((quint64(id.data4[0]) << 8) | id.data4[1], 4);
+    *out++ = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 2);
+    *out++ = '"';
+}
+
+void TextSink::put(QLatin1StringView key, const QString &value)
+{
+    const qsizetype begin = m_buffer.size();
+    writeString(value);
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, bool value)
+{
+    const qsizetype begin = m_buffer.size();
+    m_buffer.append(value ? "true" : "false");
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, qint64 value)
+{
+    const qsizetype begin = m_buffer.size();
+    writeInteger(value);
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, double value)
+{
+    const qsizetype begin = m_buffer.size();
+    writeNumber(value);
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, const Decimal &value)
+{
+    const qsizetype begin = m_buffer.size();
+    // A whole amount is its own digits; others go through the double that
+    // decimalValue() would hold.
+    const Decimal whole = value.normalized();
+    if (!whole.isNaN() && whole.scale() == 0 && whole.coefficient() <= 9007199254740992 &&
+        whole.coefficient() >= -9007199254740992)
+        writeInteger(static_cast<qint64>(whole.coefficient()));
+    else
+        writeNumber(value.toJsonNumber());
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, const QUuid &value)
+{
+    const qsizetype begin = m_buffer.size();
+    writeUuid(value);
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, const Date &value)
+{
+    const qsizetype begin = m_buffer.size();
+    writeNumber(value.secondsSinceReferenceDate());
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, const QByteArray &value)
+{
+    const qsizetype begin = m_buffer.size();
+    m_buffer.append('"');
+    m_buffer.append(value.toBase64());
+    m_buffer.append('"');
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, const QStringList &value)
+{
+    const qsizetype begin = m_buffer.size();
+    m_buffer.append('[');
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (i > 0)
+            m_buffer.append(',');
+        writeString(value[i]);
+    }
+    m_buffer.append(']');
+    addMember(key, begin);
+}
+
+void TextSink::put(QLatin1StringView key, const QList<QUuid> &value)
+{
+    const qsizetype begin = m_buffer.size();
+    m_buffer.append('[');
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (i > 0)
+            m_buffer.append(',');
+        writeUuid(value[i]);
+    }
+    m_buffer.append(']');
+    addMember(key, begin);
+}
+
+// QMap keeps its keys in QString order, the order QJsonObject gives keys
+// inserted from QStrings, so the map is written as it iterates.
+void TextSink::put(QLatin1StringView key, const QMap<QString, QUuid> &value)
+{
+    const qsizetype begin = m_buffer.size();
+    m_buffer.append('{');
+    for (auto it = value.cbegin(); it != value.cend(); ++it) {
+        if (it != value.cbegin())
+            m_buffer.append(',');
+        writeString(it.key());
+        m_buffer.append(':');
+        writeUuid(it.value());
+    }
+    m_buffer.append('}');
+    addMember(key, begin);
+}
+
+} // namespace Json

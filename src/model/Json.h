@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // JSON coding shared by every record.
 //
@@ -71,12 +72,14 @@ inline constexpr double maxDateMagnitude = 1.0e11;
 class JsonReader {
 public:
     explicit JsonReader(const QJsonObject &object, QString path = {})
-        : m_object(object), m_path(std::move(path))
+        : m_object(object), m_rootPath(std::move(path))
     {
     }
 
     [[nodiscard]] const QJsonObject &object() const { return m_object; }
-    [[nodiscard]] const QString &path() const { return m_path; }
+    // The key path of this object, e.g. "claims[3].payee". Built only when
+    // asked for (on failure), so reading pays nothing for it.
+    [[nodiscard]] QString path() const;
     [[nodiscard]] QString pathOf(QLatin1StringView key) const;
     // True when the key is present with a non-null value.
     [[nodiscard]] bool has(QLatin1StringView key) const;
@@ -112,14 +115,14 @@ public:
     template <typename T, typename Decode>
     [[nodiscard]] T record(QLatin1StringView key, Decode decode) const
     {
-        return decode(JsonReader(requiredObject(key), pathOf(key)));
+        return decode(JsonReader(requiredObject(key), this, key));
     }
     template <typename T, typename Decode>
     [[nodiscard]] std::optional<T> optRecord(QLatin1StringView key, Decode decode) const
     {
         if (!has(key))
             return std::nullopt;
-        return decode(JsonReader(requiredObject(key), pathOf(key)));
+        return decode(JsonReader(requiredObject(key), this, key));
     }
     // A list of records.
     template <typename T, typename Decode>
@@ -129,11 +132,10 @@ public:
         QList<T> result;
         result.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
-            const QString elementPath = pathOf(key) + QLatin1Char('[') + QString::number(i) +
-                                        QLatin1Char(']');
-            if (!array.at(i).isObject())
-                throw JsonDecodeError({elementPath, QStringLiteral("expected an object")});
-            result.append(decode(JsonReader(array.at(i).toObject(), elementPath)));
+            const QJsonValue element = array.at(i);
+            if (!element.isObject())
+                failAt(key, i, QStringLiteral("expected an object"));
+            result.append(decode(JsonReader(element.toObject(), this, key, i)));
         }
         return result;
     }
@@ -156,8 +158,23 @@ public:
     [[nodiscard]] static std::optional<QByteArray> toBytes(const QJsonValue &value);
 
 private:
+    // A reader of the object under `key` (element `index` of the list under
+    // `key` when index >= 0) of `parent`, which outlives it.
+    JsonReader(const QJsonObject &object, const JsonReader *parent, QLatin1StringView key,
+               qsizetype index = -1)
+        : m_object(object), m_parent(parent), m_key(key), m_index(index)
+    {
+    }
+
+    // The value under `key`: undefined when missing.
+    [[nodiscard]] QJsonValue lookup(QLatin1StringView key) const;
+    [[noreturn]] void failAt(QLatin1StringView key, qsizetype index, const QString &message) const;
+
     QJsonObject m_object;
-    QString m_path;
+    QString m_rootPath;
+    const JsonReader *m_parent = nullptr;
+    QLatin1StringView m_key;
+    qsizetype m_index = -1;
 };
 
 // Decodes a record from a whole JSON text: its error names the key path.
@@ -241,5 +258,134 @@ void put(QJsonObject &object, QLatin1StringView key, const std::optional<T> &val
 
 [[nodiscard]] QJsonValue decimalValue(const Decimal &value);
 [[nodiscard]] QJsonValue dateValue(const Date &value);
+
+// Records list their fields once, in `template <typename Sink> void
+// writeFields(Sink &) const`, and that list feeds both sinks below: toJson()
+// through ObjectSink, and the streaming TextSink behind Json::write(record).
+
+// Puts each field into a QJsonObject.
+class ObjectSink {
+public:
+    template <typename T>
+    void put(QLatin1StringView key, const T &value)
+    {
+        Json::put(m_object, key, value);
+    }
+    [[nodiscard]] QJsonObject take() { return std::move(m_object); }
+
+private:
+    QJsonObject m_object;
+};
+
+template <typename T>
+[[nodiscard]] QJsonObject toObject(const T &record)
+{
+    ObjectSink sink;
+    record.writeFields(sink);
+    return sink.take();
+}
+
+class TextSink;
+
+template <typename T>
+concept StreamableRecord = requires(const T &record, TextSink &sink) { record.writeFields(sink); };
+
+// Writes a record's JSON text straight from its fields, byte for byte what
+// write(record.toJson()) gives (compact, every object's keys sorted the
+// way QJsonObject sorts them, numbers and escapes as Qt writes them) but
+// without building the QJsonObject tree, which dominates the cost of
+// writing a large workspace. Field keys must be plain ASCII names.
+class TextSink {
+public:
+    TextSink();
+
+    void put(QLatin1StringView key, const QString &value);
+    void put(QLatin1StringView key, bool value);
+    void put(QLatin1StringView key, qint64 value);
+    void put(QLatin1StringView key, int value) { put(key, qint64(value)); }
+    void put(QLatin1StringView key, double value);
+    void put(QLatin1StringView key, const Decimal &value);
+    void put(QLatin1StringView key, const QUuid &value);
+    void put(QLatin1StringView key, const Date &value);
+    void put(QLatin1StringView key, const QByteArray &value);
+    void put(QLatin1StringView key, const QStringList &value);
+    void put(QLatin1StringView key, const QList<QUuid> &value);
+    void put(QLatin1StringView key, const QMap<QString, QUuid> &value);
+
+    template <StreamableRecord T>
+    void put(QLatin1StringView key, const T &record)
+    {
+        const qsizetype begin = m_buffer.size();
+        writeRecord(record);
+        addMember(key, begin);
+    }
+    template <StreamableRecord T>
+    void put(QLatin1StringView key, const QList<T> &records)
+    {
+        const qsizetype begin = m_buffer.size();
+        m_buffer.append('[');
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i > 0)
+                m_buffer.append(',');
+            writeRecord(records[i]);
+        }
+        m_buffer.append(']');
+        addMember(key, begin);
+    }
+    template <typename T>
+    void put(QLatin1StringView key, const std::optional<T> &value)
+    {
+        if (value)
+            put(key, *value);
+    }
+
+    template <StreamableRecord T>
+    void writeRecord(const T &record)
+    {
+        openObject();
+        record.writeFields(*this);
+        closeObject();
+    }
+
+    // The text written so far (one record after writeRecord).
+    [[nodiscard]] QByteArray take();
+    // True when a number that JSON cannot carry (NaN, infinite) was written
+    // as null, as Qt's writer does.
+    [[nodiscard]] bool wroteNonFiniteNumber() const { return m_nonFinite; }
+
+private:
+    struct Member {
+        QLatin1StringView key;
+        qsizetype begin;
+        qsizetype end;
+    };
+    struct Frame {
+        size_t firstMember;
+        qsizetype begin;
+    };
+
+    void openObject();
+    void closeObject();
+    void addMember(QLatin1StringView key, qsizetype begin);
+    void writeString(QStringView text);
+    void writeNumber(double value);
+    void writeInteger(qint64 value);
+    void writeUuid(const QUuid &id);
+
+    QByteArray m_buffer;
+    QByteArray m_scratch;
+    std::vector<Member> m_members;
+    std::vector<Frame> m_frames;
+    bool m_nonFinite = false;
+};
+
+// The record's JSON text, equal to write(record.toJson()).
+template <StreamableRecord T>
+[[nodiscard]] QByteArray write(const T &record)
+{
+    TextSink sink;
+    sink.writeRecord(record);
+    return sink.take();
+}
 
 } // namespace Json

@@ -12,12 +12,16 @@ MemberGroup MemberGroup::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void MemberGroup::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
+    sink.put("ownerID"_L1, ownerID);
+    sink.put("memberIDs"_L1, memberIDs);
+    sink.put("administratorIDs"_L1, administratorIDs);
+}
+template void MemberGroup::writeFields(Json::ObjectSink &) const;
+template void MemberGroup::writeFields(Json::TextSink &) const;
+
 QJsonObject MemberGroup::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "ownerID"_L1, ownerID);
-    Json::put(object, "memberIDs"_L1, memberIDs);
-    Json::put(object, "administratorIDs"_L1, administratorIDs);
-    return object;
+    return Json::toObject(*this);
 }

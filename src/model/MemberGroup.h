@@ -20,6 +20,7 @@ struct MemberGroup {
     std::optional<QList<QUuid>> administratorIDs;
 
     [[nodiscard]] static MemberGroup fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const MemberGroup &, const MemberGroup &) = default;

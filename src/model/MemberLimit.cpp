@@ -12,12 +12,16 @@ MemberLimit MemberLimit::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void MemberLimit::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("username"_L1, username);
+    sink.put("amount"_L1, amount);
+    sink.put("isAssigned"_L1, isAssigned);
+    sink.put("isUnlimited"_L1, isUnlimited);
+}
+template void MemberLimit::writeFields(Json::ObjectSink &) const;
+template void MemberLimit::writeFields(Json::TextSink &) const;
+
 QJsonObject MemberLimit::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "username"_L1, username);
-    Json::put(object, "amount"_L1, amount);
-    Json::put(object, "isAssigned"_L1, isAssigned);
-    Json::put(object, "isUnlimited"_L1, isUnlimited);
-    return object;
+    return Json::toObject(*this);
 }

@@ -21,6 +21,7 @@ struct MemberLimit {
     std::optional<bool> isUnlimited;
 
     [[nodiscard]] static MemberLimit fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const MemberLimit &, const MemberLimit &) = default;

@@ -14,15 +14,18 @@ QString PayeeProfile::capitalizedName(const QString &text) {
         if (!atWordStart)
             continue;
         atWordStart = false;
+        // Only a letter that changes is written, so a name that is already
+        // capitalised is returned without a copy.
         if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate()) {
-            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, result.at(i + 1)));
-            if (QChar::requiresSurrogates(upper)) {
+            const char32_t code = QChar::surrogateToUcs4(c, result.at(i + 1));
+            const char32_t upper = QChar::toUpper(code);
+            if (upper != code && QChar::requiresSurrogates(upper)) {
                 result[i] = QChar(QChar::highSurrogate(upper));
                 result[i + 1] = QChar(QChar::lowSurrogate(upper));
             }
             ++i;
-        } else {
-            result[i] = c.toUpper();
+        } else if (const QChar upper = c.toUpper(); upper != c) {
+            result[i] = upper;
         }
     }
     return result;
@@ -54,17 +57,21 @@ PayeeProfile PayeeProfile::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void PayeeProfile::writeFields(Sink &sink) const {
+    sink.put("firstName"_L1, firstName);
+    sink.put("lastName"_L1, lastName);
+    sink.put("studentNumber"_L1, studentNumber);
+    sink.put("phone"_L1, phone);
+    sink.put("username"_L1, username);
+    sink.put("accountID"_L1, accountID);
+    sink.put("avatarData"_L1, avatarData);
+    sink.put("avatarStorageKey"_L1, avatarStorageKey);
+    sink.put("fpsName"_L1, fpsName);
+    sink.put("email"_L1, email);
+}
+template void PayeeProfile::writeFields(Json::ObjectSink &) const;
+template void PayeeProfile::writeFields(Json::TextSink &) const;
+
 QJsonObject PayeeProfile::toJson() const {
-    QJsonObject object;
-    Json::put(object, "firstName"_L1, firstName);
-    Json::put(object, "lastName"_L1, lastName);
-    Json::put(object, "studentNumber"_L1, studentNumber);
-    Json::put(object, "phone"_L1, phone);
-    Json::put(object, "username"_L1, username);
-    Json::put(object, "accountID"_L1, accountID);
-    Json::put(object, "avatarData"_L1, avatarData);
-    Json::put(object, "avatarStorageKey"_L1, avatarStorageKey);
-    Json::put(object, "fpsName"_L1, fpsName);
-    Json::put(object, "email"_L1, email);
-    return object;
+    return Json::toObject(*this);
 }

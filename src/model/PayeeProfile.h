@@ -30,6 +30,7 @@ struct PayeeProfile {
     // trimmed and lower-cased, the FPS name upper-cased; a missing username
     // becomes the sample one and a missing account id a fresh one.
     [[nodiscard]] static PayeeProfile fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     // Each word (run of characters between white space) gets an upper-case

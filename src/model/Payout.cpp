@@ -12,12 +12,16 @@ Payout Payout::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void Payout::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("payeeID"_L1, payeeID);
+    sink.put("amount"_L1, amount);
+    sink.put("date"_L1, date);
+    sink.put("reference"_L1, reference);
+}
+template void Payout::writeFields(Json::ObjectSink &) const;
+template void Payout::writeFields(Json::TextSink &) const;
+
 QJsonObject Payout::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "payeeID"_L1, payeeID);
-    Json::put(object, "amount"_L1, amount);
-    Json::put(object, "date"_L1, date);
-    Json::put(object, "reference"_L1, reference);
-    return object;
+    return Json::toObject(*this);
 }

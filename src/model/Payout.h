@@ -17,6 +17,7 @@ struct Payout {
     QString reference;
 
     [[nodiscard]] static Payout fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const Payout &, const Payout &) = default;

@@ -22,22 +22,26 @@ ReviewRecord ReviewRecord::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void ReviewRecord::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("claimID"_L1, claimID);
+    sink.put("claimantID"_L1, claimantID);
+    sink.put("reviewerID"_L1, reviewerID);
+    sink.put("reviewedAt"_L1, reviewedAt);
+    sink.put("decision"_L1, claimStatusText(decision));
+    sink.put("note"_L1, note);
+    sink.put("claim"_L1, claim);
+    sink.put("budgetName"_L1, budgetName);
+    sink.put("groupName"_L1, groupName);
+    sink.put("ownApproved"_L1, ownApproved);
+    sink.put("ownLimit"_L1, ownLimit);
+    sink.put("ownUnlimited"_L1, ownUnlimited);
+    sink.put("groupApproved"_L1, groupApproved);
+    sink.put("groupLimit"_L1, groupLimit);
+}
+template void ReviewRecord::writeFields(Json::ObjectSink &) const;
+template void ReviewRecord::writeFields(Json::TextSink &) const;
+
 QJsonObject ReviewRecord::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "claimID"_L1, claimID);
-    Json::put(object, "claimantID"_L1, claimantID);
-    Json::put(object, "reviewerID"_L1, reviewerID);
-    Json::put(object, "reviewedAt"_L1, reviewedAt);
-    Json::put(object, "decision"_L1, claimStatusText(decision));
-    Json::put(object, "note"_L1, note);
-    Json::put(object, "claim"_L1, claim);
-    Json::put(object, "budgetName"_L1, budgetName);
-    Json::put(object, "groupName"_L1, groupName);
-    Json::put(object, "ownApproved"_L1, ownApproved);
-    Json::put(object, "ownLimit"_L1, ownLimit);
-    Json::put(object, "ownUnlimited"_L1, ownUnlimited);
-    Json::put(object, "groupApproved"_L1, groupApproved);
-    Json::put(object, "groupLimit"_L1, groupLimit);
-    return object;
+    return Json::toObject(*this);
 }

@@ -36,6 +36,7 @@ struct ReviewRecord {
     std::optional<Decimal> groupLimit;
 
     [[nodiscard]] static ReviewRecord fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const ReviewRecord &, const ReviewRecord &) = default;

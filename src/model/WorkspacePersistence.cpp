@@ -17,9 +17,10 @@ namespace {
 const auto defaultFolderName = "SelvaranthePrototype"_L1;
 const auto defaultFileName = "workspace.json"_L1;
 
-// The path of the first number that JSON cannot carry (NaN or infinite,
-// from a decimal that overflowed). Qt would write it as null, and the file
-// would then fail to load, so such a snapshot is refused instead.
+// The path of the first number that JSON cannot carry (NaN or infinite, from
+// a decimal that overflowed). The writer puts null there, and the file would
+// then fail to load, so such a snapshot is refused; the path is looked for
+// only once the writer has reported one.
 std::optional<QString> nonFiniteNumber(const QJsonValue &value, const QString &path) {
     if (value.isDouble())
         return std::isfinite(value.toDouble()) ? std::nullopt : std::optional(path);
@@ -81,11 +82,15 @@ struct WorkspacePersistence::QueueState {
     Expected<Success, WorkspaceFileError> save(const WorkspaceSnapshot &snapshot, qint64 revision) {
         if (lastRevision >= revision)
             return Success{};
-        const QJsonObject object = snapshot.toJson();
-        if (const auto path = nonFiniteNumber(object, QString()))
+        Json::TextSink sink;
+        sink.writeRecord(snapshot);
+        if (sink.wroteNonFiniteNumber()) {
+            const auto path = nonFiniteNumber(snapshot.toJson(), QString());
             return WorkspaceFileError{WorkspaceFileError::Kind::encode,
-                                      QStringLiteral("%1: not a finite number").arg(*path)};
-        const QByteArray bytes = Json::write(object);
+                                      QStringLiteral("%1: not a finite number")
+                                          .arg(path.value_or(QStringLiteral("a number")))};
+        }
+        const QByteArray bytes = sink.take();
         auto location = fileURL();
         if (!location)
             return location.error();

@@ -14,14 +14,18 @@ WorkspaceSnapshot WorkspaceSnapshot::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void WorkspaceSnapshot::writeFields(Sink &sink) const {
+    sink.put("profile"_L1, profile);
+    sink.put("budgets"_L1, budgets);
+    sink.put("claims"_L1, claims);
+    sink.put("groups"_L1, groups);
+    sink.put("memberGroups"_L1, memberGroups);
+    sink.put("usernameOwners"_L1, usernameOwners);
+    sink.put("deletedBudgets"_L1, deletedBudgets);
+}
+template void WorkspaceSnapshot::writeFields(Json::ObjectSink &) const;
+template void WorkspaceSnapshot::writeFields(Json::TextSink &) const;
+
 QJsonObject WorkspaceSnapshot::toJson() const {
-    QJsonObject object;
-    Json::put(object, "profile"_L1, profile);
-    Json::put(object, "budgets"_L1, budgets);
-    Json::put(object, "claims"_L1, claims);
-    Json::put(object, "groups"_L1, groups);
-    Json::put(object, "memberGroups"_L1, memberGroups);
-    Json::put(object, "usernameOwners"_L1, usernameOwners);
-    Json::put(object, "deletedBudgets"_L1, deletedBudgets);
-    return object;
+    return Json::toObject(*this);
 }

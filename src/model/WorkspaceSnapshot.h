@@ -32,6 +32,7 @@ struct WorkspaceSnapshot {
     std::optional<QList<Budget>> deletedBudgets;
 
     [[nodiscard]] static WorkspaceSnapshot fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const WorkspaceSnapshot &, const WorkspaceSnapshot &) = default;

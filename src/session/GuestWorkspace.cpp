@@ -5,6 +5,7 @@
 #include "model/PeopleRules.h"
 #include "reporting/ReportPackage.h"
 #include "session/DemoDocuments.h"
+#include "store/WorkspaceStore.h"
 
 #include <QDir>
 #include <QLocale>
@@ -12,7 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <numeric>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -498,6 +499,21 @@ GuestWorkspace buildGuestWorkspace(const PayeeProfile &sampleProfile,
     returnBatchH1(workspace, calendar);
     recordFigmaEdit(workspace, memberOne, calendar);
     return workspace;
+}
+
+void fillGuestStore(WorkspaceStore &store, const Date &now)
+{
+    GuestWorkspace workspace = buildGuestWorkspace(store.profile(), store.budgets(), now);
+    const WorkspaceStore::ChangeBatch batch(store);
+    store.setIsGuest(true);
+    store.setProfile(std::move(workspace.profile));
+    store.setMembers(std::move(workspace.members));
+    store.setMemberGroups(std::move(workspace.memberGroups));
+    store.setBudgets(std::move(workspace.budgets));
+    store.setGroups(std::move(workspace.groups));
+    store.setClaims(std::move(workspace.claims));
+    store.setActivities(std::move(workspace.activities));
+    store.setActivitySeenAt(workspace.activitySeenAt);
 }
 
 bool guestClaimsBySubmission(qsizetype a, qsizetype b, const QList<Claim> &claims)

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class WorkspaceStore;
+
 // The guest demonstration workspace: three people, two member groups, five
 // budgets in two budget groups, twenty claims (one draft) with their
 // documents, payouts, a reported batch, a returned batch and a short activity
@@ -68,6 +70,14 @@ private:
 [[nodiscard]] GuestWorkspace buildGuestWorkspace(const PayeeProfile &sampleProfile,
                                                  const QList<Budget> &sampleBudgets,
                                                  const Date &now = Clock::now());
+
+// Turns a store opened with the loaded flag into the guest demonstration:
+// marks it a guest store and replaces its profile, members, member groups,
+// budgets, groups, claims, activities and seen mark through the observed
+// setters, built from the profile and budgets it starts with. Writes no file:
+// the store's first save creates it. Reviews, team and flags stay as the
+// store starts them.
+void fillGuestStore(WorkspaceStore &store, const Date &now = Clock::now());
 
 // The demonstration team's budgets, budget group, claims and activities,
 // appended to `workspace` (activities and the seen mark replaced). Called by

@@ -12,14 +12,18 @@ JoinApplication JoinApplication::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void JoinApplication::writeFields(Sink &sink) const {
+    sink.put("userID"_L1, userID);
+    sink.put("groupID"_L1, groupID);
+    sink.put("status"_L1, status);
+    sink.put("createdAt"_L1, createdAt);
+    sink.put("profile"_L1, profile);
+}
+template void JoinApplication::writeFields(Json::ObjectSink &) const;
+template void JoinApplication::writeFields(Json::TextSink &) const;
+
 QJsonObject JoinApplication::toJson() const {
-    QJsonObject object;
-    Json::put(object, "userID"_L1, userID);
-    Json::put(object, "groupID"_L1, groupID);
-    Json::put(object, "status"_L1, status);
-    Json::put(object, "createdAt"_L1, createdAt);
-    Json::put(object, "profile"_L1, profile);
-    return object;
+    return Json::toObject(*this);
 }
 
 CloudTeam CloudTeam::fromJson(const JsonReader &reader) {
@@ -34,16 +38,20 @@ CloudTeam CloudTeam::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void CloudTeam::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
+    sink.put("administratorIDs"_L1, administratorIDs);
+    sink.put("canManage"_L1, canManage);
+    sink.put("membershipStatus"_L1, membershipStatus);
+    sink.put("applications"_L1, applications);
+    sink.put("isPersonalSpace"_L1, isPersonalSpace);
+}
+template void CloudTeam::writeFields(Json::ObjectSink &) const;
+template void CloudTeam::writeFields(Json::TextSink &) const;
+
 QJsonObject CloudTeam::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "administratorIDs"_L1, administratorIDs);
-    Json::put(object, "canManage"_L1, canManage);
-    Json::put(object, "membershipStatus"_L1, membershipStatus);
-    Json::put(object, "applications"_L1, applications);
-    Json::put(object, "isPersonalSpace"_L1, isPersonalSpace);
-    return object;
+    return Json::toObject(*this);
 }
 
 CloudTeamSummary CloudTeamSummary::fromJson(const JsonReader &reader) {
@@ -55,11 +63,15 @@ CloudTeamSummary CloudTeamSummary::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void CloudTeamSummary::writeFields(Sink &sink) const {
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
+    sink.put("status"_L1, status);
+    sink.put("isAdministrator"_L1, isAdministrator);
+}
+template void CloudTeamSummary::writeFields(Json::ObjectSink &) const;
+template void CloudTeamSummary::writeFields(Json::TextSink &) const;
+
 QJsonObject CloudTeamSummary::toJson() const {
-    QJsonObject object;
-    Json::put(object, "id"_L1, id);
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "status"_L1, status);
-    Json::put(object, "isAdministrator"_L1, isAdministrator);
-    return object;
+    return Json::toObject(*this);
 }

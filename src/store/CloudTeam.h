@@ -23,6 +23,7 @@ struct JoinApplication {
     std::optional<PayeeProfile> profile;
 
     [[nodiscard]] static JoinApplication fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const JoinApplication &, const JoinApplication &) = default;
@@ -42,9 +43,8 @@ struct CloudTeam {
     // Absent counts as false.
     std::optional<bool> isPersonalSpace;
 
-    [[nodiscard]] bool isActive() const { return membershipStatus == QLatin1String("active"); }
-
     [[nodiscard]] static CloudTeam fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const CloudTeam &, const CloudTeam &) = default;
@@ -60,6 +60,7 @@ struct CloudTeamSummary {
     bool isAdministrator = false;
 
     [[nodiscard]] static CloudTeamSummary fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const CloudTeamSummary &, const CloudTeamSummary &) = default;

@@ -16,16 +16,20 @@ TeamMutation TeamMutation::fromJson(const JsonReader &reader) {
     };
 }
 
+template <typename Sink> void TeamMutation::writeFields(Sink &sink) const {
+    sink.put("name"_L1, name);
+    sink.put("administratorIDs"_L1, administratorIDs);
+    sink.put("revision"_L1, revision);
+    sink.put("userIDs"_L1, userIDs);
+    sink.put("userID"_L1, userID);
+    sink.put("teamID"_L1, teamID);
+    sink.put("confirmation"_L1, confirmation);
+    sink.put("code"_L1, code);
+    sink.put("approve"_L1, approve);
+}
+template void TeamMutation::writeFields(Json::ObjectSink &) const;
+template void TeamMutation::writeFields(Json::TextSink &) const;
+
 QJsonObject TeamMutation::toJson() const {
-    QJsonObject object;
-    Json::put(object, "name"_L1, name);
-    Json::put(object, "administratorIDs"_L1, administratorIDs);
-    Json::put(object, "revision"_L1, revision);
-    Json::put(object, "userIDs"_L1, userIDs);
-    Json::put(object, "userID"_L1, userID);
-    Json::put(object, "teamID"_L1, teamID);
-    Json::put(object, "confirmation"_L1, confirmation);
-    Json::put(object, "code"_L1, code);
-    Json::put(object, "approve"_L1, approve);
-    return object;
+    return Json::toObject(*this);
 }

@@ -33,6 +33,7 @@ struct TeamMutation {
     std::optional<bool> approve;
 
     [[nodiscard]] static TeamMutation fromJson(const JsonReader &reader);
+    template <typename Sink> void writeFields(Sink &sink) const;
     [[nodiscard]] QJsonObject toJson() const;
 
     friend bool operator==(const TeamMutation &, const TeamMutation &) = default;

@@ -29,6 +29,33 @@ QString workspacePageTitle(WorkspacePage page)
     return {};
 }
 
+QString workspacePageSymbol(WorkspacePage page)
+{
+    switch (page) {
+    case WorkspacePage::notifications:
+        return QStringLiteral("waveform.path.ecg");
+    case WorkspacePage::overview:
+        return QStringLiteral("tray.full");
+    case WorkspacePage::payouts:
+        return QStringLiteral("chart.pie");
+    case WorkspacePage::budgets:
+        return QStringLiteral("wallet.bifold");
+    case WorkspacePage::approvals:
+        return QStringLiteral("checklist");
+    case WorkspacePage::reports:
+        return QStringLiteral("tray.and.arrow.up");
+    case WorkspacePage::disbursements:
+        return QStringLiteral("banknote");
+    case WorkspacePage::claimLedger:
+        return QStringLiteral("doc.text.magnifyingglass");
+    case WorkspacePage::people:
+        return QStringLiteral("person.2");
+    case WorkspacePage::developer:
+        return QStringLiteral("shield.lefthalf.filled");
+    }
+    return {};
+}
+
 std::optional<WorkspacePage> workspacePageFromTitle(const QString &title)
 {
     for (WorkspacePage page : allWorkspacePages()) {

@@ -21,6 +21,8 @@ enum class WorkspacePage {
 
 // The page's title, which is also its stored text ("动态", "我的报销" ...).
 [[nodiscard]] QString workspacePageTitle(WorkspacePage page);
+// The name of the page's symbol ("waveform.path.ecg", "tray.full" ...).
+[[nodiscard]] QString workspacePageSymbol(WorkspacePage page);
 // Exact match of a title only.
 [[nodiscard]] std::optional<WorkspacePage> workspacePageFromTitle(const QString &title);
 // Every page in declared order.

@@ -267,6 +267,19 @@ public:
     // team changes nothing.
     void apply(CloudEnvelope envelope);
 
+    // --- Claim operations and allowance queries (WorkspaceStoreClaims.cpp) ---
+
+    // --- Review decisions (WorkspaceStoreReviews.cpp) ---
+
+    // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+
+    // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+
+    // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+
+    // --- Team actions (WorkspaceStoreTeams.cpp) ---
+
+
 signals:
     // Any observed field changed.
     void changed();

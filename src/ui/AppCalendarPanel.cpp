@@ -62,6 +62,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const DatePickerColors colors = DatePickerColors::forWidget(this);
+        syncFieldColors(field, colors);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal width = m_invalid ? 1.5 : 1.0;

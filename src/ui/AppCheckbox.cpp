@@ -24,7 +24,7 @@ AppCheckbox::AppCheckbox(const QString &label, bool checked, QWidget *parent)
     row->addWidget(m_indicator, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
     setMinimumHeight(m.minimumHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     connect(this, &QAbstractButton::toggled, this, &AppCheckbox::sync);
     sync(checked);

@@ -1,82 +1,22 @@
 #include "ui/AvatarCropSheet.h"
 
-#include "ui/AppButton.h"
 #include "ui/AvatarImage.h"
 #include "ui/AvatarLoader.h"
+#include "ui/EditorHeader.h"
 #include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
+#include "ui/SheetActionBar.h"
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
 
 #include <QBoxLayout>
-#include <QCloseEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 
 #include <cmath>
-
-namespace {
-// Labels take their colour from a palette role now and again whenever the
-// appearance changes.
-void followColor(QLabel *label, std::function<QColor()> color)
-{
-    auto apply = [label, color] {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color());
-        label->setPalette(palette);
-    };
-    apply();
-    QObject::connect(Appearance::instance(), &Appearance::changed, label, apply);
-}
-
-// A painted band: the header and the footer of the sheet lie on the surface.
-class SurfaceBand : public QWidget {
-public:
-    explicit SurfaceBand(bool dividerOnTop, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_dividerOnTop(dividerOnTop)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::surface());
-        const int y = m_dividerOnTop ? 0 : height() - 1;
-        painter.fillRect(QRect(0, y, width(), 1), Palette::border());
-    }
-
-private:
-    bool m_dividerOnTop;
-};
-
-class SymbolLabel : public QWidget {
-public:
-    SymbolLabel(const QString &symbol, int size, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_symbol(symbol)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Symbol::paint(&painter, QRectF(rect()), m_symbol,
-                      isEnabled() ? Palette::secondaryText()
-                                  : Palette::withOpacity(Palette::secondaryText(), 0.5));
-    }
-
-private:
-    QString m_symbol;
-};
-} // namespace
 
 AvatarCropViewport::AvatarCropViewport(const QImage &picture, AvatarCropGeometry *geometry,
                                        QWidget *parent)
@@ -230,7 +170,7 @@ void AvatarZoomSlider::paintEvent(QPaintEvent *)
 }
 
 AvatarCropSheet::AvatarCropSheet(QByteArray picture, SaveAction save, QWidget *parent)
-    : QDialog(parent)
+    : SheetDialog(parent)
     , m_data(std::move(picture))
     , m_save(std::move(save))
 {
@@ -238,55 +178,44 @@ AvatarCropSheet::AvatarCropSheet(QByteArray picture, SaveAction save, QWidget *p
     const QImage image = AvatarImage::decodePicture(m_data);
     m_geometry = AvatarCropGeometry(QSizeF(image.size()));
 
-    setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("裁剪头像"));
     setFixedWidth(m.width);
-    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     m_content = new QWidget(this);
+    m_content->setFixedWidth(m.width);
     outer->addWidget(m_content);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header.
-    auto *header = new SurfaceBand(false, m_content);
-    auto *headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(24, 20, 24, 20);
-    auto *title = new QLabel(QStringLiteral("裁剪头像"), header);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    followColor(title, [] { return Palette::primaryText(); });
-    headerLayout->addWidget(title);
-    column->addWidget(header);
+    EditorHeaderArguments header;
+    header.title = QStringLiteral("裁剪头像");
+    column->addWidget(new EditorHeader(header, m_content));
 
-    // Body.
-    auto *body = new QWidget(m_content);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(m.bodyPadding, m.bodyPadding, m.bodyPadding, m.bodyPadding);
-    bodyLayout->setSpacing(m.bodySpacing);
-    auto *hint = new QLabel(QStringLiteral("拖动图片调整取景，使用滑块缩放。"), body);
-    QFont hintFont = hint->font();
-    hintFont.setPixelSize(m.hintPixelSize);
-    hint->setFont(hintFont);
-    followColor(hint, [] { return Palette::secondaryText(); });
-    bodyLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(m.bodyPadding, m.bodyPadding, m.bodyPadding, m.bodyPadding);
+    body->setSpacing(m.bodySpacing);
+    auto *hint = new PaletteLabel(QStringLiteral("拖动图片调整取景，使用滑块缩放。"),
+                                  roleColor(PaletteRole::secondaryText), uiFont(textStyles().body),
+                                  TextWrap::wrap, m_content);
+    hint->setTextAlignment(Qt::AlignHCenter);
+    body->addWidget(hint);
 
-    m_viewport = new AvatarCropViewport(image, &m_geometry, body);
-    bodyLayout->addWidget(m_viewport, 0, Qt::AlignHCenter);
+    m_viewport = new AvatarCropViewport(image, &m_geometry, m_content);
+    body->addWidget(m_viewport, 0, Qt::AlignHCenter);
 
-    auto *zoomRow = new QWidget(body);
+    auto *zoomRow = new QWidget(m_content);
     zoomRow->setFixedWidth(int(AvatarCropGeometry::viewportSide));
     auto *zoomLayout = new QHBoxLayout(zoomRow);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
     zoomLayout->setSpacing(m.zoomRowSpacing);
-    zoomLayout->addWidget(
-        new SymbolLabel(QStringLiteral("minus.magnifyingglass"), m.zoomSymbolSize, zoomRow));
+    zoomLayout->addWidget(new SymbolView(QStringLiteral("minus.magnifyingglass"),
+                                         roleColor(PaletteRole::secondaryText), m.zoomSymbolSize,
+                                         zoomRow));
     m_slider = new AvatarZoomSlider(zoomRow);
     m_slider->setRange(int(AvatarCropGeometry::minZoom * m.zoomSteps),
                        int(AvatarCropGeometry::maxZoom * m.zoomSteps));
@@ -295,38 +224,27 @@ AvatarCropSheet::AvatarCropSheet(QByteArray picture, SaveAction save, QWidget *p
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { setZoom(qreal(value) / metrics().zoomSteps); });
     zoomLayout->addWidget(m_slider, 1);
-    zoomLayout->addWidget(
-        new SymbolLabel(QStringLiteral("plus.magnifyingglass"), m.zoomSymbolSize, zoomRow));
-    bodyLayout->addWidget(zoomRow, 0, Qt::AlignHCenter);
+    zoomLayout->addWidget(new SymbolView(QStringLiteral("plus.magnifyingglass"),
+                                         roleColor(PaletteRole::secondaryText), m.zoomSymbolSize,
+                                         zoomRow));
+    body->addWidget(zoomRow, 0, Qt::AlignHCenter);
 
-    auto *reset = new TextLink(QStringLiteral("重置"), body);
+    auto *reset = new TextLink(QStringLiteral("重置"), m_content);
     connect(reset, &QAbstractButton::clicked, this, &AvatarCropSheet::resetFraming);
-    bodyLayout->addWidget(reset, 0, Qt::AlignHCenter);
-    column->addWidget(body);
+    body->addWidget(reset, 0, Qt::AlignHCenter);
+    column->addLayout(body);
 
-    // Footer.
-    auto *footer = new SurfaceBand(true, m_content);
-    auto *footerLayout = new QHBoxLayout(footer);
-    footerLayout->setContentsMargins(24, 16, 24, 16);
-    footerLayout->setSpacing(12);
-    m_errorLabel = new QLabel(footer);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    QFont errorFont = m_errorLabel->font();
-    errorFont.setPixelSize(12);
-    m_errorLabel->setFont(errorFont);
-    followColor(m_errorLabel, [] { return Palette::systemRed(); });
-    m_errorLabel->hide();
-    footerLayout->addWidget(m_errorLabel, 1);
-    footerLayout->addStretch();
-    auto *cancel = new AppButton(QStringLiteral("取消"), footer);
-    cancel->setRole(ButtonRole::cancel);
-    connect(cancel, &QAbstractButton::clicked, this, &AvatarCropSheet::reject);
-    footerLayout->addWidget(cancel);
-    m_confirm = new AppButton(QStringLiteral("使用头像"), {AppButtonKind::primary, false}, footer);
-    connect(m_confirm, &QAbstractButton::clicked, this, &AvatarCropSheet::useAvatar);
-    footerLayout->addWidget(m_confirm);
-    column->addWidget(footer);
+    EditorFooterArguments footer;
+    footer.buttonTitle = QStringLiteral("使用头像");
+    footer.primaryKind = AppButtonKind::primary;
+    footer.cancel = [this] {
+        reject();
+    };
+    footer.save = [this] {
+        useAvatar();
+    };
+    m_footer = new EditorFooter(std::move(footer), m_content);
+    column->addWidget(m_footer);
 }
 
 const AvatarCropSheetMetrics &AvatarCropSheet::metrics()
@@ -353,15 +271,15 @@ void AvatarCropSheet::resetFraming()
 void AvatarCropSheet::setBusy(bool busy)
 {
     m_busy = busy;
+    setDismissible(!busy);
+    m_footer->setBusy(busy);
     m_content->setEnabled(!busy);
-    m_confirm->setText(busy ? QStringLiteral("处理中…") : QStringLiteral("使用头像"));
 }
 
 void AvatarCropSheet::setError(const QString &error)
 {
     m_error = error;
-    m_errorLabel->setText(error);
-    m_errorLabel->setVisible(!error.isEmpty());
+    m_footer->setError(error);
 }
 
 void AvatarCropSheet::useAvatar()
@@ -387,26 +305,4 @@ void AvatarCropSheet::useAvatar()
         self->setBusy(false);
         emit self->cropFinished();
     }(self, m_data, crop);
-}
-
-void AvatarCropSheet::reject()
-{
-    if (m_busy)
-        return;
-    QDialog::reject();
-}
-
-void AvatarCropSheet::closeEvent(QCloseEvent *event)
-{
-    if (m_busy) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void AvatarCropSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Palette::background());
 }

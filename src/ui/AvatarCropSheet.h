@@ -1,16 +1,15 @@
 #pragma once
 
 #include "ui/AvatarCropGeometry.h"
+#include "ui/SheetDialog.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QImage>
 #include <QSlider>
 
 #include <functional>
 
-class AppButton;
-class QLabel;
+class EditorFooter;
 
 struct AvatarCropSheetMetrics {
     int width = 460;
@@ -18,7 +17,6 @@ struct AvatarCropSheetMetrics {
     int bodySpacing = 20;
     int zoomRowSpacing = 8;
     int zoomSymbolSize = 14;
-    int hintPixelSize = 13;
     // Slider steps per unit of zoom.
     int zoomSteps = 100;
     // Drags start once the pointer has moved this far.
@@ -87,7 +85,8 @@ private:
 // picture is dragged and zoomed in the viewport; "使用头像" renders it on the
 // avatar loader's worker and hands the JPEG to `save`, then closes. A failed
 // render keeps the sheet open with a message. Cancel closes it, unchanged.
-class AvatarCropSheet : public QDialog {
+// Like every sheet it deletes itself when it closes.
+class AvatarCropSheet : public SheetDialog {
     Q_OBJECT
 
 public:
@@ -101,15 +100,9 @@ public:
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] QString errorText() const { return m_error; }
 
-    void reject() override;
-
 signals:
     // A render finished, well or not.
     void cropFinished();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void setZoom(qreal zoom);
@@ -127,6 +120,5 @@ private:
     QWidget *m_content = nullptr;
     AvatarCropViewport *m_viewport = nullptr;
     AvatarZoomSlider *m_slider = nullptr;
-    QLabel *m_errorLabel = nullptr;
-    AppButton *m_confirm = nullptr;
+    EditorFooter *m_footer = nullptr;
 };

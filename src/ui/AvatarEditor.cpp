@@ -5,10 +5,10 @@
 #include "ui/AvatarLoader.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
-#include <QLabel>
 #include <QPointer>
 
 AvatarEditor::AvatarEditor(const PayeeProfile &profile, QWidget *parent)
@@ -36,19 +36,8 @@ AvatarEditor::AvatarEditor(const PayeeProfile &profile, QWidget *parent)
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
     column->addLayout(row);
 
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
-    QFont caption = m_errorLabel->font();
-    caption.setPixelSize(m.captionPixelSize);
-    m_errorLabel->setFont(caption);
-    auto applyRed = [this] {
-        QPalette palette = m_errorLabel->palette();
-        palette.setColor(QPalette::WindowText, Palette::systemRed());
-        m_errorLabel->setPalette(palette);
-    };
-    applyRed();
-    connect(Appearance::instance(), &Appearance::changed, m_errorLabel, applyRed);
+    m_errorLabel = new PaletteLabel(QString(), systemRedColor(), uiFont(textStyles().caption),
+                                    TextWrap::wrap, this);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
 
@@ -147,7 +136,6 @@ void AvatarEditor::presentCropSheet(const AvatarCropSource &source)
         },
         window());
     sheet->setObjectName(source.id.toString(QUuid::WithoutBraces));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet)
             m_sheet = nullptr;

@@ -10,13 +10,12 @@
 
 class AppButton;
 class MemberAvatar;
-class QLabel;
+class PaletteLabel;
 
 struct AvatarEditorMetrics {
     int avatarSize = 64;
     int rowSpacing = 16;
     int columnSpacing = 8;
-    int captionPixelSize = 11;
 };
 
 // A picked picture on its way to the crop sheet; every pick gets its own id,
@@ -73,7 +72,7 @@ private:
     MemberAvatar *m_avatar;
     AppButton *m_upload;
     AppButton *m_remove;
-    QLabel *m_errorLabel;
+    PaletteLabel *m_errorLabel;
     QPointer<QFileDialog> m_picker;
     QPointer<AvatarCropSheet> m_sheet;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -21,6 +22,17 @@ DatePickerColors DatePickerColors::forWidget(const QWidget *)
     colors.onAccent = Palette::systemWhite();
     colors.primaryButtonFill = Palette::primaryButtonFill();
     return colors;
+}
+
+void syncFieldColors(QLineEdit *field, const DatePickerColors &colors)
+{
+    QPalette palette = field->palette();
+    if (palette.color(QPalette::Text) == colors.primaryText &&
+        palette.color(QPalette::PlaceholderText) == colors.secondaryText)
+        return;
+    palette.setColor(QPalette::Text, colors.primaryText);
+    palette.setColor(QPalette::PlaceholderText, colors.secondaryText);
+    field->setPalette(palette);
 }
 
 QColor withOpacity(QColor color, qreal opacity) {

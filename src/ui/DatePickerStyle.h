@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRectF>
 
+class QLineEdit;
 class QPainter;
 class QWidget;
 
@@ -23,6 +24,11 @@ struct DatePickerColors {
 
     [[nodiscard]] static DatePickerColors forWidget(const QWidget *widget);
 };
+
+// A plain line edit of the picker draws its text from its own QPalette;
+// this brings that in line with `colors`. Call it from the paint event of
+// the field's container, which is drawn just before the field.
+void syncFieldColors(QLineEdit *field, const DatePickerColors &colors);
 
 // `color` at `opacity` times its own alpha.
 [[nodiscard]] QColor withOpacity(QColor color, qreal opacity);

@@ -15,12 +15,12 @@ DestructiveActionNotice::DestructiveActionNotice(const QString &warning, const Q
     : QWidget(parent)
 {
     const DestructiveConfirmationMetrics &m = DestructiveConfirmationSheet::metrics();
-    SymbolLabelSpec spec;
-    spec.symbol = QStringLiteral("exclamationmark.triangle");
-    spec.text = warning;
-    spec.color = systemRedColor();
-    spec.font = uiFont(textStyles().headline, QFont::DemiBold);
-    m_warning = new SymbolLabel(spec, this);
+    SymbolLabelParts parts;
+    parts.symbol = QStringLiteral("exclamationmark.triangle");
+    parts.text = warning;
+    parts.color = systemRedColor();
+    parts.font = uiFont(textStyles().headline, QFont::DemiBold);
+    m_warning = new SymbolLabel(parts, this);
     m_message = new PaletteLabel(message, roleColor(PaletteRole::secondaryText),
                                  uiFont(m.messagePixelSize), TextWrap::wrap, this);
     auto *column = new QVBoxLayout(this);

@@ -1,10 +1,24 @@
 #include "ui/EditorHeader.h"
 
+#include "store/WorkspaceStore.h"
 #include "ui/PaletteLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+
+BudgetGroupLookup budgetGroupLookup(const WorkspaceStore *store)
+{
+    if (!store)
+        return {};
+    return [store = QPointer<const WorkspaceStore>(store)](
+               const QUuid &budgetID) -> std::optional<BudgetGroup> {
+        if (!store)
+            return std::nullopt;
+        return store->groupContainingBudget(budgetID);
+    };
+}
 
 EditorHeader::EditorHeader(const EditorHeaderArguments &arguments, QWidget *parent)
     : QWidget(parent)
@@ -19,7 +33,7 @@ EditorHeader::EditorHeader(const EditorHeaderArguments &arguments, QWidget *pare
     outer->addLayout(rows);
     outer->addWidget(new Divider(this));
 
-    SymbolLabelSpec title;
+    SymbolLabelParts title;
     title.symbol = headingTitleSymbol(arguments.titleStyle);
     title.text = arguments.title;
     title.color = headingTitleColor(arguments.titleStyle);
@@ -55,7 +69,7 @@ EditorHeader::EditorHeader(const EditorHeaderArguments &arguments, QWidget *pare
         line->addStretch(1);
         rows->addLayout(line);
     }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 const EditorHeaderMetrics &EditorHeader::metrics()

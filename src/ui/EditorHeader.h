@@ -24,9 +24,15 @@ struct EditorHeaderMetrics {
     int paddingY = 20;
 };
 
+class WorkspaceStore;
+
 // Finds the budget group holding a budget (the store's lookup); none when
 // the budget is in no group.
 using BudgetGroupLookup = std::function<std::optional<BudgetGroup>(const QUuid &budgetID)>;
+
+// The store's own lookup; none for no store. It asks the store at the time
+// of the call and finds nothing once the store is gone.
+[[nodiscard]] BudgetGroupLookup budgetGroupLookup(const WorkspaceStore *store);
 
 struct EditorHeaderArguments {
     QString title;

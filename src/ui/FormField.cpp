@@ -157,12 +157,12 @@ FieldErrorText::FieldErrorText(std::optional<QString> message, QWidget *parent)
     , m_fade(new Animation(this, MotionCurve::selection(), 1.0))
 {
     const FieldErrorTextMetrics &m = metrics();
-    SymbolLabelSpec spec;
-    spec.symbol = QStringLiteral("exclamationmark.circle.fill");
-    spec.color = systemRedColor();
-    spec.font = uiFont(m.fontPixelSize);
-    spec.spacing = m.spacing;
-    m_line = new SymbolLabel(spec, this);
+    SymbolLabelParts parts;
+    parts.symbol = QStringLiteral("exclamationmark.circle.fill");
+    parts.color = systemRedColor();
+    parts.font = uiFont(m.fontPixelSize);
+    parts.spacing = m.spacing;
+    m_line = new SymbolLabel(parts, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_line);
@@ -235,7 +235,7 @@ FormField::FormField(const QString &title, QWidget *content, QWidget *parent)
                               uiFont(m.notePixelSize), TextWrap::wrap, this);
     m_note->setVisible(false);
     layout->addWidget(m_note);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 const FormFieldMetrics &FormField::metrics()

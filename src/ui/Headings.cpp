@@ -47,24 +47,24 @@ const BudgetLabelMetrics &BudgetNameLabel::metrics()
 }
 
 namespace {
-SymbolLabelSpec budgetNameSpec(const QString &name, int size, HeadingTitleStyle style)
+SymbolLabelParts budgetNameParts(const QString &name, int size, HeadingTitleStyle style)
 {
     const BudgetLabelMetrics &m = BudgetNameLabel::metrics();
-    SymbolLabelSpec spec;
-    spec.symbol = headingTitleSymbol(style);
-    spec.text = name;
-    spec.color = headingTitleColor(style);
-    spec.font = uiFont(size, QFont::DemiBold);
-    spec.symbolExtent = symbolExtent(size * m.symbolScale);
-    spec.spacing = m.spacing;
-    spec.wrap = TextWrap::singleLine;
-    return spec;
+    SymbolLabelParts parts;
+    parts.symbol = headingTitleSymbol(style);
+    parts.text = name;
+    parts.color = headingTitleColor(style);
+    parts.font = uiFont(size, QFont::DemiBold);
+    parts.symbolExtent = symbolExtent(size * m.symbolScale);
+    parts.spacing = m.spacing;
+    parts.wrap = TextWrap::singleLine;
+    return parts;
 }
 } // namespace
 
 BudgetNameLabel::BudgetNameLabel(const QString &name, int size, HeadingTitleStyle style,
                                  QWidget *parent)
-    : SymbolLabel(budgetNameSpec(name, size, style), parent)
+    : SymbolLabel(budgetNameParts(name, size, style), parent)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "ui/MemberIdentity.h"
 
-#include "ui/StandIns.h"
+#include "model/PeopleRules.h"
+#include "ui/MemberAvatar.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,11 +14,11 @@ MemberIdentity::MemberIdentity(const PayeeProfile &member, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(m.spacing);
-    row->addWidget(StandIn::memberAvatar(member, m.avatarSize, this), 0, Qt::AlignVCenter);
+    row->addWidget(new MemberAvatar(member, m.avatarSize, this), 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(m.lineSpacing);
-    m_name = new PaletteLabel(StandIn::fullName(member), roleColor(PaletteRole::primaryText),
+    m_name = new PaletteLabel(fullName(member), roleColor(PaletteRole::primaryText),
                               uiFont(m.namePixelSize, QFont::Medium), TextWrap::singleLine, this);
     m_username = new PaletteLabel(QStringLiteral("@") + member.username,
                                   roleColor(PaletteRole::secondaryText),

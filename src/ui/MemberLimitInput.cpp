@@ -56,7 +56,10 @@ MemberLimitInput::MemberLimitInput(const MemberLimit &limit, QWidget *parent)
     });
     connect(m_amount, &QLineEdit::textEdited, this, &MemberLimitInput::amountEdited);
     // Leaving the field shows the stored amount again in its usual form.
-    connect(m_amount, &QLineEdit::editingFinished, this, &MemberLimitInput::refresh);
+    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
+        m_amountBeforeTyping.reset();
+        refresh();
+    });
     refresh();
 }
 
@@ -69,6 +72,7 @@ const MemberLimitInputMetrics &MemberLimitInput::metrics()
 void MemberLimitInput::setLimit(const MemberLimit &limit)
 {
     m_limit = limit;
+    m_amountBeforeTyping.reset();
     refresh();
 }
 
@@ -103,6 +107,7 @@ std::optional<Decimal> MemberLimitInput::parseAmountText(const QString &text)
 void MemberLimitInput::setUnlimited(bool on)
 {
     m_amount->clearFocus();
+    m_amountBeforeTyping.reset();
     if (on)
         m_remembered = m_limit.amount;
     else if (m_remembered)
@@ -118,15 +123,20 @@ void MemberLimitInput::setUnlimited(bool on)
 void MemberLimitInput::amountEdited(const QString &text)
 {
     // Every keystroke that reads as a number is kept at once, so a save
-    // pressed while the field still has focus sees it.
-    const std::optional<Decimal> amount = parseAmountText(text);
-    if (!amount)
-        return;
-    if (m_limit.isUnlimited.value_or(false)) {
-        m_remembered = *amount;
+    // pressed while the field still has focus sees it. Text that is no
+    // number leaves the amount as it was before this round of typing.
+    const bool unlimited = m_limit.isUnlimited.value_or(false);
+    const Decimal current = unlimited ? m_remembered.value_or(m_limit.amount) : m_limit.amount;
+    if (!m_amountBeforeTyping)
+        m_amountBeforeTyping = current;
+    const Decimal wanted = parseAmountText(text).value_or(*m_amountBeforeTyping);
+    if (unlimited) {
+        m_remembered = wanted;
         return;
     }
-    m_limit.amount = *amount;
+    if (wanted == current && m_limit.isAssigned.value_or(true))
+        return;
+    m_limit.amount = wanted;
     m_limit.isAssigned = true;
     emit limitChanged(m_limit);
 }

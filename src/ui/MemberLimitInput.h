@@ -57,6 +57,8 @@ private:
 
     MemberLimit m_limit;
     std::optional<Decimal> m_remembered;
+    // The amount when the current round of typing began.
+    std::optional<Decimal> m_amountBeforeTyping;
     AppCheckbox *m_toggle;
     QStackedLayout *m_valueStack;
     PaletteLabel *m_unlimitedText;

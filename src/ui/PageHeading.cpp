@@ -1,7 +1,7 @@
 #include "ui/PageHeading.h"
 
 #include "ui/AppButton.h"
-#include "ui/StandIns.h"
+#include "ui/MemberAvatar.h"
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
@@ -79,11 +79,11 @@ void PageHeading::build()
     main->setSpacing(m.mainSpacing);
     rows->addLayout(main);
     if (a.avatar)
-        main->addWidget(StandIn::memberAvatar(*a.avatar, m.avatarSize, body), 0, Qt::AlignVCenter);
+        main->addWidget(new MemberAvatar(*a.avatar, m.avatarSize, body), 0, Qt::AlignVCenter);
 
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(m.titleColumnSpacing);
-    SymbolLabelSpec title;
+    SymbolLabelParts title;
     title.symbol = headingTitleSymbol(a.titleStyle);
     title.text = a.title;
     title.color = headingTitleColor(a.titleStyle);
@@ -95,14 +95,14 @@ void PageHeading::build()
         m_title->symbolView()->hide();
     titleColumn->addWidget(m_title);
     for (const HeadingNote &note : a.notes) {
-        SymbolLabelSpec spec;
-        spec.symbol = note.symbol;
-        spec.text = note.text;
-        spec.color = note.color;
-        spec.font = uiFont(textStyles().caption);
-        spec.symbolBoxWidth = m.noteSymbolBox;
-        spec.spacing = m.noteSpacing;
-        titleColumn->addWidget(new SymbolLabel(spec, body));
+        SymbolLabelParts parts;
+        parts.symbol = note.symbol;
+        parts.text = note.text;
+        parts.color = note.color;
+        parts.font = uiFont(textStyles().caption);
+        parts.symbolBoxWidth = m.noteSymbolBox;
+        parts.spacing = m.noteSpacing;
+        titleColumn->addWidget(new SymbolLabel(parts, body));
     }
     main->addLayout(titleColumn);
     main->addSpacerItem(

@@ -57,6 +57,9 @@ QAccessibleInterface *labelFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// The line length, in average characters, a wrapping label asks for.
+constexpr int wrapHintColumns = 80;
+
 void installLabelFactory()
 {
     static const bool installed = [] {
@@ -175,13 +178,12 @@ QString PaletteLabel::shownText() const
 QSize PaletteLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int height =
-        m_wrap == TextWrap::wrap && !m_text.isEmpty()
-            ? fontMetrics()
-                  .boundingRect(QRect(0, 0, naturalWidth(), INT_MAX / 2), flags(), m_text)
-                  .height()
-            : lineHeight();
-    return {naturalWidth() + m.left() + m.right(), height + m.top() + m.bottom()};
+    if (m_wrap != TextWrap::wrap || m_text.isEmpty())
+        return {naturalWidth() + m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+    // A long paragraph asks for a readable line length, not for its whole
+    // length on one line; layouts give it more when they have it.
+    const int width = std::min(naturalWidth(), fontMetrics().averageCharWidth() * wrapHintColumns);
+    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
 }
 
 QSize PaletteLabel::minimumSizeHint() const
@@ -281,25 +283,25 @@ void SymbolView::paintEvent(QPaintEvent *)
     Symbol::paint(&painter, drawing, m_symbol, color());
 }
 
-SymbolLabel::SymbolLabel(const SymbolLabelSpec &spec, QWidget *parent)
+SymbolLabel::SymbolLabel(const SymbolLabelParts &parts, QWidget *parent)
     : QWidget(parent)
 {
-    m_label = new PaletteLabel(spec.text, spec.color, spec.font, spec.wrap, this);
+    m_label = new PaletteLabel(parts.text, parts.color, parts.font, parts.wrap, this);
     const int extent =
-        spec.symbolExtent > 0 ? spec.symbolExtent : symbolExtent(spec.font.pixelSize());
-    m_symbol = new SymbolView(spec.symbol, spec.color, extent, this);
+        parts.symbolExtent > 0 ? parts.symbolExtent : symbolExtent(parts.font.pixelSize());
+    m_symbol = new SymbolView(parts.symbol, parts.color, extent, this);
 
     // The symbol sits on the middle of the first line; whichever of the two
     // is shorter is moved down to meet the other.
     const int line = m_label->lineHeight();
-    const int boxWidth = std::max(extent, spec.symbolBoxWidth);
+    const int boxWidth = std::max(extent, parts.symbolBoxWidth);
     m_symbol->setBoxSize(QSize(boxWidth, std::max(extent, line)));
     if (extent > line)
         m_label->setContentsMargins(0, (extent - line) / 2, 0, 0);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spec.spacing);
+    layout->setSpacing(parts.spacing);
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     layout->addWidget(m_label, 1, Qt::AlignTop);
 

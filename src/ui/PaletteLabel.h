@@ -110,7 +110,7 @@ private:
 
 // A symbol before a text, lined up on the text's first line: the label look
 // of error lines, warnings, notes and budget names.
-struct SymbolLabelSpec {
+struct SymbolLabelParts {
     QString symbol;
     QString text;
     ColorSource color;
@@ -127,7 +127,7 @@ class SymbolLabel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SymbolLabel(const SymbolLabelSpec &spec, QWidget *parent = nullptr);
+    explicit SymbolLabel(const SymbolLabelParts &parts, QWidget *parent = nullptr);
 
     [[nodiscard]] PaletteLabel *textLabel() const { return m_label; }
     [[nodiscard]] SymbolView *symbolView() const { return m_symbol; }

@@ -43,6 +43,16 @@ void Panel::addLayout(QLayout *layout, int stretch)
 void Panel::paintEvent(QPaintEvent *)
 {
     const PanelMetrics &m = metrics();
+    // Plain widgets inside (a QLabel a screen adds) draw their text from the
+    // inherited palette: primary text, in the appearance in effect. The panel
+    // is painted before its children, so they pick it up in the same pass.
+    const QColor text = Palette::primaryText();
+    if (palette().color(QPalette::WindowText) != text) {
+        QPalette colors = palette();
+        colors.setColor(QPalette::WindowText, text);
+        colors.setColor(QPalette::Text, text);
+        setPalette(colors);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
@@ -83,7 +93,7 @@ LabeledRow::LabeledRow(const QString &label, QWidget *value, QWidget *parent)
     row->addWidget(m_label, 0, Qt::AlignTop);
     row->addWidget(value, 1, Qt::AlignTop);
     setMinimumHeight(s.minimumHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 const AlignedDetailStyle &LabeledRow::style()

@@ -40,12 +40,12 @@ SheetActionBar::SheetActionBar(QWidget *parent)
     m_rowLayout->setSpacing(m.spacing);
     column->addWidget(m_row);
 
-    SymbolLabelSpec spec;
-    spec.symbol = QStringLiteral("exclamationmark.circle");
-    spec.color = systemRedColor();
-    spec.font = uiFont(m.errorPixelSize);
-    spec.spacing = m.errorSymbolSpacing;
-    m_error = new SymbolLabel(spec, m_row);
+    SymbolLabelParts parts;
+    parts.symbol = QStringLiteral("exclamationmark.circle");
+    parts.color = systemRedColor();
+    parts.font = uiFont(m.errorPixelSize);
+    parts.spacing = m.errorSymbolSpacing;
+    m_error = new SymbolLabel(parts, m_row);
     // Gives way to the buttons: it may shrink to its narrowest piece and
     // takes only what the buttons leave.
     QSizePolicy policy = m_error->sizePolicy();
@@ -53,7 +53,7 @@ SheetActionBar::SheetActionBar(QWidget *parent)
     m_error->setSizePolicy(policy);
     m_error->setVisible(false);
     m_rowLayout->addWidget(m_error, errorStretch, Qt::AlignVCenter);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 const SheetActionBarMetrics &SheetActionBar::metrics()

@@ -130,6 +130,7 @@ bool TimeComponent::eventFilter(QObject *watched, QEvent *event) {
 
 void TimeComponent::paintEvent(QPaintEvent *) {
     const DatePickerColors colors = DatePickerColors::forWidget(this);
+    syncFieldColors(m_field, colors);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

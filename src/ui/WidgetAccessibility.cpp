@@ -1,6 +1,7 @@
 #include "ui/WidgetAccessibility.h"
 
 #include "ui/AllowanceProgress.h"
+#include "ui/FilterDropdown.h"
 #include "ui/MemberAvatar.h"
 #include "ui/StatusTile.h"
 
@@ -22,8 +23,44 @@ public:
     }
 };
 
+// A dropdown: pressing it opens the list; its value is the chosen title.
+class FilterDropdownAccessible : public QAccessibleWidget {
+public:
+    explicit FilterDropdownAccessible(FilterDropdown *dropdown)
+        : QAccessibleWidget(dropdown, QAccessible::ComboBox)
+    {
+    }
+
+    [[nodiscard]] FilterDropdown *dropdown() const
+    {
+        return static_cast<FilterDropdown *>(widget());
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value) {
+            const int index = dropdown()->currentIndex();
+            return index >= 0 ? dropdown()->options().at(index).title : QString();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override
+    {
+        return dropdown()->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && dropdown()->isEnabled())
+            dropdown()->click();
+    }
+};
+
 QAccessibleInterface *widgetFactory(const QString &, QObject *object)
 {
+    if (auto *dropdown = qobject_cast<FilterDropdown *>(object))
+        return new FilterDropdownAccessible(dropdown);
     if (auto *bar = qobject_cast<AllowanceProgress *>(object))
         return new AllowanceProgressAccessible(bar);
     if (auto *tile = qobject_cast<StatusTile *>(object))

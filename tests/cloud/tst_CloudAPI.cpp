@@ -130,6 +130,15 @@ private slots:
         QCOMPARE(request->query, expectedQuery);
     }
 
+    void sendsNothingInTheClearBeyondThisComputer()
+    {
+        auto api = CloudAPI::create(QUrl(u"http://backend.test/"_s));
+        api->setToken(u"t"_s);
+        const auto reply = run(*api, u"v1/workspace"_s, u"GET"_s);
+        QCOMPARE(reply.error().status(), 0);
+        QCOMPARE(reply.error().description(), u"服务器地址配置无效。"_s);
+    }
+
     void sendsOnlyTheHeadersItShould()
     {
         auto get = run(*m_api, u"v1/email/settings"_s, u"GET"_s);

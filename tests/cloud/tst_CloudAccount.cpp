@@ -289,8 +289,9 @@ private slots:
         QCOMPARE(due->toDateTime(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
         QVERIFY(!m_api->token());
         QVERIFY(!m_api->onSessionExpired());
-        QCOMPARE(m_backend->lastRequest()->json(),
-                 QJsonObject({{u"password"_s, u"pw"_s}, {u"confirmation"_s, u"注销@alice"_s}}));
+        // Compared without printing: a failure must not show the password.
+        QVERIFY(m_backend->lastRequest()->json() ==
+                QJsonObject({{u"password"_s, u"pw"_s}, {u"confirmation"_s, u"注销@alice"_s}}));
 
         // Against the backend itself the account is then pending deletion.
         auto api = signedIn();

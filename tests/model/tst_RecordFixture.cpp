@@ -25,6 +25,10 @@ template <typename T> Expected<QByteArray, JsonError> recode(const QJsonObject &
     if (!record)
         return record.error();
     const QByteArray written = Json::write(record->toJson());
+    // The streaming writer gives the same bytes as Qt's writer over toJson().
+    if (Json::write(*record) != written)
+        return JsonError{QString(), u"the streaming writer differs: "_s +
+                                        QString::fromUtf8(Json::write(*record))};
     // Reading the written text again gives the same record.
     auto again = decodeJson<T>(written, T::fromJson);
     if (!again || !(*again == *record))

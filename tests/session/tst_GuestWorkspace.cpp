@@ -3,6 +3,7 @@
 #include "model/WorkspaceSnapshot.h"
 #include "session/DemoDocuments.h"
 #include "session/GuestWorkspace.h"
+#include "store/WorkspaceStore.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QPdfSelection>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 // Only qpdf's current interface, without its PointerHolder compatibility.
@@ -45,7 +47,8 @@ Date endOfDayFromEntry(int days)
         QDateTime(QDate(2025, 3, 10).addDays(days), QTime(23, 59), hongKongOffset));
 }
 
-// What a store opened with the loaded flag starts with.
+// What a store opened with the loaded flag starts with, the profile given
+// an e-mail address that the guest must keep.
 struct SampleStart {
     PayeeProfile profile;
     QList<Budget> budgets;
@@ -53,23 +56,9 @@ struct SampleStart {
 
 SampleStart sampleStart()
 {
-    SampleStart start;
+    const WorkspaceStore store(std::nullopt, true);
+    SampleStart start{store.profile(), store.budgets()};
     start.profile.email = u"tai.man@example.com"_s;
-    const std::array<std::pair<QString, int>, 2> samples = {std::pair{u"软件订阅"_s, 4000},
-                                                            std::pair{u"会议费用"_s, 8000}};
-    for (const auto &[name, limit] : samples) {
-        Budget budget;
-        budget.name = name;
-        budget.total = Decimal(20000);
-        budget.earliestDocumentDate = day(-60);
-        budget.deadline = endOfDayFromEntry(30);
-        budget.creatorID = start.profile.accountID;
-        budget.administratorIDs = {start.profile.accountID};
-        budget.memberIDs = {start.profile.accountID};
-        budget.memberLimits = {
-            {QUuid::createUuid(), start.profile.username, Decimal(limit), {}, {}}};
-        start.budgets.append(budget);
-    }
     return start;
 }
 
@@ -188,6 +177,7 @@ private slots:
     void datesFollowTheHongKongDayOfEntry();
     void twoEntriesShareNoIdentifiers();
     void workspaceSurvivesTheWorkspaceFile();
+    void guestStoreHoldsTheDemonstration();
 };
 
 void GuestWorkspaceTest::demoPDFHasFixedBytes_data()
@@ -925,6 +915,59 @@ void GuestWorkspaceTest::workspaceSurvivesTheWorkspaceFile()
     QCOMPARE(decoded->claims, w.claims);
     QCOMPARE(decoded->budgets, w.budgets);
     QCOMPARE(decoded->profile, w.profile);
+}
+
+void GuestWorkspaceTest::guestStoreHoldsTheDemonstration()
+{
+    const QString path = newGuestWorkspaceFilePath();
+    WorkspaceStore store(path, true);
+    const PayeeProfile sample = store.profile();
+    QList<QUuid> sampleBudgetIDs;
+    for (const Budget &budget : store.budgets())
+        sampleBudgetIDs.append(budget.id);
+    QSignalSpy changed(&store, &WorkspaceStore::changed);
+    QSignalSpy claimsChanged(&store, &WorkspaceStore::claimsChanged);
+    QSignalSpy seenChanged(&store, &WorkspaceStore::activitySeenAtChanged);
+
+    fillGuestStore(store, entry);
+
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(claimsChanged.size(), 1);
+    QCOMPARE(seenChanged.size(), 1);
+    QVERIFY(store.isGuest());
+    QCOMPARE(store.profile().accountID, sample.accountID);
+    QCOMPARE(store.profile().firstName, u"Guest"_s);
+    QCOMPARE(store.profile().username, u"guest"_s);
+    QCOMPARE(store.members().size(), 3);
+    QCOMPARE(store.members().first(), store.profile());
+    QCOMPARE(store.memberGroups().size(), 2);
+    QCOMPARE(store.budgets().size(), 5);
+    QCOMPARE(store.budgets()[0].id, sampleBudgetIDs[0]);
+    QCOMPARE(store.budgets()[1].id, sampleBudgetIDs[1]);
+    QCOMPARE(store.budgets()[0].name, u"Sem1"_s);
+    QCOMPARE(store.budgets()[1].name, u"Sem2"_s);
+    QCOMPARE(store.groups().size(), 2);
+    QCOMPARE(store.claims().size(), 20);
+    QCOMPARE(store.claims().first().status, ClaimStatus::draft);
+    QCOMPARE(store.activities().size(), 9);
+    QCOMPARE(store.activitySeenAt(), entry.secondsSince1970() - 172800);
+    qsizetype payouts = 0;
+    for (const Budget &budget : store.budgets())
+        payouts += budget.payouts.size();
+    QCOMPARE(payouts, 3);
+    QCOMPARE(store.groupContainingBudget(store.budgets()[0].id)->name,
+             u"26-27 Equipment Budget, Item #120"_s);
+
+    // Everything else stays as a store opened with the loaded flag starts.
+    QVERIFY(store.reviews().isEmpty());
+    QVERIFY(store.isAdministrator());
+    QVERIFY(!store.isDeveloper() && !store.canInviteMembers());
+    QVERIFY(!store.team() && store.teams().isEmpty() && !store.teamID());
+    QCOMPARE(store.localTeamName(), u"Lab"_s);
+    QVERIFY(store.didLoad() && !store.isLoading() && !store.loadFailed());
+    QVERIFY(!store.persistenceError());
+    // Entering writes nothing; the first save creates the file.
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_MAIN(GuestWorkspaceTest)

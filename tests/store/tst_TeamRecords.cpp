@@ -53,7 +53,7 @@ private slots:
             CloudTeam::fromJson);
         QVERIFY2(decoded, failure(decoded).constData());
         QVERIFY(!decoded->isPersonalSpace.value_or(false));
-        QVERIFY(decoded->isActive());
+        QCOMPARE(decoded->membershipStatus, u"active"_s);
         const JoinApplication &application = decoded->applications.at(0);
         QVERIFY(!application.groupID);
         QCOMPARE(application.profile->firstName, u"Ka Ho"_s);

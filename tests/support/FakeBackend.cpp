@@ -274,6 +274,19 @@ struct FakeBackend::State {
                                           });
             return;
         }
+        if (reply.chunked) {
+            const std::string body = reply.body.toStdString();
+            response.set_chunked_content_provider(
+                type, [body](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    const size_t size = std::min<size_t>(65536, body.size() - offset);
+                    return sink.write(body.data() + offset, size);
+                });
+            return;
+        }
         if (reply.status == 304 || reply.status == 204)
             return;
         response.set_content(reply.body.toStdString(), type);

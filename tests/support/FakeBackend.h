@@ -43,6 +43,8 @@ struct FakeReply {
     QByteArray contentType = "application/json";
     // Announce this many bytes but close the connection after `body`.
     std::optional<qint64> announcedLength;
+    // Send the body in chunks, with no length announced.
+    bool chunked = false;
     // Further headers, e.g. "Set-Cookie" or "Location".
     QList<QPair<QByteArray, QByteArray>> headers;
 };

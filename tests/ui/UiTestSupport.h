@@ -59,6 +59,35 @@ template <typename T = QWidget> T *findByAccessibleName(QWidget *root, const QSt
     return nullptr;
 }
 
+// The first widget under `root` with that accessible name that would be seen
+// while `root` is shown.
+template <typename T = QWidget> T *findVisibleByAccessibleName(QWidget *root, const QString &name)
+{
+    for (T *widget : root->findChildren<T *>()) {
+        if (accessibleNameOf(widget) == name && widget->isVisibleTo(root))
+            return widget;
+    }
+    return nullptr;
+}
+
+inline QString accessibleValueOf(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Value) : QString();
+}
+
+inline QAccessible::Role accessibleRoleOf(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+inline QAccessible::State accessibleStateOf(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->state() : QAccessible::State();
+}
+
 // `top` composited over the opaque `bottom`, as the painter does it.
 inline QColor over(const QColor &top, const QColor &bottom) {
     const qreal a = top.alphaF();

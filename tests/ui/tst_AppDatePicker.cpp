@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
+#include "ui/DatePickerStyle.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -254,6 +256,30 @@ private slots:
         dateOnly.open();
         settle();
         saveShot(dateOnly.popup(), QStringLiteral("date-picker-date-only"));
+    }
+
+    void colorsAreThePaletteRolesOfTheAppearance_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::newRow("light") << int(Appearance::Scheme::light);
+        QTest::newRow("dark") << int(Appearance::Scheme::dark);
+    }
+    void colorsAreThePaletteRolesOfTheAppearance()
+    {
+        QFETCH(int, scheme);
+        const auto s = Appearance::Scheme(scheme);
+        Appearance::setOverride(s);
+        const DatePickerColors colors = DatePickerColors::forWidget(nullptr);
+        Appearance::setOverride(std::nullopt);
+        QCOMPARE(colors.accent, Palette::color(PaletteRole::accent, s));
+        QCOMPARE(colors.background, Palette::color(PaletteRole::background, s));
+        QCOMPARE(colors.surface, Palette::color(PaletteRole::surface, s));
+        QCOMPARE(colors.primaryText, Palette::color(PaletteRole::primaryText, s));
+        QCOMPARE(colors.secondaryText, Palette::color(PaletteRole::secondaryText, s));
+        QCOMPARE(colors.border, Palette::color(PaletteRole::border, s));
+        QCOMPARE(colors.errorRed, Palette::systemRed(s));
+        QCOMPARE(colors.onAccent, Palette::systemWhite());
+        QCOMPARE(colors.primaryButtonFill, Palette::primaryButtonFill(s));
     }
 };
 

@@ -116,7 +116,8 @@ private:
         // has taken the file.
         QTRY_COMPARE(s.editor->filePicker()->selectedFiles(), QStringList{path});
         static_cast<QDialog *>(s.editor->filePicker())->accept();
-        QVERIFY(finished.wait(10000));
+        // Closing the picker may already run the events that finish a quick read.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     }
 
 private slots:
@@ -180,7 +181,7 @@ private slots:
         QTest::mouseClick(
             UiTest::findByAccessibleName<AppButton>(sheet, QStringLiteral("使用头像")),
             Qt::LeftButton);
-        QVERIFY(finished.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QTRY_VERIFY(!alive);
 
         QVERIFY(s.edited);
@@ -300,7 +301,10 @@ private slots:
 
     void dragZoomAndReset()
     {
-        AvatarCropSheet sheet(encoded(photo({1600, 1200}), "jpeg"), [](QByteArray) {});
+        // Sheets delete themselves when they close.
+        QPointer<AvatarCropSheet> owned =
+            new AvatarCropSheet(encoded(photo({1600, 1200}), "jpeg"), [](QByteArray) {});
+        AvatarCropSheet &sheet = *owned;
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QWidget *viewport =
@@ -336,24 +340,34 @@ private slots:
         QCOMPARE(sheet.cropGeometry().offset(), QPointF());
         QCOMPARE(sheet.cropGeometry().dragOrigin(), QPointF());
         QCOMPARE(slider->value(), slider->minimum());
+
+        // Escape cancels.
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!owned);
     }
 
     void failedCropKeepsTheSheetOpen()
     {
         bool saved = false;
-        AvatarCropSheet sheet(QByteArray("not a picture at all"),
-                              [&](QByteArray) { saved = true; });
+        QPointer<AvatarCropSheet> owned = new AvatarCropSheet(QByteArray("not a picture at all"),
+                                                              [&](QByteArray) { saved = true; });
+        AvatarCropSheet &sheet = *owned;
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QSignalSpy finished(&sheet, &AvatarCropSheet::cropFinished);
         QTest::mouseClick(
             UiTest::findByAccessibleName<AppButton>(&sheet, QStringLiteral("使用头像")),
             Qt::LeftButton);
-        QVERIFY(finished.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(sheet.errorText(), QStringLiteral("无法裁剪图片，请重试。"));
         QVERIFY(sheet.isVisible());
         QVERIFY(!sheet.isBusy());
         QVERIFY(!saved);
+        QWidget *message =
+            UiTest::findByAccessibleName(&sheet, QStringLiteral("无法裁剪图片，请重试。"));
+        QVERIFY(message && message->isVisible());
+        sheet.reject();
+        QTRY_VERIFY(!owned);
     }
 
     void shots_data()
@@ -375,12 +389,13 @@ private slots:
         pickThroughPicker(s, write(QStringLiteral("bad.png"), QByteArray("nope")));
         UiTest::saveShot(UiTest::grab(&s.stage), QStringLiteral("avatar-editor-") + suffix);
 
-        AvatarCropSheet sheet(encoded(photo({1600, 1200}), "jpeg"), [](QByteArray) {});
-        sheet.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        auto *slider = UiTest::findByAccessibleName<QSlider>(&sheet, QStringLiteral("头像缩放"));
+        auto *sheet = new AvatarCropSheet(encoded(photo({1600, 1200}), "jpeg"), [](QByteArray) {});
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        auto *slider = UiTest::findByAccessibleName<QSlider>(sheet, QStringLiteral("头像缩放"));
         slider->setValue(150);
-        UiTest::saveShot(UiTest::grab(&sheet), QStringLiteral("avatar-crop-sheet-") + suffix);
+        UiTest::saveShot(UiTest::grab(sheet), QStringLiteral("avatar-crop-sheet-") + suffix);
+        sheet->close();
     }
 };
 

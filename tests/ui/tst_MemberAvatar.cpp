@@ -188,7 +188,7 @@ private slots:
             s.files->files.insert(QStringLiteral("avatars/kai.jpg"), bytes);
         QSignalSpy finished(s.avatar, &MemberAvatar::fetchFinished);
         s.stage.showActive();
-        QVERIFY(finished.wait());
+        QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(s.avatar->shows(), MemberAvatar::Shows::initial);
         QCOMPARE(s.avatar->initial(), QStringLiteral("K"));
     }

@@ -1,0 +1,425 @@
+#include "app/ContentView.h"
+
+#include "app/NoticeSheet.h"
+#include "app/WorkspaceDetail.h"
+#include "app/WorkspaceSidebar.h"
+#include "app/WorkspaceWindowRules.h"
+#include "store/WorkspaceStore.h"
+#include "ui/CloudAPIEnvironment.h"
+#include "ui/Palette.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
+
+namespace {
+// The line between the sidebar and the detail column.
+class DividerHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::border());
+    }
+};
+
+class WindowSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle *createHandle() override { return new DividerHandle(orientation(), this); }
+};
+} // namespace
+
+// The state shared by the view and its load-and-refresh task. The view
+// cancels it when it goes; the task checks it after every wait, and a
+// cancelled sleep ends at once.
+struct ContentView::RefreshLoop {
+    RefreshLoop()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            if (auto handle = std::exchange(waiting, {}))
+                handle.resume();
+        });
+    }
+
+    void cancel()
+    {
+        cancelled = true;
+        timer.stop();
+        // Resumed from the event loop, not from inside the view's destructor.
+        if (auto handle = std::exchange(waiting, {}))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); },
+                Qt::QueuedConnection);
+    }
+
+    // Waits one interval, or less when cancelled.
+    struct Sleep {
+        RefreshLoop *loop;
+        bool await_ready() const noexcept { return loop->cancelled; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            loop->waiting = handle;
+            loop->timer.start(loop->interval);
+        }
+        void await_resume() const noexcept {}
+    };
+
+    std::chrono::milliseconds interval = ContentView::refreshInterval;
+    bool started = false;
+    bool finished = false;
+    bool cancelled = false;
+    QTimer timer;
+    std::coroutine_handle<> waiting;
+};
+
+ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_signOut(std::move(signOut))
+    , m_refreshLoop(std::make_shared<RefreshLoop>())
+{
+    const ContentViewMetrics &m = metrics();
+    setMinimumSize(m.minimumWidth, m.minimumHeight);
+    // The title bar shows no page title.
+    setWindowTitle(QStringLiteral(" "));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_splitter = new WindowSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(m.splitterHandleWidth);
+    layout->addWidget(m_splitter);
+
+    m_sidebar = new WorkspaceSidebar(m_splitter);
+    m_sidebar->setMinimumWidth(m.sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(m.sidebarMaximumWidth);
+    m_splitter->addWidget(m_sidebar);
+
+    auto *detailHost = new QWidget(m_splitter);
+    detailHost->setObjectName(QStringLiteral("detailColumn"));
+    detailHost->setMinimumWidth(m.detailMinimumWidth);
+    auto *detailLayout = new QVBoxLayout(detailHost);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    m_splitter->addWidget(detailHost);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({m.sidebarIdealWidth, m.minimumWidth - m.sidebarIdealWidth});
+
+    connect(m_sidebar, &WorkspaceSidebar::pageChosen, this,
+            [this](WorkspacePage page) { setPage(page); });
+    connect(m_sidebar, &WorkspaceSidebar::editProfile, this,
+            [this] { setShowingProfile(true); });
+    connect(m_sidebar, &WorkspaceSidebar::selectTeam, this, &ContentView::selectTeam);
+    connect(m_sidebar, &WorkspaceSidebar::createTeam, this,
+            [this] { setTeamAction(TeamAccountAction::create); });
+    connect(m_sidebar, &WorkspaceSidebar::applyToTeam, this,
+            [this] { setTeamAction(TeamAccountAction::apply); });
+
+    if (store) {
+        CloudAPIEnvironment::install(this, WorkspaceWindowRules::cloudAPI(*store));
+        connect(store, &WorkspaceStore::changed, this, &ContentView::evaluate);
+        connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
+        connect(store, &WorkspaceStore::navigationRequestChanged, this,
+                &ContentView::navigationRequestChanged);
+        connect(store, &WorkspaceStore::persistenceErrorChanged, this, [this] {
+            syncAlert();
+            syncNotice();
+        });
+        connect(store, &WorkspaceStore::noticeChanged, this, &ContentView::syncNotice);
+    }
+    evaluate();
+}
+
+ContentView::~ContentView()
+{
+    m_refreshLoop->cancel();
+    // Closing the sheets below must not write to the store.
+    if (m_alert)
+        m_alert->disconnect(this);
+    if (m_noticeSheet)
+        m_noticeSheet->disconnect(this);
+}
+
+const ContentViewMetrics &ContentView::metrics()
+{
+    static const ContentViewMetrics m;
+    return m;
+}
+
+void ContentView::setPage(const std::optional<WorkspacePage> &page)
+{
+    if (m_page == page)
+        return;
+    m_page = page;
+    // Plain write: the store does not announce its current page.
+    if (m_store)
+        m_store->setCurrentPage(page);
+    evaluate();
+}
+
+void ContentView::setShowingProfile(bool showing)
+{
+    if (m_showingProfile == showing)
+        return;
+    m_showingProfile = showing;
+    evaluate();
+}
+
+void ContentView::setTeamAction(const std::optional<TeamAccountAction> &action)
+{
+    if (m_teamAction == action)
+        return;
+    m_teamAction = action;
+    evaluate();
+}
+
+QList<WorkspacePage> ContentView::visiblePages() const
+{
+    return m_store ? WorkspaceWindowRules::visiblePages(*m_store) : QList<WorkspacePage>{};
+}
+
+WorkspacePage ContentView::selectedPage() const
+{
+    return WorkspaceWindowRules::selectedPage(m_page, visiblePages());
+}
+
+QMap<WorkspacePage, int> ContentView::badges() const
+{
+    return m_store ? WorkspaceWindowRules::badges(*m_store) : QMap<WorkspacePage, int>{};
+}
+
+QString ContentView::detailIdentity() const
+{
+    return m_store ? WorkspaceWindowRules::detailIdentity(*m_store, selectedPage()) : QString();
+}
+
+void ContentView::evaluate()
+{
+    if (!m_store)
+        return;
+    const WorkspaceStore &store = *m_store;
+    const QList<WorkspacePage> pages = WorkspaceWindowRules::visiblePages(store);
+    const WorkspacePage selected = WorkspaceWindowRules::selectedPage(m_page, pages);
+    m_sidebar->setState({
+        .profile = store.profile(),
+        .pages = pages,
+        .badges = WorkspaceWindowRules::badges(store),
+        .teamName = WorkspaceWindowRules::teamDisplayName(store),
+        .teamID = store.teamID(),
+        .teams = store.teams(),
+        .switchingTeam = m_switchingTeam,
+        .canSelectTeam = WorkspaceWindowRules::cloudAPI(store) && !store.isSaving(),
+        .page = m_page,
+    });
+    replaceDetailIfNeeded(selected);
+    if (m_detail)
+        m_detail->setEnabled(!m_switchingTeam);
+    emit evaluated();
+}
+
+void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
+{
+    const QString identity = WorkspaceWindowRules::detailIdentity(*m_store, selected);
+    if (m_detail && identity == m_detailIdentity)
+        return;
+    m_detailIdentity = identity;
+    QWidget *host = m_splitter->widget(1);
+    // A new identity starts the column afresh: new screen, scrolled to the top.
+    delete m_detail;
+    m_detail = new WorkspaceDetail(m_store, selected, host);
+    host->layout()->addWidget(m_detail);
+}
+
+void ContentView::teamIDChanged()
+{
+    setPage(WorkspacePage::overview);
+    setShowingProfile(false);
+}
+
+void ContentView::navigationRequestChanged()
+{
+    if (!m_store)
+        return;
+    const std::optional<WorkspacePage> request = m_store->navigationRequest();
+    if (!request)
+        return;
+    setPage(*request);
+    if (m_store && m_store->navigationRequest())
+        m_store->setNavigationRequest(std::nullopt);
+}
+
+void ContentView::selectTeam(const QString &teamID)
+{
+    if (!m_store || m_switchingTeam || m_store->isSaving() ||
+        (m_store->teamID() && *m_store->teamID() == teamID) ||
+        !WorkspaceWindowRules::cloudAPI(*m_store))
+        return;
+    m_switchingTeam = true;
+    evaluate();
+    runTeamSwitch(teamID);
+}
+
+QCoro::Task<> ContentView::runTeamSwitch(QString teamID)
+{
+    QPointer<ContentView> self = this;
+    const bool switched = co_await WorkspaceWindowRules::switchTeam(m_store, teamID);
+    if (!self)
+        co_return;
+    if (switched)
+        setPage(WorkspacePage::overview);
+    m_switchingTeam = false;
+    evaluate();
+}
+
+std::optional<AppNotice> ContentView::shownNotice() const
+{
+    // A notice waits until the error alert is gone.
+    if (!m_store || m_store->persistenceError())
+        return std::nullopt;
+    return m_store->notice();
+}
+
+void ContentView::syncAlert()
+{
+    if (!m_appeared || !m_store)
+        return;
+    const std::optional<QString> error = m_store->persistenceError();
+    if (!error) {
+        if (m_alert) {
+            m_alert->disconnect(this);
+            m_alert->close();
+            m_alert->deleteLater();
+            m_alert = nullptr;
+        }
+        return;
+    }
+    if (!m_alert) {
+        auto *alert = new QMessageBox(this);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->setIcon(QMessageBox::Warning);
+        alert->setWindowTitle(QStringLiteral("数据操作失败"));
+        alert->setTextFormat(Qt::PlainText);
+        alert->setText(QStringLiteral("数据操作失败"));
+        alert->setAccessibleName(QStringLiteral("数据操作失败"));
+        alert->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        // However the alert closes, the error is cleared.
+        connect(alert, &QDialog::finished, this, [this] {
+            if (m_alert) {
+                m_alert->deleteLater();
+                m_alert = nullptr;
+            }
+            if (m_store)
+                m_store->setPersistenceError(std::nullopt);
+        });
+        m_alert = alert;
+    }
+    m_alert->setInformativeText(*error);
+    // The error text comes from the backend: never read it as markup.
+    if (auto *label = m_alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    if (!m_alert->isVisible())
+        m_alert->open();
+}
+
+void ContentView::syncNotice()
+{
+    if (!m_appeared || !m_store)
+        return;
+    const std::optional<AppNotice> notice = shownNotice();
+    if (m_noticeSheet && (!notice || m_noticeSheet->notice().id() != notice->id())) {
+        m_noticeSheet->disconnect(this);
+        m_noticeSheet->close();
+        m_noticeSheet->deleteLater();
+        m_noticeSheet = nullptr;
+    }
+    if (!notice || m_noticeSheet)
+        return;
+    QPointer<WorkspaceStore> store = m_store;
+    auto *sheet = new NoticeSheet(
+        *notice,
+        [store] {
+            if (store)
+                store->setNotice(std::nullopt);
+        },
+        this);
+    // Dismissed in any other way (Escape): the notice is done with too.
+    const QString id = notice->id();
+    connect(sheet, &QDialog::finished, this, [this, id] {
+        if (m_noticeSheet) {
+            m_noticeSheet->deleteLater();
+            m_noticeSheet = nullptr;
+        }
+        if (m_store && m_store->notice() && m_store->notice()->id() == id)
+            m_store->setNotice(std::nullopt);
+    });
+    m_noticeSheet = sheet;
+    sheet->open();
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    if (m_store)
+        m_store->setCurrentPage(m_page);
+    syncAlert();
+    syncNotice();
+    m_refreshLoop->started = true;
+    runRefreshLoop(m_store, m_refreshLoop);
+}
+
+void ContentView::setRefreshIntervalForTesting(std::chrono::milliseconds interval)
+{
+    m_refreshLoop->interval = interval;
+}
+
+bool ContentView::isRefreshTaskRunning() const
+{
+    return m_refreshLoop->started && !m_refreshLoop->finished;
+}
+
+QCoro::Task<> ContentView::runRefreshLoop(QPointer<WorkspaceStore> store,
+                                          std::shared_ptr<RefreshLoop> loop)
+{
+    struct Finish {
+        RefreshLoop *loop;
+        ~Finish() { loop->finished = true; }
+    } finish{loop.get()};
+
+    if (!store)
+        co_return;
+    co_await store->load();
+    // Only a cloud workspace is fetched again; the client is looked at once.
+    if (!store || loop->cancelled || !WorkspaceWindowRules::cloudAPI(*store))
+        co_return;
+    while (true) {
+        co_await WorkspaceWindowRules::refresh(store);
+        if (!store || loop->cancelled)
+            co_return;
+        co_await RefreshLoop::Sleep{loop.get()};
+        if (!store || loop->cancelled)
+            co_return;
+    }
+}

@@ -1,0 +1,77 @@
+#include "app/VestranoApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QVBoxLayout>
+
+// The resource initialiser is generated outside any namespace, so it is
+// called from one.
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+void ensureAppResources()
+{
+    static const bool done = [] {
+        initAppResources();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QString VestranoAppDelegate::appIconPath()
+{
+    return QStringLiteral(":/app/AppIcon.svg");
+}
+
+QString VestranoAppDelegate::brandMarkPath()
+{
+    return QStringLiteral(":/app/BrandMark.svg");
+}
+
+bool VestranoAppDelegate::applicationDidFinishLaunching(const QString &path)
+{
+    ensureAppResources();
+    if (!QFile::exists(path))
+        return false;
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return false;
+    const QIcon icon(path);
+    if (icon.pixmap(AppWindowMetrics().iconProbeSize).isNull())
+        return false;
+    QApplication::setWindowIcon(icon);
+    return true;
+}
+
+AppWindow::AppWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Vestrano"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    resize(metrics().defaultWidth, metrics().defaultHeight);
+}
+
+const AppWindowMetrics &AppWindow::metrics()
+{
+    static const AppWindowMetrics m;
+    return m;
+}
+
+void AppWindow::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}

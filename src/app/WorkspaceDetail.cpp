@@ -1,0 +1,231 @@
+#include "app/WorkspaceDetail.h"
+
+#include "app/WorkspaceWindowRules.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppButton.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/RoleLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+using enum WorkspacePage;
+
+// The pages whose screens lay themselves out over the whole column.
+bool fillsColumn(WorkspacePage page)
+{
+    switch (page) {
+    case approvals:
+    case overview:
+    case claimLedger:
+    case reports:
+    case disbursements:
+    case budgets:
+    case payouts:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The shared scrolling body: the page background under everything.
+class ScrollingBody : public QScrollArea {
+public:
+    explicit ScrollingBody(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        viewport()->setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), Palette::background());
+    }
+};
+} // namespace
+
+WorkspaceDetail::WorkspaceDetail(WorkspaceStore *store, WorkspacePage page, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_page(page)
+{
+    setAccessibleName(workspacePageTitle(page));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (store) {
+        for (auto signal : {&WorkspaceStore::isLoadingChanged, &WorkspaceStore::loadFailedChanged,
+                            &WorkspaceStore::teamChanged, &WorkspaceStore::isDeveloperChanged})
+            connect(store, signal, this, &WorkspaceDetail::refresh);
+    }
+    refresh();
+}
+
+const WorkspaceDetailMetrics &WorkspaceDetail::metrics()
+{
+    static const WorkspaceDetailMetrics m;
+    return m;
+}
+
+WorkspaceDetail::Shows WorkspaceDetail::decide() const
+{
+    if (!m_store)
+        return Shows::loading;
+    const WorkspaceStore &store = *m_store;
+    if (WorkspaceWindowRules::isDetailReady(store, m_page)) {
+        if (fillsColumn(m_page))
+            return Shows::screen;
+        if (m_page == developer && !store.isDeveloper())
+            return Shows::developerUnavailable;
+        return Shows::pageBody;
+    }
+    // A store that is loading and has also failed shows the loading state.
+    if (store.isLoading())
+        return Shows::loading;
+    if (!store.loadFailed())
+        return Shows::personnel;
+    return Shows::loadFailed;
+}
+
+void WorkspaceDetail::refresh()
+{
+    const Shows shows = decide();
+    if (m_built && shows == m_shows)
+        return;
+    m_shows = shows;
+    m_built = true;
+    rebuild();
+}
+
+void WorkspaceDetail::rebuild()
+{
+    delete m_content;
+    m_content = nullptr;
+    m_body = nullptr;
+
+    if (m_shows == Shows::screen) {
+        if (QWidget *screen = makeColumnScreen()) {
+            m_content = screen;
+            layout()->addWidget(screen);
+            return;
+        }
+    }
+
+    const WorkspaceDetailMetrics &m = metrics();
+    auto *scroll = new ScrollingBody(this);
+    auto *canvas = new QWidget(scroll);
+    canvas->setAutoFillBackground(false);
+    auto *centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->setSpacing(0);
+    auto *body = new QWidget(canvas);
+    body->setObjectName(QStringLiteral("pageBody"));
+    body->setAutoFillBackground(false);
+    body->setMaximumWidth(m.bodyMaximumWidth);
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(m.bodyPadding, m.bodyPadding, m.bodyPadding, m.bodyPadding);
+    stack->setSpacing(m.bodySpacing);
+    centring->addStretch();
+    centring->addWidget(body, 1);
+    centring->addStretch();
+    fillBody(body);
+    stack->addStretch(1);
+    scroll->setWidget(canvas);
+
+    m_body = scroll;
+    m_content = scroll;
+    layout()->addWidget(scroll);
+}
+
+QWidget *WorkspaceDetail::makeColumnScreen()
+{
+    // No screen of these pages is built into the app yet; until one is, its
+    // page shows its heading in the scrolling body.
+    return nullptr;
+}
+
+QWidget *WorkspaceDetail::makeHeading()
+{
+    const WorkspaceDetailMetrics &m = metrics();
+    auto *heading = new RoleLabel(workspacePageTitle(m_page), PaletteRole::primaryText);
+    heading->setObjectName(QStringLiteral("pageHeading"));
+    heading->setFontSpec(m.headingPixelSize, QFont::DemiBold);
+    heading->setWordWrap(true);
+    heading->setAccessibleName(workspacePageTitle(m_page));
+    return heading;
+}
+
+void WorkspaceDetail::fillBody(QWidget *body)
+{
+    const WorkspaceDetailMetrics &m = metrics();
+    auto *stack = static_cast<QVBoxLayout *>(body->layout());
+    stack->addWidget(makeHeading());
+    const bool cloud = m_store && WorkspaceWindowRules::cloudAPI(*m_store);
+
+    switch (m_shows) {
+    case Shows::screen:
+    case Shows::pageBody:
+        // The page's own screen goes under its heading once it exists.
+        break;
+    case Shows::developerUnavailable:
+        stack->addWidget(
+            new ContentUnavailableView(QStringLiteral("无开发者权限"), QStringLiteral("lock.shield")));
+        break;
+    case Shows::loading: {
+        auto *loading = new QWidget(body);
+        loading->setAutoFillBackground(false);
+        auto *layout = new QVBoxLayout(loading);
+        layout->setContentsMargins(m.loadingPadding, m.loadingPadding, m.loadingPadding,
+                                   m.loadingPadding);
+        layout->setSpacing(m.loadingSpacing);
+        const QString text =
+            cloud ? QStringLiteral("正在读取云端数据…") : QStringLiteral("正在读取本机数据…");
+        auto *spinner = new ProgressSpinner(ProgressSpinner::Size::regular, loading);
+        spinner->setAccessibleName(text);
+        layout->addWidget(spinner, 0, Qt::AlignHCenter);
+        auto *label = new RoleLabel(text, PaletteRole::secondaryText, loading);
+        label->setFontSpec(m.loadingPixelSize, QFont::Normal);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+        stack->addWidget(loading);
+        break;
+    }
+    case Shows::personnel:
+        // The personnel screen, which tells the user about their team
+        // membership, goes here once it exists.
+        break;
+    case Shows::loadFailed: {
+        auto *failure = new ContentUnavailableView(
+            cloud ? QStringLiteral("无法读取云端数据") : QStringLiteral("无法读取本机数据"),
+            QStringLiteral("externaldrive.badge.exclamationmark"),
+            cloud ? QStringLiteral("请检查网络连接后重试；云端数据不会因此删除。")
+                  : QStringLiteral("原有数据将保留，请检查文件权限后重试。"));
+        AppButton *retryButton = failure->addAction(QStringLiteral("重试"));
+        connect(retryButton, &QAbstractButton::clicked, this, [this] { retry(); });
+        stack->addWidget(failure);
+        break;
+    }
+    }
+}
+
+QCoro::Task<> WorkspaceDetail::retry()
+{
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store)
+        co_return;
+    // The load runs once per store; clearing the flag lets it run again.
+    store->setDidLoad(false);
+    co_await store->load();
+}

@@ -1,0 +1,329 @@
+#include "app/WorkspaceSidebar.h"
+
+#include "app/SidebarTeamSwitcher.h"
+#include "app/VestranoApp.h"
+#include "app/WorkspaceWindowRules.h"
+#include "model/PeopleRules.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/Palette.h"
+#include "ui/RoleLabel.h"
+#include "ui/SeparatorLine.h"
+#include "ui/Shapes.h"
+#include "ui/SidebarRow.h"
+#include "ui/PaletteLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+// The brand mark from the resources, scaled to fit its square.
+class BrandMarkView : public QWidget {
+public:
+    BrandMarkView(int side, QWidget *parent)
+        : QWidget(parent)
+    {
+        ensureAppResources();
+        m_renderer.load(VestranoAppDelegate::brandMarkPath());
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_renderer.isValid())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSizeF size = m_renderer.defaultSize();
+        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+        const QRectF box((width() - size.width()) / 2, (height() - size.height()) / 2,
+                         size.width(), size.height());
+        m_renderer.render(&painter, box);
+    }
+
+private:
+    QSvgRenderer m_renderer;
+};
+
+// The user's picture stand-in: the first letter of the first name on a
+// rounded square in a pale accent.
+class ProfileAvatar : public QWidget {
+public:
+    ProfileAvatar(int side, QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(side, side);
+    }
+
+    void setProfile(const PayeeProfile &profile)
+    {
+        m_initial = profile.firstName.trimmed().left(1).toUpper();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const QPainterPath shape = Shapes::continuousRoundedRect(box, box.width() * 0.3);
+        painter.fillPath(shape, Palette::tint(PaletteRole::accent, 0.14));
+        QFont f = font();
+        f.setPixelSize(qRound(box.height() * 0.4));
+        f.setWeight(QFont::DemiBold);
+        painter.setFont(f);
+        painter.setPen(Palette::accent());
+        painter.drawText(box, Qt::AlignCenter, m_initial);
+    }
+
+private:
+    QString m_initial;
+};
+
+QWidget *transparentContainer(QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setAutoFillBackground(false);
+    return widget;
+}
+} // namespace
+
+WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
+    : QWidget(parent)
+{
+    const WorkspaceSidebarMetrics &m = metrics();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(buildHeader());
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = transparentContainer(m_scroll);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(m.listHorizontalPadding, m.listTopPadding,
+                                     m.listHorizontalPadding, m.listBottomPadding);
+    m_listLayout->setSpacing(m.rowSpacing);
+    m_listLayout->addStretch();
+    m_scroll->setWidget(m_list);
+    layout->addWidget(m_scroll, 1);
+
+    auto *footerDivider = transparentContainer(this);
+    auto *dividerLayout = new QVBoxLayout(footerDivider);
+    dividerLayout->setContentsMargins(m.footerDividerHorizontalPadding, 0,
+                                      m.footerDividerHorizontalPadding, 0);
+    dividerLayout->addWidget(new SeparatorLine(footerDivider));
+    layout->addWidget(footerDivider);
+
+    layout->addWidget(buildProfileRow());
+
+    updateProfile();
+    rebuildRows();
+}
+
+const WorkspaceSidebarMetrics &WorkspaceSidebar::metrics()
+{
+    static const WorkspaceSidebarMetrics m;
+    return m;
+}
+
+QString WorkspaceSidebar::versionText()
+{
+    static const QString version = [] {
+        const QString named = QCoreApplication::applicationVersion();
+        return named.isEmpty() ? QStringLiteral("1.0.0") : named;
+    }();
+    return version;
+}
+
+QWidget *WorkspaceSidebar::buildHeader()
+{
+    const WorkspaceSidebarMetrics &m = metrics();
+    auto *header = transparentContainer(this);
+    auto *layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, m.headerBottomPadding);
+    layout->setSpacing(m.headerSpacing);
+
+    auto *brand = transparentContainer(header);
+    auto *brandLayout = new QHBoxLayout(brand);
+    brandLayout->setContentsMargins(m.brandHorizontalPadding, m.brandTopPadding,
+                                    m.brandHorizontalPadding, 0);
+    brandLayout->setSpacing(m.brandSpacing);
+    brandLayout->addWidget(new BrandMarkView(m.brandMarkSize, brand), 0, Qt::AlignVCenter);
+
+    auto *names = transparentContainer(brand);
+    auto *namesLayout = new QVBoxLayout(names);
+    namesLayout->setContentsMargins(0, 0, 0, 0);
+    namesLayout->setSpacing(m.productNameSpacing);
+    auto *product = new RoleLabel(QStringLiteral("Vestrano"), PaletteRole::primaryText, names);
+    product->setFontSpec(m.productNamePixelSize, QFont::DemiBold);
+    namesLayout->addWidget(product);
+    auto *version = new RoleLabel(QStringLiteral("v") + versionText(),
+                                  PaletteRole::secondaryText, names);
+    QFont versionFont = version->font();
+    versionFont.setPixelSize(m.versionPixelSize);
+    versionFont.setWeight(QFont::Normal);
+    versionFont.setLetterSpacing(QFont::AbsoluteSpacing, m.versionTracking);
+    version->setFont(versionFont);
+    version->setAccessibleName(QStringLiteral("版本 ") + versionText());
+    namesLayout->addWidget(version);
+    brandLayout->addWidget(names, 0, Qt::AlignVCenter);
+    brandLayout->addStretch();
+    layout->addWidget(brand);
+
+    auto *switcherBox = transparentContainer(header);
+    auto *switcherLayout = new QHBoxLayout(switcherBox);
+    switcherLayout->setContentsMargins(m.switcherHorizontalPadding, 0,
+                                       m.switcherHorizontalPadding, 0);
+    m_switcher = new SidebarTeamSwitcher(switcherBox);
+    switcherLayout->addWidget(m_switcher);
+    connect(m_switcher, &SidebarTeamSwitcher::select, this, &WorkspaceSidebar::selectTeam);
+    connect(m_switcher, &SidebarTeamSwitcher::create, this, &WorkspaceSidebar::createTeam);
+    connect(m_switcher, &SidebarTeamSwitcher::apply, this, &WorkspaceSidebar::applyToTeam);
+    layout->addWidget(switcherBox);
+    return header;
+}
+
+QWidget *WorkspaceSidebar::buildProfileRow()
+{
+    const WorkspaceSidebarMetrics &m = metrics();
+    auto *box = transparentContainer(this);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(m.profileOuterPadding, m.profileOuterPadding,
+                                  m.profileOuterPadding, m.profileOuterPadding);
+
+    m_profileRow = new InteractiveSurface(m.profileCornerRadius, false, box);
+    auto *content = transparentContainer(m_profileRow);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(m.profileInnerPadding, m.profileInnerPadding,
+                               m.profileInnerPadding, m.profileInnerPadding);
+    layout->setSpacing(m.profileSpacing);
+    m_avatar = new ProfileAvatar(m.avatarSize, content);
+    layout->addWidget(m_avatar);
+    m_profileName = new RoleLabel(QString(), PaletteRole::primaryText, content);
+    m_profileName->setFontSpec(m.profileNamePixelSize, QFont::Medium);
+    m_profileName->setElided(true);
+    layout->addWidget(m_profileName, 1);
+    layout->addWidget(new SymbolView(QStringLiteral("chevron.up.chevron.down"),
+                                     roleColor(PaletteRole::secondaryText),
+                                     m.profileChevronSize, content));
+    auto *surfaceLayout = new QVBoxLayout(m_profileRow);
+    surfaceLayout->setContentsMargins(0, 0, 0, 0);
+    surfaceLayout->addWidget(content);
+    connect(m_profileRow, &QAbstractButton::clicked, this, &WorkspaceSidebar::editProfile);
+    boxLayout->addWidget(m_profileRow);
+    return box;
+}
+
+void WorkspaceSidebar::setState(const State &state)
+{
+    const bool pagesChanged = !m_rowsBuilt || state.pages != m_state.pages;
+    const bool profileChanged = state.profile != m_state.profile;
+    m_state = state;
+    if (pagesChanged)
+        rebuildRows();
+    else
+        updateRows();
+    if (profileChanged)
+        updateProfile();
+    m_switcher->setState({.name = state.teamName,
+                          .teamID = state.teamID,
+                          .teams = state.teams,
+                          .switching = state.switchingTeam,
+                          .enabled = state.canSelectTeam});
+    m_list->setEnabled(!state.switchingTeam);
+}
+
+void WorkspaceSidebar::rebuildRows()
+{
+    const WorkspaceSidebarMetrics &m = metrics();
+    m_rowsBuilt = true;
+    // Everything but the closing stretch goes.
+    while (m_listLayout->count() > 1) {
+        QLayoutItem *item = m_listLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    m_rows.clear();
+    m_dividedPages.clear();
+
+    int at = 0;
+    for (qsizetype i = 0; i < m_state.pages.size(); ++i) {
+        const WorkspacePage page = m_state.pages.at(i);
+        if (WorkspaceWindowRules::startsSection(m_state.pages, i)) {
+            auto *divider = transparentContainer(m_list);
+            auto *dividerLayout = new QVBoxLayout(divider);
+            dividerLayout->setContentsMargins(0, m.sectionDividerPadding, 0,
+                                              m.sectionDividerPadding);
+            dividerLayout->addWidget(new SeparatorLine(divider));
+            divider->setObjectName(QStringLiteral("sectionDivider"));
+            m_listLayout->insertWidget(at++, divider);
+            m_dividedPages.append(page);
+        }
+        auto *row =
+            new SidebarRow(workspacePageSymbol(page), workspacePageTitle(page), m_list);
+        connect(row, &QAbstractButton::clicked, this, [this, page] { emit pageChosen(page); });
+        m_listLayout->insertWidget(at++, row);
+        m_rows.insert(page, row);
+    }
+    updateRows();
+}
+
+void WorkspaceSidebar::updateRows()
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const WorkspacePage page = it.key();
+        SidebarRow *row = it.value();
+        row->setSelected(m_state.page && *m_state.page == page);
+        const QString suffix = page == WorkspacePage::notifications
+                                   ? QStringLiteral(" 条未读")
+                                   : QStringLiteral(" 项待处理");
+        row->setBadge(m_state.badges.value(page, 0), suffix);
+    }
+}
+
+void WorkspaceSidebar::updateProfile()
+{
+    const PayeeProfile &profile = m_state.profile;
+    const QString name = fullName(profile);
+    static_cast<ProfileAvatar *>(m_avatar)->setProfile(profile);
+    m_profileName->setText(name);
+    m_profileRow->setToolTip(QStringLiteral("编辑个人资料（@") + profile.username +
+                             QStringLiteral("）"));
+    m_profileRow->setAccessibleName(QStringLiteral("编辑 ") + name +
+                                    QStringLiteral(" 的个人资料"));
+}
+
+SidebarRow *WorkspaceSidebar::row(WorkspacePage page) const
+{
+    return m_rows.value(page, nullptr);
+}
+
+int WorkspaceSidebar::sectionDividerCount() const
+{
+    return int(m_dividedPages.size());
+}
+
+QList<WorkspacePage> WorkspaceSidebar::pagesAfterDividers() const
+{
+    return m_dividedPages;
+}
+
+void WorkspaceSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::sidebarBackground());
+}

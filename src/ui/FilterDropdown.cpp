@@ -1,0 +1,382 @@
+#include "ui/FilterDropdown.h"
+
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+#include "ui/WidgetAccessibility.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardItemModel>
+
+namespace {
+QColor tintOf(const std::optional<PaletteRole> &tint)
+{
+    return tint ? Palette::color(*tint) : Palette::accent();
+}
+} // namespace
+
+FilterDropdownPopup::FilterDropdownPopup(FilterDropdown *dropdown)
+    : QFrame(dropdown, Qt::Popup)
+    , m_dropdown(dropdown)
+{
+    const FilterDropdownMetrics &m = FilterDropdown::metrics();
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(dropdown->label());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(m.popupPadding, m.popupPadding, m.popupPadding, m.popupPadding);
+    layout->setSpacing(m.popupPadding);
+    if (dropdown->isSearchable()) {
+        m_search = new QLineEdit(this);
+        m_search->setPlaceholderText(QStringLiteral("搜索"));
+        m_search->setAccessibleName(QStringLiteral("搜索"));
+        m_search->setClearButtonEnabled(true);
+        connect(m_search, &QLineEdit::textChanged, this, &FilterDropdownPopup::rebuild);
+        layout->addWidget(m_search);
+    }
+    m_model = new QStandardItemModel(this);
+    m_list = new QListView(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new FilterOptionDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(false);
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setAccessibleName(dropdown->label());
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    connect(m_list, &QListView::clicked, this, &FilterDropdownPopup::choose);
+    connect(m_list, &QListView::activated, this, &FilterDropdownPopup::choose);
+    layout->addWidget(m_list);
+    rebuild();
+    if (m_search)
+        m_search->setFocus();
+    else
+        m_list->setFocus();
+}
+
+void FilterDropdownPopup::rebuild()
+{
+    const QString needle = m_search ? m_search->text().trimmed() : QString();
+    m_model->clear();
+    const QList<FilterOption> &options = m_dropdown->options();
+    const int chosen = m_dropdown->currentIndex();
+    QString lastSection;
+    bool first = true;
+    QModelIndex current;
+    for (int i = 0; i < options.size(); ++i) {
+        const FilterOption &option = options.at(i);
+        if (!needle.isEmpty() && !option.title.contains(needle, Qt::CaseInsensitive))
+            continue;
+        if (!option.section.isEmpty() && (first || option.section != lastSection)) {
+            auto *heading = new QStandardItem(option.section);
+            heading->setFlags(Qt::ItemIsEnabled);
+            heading->setData(true, FilterOptionDelegate::SectionRole);
+            heading->setAccessibleText(option.section);
+            m_model->appendRow(heading);
+        }
+        lastSection = option.section;
+        first = false;
+        auto *item = new QStandardItem(option.title);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setData(option.symbol, FilterOptionDelegate::SymbolRole);
+        if (option.tint)
+            item->setData(int(*option.tint), FilterOptionDelegate::TintRole);
+        item->setData(i == chosen, FilterOptionDelegate::ChosenRole);
+        item->setData(i, FilterOptionDelegate::OptionIndexRole);
+        m_model->appendRow(item);
+        if (i == chosen)
+            current = item->index();
+    }
+    if (current.isValid())
+        m_list->setCurrentIndex(current);
+    const FilterDropdownMetrics &m = FilterDropdown::metrics();
+    int contentHeight = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        contentHeight += m_model->item(row)->data(FilterOptionDelegate::SectionRole).toBool()
+                             ? m.sectionHeight
+                             : m.rowHeight;
+    m_list->setFixedHeight(std::clamp(contentHeight + 2, m.rowHeight, m.popupMaximumHeight));
+    adjustSize();
+}
+
+QList<int> FilterDropdownPopup::visibleOptions() const
+{
+    QList<int> shown;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QVariant index = m_model->item(row)->data(FilterOptionDelegate::OptionIndexRole);
+        if (index.isValid())
+            shown.append(index.toInt());
+    }
+    return shown;
+}
+
+void FilterDropdownPopup::choose(const QModelIndex &index)
+{
+    const QVariant option = index.data(FilterOptionDelegate::OptionIndexRole);
+    if (!option.isValid())
+        return;
+    QPointer<FilterDropdownPopup> self(this);
+    m_dropdown->choose(option.toInt());
+    if (self)
+        close();
+}
+
+void FilterDropdownPopup::paintEvent(QPaintEvent *)
+{
+    const FilterDropdownMetrics &m = FilterDropdown::metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Palette::surface());
+    painter.setPen(QPen(Palette::border(), m.borderWidth));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+FilterDropdown::FilterDropdown(const QString &label, QWidget *parent)
+    : PaintedButton(parent)
+    , m_label(label)
+{
+    installWidgetAccessibility();
+    setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &FilterDropdown::showPopup);
+}
+
+const FilterDropdownMetrics &FilterDropdown::metrics()
+{
+    static const FilterDropdownMetrics m;
+    return m;
+}
+
+void FilterDropdown::setOptions(QList<FilterOption> options)
+{
+    m_options = std::move(options);
+    updateGeometry();
+    update();
+}
+
+void FilterDropdown::setCurrentValue(const QVariant &value)
+{
+    m_current = value;
+    update();
+}
+
+int FilterDropdown::currentIndex() const
+{
+    for (int i = 0; i < m_options.size(); ++i) {
+        if (m_options.at(i).value == m_current)
+            return i;
+    }
+    return -1;
+}
+
+void FilterDropdown::setSearchable(bool searchable)
+{
+    m_searchable = searchable;
+}
+
+void FilterDropdown::setMarksActive(bool marksActive)
+{
+    m_marksActive = marksActive;
+    update();
+}
+
+bool FilterDropdown::isMarkedActive() const
+{
+    return m_marksActive && !m_options.isEmpty() && currentIndex() != 0;
+}
+
+void FilterDropdown::setButtonWidths(int minimumWidth, std::optional<int> width)
+{
+    m_minimumWidth = minimumWidth;
+    m_width = width;
+    if (m_width)
+        setFixedWidth(std::max(*m_width, m_minimumWidth));
+    else
+        setMinimumWidth(m_minimumWidth);
+    updateGeometry();
+}
+
+void FilterDropdown::showPopup()
+{
+    if (m_popup)
+        return;
+    auto *popup = new FilterDropdownPopup(this);
+    m_popup = popup;
+    const FilterDropdownMetrics &m = metrics();
+    popup->setFixedWidth(std::max(width(), m.popupMinimumWidth));
+    popup->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height() + 4));
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        if (at.y() + popup->height() > available.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height() - 4);
+        at.setX(std::clamp(at.x(), available.left(),
+                           std::max(available.left(), available.right() - popup->width())));
+    }
+    popup->move(at);
+    popup->show();
+}
+
+void FilterDropdown::choose(int optionIndex)
+{
+    if (optionIndex < 0 || optionIndex >= m_options.size())
+        return;
+    const QVariant value = m_options.at(optionIndex).value;
+    m_current = value;
+    update();
+    emit valueChosen(value);
+}
+
+QFont FilterDropdown::labelFont() const
+{
+    QFont f = font();
+    f.setPixelSize(metrics().labelPixelSize);
+    return f;
+}
+
+QFont FilterDropdown::titleFont() const
+{
+    QFont f = font();
+    f.setPixelSize(metrics().titlePixelSize);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
+QSize FilterDropdown::sizeHint() const
+{
+    const FilterDropdownMetrics &m = metrics();
+    const int index = currentIndex();
+    const QString title = index >= 0 ? m_options.at(index).title : QString();
+    const int content = QFontMetrics(labelFont()).horizontalAdvance(m_label) + m.spacing +
+                        m.symbolSize + m.spacing +
+                        QFontMetrics(titleFont()).horizontalAdvance(title) + m.spacing +
+                        m.chevronSize + 2 * m.horizontalPadding;
+    int width = std::max(content, m_minimumWidth);
+    if (m_width)
+        width = std::max(*m_width, m_minimumWidth);
+    return {width, m.height};
+}
+
+QSize FilterDropdown::minimumSizeHint() const
+{
+    return {m_width ? std::max(*m_width, m_minimumWidth) : m_minimumWidth, metrics().height};
+}
+
+QPainterPath FilterDropdown::hitShape() const
+{
+    return Shapes::continuousRoundedRect(QRectF(rect()), metrics().cornerRadius);
+}
+
+void FilterDropdown::paintEvent(QPaintEvent *)
+{
+    const FilterDropdownMetrics &m = metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(m.disabledOpacity);
+    const QRectF box(rect());
+    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), Palette::surface());
+    if (hoverLevel() > 0 || isPressed()) {
+        painter.fillPath(
+            Shapes::continuousRoundedRect(box, m.cornerRadius),
+            Palette::tint(PaletteRole::accent, m.hoverTint * (isPressed() ? 1.0 : hoverLevel())));
+    }
+    painter.setPen(QPen(hasVisibleFocus() ? Palette::accent() : Palette::border(), m.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+
+    qreal x = m.horizontalPadding;
+    const qreal midY = box.height() / 2;
+    painter.setFont(labelFont());
+    painter.setPen(Palette::secondaryText());
+    const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(m_label);
+    painter.drawText(QRectF(x, 0, labelWidth, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     m_label);
+    x += labelWidth + m.spacing;
+
+    const int index = currentIndex();
+    const QColor titleColor = isMarkedActive() ? Palette::accent() : Palette::primaryText();
+    const qreal chevronX = box.width() - m.horizontalPadding - m.chevronSize;
+    if (index >= 0) {
+        const FilterOption &option = m_options.at(index);
+        if (!option.symbol.isEmpty()) {
+            Symbol::paint(&painter,
+                          QRectF(x, midY - m.symbolSize / 2.0, m.symbolSize, m.symbolSize),
+                          option.symbol, option.tint ? tintOf(option.tint) : titleColor);
+            x += m.symbolSize + m.spacing;
+        }
+        painter.setFont(titleFont());
+        painter.setPen(titleColor);
+        const QRectF titleRect(x, 0, std::max(0.0, chevronX - m.spacing - x), box.height());
+        painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(titleFont())
+                             .elidedText(option.title, Qt::ElideRight, int(titleRect.width())));
+    }
+    Symbol::paint(&painter,
+                  QRectF(chevronX, midY - m.chevronSize / 2.0, m.chevronSize, m.chevronSize),
+                  QStringLiteral("chevron.down"), Palette::secondaryText());
+}
+
+void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    const FilterDropdownMetrics &m = FilterDropdown::metrics();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF row(option.rect);
+    QFont f = option.font;
+    if (index.data(SectionRole).toBool()) {
+        f.setPixelSize(m.sectionPixelSize);
+        f.setWeight(QFont::DemiBold);
+        painter->setFont(f);
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(row.adjusted(m.horizontalPadding / 2.0, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignBottom, index.data().toString());
+        painter->restore();
+        return;
+    }
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool current = option.state & QStyle::State_HasFocus;
+    if (hovered || current) {
+        painter->fillPath(Shapes::continuousRoundedRect(row, m.rowCornerRadius),
+                          Palette::tint(PaletteRole::accent, m.hoverTint));
+    }
+    qreal x = row.left() + m.horizontalPadding / 2.0;
+    const qreal midY = row.center().y();
+    const QVariant tint = index.data(TintRole);
+    const QColor symbolColor =
+        tint.isValid() ? Palette::color(PaletteRole(tint.toInt())) : Palette::secondaryText();
+    const QString symbol = index.data(SymbolRole).toString();
+    if (!symbol.isEmpty())
+        Symbol::paint(painter, QRectF(x, midY - m.symbolSize / 2.0, m.symbolSize, m.symbolSize),
+                      symbol, symbolColor);
+    x += m.symbolSize + m.spacing;
+    const bool chosen = index.data(ChosenRole).toBool();
+    f.setPixelSize(m.titlePixelSize);
+    f.setWeight(chosen ? QFont::DemiBold : QFont::Normal);
+    painter->setFont(f);
+    painter->setPen(Palette::primaryText());
+    const qreal right = row.right() - m.horizontalPadding / 2.0 - m.checkmarkSize - m.spacing;
+    const QRectF titleRect(x, row.top(), std::max(0.0, right - x), row.height());
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight,
+                                                 int(titleRect.width())));
+    if (chosen)
+        Symbol::paint(painter,
+                      QRectF(row.right() - m.horizontalPadding / 2.0 - m.checkmarkSize,
+                             midY - m.checkmarkSize / 2.0, m.checkmarkSize, m.checkmarkSize),
+                      QStringLiteral("checkmark"), Palette::accent());
+    painter->restore();
+}
+
+QSize FilterOptionDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    const FilterDropdownMetrics &m = FilterDropdown::metrics();
+    return {option.rect.width(), index.data(SectionRole).toBool() ? m.sectionHeight : m.rowHeight};
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "ui/BudgetScope.h"
+#include "ui/PaintedButton.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVariant>
+
+#include <optional>
+
+class QLineEdit;
+class QListView;
+class QStandardItemModel;
+
+struct FilterDropdownMetrics {
+    int height = 32;
+    qreal cornerRadius = 8;
+    qreal borderWidth = 1;
+    int horizontalPadding = 12;
+    int spacing = 6;
+    int labelPixelSize = 12;
+    int titlePixelSize = 13;
+    int symbolSize = 14;
+    int chevronSize = 10;
+    // The list.
+    int popupMinimumWidth = 240;
+    int popupMaximumHeight = 360;
+    int popupPadding = 6;
+    int rowHeight = 30;
+    int sectionHeight = 26;
+    int checkmarkSize = 12;
+    int sectionPixelSize = 11;
+    qreal rowCornerRadius = 6;
+    qreal hoverTint = 0.08;
+    qreal disabledOpacity = 0.4;
+};
+
+class FilterDropdown;
+
+// The list a FilterDropdown opens: an optional search field over a list of
+// the options under their section headings, the chosen one checked.
+class FilterDropdownPopup : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit FilterDropdownPopup(FilterDropdown *dropdown);
+
+    [[nodiscard]] QLineEdit *searchField() const { return m_search; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    // The options shown now, after the search.
+    [[nodiscard]] QList<int> visibleOptions() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void choose(const QModelIndex &index);
+
+    FilterDropdown *m_dropdown;
+    QLineEdit *m_search = nullptr;
+    QListView *m_list;
+    QStandardItemModel *m_model;
+};
+
+// A button that names a filter ("范围") and shows the chosen option's symbol
+// and title; clicking it opens the list of options, and picking one reports
+// it. Values are QVariants compared with ==.
+class FilterDropdown : public PaintedButton {
+    Q_OBJECT
+
+public:
+    explicit FilterDropdown(const QString &label, QWidget *parent = nullptr);
+
+    [[nodiscard]] static const FilterDropdownMetrics &metrics();
+
+    [[nodiscard]] QString label() const { return m_label; }
+    [[nodiscard]] const QList<FilterOption> &options() const { return m_options; }
+    void setOptions(QList<FilterOption> options);
+    [[nodiscard]] QVariant currentValue() const { return m_current; }
+    // Shows `value` as chosen; emits nothing.
+    void setCurrentValue(const QVariant &value);
+    // The option shown as chosen; -1 when the value is none of them.
+    [[nodiscard]] int currentIndex() const;
+
+    [[nodiscard]] bool isSearchable() const { return m_searchable; }
+    void setSearchable(bool searchable);
+    // When on, a chosen value other than the first option's shows in the accent.
+    void setMarksActive(bool marksActive);
+    [[nodiscard]] bool isMarkedActive() const;
+    void setButtonWidths(int minimumWidth, std::optional<int> width);
+
+    // The open list, if any.
+    [[nodiscard]] FilterDropdownPopup *popup() const { return m_popup; }
+    void showPopup();
+    // What the list reports when an option is picked.
+    void choose(int optionIndex);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The user picked an option (also the one already chosen).
+    void valueChosen(const QVariant &value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] QPainterPath hitShape() const override;
+
+private:
+    [[nodiscard]] QFont labelFont() const;
+    [[nodiscard]] QFont titleFont() const;
+
+    QString m_label;
+    QList<FilterOption> m_options;
+    QVariant m_current;
+    bool m_searchable = false;
+    bool m_marksActive = false;
+    int m_minimumWidth = 0;
+    std::optional<int> m_width;
+    QPointer<FilterDropdownPopup> m_popup;
+};
+
+// Paints the rows of a dropdown's list from the item roles.
+class FilterOptionDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    enum Role {
+        SectionRole = Qt::UserRole + 1,
+        SymbolRole,
+        TintRole,
+        ChosenRole,
+        OptionIndexRole,
+    };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

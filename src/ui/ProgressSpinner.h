@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+struct ProgressSpinnerMetrics {
+    int smallSize = 16;
+    int regularSize = 28;
+    // Stroke width as a share of the side.
+    qreal strokeShare = 0.12;
+    // The lit part of the ring, in degrees.
+    int arcSpan = 270;
+    int turnMs = 900;
+    qreal trackOpacity = 0.18;
+};
+
+// An activity indicator: a ring whose lit part turns while the work runs.
+// With reduced motion it stands still. It reports itself as a busy progress
+// bar under its accessible name.
+class ProgressSpinner : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Size { small, regular };
+
+    explicit ProgressSpinner(Size size = Size::regular, QWidget *parent = nullptr);
+
+    [[nodiscard]] static const ProgressSpinnerMetrics &metrics();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_side;
+    QVariantAnimation m_turn;
+};

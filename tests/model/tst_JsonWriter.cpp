@@ -1,0 +1,141 @@
+#include "model/ClaimEvent.h"
+#include "model/WorkspaceSnapshot.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+// The streaming writer must give exactly the bytes of Qt's writer over the
+// record's QJsonObject, for every kind of text and number.
+class TestJsonWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textsAreEscapedAsQtDoes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << u"Lee Ka Ho"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quotes and backslash") << u"say \"hi\" \\ there /"_s;
+        QTest::newRow("short escapes") << u"a\bb\fc\nd\re\tf"_s;
+        QTest::newRow("other controls") << QString(QChar(0x1)) + QChar(0x1f) + QChar(0x0);
+        QTest::newRow("delete") << QString(QChar(0x7f));
+        QTest::newRow("two-byte") << u"café ü ß"_s;
+        QTest::newRow("three-byte") << u"提交报销单 €"_s;
+        QTest::newRow("astral") << u"😀 𝄞"_s;
+        QTest::newRow("non-characters") << QString(QChar(0xfffe)) + QChar(0xffff) + QChar(0xfdd0);
+        QTest::newRow("lone high surrogate") << QString(QChar(0xd800)) + u"x"_s;
+        QTest::newRow("high surrogate at the end") << u"x"_s + QChar(0xdbff);
+        QTest::newRow("lone low surrogate") << QString(QChar(0xdc00)) + QChar(0xdfff);
+        QTest::newRow("reversed pair") << QString(QChar(0xdc00)) + QChar(0xd800);
+        QTest::newRow("long") << QString(5000, QChar(u'é'));
+    }
+    void textsAreEscapedAsQtDoes() {
+        QFETCH(QString, text);
+        ClaimEvent event{.id = QUuid::createUuid(),
+                         .date = Date(0),
+                         .action = text,
+                         .actorName = text + text,
+                         .note = QString()};
+        QCOMPARE(Json::write(event), Json::write(event.toJson()));
+
+        WorkspaceSnapshot snapshot;
+        snapshot.profile.firstName = text;
+        snapshot.usernameOwners = QMap<QString, QUuid>{
+            {text, QUuid::createUuid()}, {u"a"_s, QUuid()}, {u"z"_s + text, QUuid::createUuid()}};
+        QCOMPARE(Json::write(snapshot), Json::write(snapshot.toJson()));
+    }
+
+    void mapKeysSortAsQJsonObjectDoes() {
+        WorkspaceSnapshot snapshot;
+        snapshot.usernameOwners = QMap<QString, QUuid>();
+        for (const QString &name : {u"b"_s, u"aa"_s, u"B"_s, u""_s, u"é"_s, u"😀"_s,
+                                    QString(QChar(0xfffd)), u"a"_s, u"z"_s})
+            snapshot.usernameOwners->insert(name, QUuid::createUuid());
+        QCOMPARE(Json::write(snapshot), Json::write(snapshot.toJson()));
+    }
+
+    void numbersAreWrittenAsQtDoes_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("date");
+        QTest::newRow("zero") << u"0"_s << 0.0;
+        QTest::newRow("money") << u"1234.56"_s << 790000000.125;
+        QTest::newRow("round hundred thousand") << u"100000"_s << 100000.0;
+        QTest::newRow("tiny") << u"0.0001"_s << 1e-7;
+        QTest::newRow("negative") << u"-0.01"_s << -86400.5;
+        QTest::newRow("twelve digits") << u"999999999999.999"_s << 99999999999.0;
+        QTest::newRow("whole beyond 2^53") << u"100000000000000000"_s << 9007199254740994.0;
+        QTest::newRow("whole beyond 64 bits") << u"9300000000000000000"_s << -9.3e18;
+        QTest::newRow("negative zero") << u"-0"_s << -0.0;
+        QTest::newRow("beyond a double's digits") << u"12345678901234567890.12"_s << 1e11;
+    }
+    void numbersAreWrittenAsQtDoes() {
+        QFETCH(QString, amount);
+        QFETCH(double, date);
+        Budget budget;
+        budget.total = Decimal::fromString(QStringView(amount));
+        QVERIFY(budget.total);
+        budget.deadline = Date(date);
+        budget.payouts.append(Payout{.id = QUuid::createUuid(),
+                                     .payeeID = QUuid(),
+                                     .amount = -*budget.total,
+                                     .date = Date(-date),
+                                     .reference = u"r"_s});
+        QCOMPARE(Json::write(budget), Json::write(budget.toJson()));
+    }
+
+    // Reading takes a shortcut for most numbers; it must give what the
+    // round-trip text of the double gives.
+    void decimalsReadAsTheirRoundTripText() {
+        QList<double> values{0.0,
+                             -0.0,
+                             0.1,
+                             0.30000000000000004,
+                             1e-7,
+                             1234.56,
+                             7.825,
+                             8.456,
+                             100000.0,
+                             999999999999.999,
+                             1e15,
+                             1e16,
+                             1e21,
+                             5e-324,
+                             1.7976931348623157e308,
+                             -42.005,
+                             0.005,
+                             9007199254740993.0,
+                             123456789012345.6,
+                             1.2345678901234567e-5};
+        QRandomGenerator random(7);
+        for (int i = 0; i < 20000; ++i) {
+            values.append(double(random.bounded(100000000)) / 100.0);
+            values.append(std::ldexp(random.generateDouble() - 0.5, int(random.bounded(120)) - 60));
+        }
+        for (double value : values) {
+            const auto shortcut = JsonReader::toDecimal(QJsonValue(value));
+            const auto text = Decimal::fromJsonNumber(value);
+            QCOMPARE(shortcut.has_value(), text.has_value());
+            if (shortcut)
+                QVERIFY2(*shortcut == *text, qPrintable(QString::number(value, 'g', 17)));
+        }
+    }
+
+    void nonFiniteNumbersAreFlagged() {
+        Budget budget;
+        budget.total = Decimal::nan();
+        Json::TextSink sink;
+        sink.writeRecord(budget);
+        QVERIFY(sink.wroteNonFiniteNumber());
+        QCOMPARE(sink.take(), Json::write(budget.toJson()));
+
+        Json::TextSink clean;
+        clean.writeRecord(Budget());
+        QVERIFY(!clean.wroteNonFiniteNumber());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonWriter)
+#include "tst_JsonWriter.moc"

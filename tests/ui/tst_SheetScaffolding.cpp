@@ -1,0 +1,430 @@
+#include "ui/AppCheckbox.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/MemberIdentity.h"
+#include "ui/MemberPermissionRow.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SheetActionBar.h"
+#include "ui/SheetDialog.h"
+#include "ui/UiTestSupport.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using UiTest::findVisibleByAccessibleName;
+
+namespace {
+struct Window : UiTest::Stage {
+    explicit Window(QWidget *content, QSize size = {560, 240})
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        layout->addStretch(1);
+        resize(size);
+    }
+};
+
+// Counts what a footer's buttons do.
+struct FooterCalls {
+    int leading = 0;
+    int destructive = 0;
+    int cancel = 0;
+    int save = 0;
+
+    EditorFooterArguments arguments()
+    {
+        EditorFooterArguments a;
+        a.buttonTitle = QStringLiteral("保存");
+        a.cancel = [this] {
+            ++cancel;
+        };
+        a.save = [this] {
+            ++save;
+        };
+        return a;
+    }
+};
+
+QWidget *tallContent(int height)
+{
+    auto *content = new QWidget;
+    content->setMinimumHeight(height);
+    content->setAccessibleName(QStringLiteral("根页面内容"));
+    return content;
+}
+} // namespace
+
+class TestSheetScaffolding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setReducedMotion(true); }
+    void cleanup() { Animations::setReducedMotion(true); }
+
+    void errorLineAppearsOnlyWithTextAndGivesWay()
+    {
+        auto *bar = new SheetActionBar;
+        auto *close = new AppButton(QStringLiteral("关闭"));
+        auto *retry = new AppButton(QStringLiteral("重新尝试上传"));
+        bar->addStretch();
+        bar->addWidget(close);
+        bar->addWidget(retry);
+        Window window(bar, {380, 240});
+        window.showActive();
+        QVERIFY(!bar->errorLine()->isVisible());
+
+        const QString error = QStringLiteral("保存失败：网络连接已断开，请检查网络后再试一次。"
+                                             "这条错误信息很长，会换行并让位给按钮。");
+        bar->setError(error);
+        QTRY_VERIFY(bar->errorLine()->isVisible());
+        QCoreApplication::processEvents();
+        PaletteLabel *text = bar->errorLine()->textLabel();
+        QCOMPARE(UiTest::accessibleNameOf(text), error);
+        QCOMPARE(bar->errorLine()->symbolView()->symbol(),
+                 QStringLiteral("exclamationmark.circle"));
+        QCOMPARE(text->color(), Palette::systemRed());
+        QVERIFY(text->height() >= 2 * text->lineHeight());
+        QCOMPARE(close->size(), close->sizeHint());
+        QCOMPARE(retry->size(), retry->sizeHint());
+        QVERIFY(retry->geometry().right() < bar->width());
+
+        bar->setError(QString());
+        QVERIFY(!bar->errorLine()->isVisible());
+    }
+
+    void footerShowsOptionalActionsOnlyAsPairs_data()
+    {
+        QTest::addColumn<bool>("leadingTitle");
+        QTest::addColumn<bool>("leadingAction");
+        QTest::addColumn<bool>("destructiveTitle");
+        QTest::addColumn<bool>("destructiveAction");
+        QTest::newRow("none") << false << false << false << false;
+        QTest::newRow("titles only") << true << false << true << false;
+        QTest::newRow("actions only") << false << true << false << true;
+        QTest::newRow("both pairs") << true << true << true << true;
+        QTest::newRow("leading pair only") << true << true << true << false;
+    }
+    void footerShowsOptionalActionsOnlyAsPairs()
+    {
+        QFETCH(bool, leadingTitle);
+        QFETCH(bool, leadingAction);
+        QFETCH(bool, destructiveTitle);
+        QFETCH(bool, destructiveAction);
+        FooterCalls calls;
+        EditorFooterArguments arguments = calls.arguments();
+        if (leadingTitle)
+            arguments.leadingTitle = QStringLiteral("复制");
+        if (leadingAction)
+            arguments.leadingAction = [&] {
+                ++calls.leading;
+            };
+        if (destructiveTitle)
+            arguments.destructiveTitle = QStringLiteral("删除预算");
+        if (destructiveAction)
+            arguments.destructive = [&] {
+                ++calls.destructive;
+            };
+        auto *footer = new EditorFooter(arguments);
+        Window window(footer);
+        window.showActive();
+
+        auto *leading = findVisibleByAccessibleName<AppButton>(footer, QStringLiteral("复制"));
+        auto *danger = findVisibleByAccessibleName<AppButton>(footer, QStringLiteral("删除预算"));
+        QCOMPARE(leading != nullptr, leadingTitle && leadingAction);
+        QCOMPARE(danger != nullptr, destructiveTitle && destructiveAction);
+        if (leading) {
+            QCOMPARE(leading->effectiveKind(), AppButtonKind::secondary);
+            QTest::mouseClick(leading, Qt::LeftButton);
+            QCOMPARE(calls.leading, 1);
+        }
+        if (danger) {
+            QCOMPARE(danger->effectiveKind(), AppButtonKind::danger);
+            QVERIFY(danger->x() < footer->cancelButton()->x());
+            QTest::mouseClick(danger, Qt::LeftButton);
+            QCOMPARE(calls.destructive, 1);
+        }
+        QCOMPARE(calls.save + calls.cancel, 0);
+        // Cancel and confirm always close the row at its trailing end.
+        QVERIFY(footer->cancelButton()->x() < footer->confirmButton()->x());
+    }
+
+    void busyFooterAnswersNothing()
+    {
+        FooterCalls calls;
+        EditorFooterArguments arguments = calls.arguments();
+        arguments.primaryKind = AppButtonKind::danger;
+        // In a sheet, as editors use it: Escape must not reach the dialog either.
+        auto *sheet = new SheetDialog;
+        auto *layout = new QVBoxLayout(sheet);
+        auto *field = new QLineEdit(sheet);
+        layout->addWidget(field);
+        auto *footer = new EditorFooter(arguments, sheet);
+        layout->addWidget(footer);
+        sheet->resize(560, 200);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QPointer<SheetDialog> alive(sheet);
+        field->setFocus();
+
+        AppButton *confirm = findVisibleByAccessibleName<AppButton>(sheet, QStringLiteral("保存"));
+        AppButton *cancel = findVisibleByAccessibleName<AppButton>(sheet, QStringLiteral("取消"));
+        QVERIFY(confirm && cancel);
+        QCOMPARE(confirm->effectiveKind(), AppButtonKind::danger);
+
+        footer->setBusy(true);
+        sheet->setDismissible(false);
+        QCOMPARE(confirm->text(), QStringLiteral("处理中…"));
+        QVERIFY(findVisibleByAccessibleName(sheet, QStringLiteral("处理中…")));
+        QVERIFY(!confirm->isEnabled() && !cancel->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls.save, 0);
+        QCOMPARE(calls.cancel, 0);
+        QVERIFY(alive && sheet->isVisible());
+
+        footer->setBusy(false);
+        sheet->setDismissible(true);
+        QCOMPARE(confirm->text(), QStringLiteral("保存"));
+        // The confirm button has no key of its own: Return in the field does nothing.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(calls.save, 0);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(calls.cancel, 1);
+        // Escape ran the footer's cancel, not the dialog's own rejection.
+        QVERIFY(alive && sheet->isVisible());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(calls.save, 1);
+        sheet->close();
+    }
+
+    void checkboxTogglesAnywhereOnItsRow()
+    {
+        auto *box =
+            new AppCheckbox(QStringLiteral("同时通知预算管理员，并在邮件中附上本次修改的摘要"));
+        Window window(box, {260, 120});
+        window.showActive();
+        QCOMPARE(UiTest::accessibleRoleOf(box), QAccessible::CheckBox);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(box->indicator()->symbol(), QStringLiteral("square"));
+        QCOMPARE(box->indicator()->color(), Palette::accent());
+        QVERIFY(box->label()->height() >= 2 * box->label()->lineHeight());
+
+        // On the text, far from the square.
+        const QPoint onText = box->label()->geometry().center();
+        QTest::mouseClick(box, Qt::LeftButton, {}, onText);
+        QVERIFY(box->isChecked());
+        QCOMPARE(box->indicator()->symbol(), QStringLiteral("checkmark.square.fill"));
+        QVERIFY(box->isSelected());
+        QVERIFY(UiTest::accessibleStateOf(box).checked);
+
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->indicator()->geometry().center());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!box->isSelected());
+
+        box->setEnabled(false);
+        QTest::mouseClick(box, Qt::LeftButton, {}, onText);
+        QVERIFY(!box->isChecked());
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(box->graphicsEffect());
+        QVERIFY(fade);
+        QCOMPARE(fade->opacity(), 0.45);
+    }
+
+    void indicatorShowsMixedBeforeSelected_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("mixed");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("neither") << false << false << QStringLiteral("square");
+        QTest::newRow("selected") << true << false << QStringLiteral("checkmark.square.fill");
+        QTest::newRow("mixed") << false << true << QStringLiteral("minus.square.fill");
+        QTest::newRow("both") << true << true << QStringLiteral("minus.square.fill");
+    }
+    void indicatorShowsMixedBeforeSelected()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, mixed);
+        QFETCH(QString, symbol);
+        MemberSelectionIndicator indicator(selected, mixed, systemRedColor());
+        QCOMPARE(indicator.symbol(), symbol);
+        QCOMPARE(indicator.size(), QSize(24, 24));
+        QCOMPARE(indicator.color(), Palette::systemRed());
+        QVERIFY(UiTest::accessibleStateOf(&indicator).invisible);
+    }
+
+    void permissionRowGivesTheAccessoryExactly100Points_data()
+    {
+        QTest::addColumn<int>("accessoryWidth");
+        QTest::newRow("narrow accessory") << 24;
+        QTest::newRow("wide accessory") << 300;
+    }
+    void permissionRowGivesTheAccessoryExactly100Points()
+    {
+        QFETCH(int, accessoryWidth);
+        PayeeProfile member;
+        member.firstName = QStringLiteral("mei ling");
+        member.lastName = QStringLiteral("WONG");
+        member.username = QStringLiteral("meiling.wong");
+        auto *accessory = new QWidget;
+        accessory->setMinimumWidth(std::min(accessoryWidth, 100));
+        accessory->resize(accessoryWidth, 20);
+        accessory->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *row = new MemberPermissionRow(member, accessory);
+        Window window(row);
+        window.showActive();
+
+        QCOMPARE(row->accessorySlot()->width(), 100);
+        QVERIFY(accessory->width() <= 100);
+        QCOMPARE(accessory->mapTo(row, QPoint(accessory->width(), 0)).x(), row->width());
+        QVERIFY(row->height() >= 48);
+        QVERIFY(findVisibleByAccessibleName(row, QStringLiteral("Mei Ling Wong")));
+        QVERIFY(findVisibleByAccessibleName(row, QStringLiteral("@meiling.wong")));
+        QVERIFY(findVisibleByAccessibleName(row, QStringLiteral("Mei Ling Wong 的头像")));
+    }
+
+    void collapsibleSectionOpensFromItsHeader()
+    {
+        auto *content = new QLabel(QStringLiteral("隐藏的内容"));
+        content->setAccessibleName(QStringLiteral("隐藏的内容"));
+        auto *section = new CollapsibleSection(QStringLiteral("高级设置"), false, content);
+        Window window(section);
+        window.showActive();
+
+        auto *header =
+            findVisibleByAccessibleName<CollapsibleHeader>(&window, QStringLiteral("高级设置"));
+        QVERIFY(header);
+        QVERIFY(!content->isVisible());
+        QCOMPARE(header->chevron()->symbol(), QStringLiteral("chevron.down"));
+        QCOMPARE(UiTest::accessibleValueOf(header), QStringLiteral("已收起"));
+
+        // Anywhere on the header, the empty middle included.
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+        QVERIFY(content->isVisible());
+        QCOMPARE(header->chevron()->symbol(), QStringLiteral("chevron.up"));
+        QCOMPARE(UiTest::accessibleValueOf(header), QStringLiteral("已展开"));
+
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+        QVERIFY(!content->isVisible());
+        QCOMPARE(UiTest::accessibleValueOf(header), QStringLiteral("已收起"));
+    }
+
+    void collapsingFadesBeforeHiding()
+    {
+        Animations::setReducedMotion(false);
+        auto *content = new QLabel(QStringLiteral("内容"));
+        auto *section = new CollapsibleSection(QStringLiteral("高级设置"), true, content);
+        Window window(section);
+        window.showActive();
+        section->setExpanded(false);
+        // Still there while it fades, gone once faded.
+        QVERIFY(content->isVisible());
+        QTRY_VERIFY(qobject_cast<QGraphicsOpacityEffect *>(content->graphicsEffect()));
+        QTRY_VERIFY(!content->isVisible());
+        QVERIFY(!content->graphicsEffect());
+    }
+
+    void scrollablePageColumnIsAtMost1200Wide_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<int>("columnX");
+        QTest::newRow("wide window") << 1600 << 1200 << 200;
+        QTest::newRow("narrow window") << 800 << 800 << 0;
+    }
+    void scrollablePageColumnIsAtMost1200Wide()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, columnWidth);
+        QFETCH(int, columnX);
+        auto *page = new ScrollablePage;
+        auto *content = new QWidget;
+        content->setMinimumHeight(40);
+        page->addWidget(content);
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        window.resize(windowWidth, 300);
+        window.showActive();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(page->column()->width(), columnWidth);
+        QCOMPARE(page->column()->x(), columnX);
+        const ScrollablePageMetrics &m = ScrollablePage::metrics();
+        QCOMPARE(content->mapTo(page->column(), QPoint()), QPoint(m.padding, m.padding));
+        QCOMPARE(content->width(), columnWidth - 2 * m.padding);
+    }
+
+    void drillDownShowsOneLayerAndKeepsTheRootsState()
+    {
+        QStringList built;
+        auto *pages =
+            new DrillDownPages(tallContent(2000), [&](const QVariant &destination) -> QWidget * {
+                built.append(destination.toString());
+                auto *detail = new QLabel(destination.toString());
+                detail->setAccessibleName(destination.toString());
+                return detail;
+            });
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pages);
+        window.resize(600, 400);
+        window.showActive();
+        QCoreApplication::processEvents();
+
+        ScrollablePage *root = pages->rootPage();
+        QVERIFY(root->isVisible());
+        QVERIFY(!pages->detailPage());
+        root->verticalScrollBar()->setValue(700);
+
+        pages->setDestination(QStringLiteral("预算甲"));
+        QVERIFY(pages->detailPage());
+        QVERIFY(findVisibleByAccessibleName(&window, QStringLiteral("预算甲")));
+        QVERIFY(!root->isVisible());
+        QVERIFY(!root->isEnabled());
+        QVERIFY(!findVisibleByAccessibleName(&window, QStringLiteral("根页面内容")));
+
+        QPointer<ScrollablePage> first = pages->detailPage();
+        pages->setDestination(QStringLiteral("预算甲"));
+        QCOMPARE(pages->detailPage(), first.data());
+        pages->setDestination(QStringLiteral("预算乙"));
+        QVERIFY(pages->detailPage() != first);
+        QVERIFY(findVisibleByAccessibleName(&window, QStringLiteral("预算乙")));
+        QVERIFY(!findVisibleByAccessibleName(&window, QStringLiteral("预算甲")));
+        QTRY_VERIFY(!first);
+        QCOMPARE(built, (QStringList{QStringLiteral("预算甲"), QStringLiteral("预算乙")}));
+
+        pages->setDestination(std::nullopt);
+        QVERIFY(!pages->detailPage());
+        QVERIFY(root->isVisible());
+        QVERIFY(root->isEnabled());
+        QCOMPARE(root->verticalScrollBar()->value(), 700);
+    }
+
+    void drillDownRootTurnsInertAtOnceWhileFading()
+    {
+        Animations::setReducedMotion(false);
+        auto *pages = new DrillDownPages(tallContent(100), [](const QVariant &) -> QWidget * {
+            return new QLabel(QStringLiteral("详情"));
+        });
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(pages);
+        window.resize(500, 300);
+        window.showActive();
+
+        pages->setDestination(1);
+        QVERIFY(!pages->rootPage()->isEnabled());
+        QVERIFY(pages->detailPage()->isVisible());
+        QTRY_VERIFY(!pages->rootPage()->isVisible());
+        QVERIFY(!pages->detailPage()->graphicsEffect());
+    }
+};
+
+QTEST_MAIN(TestSheetScaffolding)
+#include "tst_SheetScaffolding.moc"
