@@ -274,7 +274,13 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     m_detailIdentity = identity;
     QWidget *host = m_splitter->widget(1);
     // A new identity starts the column afresh: new screen, scrolled to the top.
-    delete m_detail;
+    // The old column goes later: the change may come from one of its own
+    // buttons (a screen asking for another page), still on the stack.
+    if (m_detail) {
+        m_detail->hide();
+        host->layout()->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);
     m_detail->show();

@@ -159,6 +159,7 @@ private slots:
     void firstAppearanceWritesTheCurrentPage();
     void navigationRequestsSwitchPages_data();
     void navigationRequestsSwitchPages();
+    void aScreenAsksForAnotherPage();
     void teamChangeReturnsToOverview();
     void guestCannotSwitchTeams();
     void errorAlertShownAndCleared();
@@ -415,6 +416,28 @@ void TestContentView::navigationRequestsSwitchPages()
     for (SidebarRow *row : w.view->sidebar()->findChildren<SidebarRow *>())
         selectedRows += row->isSelected() ? 1 : 0;
     QCOMPARE(selectedRows, rowSelected ? 1 : 0);
+}
+
+void TestContentView::aScreenAsksForAnotherPage()
+{
+    auto store = guestStore();
+    Window w(store.get());
+    w.show();
+    // A button of the page's own screen: its column is replaced while its
+    // click is still being handled.
+    QPointer<WorkspaceDetail> column = w.view->detail();
+    QPointer<AppButton> jump = new AppButton(u"去审批"_s, column);
+    connect(jump, &QAbstractButton::clicked, store.get(),
+            [&store] { store->setNavigationRequest(WorkspacePage::approvals); });
+    jump->setGeometry(10, 10, 80, 36);
+    jump->show();
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QCOMPARE(w.view->detail()->page(), WorkspacePage::approvals);
+    QVERIFY(column); // still there until the event loop comes round
+    QVERIFY(!column->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!column);
+    QVERIFY(!jump);
 }
 
 void TestContentView::teamChangeReturnsToOverview()
@@ -674,6 +697,13 @@ void TestContentView::screenshots()
     QVERIFY(alert);
     UiTest::saveShot(UiTest::grab(alert), u"ContentView-alert-"_s + suffix);
     alertButton(alert, u"确定"_s)->click();
+
+    // The smallest window with every page listed: the page list scrolls.
+    store->setIsDeveloper(true);
+    w.view->setPage(WorkspacePage::developer);
+    w.window.resize(980, 700);
+    settle();
+    UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-smallest-"_s + suffix);
 
     store->setNotice(AppNotice(u"已切换团队"_s, u"现在显示 Lab 团队的预算与报销。"_s));
     QVERIFY(w.view->noticeSheet());
