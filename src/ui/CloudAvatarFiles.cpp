@@ -17,8 +17,3 @@ QCoro::Task<std::optional<QByteArray>> CloudAvatarFiles::fileData(QString storag
         co_return std::nullopt;
     co_return std::move(bytes).value();
 }
-
-void CloudAvatarFiles::install(QWidget *scope, const std::shared_ptr<CloudAPI> &api)
-{
-    AvatarFileSource::install(scope, api ? std::make_shared<CloudAvatarFiles>(api) : nullptr);
-}

@@ -1,6 +1,7 @@
 #include "cloud/CloudAPI.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
+#include "ui/CloudAPIEnvironment.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/MemberAvatar.h"
 #include "ui/UiTestSupport.h"
@@ -93,7 +94,7 @@ private slots:
     void fetchesOnceThenFromTheCache()
     {
         UiTest::Stage stage;
-        CloudAvatarFiles::install(&stage, m_api);
+        CloudAPIEnvironment::install(&stage, m_api);
         auto *first = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
         stage.showActive();
         QTRY_COMPARE(first->shows(), MemberAvatar::Shows::picture);
@@ -109,7 +110,7 @@ private slots:
     void downloadThatIsNoPictureShowsThePlaceholder()
     {
         UiTest::Stage stage;
-        CloudAvatarFiles::install(&stage, m_api);
+        CloudAPIEnvironment::install(&stage, m_api);
         auto *avatar = new MemberAvatar(member(QStringLiteral("carol")), 56, &stage);
         QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
         stage.showActive();
@@ -122,7 +123,7 @@ private slots:
     {
         m_backend->fail(QStringLiteral("GET"), QStringLiteral("v1/files"), FakeReply{500, "{}"});
         UiTest::Stage stage;
-        CloudAvatarFiles::install(&stage, m_api);
+        CloudAPIEnvironment::install(&stage, m_api);
         auto *avatar = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
         QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
         stage.showActive();
@@ -131,10 +132,21 @@ private slots:
         QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
     }
 
+    void noClientMeansThePlaceholder()
+    {
+        // Guest mode: the window installs no client.
+        UiTest::Stage stage;
+        auto *avatar = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
+        stage.showActive();
+        QTest::qWait(50);
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
+        QCOMPARE(downloads(bobKey), 0);
+    }
+
     void droppedClientFetchesNothing()
     {
         UiTest::Stage stage;
-        CloudAvatarFiles::install(&stage, m_api);
+        AvatarFileSource::install(&stage, std::make_shared<CloudAvatarFiles>(m_api));
         const PayeeProfile bob = member(QStringLiteral("bob"));
         m_api.reset();
         auto *avatar = new MemberAvatar(bob, 56, &stage);
