@@ -4,9 +4,7 @@
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "app/WorkspaceWindowRules.h"
-#include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
-#include "ui/AvatarFileSource.h"
 #include "ui/CloudAPIEnvironment.h"
 #include "ui/Palette.h"
 
@@ -37,28 +35,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Palette::border());
     }
-};
-
-// Avatars kept on the backend, fetched through the session's client and its
-// file cache.
-class CloudAvatarFiles : public AvatarFileSource {
-public:
-    explicit CloudAvatarFiles(std::shared_ptr<CloudAPI> client)
-        : m_client(std::move(client))
-    {
-    }
-
-    QCoro::Task<std::optional<QByteArray>> fileData(QString storageKey) override
-    {
-        const std::shared_ptr<CloudAPI> client = m_client;
-        auto data = co_await client->fileData(std::move(storageKey));
-        if (!data)
-            co_return std::nullopt;
-        co_return std::optional<QByteArray>(std::move(*data));
-    }
-
-private:
-    std::shared_ptr<CloudAPI> m_client;
 };
 
 class WindowSplitter : public QSplitter {
@@ -162,10 +138,7 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
 
     if (store) {
         // The client reaches every view inside the window, avatars included.
-        if (auto client = WorkspaceWindowRules::cloudAPI(*store)) {
-            CloudAPIEnvironment::install(this, client);
-            AvatarFileSource::install(this, std::make_shared<CloudAvatarFiles>(client));
-        }
+        CloudAPIEnvironment::install(this, WorkspaceWindowRules::cloudAPI(*store));
         connect(store, &WorkspaceStore::changed, this, &ContentView::evaluate);
         connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
         connect(store, &WorkspaceStore::navigationRequestChanged, this,
