@@ -59,6 +59,10 @@ QColor systemWhite() {
     return QColor(255, 255, 255);
 }
 
+QColor systemBlack() {
+    return QColor(0, 0, 0);
+}
+
 QColor systemRed(Scheme scheme) {
     return scheme == Scheme::dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
 }

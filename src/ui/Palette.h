@@ -89,6 +89,8 @@ inline constexpr PaletteRole allRoles[] = {
 // The platform's white, red and orange as a desktop user knows them; red and
 // orange are a little lighter in the dark appearance.
 [[nodiscard]] QColor systemWhite();
+// Black, for ink on a fixed white ground (a captcha picture).
+[[nodiscard]] QColor systemBlack();
 [[nodiscard]] QColor systemRed(Scheme scheme);
 [[nodiscard]] inline QColor systemRed() {
     return systemRed(Appearance::current());

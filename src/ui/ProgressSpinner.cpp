@@ -32,7 +32,9 @@ QAccessibleInterface *spinnerFactory(const QString &className, QObject *object)
 
 ProgressSpinner::ProgressSpinner(Size size, QWidget *parent)
     : QWidget(parent)
-    , m_side(size == Size::small ? metrics().smallSize : metrics().regularSize)
+    , m_side(size == Size::mini    ? metrics().miniSize
+             : size == Size::small ? metrics().smallSize
+                                   : metrics().regularSize)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(spinnerFactory);
@@ -59,6 +61,12 @@ QSize ProgressSpinner::sizeHint() const
     return {m_side, m_side};
 }
 
+void ProgressSpinner::setColorSource(std::function<QColor()> color)
+{
+    m_color = std::move(color);
+    update();
+}
+
 void ProgressSpinner::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -79,14 +87,14 @@ void ProgressSpinner::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = m_side * m.strokeShare;
     const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    painter.setPen(QPen(Palette::tint(PaletteRole::secondaryText, m.trackOpacity), stroke));
+    const QColor ink = m_color ? m_color() : Palette::secondaryText();
+    painter.setPen(QPen(Palette::withOpacity(ink, m.trackOpacity), stroke));
     painter.drawEllipse(ring);
-    QPen lit(Palette::secondaryText(), stroke);
+    QPen lit(ink, stroke);
     lit.setCapStyle(Qt::RoundCap);
     painter.setPen(lit);
-    const qreal angle = m_turn.state() == QAbstractAnimation::Running
-                            ? m_turn.currentValue().toReal()
-                            : 0.0;
+    const qreal angle =
+        m_turn.state() == QAbstractAnimation::Running ? m_turn.currentValue().toReal() : 0.0;
     // Qt counts angles counter-clockwise in sixteenths of a degree; the ring
     // turns clockwise.
     painter.drawArc(ring, int((90 - angle) * 16), -m.arcSpan * 16);

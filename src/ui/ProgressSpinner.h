@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
+
 struct ProgressSpinnerMetrics {
+    int miniSize = 12;
     int smallSize = 16;
     int regularSize = 28;
     // Stroke width as a share of the side.
@@ -21,11 +25,14 @@ class ProgressSpinner : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Size { small, regular };
+    enum class Size { mini, small, regular };
 
     explicit ProgressSpinner(Size size = Size::regular, QWidget *parent = nullptr);
 
     [[nodiscard]] static const ProgressSpinnerMetrics &metrics();
+
+    // The ring's colour, asked at every paint; secondary text unless set.
+    void setColorSource(std::function<QColor()> color);
 
     QSize sizeHint() const override;
 
@@ -36,5 +43,6 @@ protected:
 
 private:
     int m_side;
+    std::function<QColor()> m_color;
     QVariantAnimation m_turn;
 };
