@@ -1,6 +1,9 @@
+#include "cloud/CloudAPI.h"
 #include "model/Json.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
+#include "support/AwaitTask.h"
+#include "support/FakeBackend.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,6 +29,7 @@ const QString notDeletableText = u"已转入待发放的报销单不能删除。
 const QString saveFailureText = u"无法保存本机数据，请检查剩余存储空间和文件写入权限。"_s;
 const QString transferredText = u"本批已转入待发放，请先在“上报管理”中撤销转入待发放。"_s;
 const QString reportedText = u"本批已上报，请先在“上报管理”中点“上级要求修改”。"_s;
+const QString saveInFlightText = u"正在保存上一项操作，请稍后重试。"_s;
 
 // "Now" for every test: between the fixtures' document date and deadline.
 const Date now(850000000);
@@ -54,6 +59,48 @@ bool run(QCoro::Task<bool> task)
 {
     return QCoro::waitFor(std::move(task));
 }
+
+// A signed-in session over the fake backend: "alice" is a member of one open
+// budget with a cap of 1000.
+struct CloudSession {
+    FakeBackend backend;
+    std::shared_ptr<CloudAPI> api;
+    std::unique_ptr<WorkspaceStore> store;
+    Budget budget = Fixtures::budget(u"Software"_s);
+
+    bool signIn()
+    {
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        budget.memberIDs = {alice.accountID};
+        budget.memberLimits = {limitOf(u"alice"_s, 1000)};
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        api = CloudAPI::create(backend.baseURL());
+        api->setToken(backend.issueToken(u"alice"_s));
+        auto first = TestSupport::await(api->loadWorkspace());
+        if (!first)
+            return false;
+        store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+        store->attachCloud(api, *first);
+        backend.clearRequests();
+        return true;
+    }
+
+    Claim submission() const
+    {
+        Claim claim = Fixtures::claim(store->profile(), budget.id, ClaimStatus::submitted,
+                                      {Fixtures::attachment(u"receipt.pdf"_s, "%PDF-1.4")});
+        claim.paidWithAppleGiftCard = true;
+        return claim;
+    }
+
+    QList<QUuid> backendClaimIDs() const
+    {
+        QList<QUuid> ids;
+        for (const QJsonValue &value : backend.collection(u"claims"_s).toArray())
+            ids.append(*Json::parseUuid(value[u"id"_s].toString()));
+        return ids;
+    }
+};
 
 } // namespace
 
@@ -806,6 +853,80 @@ private slots:
             QVERIFY(!match);
         else
             QCOMPARE(match ? match->id : QUuid(), store().claims().at(found).id);
+    }
+
+    // --- Cloud session ---
+
+    void aCloudSubmissionIsPushedAndTheReplyApplied()
+    {
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        const Claim draft = withStatus(cloud.submission(), ClaimStatus::draft);
+        QVERIFY(run(cloud.store->saveClaim(draft)));
+        const Claim claim = cloud.submission();
+        QVERIFY(run(cloud.store->saveClaim(claim)));
+        QCOMPARE(cloud.backend.requests(u"PATCH"_s, u"v1/workspace"_s).size(), 2);
+        QCOMPARE(cloud.backendClaimIDs(), (QList<QUuid>{draft.id, claim.id}));
+        QCOMPARE(cloud.store->cloudRevision(), cloud.backend.revision());
+        QVERIFY(cloud.store->possibleDuplicates(claim).isEmpty());
+
+        QVERIFY(run(cloud.store->withdrawClaim(claim.id)));
+        QVERIFY(run(cloud.store->deleteClaims({claim.id, draft.id})));
+        QVERIFY(cloud.backendClaimIDs().isEmpty());
+        QVERIFY(cloud.store->claims().isEmpty());
+        QVERIFY(!cloud.store->persistenceError());
+    }
+
+    void aFailedPushPutsTheClaimsBack_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("saveClaim") << 0;
+        QTest::newRow("withdrawClaim") << 1;
+        QTest::newRow("deleteClaims") << 2;
+    }
+
+    void aFailedPushPutsTheClaimsBack()
+    {
+        QFETCH(int, operation);
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        const Claim claim = cloud.submission();
+        QVERIFY(run(cloud.store->saveClaim(claim)));
+        const QList<Claim> before = cloud.store->claims();
+        const qint64 revision = cloud.backend.revision();
+
+        cloud.backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));
+        bool result = true;
+        if (operation == 0)
+            result = run(cloud.store->saveClaim(cloud.submission()));
+        if (operation == 1)
+            result = run(cloud.store->withdrawClaim(claim.id));
+        if (operation == 2)
+            result = run(cloud.store->deleteClaims({claim.id}));
+        QVERIFY(!result);
+        QCOMPARE(cloud.store->claims(), before);
+        QCOMPARE(cloud.store->persistenceError(), std::optional(u"坏了"_s));
+        QCOMPARE(cloud.backend.revision(), revision);
+        QVERIFY(!cloud.store->isSaving());
+    }
+
+    void aSecondOperationWhileAPushRunsIsRefusedAndUndone()
+    {
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        cloud.backend.delay(u"PATCH"_s, u"v1/workspace"_s, 300ms);
+        const Claim first = cloud.submission();
+        const Claim second = cloud.submission();
+        auto pending = cloud.store->saveClaim(first);
+        QCOMPARE(idsOf(cloud.store->claims()), QList<QUuid>{first.id});
+
+        QVERIFY(!run(cloud.store->saveClaim(second)));
+        QCOMPARE(cloud.store->persistenceError(), std::optional(saveInFlightText));
+        QCOMPARE(idsOf(cloud.store->claims()), QList<QUuid>{first.id});
+
+        QVERIFY(TestSupport::await(std::move(pending)));
+        QCOMPARE(idsOf(cloud.store->claims()), QList<QUuid>{first.id});
+        QCOMPARE(cloud.backendClaimIDs(), QList<QUuid>{first.id});
     }
 
     void reportCodesComeFromTheLastExportWithoutAReport()

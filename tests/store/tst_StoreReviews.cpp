@@ -1,6 +1,11 @@
+#include "cloud/CloudAPI.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
+#include "support/AwaitTask.h"
+#include "support/FakeBackend.h"
 #include "support/WorkspaceFixtures.h"
+
+#include <QJsonArray>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +51,48 @@ bool run(QCoro::Task<bool> task)
 {
     return QCoro::waitFor(std::move(task));
 }
+
+// A signed-in session over the fake backend: "alice" administers one budget
+// in which "bob" has a submitted claim; the backend holds one review record.
+struct CloudSession {
+    FakeBackend backend;
+    std::shared_ptr<CloudAPI> api;
+    std::unique_ptr<WorkspaceStore> store;
+    Claim claim;
+    ReviewRecord earlier;
+
+    bool signIn()
+    {
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {bob.accountID};
+        claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
+                                ClaimStatus::submitted);
+        earlier.claimID = QUuid::createUuid();
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
+        backend.setCollection(u"reviews"_s, Fixtures::jsonArray(QList<ReviewRecord>{earlier}));
+        api = CloudAPI::create(backend.baseURL());
+        api->setToken(backend.issueToken(u"alice"_s));
+        auto first = TestSupport::await(api->loadWorkspace());
+        if (!first)
+            return false;
+        store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+        store->attachCloud(api, *first);
+        backend.clearRequests();
+        return true;
+    }
+
+    std::optional<QString> backendStatus() const
+    {
+        const QJsonArray claims = backend.collection(u"claims"_s).toArray();
+        if (claims.size() != 1)
+            return std::nullopt;
+        return claims.at(0)[u"status"_s].toString();
+    }
+};
 
 } // namespace
 
@@ -339,6 +386,32 @@ private slots:
         QCOMPARE(store().reviews(), QList<ReviewRecord>{older});
         QCOMPARE(store().persistenceError(), std::optional(saveFailureText));
         QVERIFY(!store().isSaving());
+    }
+
+    void aCloudReviewLeavesTheRecordsToTheBackend()
+    {
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        QCOMPARE(cloud.store->reviews(), QList<ReviewRecord>{cloud.earlier});
+        QVERIFY(run(cloud.store->reviewClaims({cloud.claim.id}, ClaimStatus::changesRequested,
+                                              u" Receipt unreadable "_s)));
+        QCOMPARE(cloud.backendStatus(), std::optional(u"Changes Requested"_s));
+        QCOMPARE(cloud.store->claims().at(0).reviewNote, u"Receipt unreadable"_s);
+        QCOMPARE(cloud.store->reviews(), QList<ReviewRecord>{cloud.earlier});
+        QVERIFY(!cloud.store->persistenceError());
+    }
+
+    void aFailedCloudReviewPutsTheClaimsBack()
+    {
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        const QList<Claim> before = cloud.store->claims();
+        cloud.backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));
+        QVERIFY(!run(cloud.store->reviewClaims({cloud.claim.id}, ClaimStatus::approved, {})));
+        QCOMPARE(cloud.store->claims(), before);
+        QCOMPARE(cloud.store->reviews(), QList<ReviewRecord>{cloud.earlier});
+        QCOMPARE(cloud.store->persistenceError(), std::optional(u"坏了"_s));
+        QCOMPARE(cloud.backendStatus(), std::optional(u"Submitted"_s));
     }
 
     void managedClaims()
