@@ -35,13 +35,17 @@ void BM_DuplicatesForEveryRow(benchmark::State &state)
 BENCHMARK(BM_DuplicatesForEveryRow)->Unit(benchmark::kMillisecond);
 
 // The first question after the claims changed pays for the whole index.
+// Two equal lists with their own storage stand for two versions of the claims.
 void BM_DuplicatesAfterAChange(benchmark::State &state)
 {
     const auto store = largeStore();
-    const QList<Claim> claims = store->claims();
+    QList<Claim> versions[2] = {store->claims(), store->claims()};
+    versions[1].detach();
+    int next = 0;
     for (auto _ : state) {
-        store->setClaims(claims);
-        benchmark::DoNotOptimize(store->possibleDuplicates(claims.first()));
+        store->setClaims(versions[next]);
+        next = 1 - next;
+        benchmark::DoNotOptimize(store->possibleDuplicates(versions[0].first()));
     }
 }
 BENCHMARK(BM_DuplicatesAfterAChange)->Unit(benchmark::kMillisecond);
