@@ -268,8 +268,77 @@ public:
     void apply(CloudEnvelope envelope);
 
     // --- Claim operations and allowance queries (WorkspaceStoreClaims.cpp) ---
+    // Stores the user's own claim as a draft or submits it, by its status. A
+    // new claim goes to the front; a stored one is replaced where it stands.
+    // Refusals are silent, except a closed budget, a failed claim check and a
+    // used-up allowance, whose texts go to persistenceError.
+    QCoro::Task<bool> saveClaim(Claim claim);
+    // An administrator's correction of a stored claim; the status stays.
+    QCoro::Task<bool> updateClaim(Claim claim);
+    // The user's own submitted or sent-back claim back to draft.
+    QCoro::Task<bool> withdrawClaim(QUuid claimID);
+    // Removes own claims, all or none.
+    QCoro::Task<bool> deleteClaims(QSet<QUuid> claimIDs);
 
+    // Whether an approved claim may still change: not once its batch moved
+    // to payout or its payee was paid in it.
+    [[nodiscard]] bool canChangeClaim(const Claim &claim) const;
+    // Other counting claims of the same payee with the same HKD value on the
+    // same Hong Kong day, in store order. The claim need not be stored.
+    [[nodiscard]] QList<Claim> possibleDuplicates(const Claim &claim) const;
+    // The user's cap in the budget minus what the user has committed there
+    // (may be negative); nothing when the user has no cap.
+    [[nodiscard]] std::optional<Decimal>
+    remainingBudgetAllowance(const Budget &budget,
+                             const std::optional<QUuid> &excludingClaimID = {}) const;
+    // The part of `amount` that the user's budget and group caps still cover.
+    [[nodiscard]] Decimal availableAllowance(const Budget &budget,
+                                             const std::optional<QUuid> &excludingClaimID,
+                                             const Decimal &amount) const;
+    // Why the claim may not be submitted for want of allowance, or nothing.
+    [[nodiscard]] std::optional<QString> allowanceExhaustedMessage(const Claim &claim) const;
+    [[nodiscard]] Decimal approvedTotal(const QSet<QUuid> &budgetIDs,
+                                        const std::optional<QString> &username = {}) const;
+    struct PendingSummary {
+        qsizetype count = 0;
+        Decimal total;
+    };
+    // Submitted and sent-back claims.
+    [[nodiscard]] PendingSummary pendingSummary(const QSet<QUuid> &budgetIDs,
+                                                const std::optional<QString> &username = {}) const;
+    // The claim a typed report code ("3.2") or claim number ("VR2501-0007",
+    // "2501-0007", "7") names: report codes of the budget first, then claim
+    // numbers across the workspace.
+    [[nodiscard]] std::optional<Claim> claimMatchingReference(const Budget &budget,
+                                                              const QString &text) const;
+    // `reference` is trimmed, upper-cased and without its "VR" or "VR-".
+    [[nodiscard]] static bool claimNumberMatches(const Claim &claim, const QString &reference);
+
+private:
+    // The counting claims grouped by payee, Hong Kong day and HKD value,
+    // built for one version of the claims list and rebuilt when it changes.
+    struct DuplicateIndex;
+    [[nodiscard]] const DuplicateIndex &duplicateIndex() const;
+    mutable std::shared_ptr<const DuplicateIndex> m_duplicateIndex;
+
+public:
     // --- Review decisions (WorkspaceStoreReviews.cpp) ---
+    // Approves, sends back (changesRequested) or rejects the claims, all or
+    // none. The note is trimmed; sending back and rejecting need one. Without
+    // a backend a review record of each decision goes to the front of
+    // reviews(); with one the backend writes them.
+    QCoro::Task<bool> reviewClaims(QList<QUuid> claimIDs, ClaimStatus decision, QString note);
+    // The claims whose budget the user administers, in store order, with one
+    // of `statuses`; only those budgets when `budgetIDs` is given.
+    [[nodiscard]] QList<Claim> managedClaims(const std::optional<QSet<QUuid>> &budgetIDs,
+                                             const QSet<ClaimStatus> &statuses) const;
+    // The decision on `claim` (as stored before it) with the figures it was
+    // taken on.
+    [[nodiscard]] ReviewRecord makeReviewRecord(const Claim &claim, ClaimStatus decision,
+                                                const QString &note, const Date &reviewedAt) const;
+    // The approved effective amounts of the claim's payee in those budgets.
+    [[nodiscard]] Decimal payeeApprovedTotal(const QList<QUuid> &budgetIDs,
+                                             const Claim &claim) const;
 
     // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
 
