@@ -272,13 +272,35 @@ public:
     // --- Review decisions (WorkspaceStoreReviews.cpp) ---
 
     // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+    // Creates or edits one budget; only its creator is kept from the stored one.
+    QCoro::Task<bool> saveBudget(Budget budget);
+    // Archiving needs the effective end to have passed; restoring clears the flag.
+    QCoro::Task<bool> setBudgetArchived(QUuid budgetID, bool archived);
+    // True unless the budget is transferred to payout or holds payouts.
+    [[nodiscard]] bool canDeleteBudget(const QUuid &budgetID) const;
+    // Removes the budget, its claims, and groups left with fewer than two budgets.
+    QCoro::Task<bool> deleteBudget(QUuid budgetID);
+    // Ends early (or resumes) every listed budget the user administers.
+    QCoro::Task<bool> setBudgetsEndedEarly(QSet<QUuid> budgetIDs, bool endedEarly);
+    QCoro::Task<bool> saveBudgetGroup(BudgetGroup group);
+    QCoro::Task<bool> dissolveBudgetGroup(QUuid groupID);
+    // The user administers every budget that the group lists (and it lists some).
+    [[nodiscard]] bool canEditBudgetGroup(const BudgetGroup &group) const;
+    [[nodiscard]] QList<BudgetGroup> editableBudgetGroups() const;
+    // Groups listing at least one budget that the user administers.
+    [[nodiscard]] QList<BudgetGroup> managedBudgetGroups() const;
+    // Usernames unique once normalised and valid; amounts non-negative with at
+    // most two places; unassigned and unlimited caps at 0; the sum within a
+    // present total.
+    [[nodiscard]] static bool memberLimitsAreValid(const QList<MemberLimit> &limits,
+                                                   const std::optional<Decimal> &total);
+    [[nodiscard]] bool administers(const Budget &budget) const;
 
     // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
 
     // --- Team actions (WorkspaceStoreTeams.cpp) ---
-
 
 signals:
     // Any observed field changed.
