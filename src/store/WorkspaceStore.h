@@ -29,6 +29,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -297,6 +298,23 @@ public:
     [[nodiscard]] bool administers(const Budget &budget) const;
 
     // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+    // Applies `change` to the stored budget when the user administers it. The
+    // change runs at once and must not suspend; nothing it does is checked.
+    QCoro::Task<bool> updateBudget(QUuid budgetID, std::function<void(Budget &)> change);
+    // The report changes for updateBudget().
+    static void recordExportChange(Budget &budget, const QUuid &exporterID,
+                                   const QList<ReportEntry> &entries);
+    static void markReportedChange(Budget &budget, const QUuid &reporterID);
+    static void markReturnedChange(Budget &budget, const QUuid &returnedBy, const QString &note);
+    QCoro::Task<bool> markBatchReturned(QUuid budgetID, QString note);
+    QCoro::Task<bool> transferToPayout(QUuid budgetID, Decimal reportedAmount);
+    // Refused, with a message, while the batch holds payouts.
+    QCoro::Task<bool> undoTransferToPayout(QUuid budgetID);
+    // The payee's approved amounts of a transferred batch; 0 otherwise.
+    [[nodiscard]] Decimal payoutDue(const QUuid &budgetID, const QUuid &payeeID) const;
+    [[nodiscard]] Decimal payoutReceived(const QUuid &budgetID, const QUuid &payeeID) const;
+    // Also of a deleted budget; "已删除预算" for an id held nowhere.
+    [[nodiscard]] QString budgetName(const QUuid &budgetID) const;
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
 
