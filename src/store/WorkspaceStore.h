@@ -317,6 +317,13 @@ public:
     [[nodiscard]] QString budgetName(const QUuid &budgetID) const;
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+    // Saves the user's own profile, normalised; a new username is carried
+    // into the claims and caps that named the old one.
+    QCoro::Task<bool> updateProfile(PayeeProfile profile);
+    QCoro::Task<bool> saveMemberGroup(MemberGroup group);
+    QCoro::Task<bool> deleteMemberGroup(QUuid groupID);
+    // All of them for the guest and for team managers; else the user's own.
+    [[nodiscard]] QList<MemberGroup> visibleMemberGroups() const;
 
     // --- Team actions (WorkspaceStoreTeams.cpp) ---
 
