@@ -15,6 +15,7 @@
 #include "store/ApprovalQueue.h"
 #include "store/CloudTeam.h"
 #include "store/LedgerOrigin.h"
+#include "store/TeamMutation.h"
 #include "store/WorkspacePage.h"
 
 #include <QHash>
@@ -326,6 +327,19 @@ public:
     [[nodiscard]] QList<MemberGroup> visibleMemberGroups() const;
 
     // --- Team actions (WorkspaceStoreTeams.cpp) ---
+    // One team action: sent to the backend in a cloud session (the reply
+    // becomes the workspace); applied to the local team otherwise. On false
+    // `persistenceError` says why.
+    QCoro::Task<bool> performTeamAction(QString action, TeamMutation mutation);
+    // Sends an action with the store's revision and applies the reply, holding
+    // isSaving meanwhile. The failure's text, or nothing on success.
+    QCoro::Task<std::optional<QString>> sendTeamMutation(std::shared_ptr<CloudAPI> api,
+                                                         QString action, TeamMutation mutation);
+    [[nodiscard]] QSet<QUuid> teamAdministratorIDs() const;
+    [[nodiscard]] bool hasActiveTeam() const;
+    [[nodiscard]] QString teamDisplayName() const;
+    // Pending applications of others that the user may decide.
+    [[nodiscard]] QList<JoinApplication> reviewableJoinApplications() const;
 
 signals:
     // Any observed field changed.
