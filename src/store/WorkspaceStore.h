@@ -15,6 +15,7 @@
 #include "store/ApprovalQueue.h"
 #include "store/CloudTeam.h"
 #include "store/LedgerOrigin.h"
+#include "store/TeamMutation.h"
 #include "store/WorkspacePage.h"
 
 #include <QHash>
@@ -29,6 +30,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -341,13 +343,72 @@ public:
                                              const Claim &claim) const;
 
     // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+    // Creates or edits one budget; only its creator is kept from the stored one.
+    QCoro::Task<bool> saveBudget(Budget budget);
+    // Archiving needs the effective end to have passed; restoring clears the flag.
+    QCoro::Task<bool> setBudgetArchived(QUuid budgetID, bool archived);
+    // True unless the budget is transferred to payout or holds payouts.
+    [[nodiscard]] bool canDeleteBudget(const QUuid &budgetID) const;
+    // Removes the budget, its claims, and groups left with fewer than two budgets.
+    QCoro::Task<bool> deleteBudget(QUuid budgetID);
+    // Ends early (or resumes) every listed budget the user administers.
+    QCoro::Task<bool> setBudgetsEndedEarly(QSet<QUuid> budgetIDs, bool endedEarly);
+    QCoro::Task<bool> saveBudgetGroup(BudgetGroup group);
+    QCoro::Task<bool> dissolveBudgetGroup(QUuid groupID);
+    // The user administers every budget that the group lists (and it lists some).
+    [[nodiscard]] bool canEditBudgetGroup(const BudgetGroup &group) const;
+    [[nodiscard]] QList<BudgetGroup> editableBudgetGroups() const;
+    // Groups listing at least one budget that the user administers.
+    [[nodiscard]] QList<BudgetGroup> managedBudgetGroups() const;
+    // Usernames unique once normalised and valid; amounts non-negative with at
+    // most two places; unassigned and unlimited caps at 0; the sum within a
+    // present total.
+    [[nodiscard]] static bool memberLimitsAreValid(const QList<MemberLimit> &limits,
+                                                   const std::optional<Decimal> &total);
+    [[nodiscard]] bool administers(const Budget &budget) const;
 
     // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+    // Applies `change` to the stored budget when the user administers it. The
+    // change runs at once and must not suspend; nothing it does is checked.
+    QCoro::Task<bool> updateBudget(QUuid budgetID, std::function<void(Budget &)> change);
+    // The report changes for updateBudget().
+    static void recordExportChange(Budget &budget, const QUuid &exporterID,
+                                   const QList<ReportEntry> &entries);
+    static void markReportedChange(Budget &budget, const QUuid &reporterID);
+    static void markReturnedChange(Budget &budget, const QUuid &returnedBy, const QString &note);
+    QCoro::Task<bool> markBatchReturned(QUuid budgetID, QString note);
+    QCoro::Task<bool> transferToPayout(QUuid budgetID, Decimal reportedAmount);
+    // Refused, with a message, while the batch holds payouts.
+    QCoro::Task<bool> undoTransferToPayout(QUuid budgetID);
+    // The payee's approved amounts of a transferred batch; 0 otherwise.
+    [[nodiscard]] Decimal payoutDue(const QUuid &budgetID, const QUuid &payeeID) const;
+    [[nodiscard]] Decimal payoutReceived(const QUuid &budgetID, const QUuid &payeeID) const;
+    // Also of a deleted budget; "已删除预算" for an id held nowhere.
+    [[nodiscard]] QString budgetName(const QUuid &budgetID) const;
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+    // Saves the user's own profile, normalised; a new username is carried
+    // into the claims and caps that named the old one.
+    QCoro::Task<bool> updateProfile(PayeeProfile profile);
+    QCoro::Task<bool> saveMemberGroup(MemberGroup group);
+    QCoro::Task<bool> deleteMemberGroup(QUuid groupID);
+    // All of them for the guest and for team managers; else the user's own.
+    [[nodiscard]] QList<MemberGroup> visibleMemberGroups() const;
 
     // --- Team actions (WorkspaceStoreTeams.cpp) ---
-
+    // One team action: sent to the backend in a cloud session (the reply
+    // becomes the workspace); applied to the local team otherwise. On false
+    // `persistenceError` says why.
+    QCoro::Task<bool> performTeamAction(QString action, TeamMutation mutation);
+    // Sends an action with the store's revision and applies the reply, holding
+    // isSaving meanwhile. The failure's text, or nothing on success.
+    QCoro::Task<std::optional<QString>> sendTeamMutation(std::shared_ptr<CloudAPI> api,
+                                                         QString action, TeamMutation mutation);
+    [[nodiscard]] QSet<QUuid> teamAdministratorIDs() const;
+    [[nodiscard]] bool hasActiveTeam() const;
+    [[nodiscard]] QString teamDisplayName() const;
+    // Pending applications of others that the user may decide.
+    [[nodiscard]] QList<JoinApplication> reviewableJoinApplications() const;
 
 signals:
     // Any observed field changed.
