@@ -5,7 +5,6 @@
 #include "model/Json.h"
 #include "store/WorkspaceStore.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -193,18 +192,7 @@ QString teamDisplayName(const WorkspaceStore &store)
 
 int submittedManagedClaimCount(const WorkspaceStore &store)
 {
-    const QUuid me = store.profile().accountID;
-    QHash<QUuid, bool> administered;
-    for (const Budget &budget : store.budgets()) {
-        if (!administered.contains(budget.id))
-            administered.insert(budget.id, budget.administratorIDs.contains(me));
-    }
-    int count = 0;
-    for (const Claim &claim : store.claims()) {
-        if (claim.status == ClaimStatus::submitted && administered.value(claim.budgetID, false))
-            ++count;
-    }
-    return count;
+    return int(store.managedClaims(std::nullopt, {ClaimStatus::submitted}).size());
 }
 
 QList<JoinApplication> reviewableJoinApplications(const WorkspaceStore &store)

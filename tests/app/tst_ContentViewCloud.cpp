@@ -4,6 +4,7 @@
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "cloud/CloudAPI.h"
+#include "store/TeamMutation.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/MemberAvatar.h"
 #include "ui/PaletteLabel.h"
+#include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
 #include <QBuffer>
@@ -222,9 +224,10 @@ private slots:
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(picture.save(&buffer, "JPEG"));
-        m_backend->putFile(u"avatars/carol.jpg"_s, jpeg);
-        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s,
-                           QJsonObject{{u"avatarStorageKey"_s, u"avatars/carol.jpg"_s}});
+        // A key of its own, so that no cache of an earlier run knows it.
+        const QString key = u"avatars/"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_backend->putFile(key, jpeg);
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s, QJsonObject{{u"avatarStorageKey"_s, key}});
         signIn(u"carol"_s);
 
         Window w(m_store.get());
@@ -234,6 +237,72 @@ private slots:
         QTRY_VERIFY(avatar->remoteData().has_value());
         QCOMPARE(*avatar->remoteData(), jpeg);
         QCOMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+    }
+
+    void switchingTeamsFromTheSidebar()
+    {
+        signIn(u"bob"_s);
+        const QString first = m_backend->teamID();
+        TeamMutation create;
+        create.name = u"Second & Co"_s;
+        QVERIFY(TestSupport::await(m_store->performTeamAction(u"create"_s, create)));
+        const QString second = *m_store->teamID();
+        QVERIFY(second != first);
+
+        Window w(m_store.get());
+        w.show();
+        w.view->setPage(WorkspacePage::people);
+        w.view->setShowingProfile(true);
+        WorkspaceSidebar *sidebar = w.view->sidebar();
+        QCOMPARE(sidebar->teamSwitcher()->faceText(), u"Second & Co"_s);
+
+        m_backend->delay(u"POST"_s, u"v1/team/switch"_s, 300ms);
+        std::unique_ptr<QMenu> menu(sidebar->teamSwitcher()->buildMenu());
+        QCOMPARE(menu->actions().at(1)->text(), u"Second && Co"_s);
+        QVERIFY(!menu->actions().at(1)->isEnabled());
+        menu->actions().at(0)->trigger(); // the first team
+
+        // While it runs: the switcher says so, rows and the column are closed.
+        QVERIFY(w.view->switchingTeam());
+        QCOMPARE(sidebar->teamSwitcher()->faceText(), u"正在切换…"_s);
+        QVERIFY(!sidebar->teamSwitcher()->isEnabled());
+        QVERIFY(!sidebar->row(WorkspacePage::overview)->isEnabled());
+        QVERIFY(!w.view->detail()->isEnabled());
+        QCoreApplication::processEvents(); // let the layouts settle for the picture
+        UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-switching"_s);
+        // A second choice meanwhile is refused.
+        w.view->selectTeam(second);
+
+        QTRY_VERIFY(!w.view->switchingTeam());
+        QCOMPARE(m_backend->requests(u"POST"_s, u"v1/team/switch"_s).size(), 1);
+        QCOMPARE(m_store->teamID(), std::optional(first));
+        QCOMPARE(w.view->page(), std::optional(WorkspacePage::overview));
+        QVERIFY(!w.view->showingProfile());
+        QCOMPARE(w.view->detailIdentity(), first + u"-我的报销"_s);
+        QVERIFY(w.view->detail()->isEnabled());
+        QCOMPARE(sidebar->teamSwitcher()->faceText(), m_store->team()->name);
+    }
+
+    void aFailedSwitchStaysPut()
+    {
+        signIn(u"bob"_s);
+        TeamMutation create;
+        create.name = u"Second"_s;
+        QVERIFY(TestSupport::await(m_store->performTeamAction(u"create"_s, create)));
+        const std::optional<QString> second = m_store->teamID();
+
+        Window w(m_store.get());
+        w.show();
+        w.view->setPage(WorkspacePage::people);
+        m_backend->fail(u"POST"_s, u"v1/team/switch"_s,
+                        FakeReply(403, R"({"error":"不能切换到该团队。"})"));
+        w.view->selectTeam(m_backend->teamID());
+        QVERIFY(w.view->switchingTeam());
+        QTRY_VERIFY(!w.view->switchingTeam());
+        QCOMPARE(m_store->teamID(), second);
+        QCOMPARE(w.view->page(), std::optional(WorkspacePage::people));
+        QTRY_VERIFY(w.view->errorAlert() && w.view->errorAlert()->isVisible());
+        QCOMPARE(w.view->errorAlert()->informativeText(), *m_store->persistenceError());
     }
 
     void choosingTheCurrentTeamDoesNothing()
