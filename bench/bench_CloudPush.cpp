@@ -1,6 +1,8 @@
 #include "cloud/CloudChanges.h"
 #include "cloud/CloudEnvelope.h"
 
+#include "WorkspaceGenerator.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -10,73 +12,17 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// A workspace of `count` claims from 200 members over 40 budgets, each claim
-// with a history and two keyed attachments whose bytes were filled in.
-QByteArray workspaceJSON(int count)
+// The shared large workspace (20,000 claims by default) as the backend's reply.
+QByteArray workspaceJSON(int claims)
 {
-    QList<PayeeProfile> members;
-    for (int i = 0; i < 200; ++i) {
-        PayeeProfile person;
-        person.firstName = u"Member"_s;
-        person.lastName = QString::number(i);
-        person.username = u"member%1"_s.arg(i);
-        person.fpsName = u"MEMBER %1"_s.arg(i);
-        members.append(person);
-    }
-    QList<Budget> budgets;
-    for (int i = 0; i < 40; ++i) {
-        Budget budget;
-        budget.name = u"Budget %1"_s.arg(i);
-        budget.deadline = Date(900000000);
-        budgets.append(budget);
-    }
-    QJsonArray claims;
-    for (int i = 0; i < count; ++i) {
-        Claim claim;
-        claim.budgetID = budgets.at(i % budgets.size()).id;
-        claim.title = u"Conference travel %1"_s.arg(i);
-        claim.refNo = u"VR-%1"_s.arg(i, 6, 10, QLatin1Char('0'));
-        claim.payee = members.at(i % members.size());
-        claim.documentDate = Date(780000000.0 + i * 613.25);
-        claim.amount = Decimal::fromString(QByteArray::number(100 + i % 900) + ".5").value();
-        claim.remarks = u"Taxi and meals"_s;
-        claim.status = ClaimStatus::approved;
-        claim.submittedAt = Date(780100000.0 + i);
-        claim.allowedAmount = claim.amount;
-        claim.category = u"Travel"_s;
-        claim.history = QList<ClaimEvent>{};
-        for (const QString &action : {u"提交报销单"_s, u"审核通过"_s}) {
-            ClaimEvent event;
-            event.date = Date(780100000.0 + i);
-            event.action = action;
-            event.actorName = u"Member"_s;
-            claim.history->append(event);
-        }
-        for (const QString &name : {u"receipt.pdf"_s, u"statement.png"_s}) {
-            ClaimAttachment attachment;
-            attachment.name = name;
-            attachment.category = u"Receipt"_s;
-            attachment.data = QByteArray(64, 'x');
-            attachment.byteCount = 64;
-            attachment.storageKey = u"files/%1/%2"_s.arg(i).arg(name);
-            claim.attachments.append(attachment);
-        }
-        claims.append(claim.toJson());
-    }
-    QJsonArray memberArray;
-    for (const PayeeProfile &member : members)
-        memberArray.append(member.toJson());
-    QJsonArray budgetArray;
-    for (const Budget &budget : budgets)
-        budgetArray.append(budget.toJson());
-    const QJsonObject snapshot{{u"profile"_s, members.first().toJson()},
-                               {u"budgets"_s, budgetArray},
-                               {u"claims"_s, claims}};
+    WorkspaceShape shape;
+    shape.claims = claims;
+    const WorkspaceSnapshot snapshot = generateWorkspace(shape);
     const QJsonObject envelope{{u"revision"_s, 42},
                                {u"teamID"_s, u"team-1"_s},
                                {u"attachmentsEnabled"_s, true},
-                               {u"snapshot"_s, snapshot},
-                               {u"members"_s, memberArray},
+                               {u"snapshot"_s, snapshot.toJson()},
+                               {u"members"_s, QJsonArray{snapshot.profile.toJson()}},
                                {u"committedTotals"_s, QJsonObject()}};
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }

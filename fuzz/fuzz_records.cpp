@@ -16,16 +16,12 @@
 
 namespace {
 
-[[noreturn]] void failure(const char *what, const QByteArray &a, const QByteArray &b = {})
-{
-    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, a.constData(),
-                 b.constData());
+[[noreturn]] void failure(const char *what, const QByteArray &a, const QByteArray &b = {}) {
+    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, a.constData(), b.constData());
     std::abort();
 }
 
-template <typename T>
-void check(const QJsonObject &object)
-{
+template <typename T> void check(const QJsonObject &object) {
     const auto record = decodeJsonObject<T>(object, T::fromJson);
     if (!record)
         return;
@@ -36,22 +32,18 @@ void check(const QJsonObject &object)
 
     const auto again = decodeJson<T>(streamed, T::fromJson);
     if (!again)
-        failure("the written text does not read back", streamed,
-                again.error().text().toUtf8());
+        failure("the written text does not read back", streamed, again.error().text().toUtf8());
     if (!(*again == *record))
-        failure("the written text reads back as another record", streamed,
-                Json::write(*again));
+        failure("the written text reads back as another record", streamed, Json::write(*again));
     if (Json::write(*again) != streamed)
         failure("writing is not stable", streamed, Json::write(*again));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const auto object =
-        Json::parseObject(QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                  qsizetype(size)));
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const auto object = Json::parseObject(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!object)
         return 0;
     check<WorkspaceSnapshot>(*object);

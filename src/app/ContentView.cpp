@@ -66,8 +66,7 @@ struct ContentView::RefreshLoop {
         // Resumed from the event loop, not from inside the view's destructor.
         if (auto handle = std::exchange(waiting, {}))
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); },
-                Qt::QueuedConnection);
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
     // Waits one interval, or less when cancelled.
@@ -127,8 +126,7 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
 
     connect(m_sidebar, &WorkspaceSidebar::pageChosen, this,
             [this](WorkspacePage page) { setPage(page); });
-    connect(m_sidebar, &WorkspaceSidebar::editProfile, this,
-            [this] { setShowingProfile(true); });
+    connect(m_sidebar, &WorkspaceSidebar::editProfile, this, [this] { setShowingProfile(true); });
     connect(m_sidebar, &WorkspaceSidebar::selectTeam, this, &ContentView::selectTeam);
     connect(m_sidebar, &WorkspaceSidebar::createTeam, this,
             [this] { setTeamAction(TeamAccountAction::create); });
@@ -410,7 +408,7 @@ QCoro::Task<> ContentView::runRefreshLoop(QPointer<WorkspaceStore> store,
 
     if (!store)
         co_return;
-    co_await store->load();
+    co_await WorkspaceWindowRules::load(store);
     // Only a cloud workspace is fetched again; the client is looked at once.
     if (!store || loop->cancelled || !WorkspaceWindowRules::cloudAPI(*store))
         co_return;

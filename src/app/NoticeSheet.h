@@ -1,29 +1,23 @@
 #pragma once
 
 #include "store/AppNotice.h"
-
-#include <QDialog>
+#include "ui/SheetDialog.h"
 
 #include <functional>
 
 class AppButton;
+class PaletteLabel;
 
 struct NoticeSheetMetrics {
     int width = 460;
-    int headerHorizontalPadding = 24;
-    int headerVerticalPadding = 20;
-    int titlePixelSize = 20;
     int messagePadding = 24;
     int messagePixelSize = 13;
-    int barHorizontalPadding = 24;
-    int barVerticalPadding = 16;
-    int barSpacing = 12;
 };
 
 // The small sheet in which the window shows a notice of the store: the
 // title on a header band, the message, and "知道了", which (like Return)
-// runs `close`. Opened window-modal with open().
-class NoticeSheet : public QDialog {
+// runs `close`. Open it with open().
+class NoticeSheet : public SheetDialog {
     Q_OBJECT
 
 public:
@@ -33,13 +27,16 @@ public:
 
     [[nodiscard]] const AppNotice &notice() const { return m_notice; }
     [[nodiscard]] AppButton *closeButton() const { return m_button; }
+    [[nodiscard]] PaletteLabel *messageLabel() const { return m_message; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void runClose();
+
     AppNotice m_notice;
     std::function<void()> m_close;
     AppButton *m_button = nullptr;
+    PaletteLabel *m_message = nullptr;
 };

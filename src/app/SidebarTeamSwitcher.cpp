@@ -83,9 +83,8 @@ QMenu *SidebarTeamSwitcher::buildMenu(QWidget *parent)
     }
     if (!m_state.teams.isEmpty())
         menu->addSeparator();
-    QAction *create =
-        menu->addAction(Symbol::icon(QStringLiteral("plus"), &Palette::primaryText),
-                        QStringLiteral("创建团队"));
+    QAction *create = menu->addAction(Symbol::icon(QStringLiteral("plus"), &Palette::primaryText),
+                                      QStringLiteral("创建团队"));
     connect(create, &QAction::triggered, this, &SidebarTeamSwitcher::create);
     QAction *apply = menu->addAction(Symbol::icon(QStringLiteral("ticket"), &Palette::primaryText),
                                      QStringLiteral("输入邀请码"));
@@ -146,8 +145,7 @@ void SidebarTeamSwitcher::layoutSpinner()
 {
     const SidebarTeamSwitcherMetrics &m = metrics();
     const QSize size = m_spinner->sizeHint();
-    m_spinner->move(m.padding + (m.iconFrame - size.width()) / 2,
-                    (height() - size.height()) / 2);
+    m_spinner->move(m.padding + (m.iconFrame - size.width()) / 2, (height() - size.height()) / 2);
 }
 
 void SidebarTeamSwitcher::paintEvent(QPaintEvent *)
@@ -172,8 +170,8 @@ void SidebarTeamSwitcher::paintEvent(QPaintEvent *)
     }
 
     const qreal chevronLeft = width() - m.padding - m.chevronSize;
-    Symbol::paint(&painter, QRectF(chevronLeft, midY - m.chevronSize / 2.0, m.chevronSize,
-                                   m.chevronSize),
+    Symbol::paint(&painter,
+                  QRectF(chevronLeft, midY - m.chevronSize / 2.0, m.chevronSize, m.chevronSize),
                   QStringLiteral("chevron.down"), Palette::secondaryText());
 
     const int textLeft = m.padding + m.iconFrame + m.spacing;

@@ -4,14 +4,11 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
-#include "ui/Palette.h"
+#include "ui/PageHeading.h"
+#include "ui/PaletteLabel.h"
 #include "ui/ProgressSpinner.h"
-#include "ui/RoleLabel.h"
+#include "ui/ScrollablePage.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,27 +30,6 @@ bool fillsColumn(WorkspacePage page)
         return false;
     }
 }
-
-// The shared scrolling body: the page background under everything.
-class ScrollingBody : public QScrollArea {
-public:
-    explicit ScrollingBody(QWidget *parent)
-        : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        viewport()->setAutoFillBackground(false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), Palette::background());
-    }
-};
 } // namespace
 
 WorkspaceDetail::WorkspaceDetail(WorkspaceStore *store, WorkspacePage page, QWidget *parent)
@@ -123,31 +99,12 @@ void WorkspaceDetail::rebuild()
         }
     }
 
-    const WorkspaceDetailMetrics &m = metrics();
-    auto *scroll = new ScrollingBody(this);
-    auto *canvas = new QWidget(scroll);
-    canvas->setAutoFillBackground(false);
-    auto *centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->setSpacing(0);
-    auto *body = new QWidget(canvas);
-    body->setObjectName(QStringLiteral("pageBody"));
-    body->setAutoFillBackground(false);
-    body->setMaximumWidth(m.bodyMaximumWidth);
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *stack = new QVBoxLayout(body);
-    stack->setContentsMargins(m.bodyPadding, m.bodyPadding, m.bodyPadding, m.bodyPadding);
-    stack->setSpacing(m.bodySpacing);
-    centring->addStretch();
-    centring->addWidget(body, 1);
-    centring->addStretch();
-    fillBody(body);
-    stack->addStretch(1);
-    scroll->setWidget(canvas);
-
-    m_body = scroll;
-    m_content = scroll;
-    layout()->addWidget(scroll);
+    auto *page = new ScrollablePage(this);
+    page->setObjectName(QStringLiteral("pageBody"));
+    fillBody(page);
+    m_body = page;
+    m_content = page;
+    layout()->addWidget(page);
 }
 
 QWidget *WorkspaceDetail::makeColumnScreen()
@@ -159,20 +116,17 @@ QWidget *WorkspaceDetail::makeColumnScreen()
 
 QWidget *WorkspaceDetail::makeHeading()
 {
-    const WorkspaceDetailMetrics &m = metrics();
-    auto *heading = new RoleLabel(workspacePageTitle(m_page), PaletteRole::primaryText);
+    PageHeadingArguments arguments;
+    arguments.title = workspacePageTitle(m_page);
+    auto *heading = new PageHeading(std::move(arguments));
     heading->setObjectName(QStringLiteral("pageHeading"));
-    heading->setFontSpec(m.headingPixelSize, QFont::DemiBold);
-    heading->setWordWrap(true);
-    heading->setAccessibleName(workspacePageTitle(m_page));
     return heading;
 }
 
-void WorkspaceDetail::fillBody(QWidget *body)
+void WorkspaceDetail::fillBody(ScrollablePage *page)
 {
     const WorkspaceDetailMetrics &m = metrics();
-    auto *stack = static_cast<QVBoxLayout *>(body->layout());
-    stack->addWidget(makeHeading());
+    page->addWidget(makeHeading());
     const bool cloud = m_store && WorkspaceWindowRules::cloudAPI(*m_store);
 
     switch (m_shows) {
@@ -181,12 +135,11 @@ void WorkspaceDetail::fillBody(QWidget *body)
         // The page's own screen goes under its heading once it exists.
         break;
     case Shows::developerUnavailable:
-        stack->addWidget(
-            new ContentUnavailableView(QStringLiteral("无开发者权限"), QStringLiteral("lock.shield")));
+        page->addWidget(new ContentUnavailableView(QStringLiteral("无开发者权限"),
+                                                   QStringLiteral("lock.shield")));
         break;
     case Shows::loading: {
-        auto *loading = new QWidget(body);
-        loading->setAutoFillBackground(false);
+        auto *loading = new QWidget;
         auto *layout = new QVBoxLayout(loading);
         layout->setContentsMargins(m.loadingPadding, m.loadingPadding, m.loadingPadding,
                                    m.loadingPadding);
@@ -196,10 +149,11 @@ void WorkspaceDetail::fillBody(QWidget *body)
         auto *spinner = new ProgressSpinner(ProgressSpinner::Size::regular, loading);
         spinner->setAccessibleName(text);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        auto *label = new RoleLabel(text, PaletteRole::secondaryText, loading);
-        label->setFontSpec(m.loadingPixelSize, QFont::Normal);
-        layout->addWidget(label, 0, Qt::AlignHCenter);
-        stack->addWidget(loading);
+        auto *label = new PaletteLabel(text, roleColor(PaletteRole::secondaryText),
+                                       uiFont(m.loadingPixelSize), TextWrap::wrap, loading);
+        label->setTextAlignment(Qt::AlignHCenter);
+        layout->addWidget(label);
+        page->addWidget(loading);
         break;
     }
     case Shows::personnel:
@@ -214,7 +168,7 @@ void WorkspaceDetail::fillBody(QWidget *body)
                   : QStringLiteral("原有数据将保留，请检查文件权限后重试。"));
         AppButton *retryButton = failure->addAction(QStringLiteral("重试"));
         connect(retryButton, &QAbstractButton::clicked, this, [this] { retry(); });
-        stack->addWidget(failure);
+        page->addWidget(failure);
         break;
     }
     }
@@ -227,5 +181,5 @@ QCoro::Task<> WorkspaceDetail::retry()
         co_return;
     // The load runs once per store; clearing the flag lets it run again.
     store->setDidLoad(false);
-    co_await store->load();
+    co_await WorkspaceWindowRules::load(store);
 }

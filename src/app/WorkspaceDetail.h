@@ -7,14 +7,10 @@
 
 #include <qcoro/qcorotask.h>
 
-class QScrollArea;
+class ScrollablePage;
 class WorkspaceStore;
 
 struct WorkspaceDetailMetrics {
-    int bodySpacing = 24;
-    int bodyPadding = 32;
-    int bodyMaximumWidth = 1200;
-    int headingPixelSize = 28;
     int loadingPadding = 60;
     int loadingSpacing = 10;
     int loadingPixelSize = 13;
@@ -48,7 +44,7 @@ public:
     [[nodiscard]] WorkspacePage page() const { return m_page; }
     [[nodiscard]] Shows shows() const { return m_shows; }
     // The scrolling body, when the column shows one.
-    [[nodiscard]] QScrollArea *scrollingBody() const { return m_body; }
+    [[nodiscard]] ScrollablePage *scrollingBody() const { return m_body; }
 
     // Loads the workspace again after a failed load.
     QCoro::Task<> retry();
@@ -60,12 +56,12 @@ private:
     // The screen of a page that fills the column, when that screen exists.
     [[nodiscard]] QWidget *makeColumnScreen();
     QWidget *makeHeading();
-    void fillBody(QWidget *body);
+    void fillBody(ScrollablePage *page);
 
     QPointer<WorkspaceStore> m_store;
     WorkspacePage m_page;
     Shows m_shows = Shows::loading;
     bool m_built = false;
     QWidget *m_content = nullptr;
-    QScrollArea *m_body = nullptr;
+    ScrollablePage *m_body = nullptr;
 };

@@ -5,17 +5,17 @@
 #include "app/WorkspaceWindowRules.h"
 #include "model/PeopleRules.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
-#include "ui/RoleLabel.h"
-#include "ui/SeparatorLine.h"
-#include "ui/Shapes.h"
-#include "ui/SidebarRow.h"
 #include "ui/PaletteLabel.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SidebarRow.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
@@ -40,49 +40,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QSizeF size = m_renderer.defaultSize();
         size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-        const QRectF box((width() - size.width()) / 2, (height() - size.height()) / 2,
-                         size.width(), size.height());
+        const QRectF box((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                         size.height());
         m_renderer.render(&painter, box);
     }
 
 private:
     QSvgRenderer m_renderer;
-};
-
-// The user's picture stand-in: the first letter of the first name on a
-// rounded square in a pale accent.
-class ProfileAvatar : public QWidget {
-public:
-    ProfileAvatar(int side, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(side, side);
-    }
-
-    void setProfile(const PayeeProfile &profile)
-    {
-        m_initial = profile.firstName.trimmed().left(1).toUpper();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        const QPainterPath shape = Shapes::continuousRoundedRect(box, box.width() * 0.3);
-        painter.fillPath(shape, Palette::tint(PaletteRole::accent, 0.14));
-        QFont f = font();
-        f.setPixelSize(qRound(box.height() * 0.4));
-        f.setWeight(QFont::DemiBold);
-        painter.setFont(f);
-        painter.setPen(Palette::accent());
-        painter.drawText(box, Qt::AlignCenter, m_initial);
-    }
-
-private:
-    QString m_initial;
 };
 
 QWidget *transparentContainer(QWidget *parent)
@@ -111,6 +75,9 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    ScrollablePage::styleScrollBar(m_scroll->verticalScrollBar());
+    connect(Appearance::instance(), &Appearance::changed, m_scroll,
+            [bar = m_scroll->verticalScrollBar()] { ScrollablePage::styleScrollBar(bar); });
     m_list = transparentContainer(m_scroll);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(m.listHorizontalPadding, m.listTopPadding,
@@ -118,13 +85,15 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     m_listLayout->setSpacing(m.rowSpacing);
     m_listLayout->addStretch();
     m_scroll->setWidget(m_list);
+    // The scroll area fills its widget by default; the sidebar colour shows instead.
+    m_list->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
     auto *footerDivider = transparentContainer(this);
     auto *dividerLayout = new QVBoxLayout(footerDivider);
     dividerLayout->setContentsMargins(m.footerDividerHorizontalPadding, 0,
                                       m.footerDividerHorizontalPadding, 0);
-    dividerLayout->addWidget(new SeparatorLine(footerDivider));
+    dividerLayout->addWidget(new Divider(footerDivider));
     layout->addWidget(footerDivider);
 
     layout->addWidget(buildProfileRow());
@@ -167,16 +136,16 @@ QWidget *WorkspaceSidebar::buildHeader()
     auto *namesLayout = new QVBoxLayout(names);
     namesLayout->setContentsMargins(0, 0, 0, 0);
     namesLayout->setSpacing(m.productNameSpacing);
-    auto *product = new RoleLabel(QStringLiteral("Vestrano"), PaletteRole::primaryText, names);
-    product->setFontSpec(m.productNamePixelSize, QFont::DemiBold);
+    auto *product = new PaletteLabel(
+        QStringLiteral("Vestrano"), roleColor(PaletteRole::primaryText),
+        uiFont(m.productNamePixelSize, QFont::DemiBold), TextWrap::singleLine, names);
     namesLayout->addWidget(product);
-    auto *version = new RoleLabel(QStringLiteral("v") + versionText(),
-                                  PaletteRole::secondaryText, names);
-    QFont versionFont = version->font();
-    versionFont.setPixelSize(m.versionPixelSize);
-    versionFont.setWeight(QFont::Normal);
+    QFont versionFont = uiFont(m.versionPixelSize);
     versionFont.setLetterSpacing(QFont::AbsoluteSpacing, m.versionTracking);
-    version->setFont(versionFont);
+    auto *version =
+        new PaletteLabel(QStringLiteral("v") + versionText(), roleColor(PaletteRole::secondaryText),
+                         versionFont, TextWrap::singleLine, names);
+    version->setObjectName(QStringLiteral("versionLabel"));
     version->setAccessibleName(QStringLiteral("版本 ") + versionText());
     namesLayout->addWidget(version);
     brandLayout->addWidget(names, 0, Qt::AlignVCenter);
@@ -185,8 +154,8 @@ QWidget *WorkspaceSidebar::buildHeader()
 
     auto *switcherBox = transparentContainer(header);
     auto *switcherLayout = new QHBoxLayout(switcherBox);
-    switcherLayout->setContentsMargins(m.switcherHorizontalPadding, 0,
-                                       m.switcherHorizontalPadding, 0);
+    switcherLayout->setContentsMargins(m.switcherHorizontalPadding, 0, m.switcherHorizontalPadding,
+                                       0);
     m_switcher = new SidebarTeamSwitcher(switcherBox);
     switcherLayout->addWidget(m_switcher);
     connect(m_switcher, &SidebarTeamSwitcher::select, this, &WorkspaceSidebar::selectTeam);
@@ -208,18 +177,18 @@ QWidget *WorkspaceSidebar::buildProfileRow()
     auto *content = transparentContainer(m_profileRow);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QHBoxLayout(content);
-    layout->setContentsMargins(m.profileInnerPadding, m.profileInnerPadding,
-                               m.profileInnerPadding, m.profileInnerPadding);
+    layout->setContentsMargins(m.profileInnerPadding, m.profileInnerPadding, m.profileInnerPadding,
+                               m.profileInnerPadding);
     layout->setSpacing(m.profileSpacing);
-    m_avatar = new ProfileAvatar(m.avatarSize, content);
+    m_avatar = new MemberAvatar(m_state.profile, m.avatarSize, content);
     layout->addWidget(m_avatar);
-    m_profileName = new RoleLabel(QString(), PaletteRole::primaryText, content);
-    m_profileName->setFontSpec(m.profileNamePixelSize, QFont::Medium);
-    m_profileName->setElided(true);
+    m_profileName = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
+                                     uiFont(m.profileNamePixelSize, QFont::Medium),
+                                     TextWrap::singleLine, content);
     layout->addWidget(m_profileName, 1);
     layout->addWidget(new SymbolView(QStringLiteral("chevron.up.chevron.down"),
-                                     roleColor(PaletteRole::secondaryText),
-                                     m.profileChevronSize, content));
+                                     roleColor(PaletteRole::secondaryText), m.profileChevronSize,
+                                     content));
     auto *surfaceLayout = new QVBoxLayout(m_profileRow);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);
     surfaceLayout->addWidget(content);
@@ -268,13 +237,12 @@ void WorkspaceSidebar::rebuildRows()
             auto *dividerLayout = new QVBoxLayout(divider);
             dividerLayout->setContentsMargins(0, m.sectionDividerPadding, 0,
                                               m.sectionDividerPadding);
-            dividerLayout->addWidget(new SeparatorLine(divider));
+            dividerLayout->addWidget(new Divider(divider));
             divider->setObjectName(QStringLiteral("sectionDivider"));
             m_listLayout->insertWidget(at++, divider);
             m_dividedPages.append(page);
         }
-        auto *row =
-            new SidebarRow(workspacePageSymbol(page), workspacePageTitle(page), m_list);
+        auto *row = new SidebarRow(workspacePageSymbol(page), workspacePageTitle(page), m_list);
         connect(row, &QAbstractButton::clicked, this, [this, page] { emit pageChosen(page); });
         m_listLayout->insertWidget(at++, row);
         m_rows.insert(page, row);
@@ -288,9 +256,8 @@ void WorkspaceSidebar::updateRows()
         const WorkspacePage page = it.key();
         SidebarRow *row = it.value();
         row->setSelected(m_state.page && *m_state.page == page);
-        const QString suffix = page == WorkspacePage::notifications
-                                   ? QStringLiteral(" 条未读")
-                                   : QStringLiteral(" 项待处理");
+        const QString suffix = page == WorkspacePage::notifications ? QStringLiteral(" 条未读")
+                                                                    : QStringLiteral(" 项待处理");
         row->setBadge(m_state.badges.value(page, 0), suffix);
     }
 }
@@ -299,12 +266,11 @@ void WorkspaceSidebar::updateProfile()
 {
     const PayeeProfile &profile = m_state.profile;
     const QString name = fullName(profile);
-    static_cast<ProfileAvatar *>(m_avatar)->setProfile(profile);
+    m_avatar->setProfile(profile);
     m_profileName->setText(name);
     m_profileRow->setToolTip(QStringLiteral("编辑个人资料（@") + profile.username +
                              QStringLiteral("）"));
-    m_profileRow->setAccessibleName(QStringLiteral("编辑 ") + name +
-                                    QStringLiteral(" 的个人资料"));
+    m_profileRow->setAccessibleName(QStringLiteral("编辑 ") + name + QStringLiteral(" 的个人资料"));
 }
 
 SidebarRow *WorkspaceSidebar::row(WorkspacePage page) const

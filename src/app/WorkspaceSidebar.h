@@ -13,9 +13,10 @@
 #include <optional>
 
 class InteractiveSurface;
+class MemberAvatar;
+class PaletteLabel;
 class QScrollArea;
 class QVBoxLayout;
-class RoleLabel;
 class SidebarRow;
 class SidebarTeamSwitcher;
 
@@ -112,6 +113,6 @@ private:
     QMap<WorkspacePage, SidebarRow *> m_rows;
     QList<WorkspacePage> m_dividedPages;
     InteractiveSurface *m_profileRow = nullptr;
-    QWidget *m_avatar = nullptr;
-    RoleLabel *m_profileName = nullptr;
+    MemberAvatar *m_avatar = nullptr;
+    PaletteLabel *m_profileName = nullptr;
 };

@@ -26,15 +26,15 @@ bool listsAdministrator(const MemberGroup &group, const QUuid &accountID)
 const QSet<QString> &feedActivityKinds()
 {
     static const QSet<QString> kinds{
-        QStringLiteral("team.joined"),       QStringLiteral("team.rejected"),
-        QStringLiteral("team.admin"),        QStringLiteral("team.adminRemoved"),
-        QStringLiteral("team.removed"),      QStringLiteral("memberGroup.joined"),
-        QStringLiteral("memberGroup.admin"), QStringLiteral("budget.joined"),
-        QStringLiteral("budget.left"),       QStringLiteral("budget.admin"),
+        QStringLiteral("team.joined"),         QStringLiteral("team.rejected"),
+        QStringLiteral("team.admin"),          QStringLiteral("team.adminRemoved"),
+        QStringLiteral("team.removed"),        QStringLiteral("memberGroup.joined"),
+        QStringLiteral("memberGroup.admin"),   QStringLiteral("budget.joined"),
+        QStringLiteral("budget.left"),         QStringLiteral("budget.admin"),
         QStringLiteral("budget.adminRemoved"), QStringLiteral("budget.limit"),
-        QStringLiteral("group.limit"),       QStringLiteral("claim.allowance"),
-        QStringLiteral("claim.edited"),      QStringLiteral("budget.ended"),
-        QStringLiteral("budget.reopened"),   QStringLiteral("budget.deadline"),
+        QStringLiteral("group.limit"),         QStringLiteral("claim.allowance"),
+        QStringLiteral("claim.edited"),        QStringLiteral("budget.ended"),
+        QStringLiteral("budget.reopened"),     QStringLiteral("budget.deadline"),
         QStringLiteral("payout.received"),
     };
     return kinds;
@@ -133,8 +133,8 @@ QMap<WorkspacePage, int> badges(const WorkspaceStore &store)
     }
     return {
         {notifications, unreadNotificationCount(store)},
-        {approvals, submittedManagedClaimCount(store) +
-                        int(reviewableJoinApplications(store).size())},
+        {approvals,
+         submittedManagedClaimCount(store) + int(reviewableJoinApplications(store).size())},
         {overview, changesRequested},
     };
 }
@@ -258,14 +258,18 @@ int unreadNotificationCount(const WorkspaceStore &store)
             continue;
         seenKeys.insert(key);
         const QString id = Json::uuidText(activity.id);
-        if (store.dismissedNotifications().contains(id) ||
-            activity.createdAt < now - keptSeconds)
+        if (store.dismissedNotifications().contains(id) || activity.createdAt < now - keptSeconds)
             continue;
-        if (activity.createdAt > store.activitySeenAt() &&
-            !store.readNotifications().contains(id))
+        if (activity.createdAt > store.activitySeenAt() && !store.readNotifications().contains(id))
             ++unread;
     }
     return unread;
+}
+
+QCoro::Task<> load(QPointer<WorkspaceStore>)
+{
+    // Workspaces open already loaded.
+    co_return;
 }
 
 QCoro::Task<> refresh(QPointer<WorkspaceStore>)

@@ -63,6 +63,8 @@ namespace WorkspaceWindowRules {
 [[nodiscard]] int unreadNotificationCount(const WorkspaceStore &store);
 
 // --- Store operations the window runs ---
+// Reads the workspace, once per store.
+QCoro::Task<> load(QPointer<WorkspaceStore> store);
 // Fetches the workspace again (cloud only).
 QCoro::Task<> refresh(QPointer<WorkspaceStore> store);
 // Moves the workspace to another of the user's teams; true on success.

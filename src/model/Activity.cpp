@@ -91,37 +91,37 @@ Activity Activity::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void Activity::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("teamID"_L1, teamID);
     sink.put("actorID"_L1, actorID);
-    sink.put("kind"_L1, kind);
-    sink.put("createdAt"_L1, createdAt);
-    sink.put("teamName"_L1, teamName);
+    sink.put("admin"_L1, admin);
+    sink.put("amount"_L1, amount);
     sink.put("budgetID"_L1, budgetID);
     sink.put("budgetName"_L1, budgetName);
-    sink.put("groupID"_L1, groupID);
-    sink.put("groupName"_L1, groupName);
-    sink.put("memberGroupName"_L1, memberGroupName);
-    sink.put("amount"_L1, amount);
-    sink.put("admin"_L1, admin);
-    sink.put("limit"_L1, limit);
+    sink.put("category"_L1, category);
+    sink.put("changes"_L1, changes);
+    sink.put("claimID"_L1, claimID);
+    sink.put("claimTitle"_L1, claimTitle);
+    sink.put("createdAt"_L1, createdAt);
+    sink.put("deadline"_L1, deadline);
     if (fromLimit)
         sink.put("from"_L1, *fromLimit);
     else if (fromAmount)
         sink.put("from"_L1, *fromAmount);
     else
         sink.put("from"_L1, fromDate);
+    sink.put("groupID"_L1, groupID);
+    sink.put("groupName"_L1, groupName);
+    sink.put("id"_L1, id);
+    sink.put("kind"_L1, kind);
+    sink.put("limit"_L1, limit);
+    sink.put("memberGroupName"_L1, memberGroupName);
+    sink.put("teamID"_L1, teamID);
+    sink.put("teamName"_L1, teamName);
     if (toLimit)
         sink.put("to"_L1, *toLimit);
     else if (toAmount)
         sink.put("to"_L1, *toAmount);
     else
         sink.put("to"_L1, toDate);
-    sink.put("deadline"_L1, deadline);
-    sink.put("claimID"_L1, claimID);
-    sink.put("claimTitle"_L1, claimTitle);
-    sink.put("category"_L1, category);
-    sink.put("changes"_L1, changes);
 }
 template void Activity::writeFields(Json::ObjectSink &) const;
 template void Activity::writeFields(Json::TextSink &) const;

@@ -13,9 +13,9 @@ ReportEntry ReportEntry::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void ReportEntry::writeFields(Sink &sink) const {
+    sink.put("category"_L1, category);
     sink.put("claimID"_L1, claimID);
     sink.put("code"_L1, code);
-    sink.put("category"_L1, category);
 }
 template void ReportEntry::writeFields(Json::ObjectSink &) const;
 template void ReportEntry::writeFields(Json::TextSink &) const;
@@ -38,10 +38,10 @@ ReportVersion ReportVersion::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void ReportVersion::writeFields(Sink &sink) const {
+    sink.put("entries"_L1, entries);
     sink.put("number"_L1, number);
     sink.put("reportedAt"_L1, reportedAt);
     sink.put("reportedBy"_L1, reportedBy);
-    sink.put("entries"_L1, entries);
 }
 template void ReportVersion::writeFields(Json::ObjectSink &) const;
 template void ReportVersion::writeFields(Json::TextSink &) const;
@@ -82,11 +82,11 @@ BatchReport BatchReport::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void BatchReport::writeFields(Sink &sink) const {
-    sink.put("state"_L1, stateText(state));
-    sink.put("versions"_L1, versions);
+    sink.put("returnNote"_L1, returnNote);
     sink.put("returnedAt"_L1, returnedAt);
     sink.put("returnedBy"_L1, returnedBy);
-    sink.put("returnNote"_L1, returnNote);
+    sink.put("state"_L1, stateText(state));
+    sink.put("versions"_L1, versions);
 }
 template void BatchReport::writeFields(Json::ObjectSink &) const;
 template void BatchReport::writeFields(Json::TextSink &) const;
@@ -104,9 +104,9 @@ ReportExport ReportExport::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void ReportExport::writeFields(Sink &sink) const {
+    sink.put("entries"_L1, entries);
     sink.put("exportedAt"_L1, exportedAt);
     sink.put("exportedBy"_L1, exportedBy);
-    sink.put("entries"_L1, entries);
 }
 template void ReportExport::writeFields(Json::ObjectSink &) const;
 template void ReportExport::writeFields(Json::TextSink &) const;

@@ -26,24 +26,24 @@ Budget Budget::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void Budget::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("name"_L1, name);
-    sink.put("total"_L1, total);
-    sink.put("earliestDocumentDate"_L1, earliestDocumentDate);
-    sink.put("deadline"_L1, deadline);
-    sink.put("endedEarlyAt"_L1, endedEarlyAt);
-    sink.put("memberLimits"_L1, memberLimits);
+    sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("archived"_L1, archived);
-    sink.put("payouts"_L1, payouts);
+    sink.put("creatorID"_L1, creatorID);
+    sink.put("deadline"_L1, deadline);
+    sink.put("earliestDocumentDate"_L1, earliestDocumentDate);
+    sink.put("endedEarlyAt"_L1, endedEarlyAt);
     sink.put("fundingReceivedAmount"_L1, fundingReceivedAmount);
     sink.put("fundingReceivedAt"_L1, fundingReceivedAt);
-    sink.put("transferredToPayoutAt"_L1, transferredToPayoutAt);
-    sink.put("reportedAmount"_L1, reportedAmount);
-    sink.put("report"_L1, report);
+    sink.put("id"_L1, id);
     sink.put("lastExport"_L1, lastExport);
-    sink.put("creatorID"_L1, creatorID);
-    sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("memberIDs"_L1, memberIDs);
+    sink.put("memberLimits"_L1, memberLimits);
+    sink.put("name"_L1, name);
+    sink.put("payouts"_L1, payouts);
+    sink.put("report"_L1, report);
+    sink.put("reportedAmount"_L1, reportedAmount);
+    sink.put("total"_L1, total);
+    sink.put("transferredToPayoutAt"_L1, transferredToPayoutAt);
 }
 template void Budget::writeFields(Json::ObjectSink &) const;
 template void Budget::writeFields(Json::TextSink &) const;

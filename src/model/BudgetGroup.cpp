@@ -13,10 +13,10 @@ BudgetGroup BudgetGroup::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void BudgetGroup::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("name"_L1, name);
     sink.put("budgetIDs"_L1, budgetIDs);
+    sink.put("id"_L1, id);
     sink.put("memberLimits"_L1, memberLimits);
+    sink.put("name"_L1, name);
     sink.put("total"_L1, total);
 }
 template void BudgetGroup::writeFields(Json::ObjectSink &) const;

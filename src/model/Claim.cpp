@@ -32,30 +32,30 @@ Claim Claim::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void Claim::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("budgetID"_L1, budgetID);
-    sink.put("title"_L1, title);
-    sink.put("refNo"_L1, refNo);
-    sink.put("payee"_L1, payee);
-    sink.put("documentDate"_L1, documentDate);
-    sink.put("currency"_L1, currency);
-    sink.put("amount"_L1, amount);
-    sink.put("rate"_L1, rate);
-    sink.put("remarks"_L1, remarks);
-    sink.put("attachments"_L1, attachments);
-    sink.put("status"_L1, claimStatusText(status));
-    sink.put("overAllowance"_L1, overAllowance);
-    sink.put("overGroupAllowance"_L1, overGroupAllowance);
-    sink.put("overBudgetTotal"_L1, overBudgetTotal);
-    sink.put("overGroupTotal"_L1, overGroupTotal);
-    sink.put("groupNameAtSubmission"_L1, groupNameAtSubmission);
-    sink.put("reviewNote"_L1, reviewNote);
-    sink.put("history"_L1, history);
-    sink.put("paidWithAppleGiftCard"_L1, paidWithAppleGiftCard);
-    sink.put("submittedAt"_L1, submittedAt);
-    sink.put("allowedAmount"_L1, allowedAmount);
     sink.put("allowanceFrozen"_L1, allowanceFrozen);
+    sink.put("allowedAmount"_L1, allowedAmount);
+    sink.put("amount"_L1, amount);
+    sink.put("attachments"_L1, attachments);
+    sink.put("budgetID"_L1, budgetID);
     sink.put("category"_L1, category);
+    sink.put("currency"_L1, currency);
+    sink.put("documentDate"_L1, documentDate);
+    sink.put("groupNameAtSubmission"_L1, groupNameAtSubmission);
+    sink.put("history"_L1, history);
+    sink.put("id"_L1, id);
+    sink.put("overAllowance"_L1, overAllowance);
+    sink.put("overBudgetTotal"_L1, overBudgetTotal);
+    sink.put("overGroupAllowance"_L1, overGroupAllowance);
+    sink.put("overGroupTotal"_L1, overGroupTotal);
+    sink.put("paidWithAppleGiftCard"_L1, paidWithAppleGiftCard);
+    sink.put("payee"_L1, payee);
+    sink.put("rate"_L1, rate);
+    sink.put("refNo"_L1, refNo);
+    sink.put("remarks"_L1, remarks);
+    sink.put("reviewNote"_L1, reviewNote);
+    sink.put("status"_L1, claimStatusText(status));
+    sink.put("submittedAt"_L1, submittedAt);
+    sink.put("title"_L1, title);
 }
 template void Claim::writeFields(Json::ObjectSink &) const;
 template void Claim::writeFields(Json::TextSink &) const;

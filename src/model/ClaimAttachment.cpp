@@ -21,11 +21,11 @@ ClaimAttachment ClaimAttachment::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void ClaimAttachment::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("name"_L1, name);
+    sink.put("byteCount"_L1, byteCount);
     sink.put("category"_L1, category);
     sink.put("data"_L1, data);
-    sink.put("byteCount"_L1, byteCount);
+    sink.put("id"_L1, id);
+    sink.put("name"_L1, name);
     sink.put("storageKey"_L1, storageKey);
 }
 template void ClaimAttachment::writeFields(Json::ObjectSink &) const;

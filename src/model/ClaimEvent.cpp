@@ -13,10 +13,10 @@ ClaimEvent ClaimEvent::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void ClaimEvent::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("date"_L1, date);
     sink.put("action"_L1, action);
     sink.put("actorName"_L1, actorName);
+    sink.put("date"_L1, date);
+    sink.put("id"_L1, id);
     sink.put("note"_L1, note);
 }
 template void ClaimEvent::writeFields(Json::ObjectSink &) const;

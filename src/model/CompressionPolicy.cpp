@@ -11,9 +11,9 @@ CompressionPolicy CompressionPolicy::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void CompressionPolicy::writeFields(Sink &sink) const {
-    sink.put("pdf"_L1, pdf);
-    sink.put("images"_L1, images);
     sink.put("imageTargetBytes"_L1, imageTargetBytes);
+    sink.put("images"_L1, images);
+    sink.put("pdf"_L1, pdf);
 }
 template void CompressionPolicy::writeFields(Json::ObjectSink &) const;
 template void CompressionPolicy::writeFields(Json::TextSink &) const;

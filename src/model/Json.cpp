@@ -546,43 +546,47 @@ QByteArray TextSink::take()
 void TextSink::openObject()
 {
     m_frames.push_back({m_members.size(), m_buffer.size()});
+    m_buffer.append('{');
 }
 
-// The members' values were written one after another in field order; the
-// object is rebuilt here with its keys sorted, then replaces them.
+// Members were written as they came, each as "key":value. Records list their
+// fields in key order, so usually nothing is left to do; otherwise the
+// members are put in order here.
 void TextSink::closeObject()
 {
     const Frame frame = m_frames.back();
     m_frames.pop_back();
     const auto first = m_members.begin() + qsizetype(frame.firstMember);
-    std::sort(first, m_members.end(),
-              [](const Member &a, const Member &b) { return keyLess(a.key, b.key); });
-
-    qsizetype size = 2;
-    for (auto it = first; it != m_members.end(); ++it)
-        size += it->key.size() + 4 + (it->end - it->begin);
-    m_scratch.resize(size);
-    char *out = m_scratch.data();
-    const char *values = m_buffer.constData();
-    *out++ = '{';
-    for (auto it = first; it != m_members.end(); ++it) {
-        if (it != first)
-            *out++ = ',';
-        *out++ = '"';
-        out = std::copy_n(it->key.data(), it->key.size(), out);
-        *out++ = '"';
-        *out++ = ':';
-        out = std::copy(values + it->begin, values + it->end, out);
+    const auto memberLess = [](const Member &a, const Member &b) { return keyLess(a.key, b.key); };
+    if (!std::is_sorted(first, m_members.end(), memberLess)) {
+        std::sort(first, m_members.end(), memberLess);
+        m_scratch.resize(m_buffer.size() - frame.begin);
+        char *out = m_scratch.data();
+        const char *text = m_buffer.constData();
+        for (auto it = first; it != m_members.end(); ++it) {
+            if (it != first)
+                *out++ = ',';
+            out = std::copy(text + it->begin, text + it->end, out);
+        }
+        m_buffer.resize(frame.begin + 1);
+        m_buffer.append(m_scratch.constData(), out - m_scratch.constData());
     }
-    *out++ = '}';
-    m_scratch.resize(out - m_scratch.constData());
-
+    m_buffer.append('}');
     m_members.erase(first, m_members.end());
-    m_buffer.resize(frame.begin);
-    m_buffer.append(m_scratch);
 }
 
-void TextSink::addMember(QLatin1StringView key, qsizetype begin)
+qsizetype TextSink::beginMember(QLatin1StringView key)
+{
+    if (m_members.size() > m_frames.back().firstMember)
+        m_buffer.append(',');
+    const qsizetype begin = m_buffer.size();
+    m_buffer.append('"');
+    m_buffer.append(key.data(), key.size());
+    m_buffer.append("\":", 2);
+    return begin;
+}
+
+void TextSink::endMember(QLatin1StringView key, qsizetype begin)
 {
     m_members.push_back({key, begin, m_buffer.size()});
 }
@@ -717,35 +721,35 @@ void TextSink::writeUuid(const QUuid &id)
 
 void TextSink::put(QLatin1StringView key, const QString &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     writeString(value);
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, bool value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     m_buffer.append(value ? "true" : "false");
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, qint64 value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     writeInteger(value);
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, double value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     writeNumber(value);
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, const Decimal &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     // A whole amount is its own digits; others go through the double that
     // decimalValue() would hold.
     const Decimal whole = value.normalized();
@@ -754,35 +758,35 @@ void TextSink::put(QLatin1StringView key, const Decimal &value)
         writeInteger(static_cast<qint64>(whole.coefficient()));
     else
         writeNumber(value.toJsonNumber());
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, const QUuid &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     writeUuid(value);
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, const Date &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     writeNumber(value.secondsSinceReferenceDate());
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, const QByteArray &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     m_buffer.append('"');
     m_buffer.append(value.toBase64());
     m_buffer.append('"');
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, const QStringList &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     m_buffer.append('[');
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (i > 0)
@@ -790,12 +794,12 @@ void TextSink::put(QLatin1StringView key, const QStringList &value)
         writeString(value[i]);
     }
     m_buffer.append(']');
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 void TextSink::put(QLatin1StringView key, const QList<QUuid> &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     m_buffer.append('[');
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (i > 0)
@@ -803,14 +807,14 @@ void TextSink::put(QLatin1StringView key, const QList<QUuid> &value)
         writeUuid(value[i]);
     }
     m_buffer.append(']');
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 // QMap keeps its keys in QString order, the order QJsonObject gives keys
 // inserted from QStrings, so the map is written as it iterates.
 void TextSink::put(QLatin1StringView key, const QMap<QString, QUuid> &value)
 {
-    const qsizetype begin = m_buffer.size();
+    const qsizetype begin = beginMember(key);
     m_buffer.append('{');
     for (auto it = value.cbegin(); it != value.cend(); ++it) {
         if (it != value.cbegin())
@@ -820,7 +824,7 @@ void TextSink::put(QLatin1StringView key, const QMap<QString, QUuid> &value)
         writeUuid(it.value());
     }
     m_buffer.append('}');
-    addMember(key, begin);
+    endMember(key, begin);
 }
 
 } // namespace Json

@@ -262,6 +262,8 @@ void put(QJsonObject &object, QLatin1StringView key, const std::optional<T> &val
 // Records list their fields once, in `template <typename Sink> void
 // writeFields(Sink &) const`, and that list feeds both sinks below: toJson()
 // through ObjectSink, and the streaming TextSink behind Json::write(record).
+// The list is in key order (byte order), which spares TextSink the sorting;
+// any order still gives the same text.
 
 // Puts each field into a QJsonObject.
 class ObjectSink {
@@ -315,14 +317,14 @@ public:
     template <StreamableRecord T>
     void put(QLatin1StringView key, const T &record)
     {
-        const qsizetype begin = m_buffer.size();
+        const qsizetype begin = beginMember(key);
         writeRecord(record);
-        addMember(key, begin);
+        endMember(key, begin);
     }
     template <StreamableRecord T>
     void put(QLatin1StringView key, const QList<T> &records)
     {
-        const qsizetype begin = m_buffer.size();
+        const qsizetype begin = beginMember(key);
         m_buffer.append('[');
         for (qsizetype i = 0; i < records.size(); ++i) {
             if (i > 0)
@@ -330,7 +332,7 @@ public:
             writeRecord(records[i]);
         }
         m_buffer.append(']');
-        addMember(key, begin);
+        endMember(key, begin);
     }
     template <typename T>
     void put(QLatin1StringView key, const std::optional<T> &value)
@@ -366,7 +368,9 @@ private:
 
     void openObject();
     void closeObject();
-    void addMember(QLatin1StringView key, qsizetype begin);
+    // A member is written as it comes: the separator, "key": and the value.
+    qsizetype beginMember(QLatin1StringView key);
+    void endMember(QLatin1StringView key, qsizetype begin);
     void writeString(QStringView text);
     void writeNumber(double value);
     void writeInteger(qint64 value);

@@ -13,11 +13,11 @@ MemberGroup MemberGroup::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void MemberGroup::writeFields(Sink &sink) const {
+    sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("id"_L1, id);
+    sink.put("memberIDs"_L1, memberIDs);
     sink.put("name"_L1, name);
     sink.put("ownerID"_L1, ownerID);
-    sink.put("memberIDs"_L1, memberIDs);
-    sink.put("administratorIDs"_L1, administratorIDs);
 }
 template void MemberGroup::writeFields(Json::ObjectSink &) const;
 template void MemberGroup::writeFields(Json::TextSink &) const;

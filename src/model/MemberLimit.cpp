@@ -13,11 +13,11 @@ MemberLimit MemberLimit::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void MemberLimit::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("username"_L1, username);
     sink.put("amount"_L1, amount);
+    sink.put("id"_L1, id);
     sink.put("isAssigned"_L1, isAssigned);
     sink.put("isUnlimited"_L1, isUnlimited);
+    sink.put("username"_L1, username);
 }
 template void MemberLimit::writeFields(Json::ObjectSink &) const;
 template void MemberLimit::writeFields(Json::TextSink &) const;

@@ -58,16 +58,16 @@ PayeeProfile PayeeProfile::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void PayeeProfile::writeFields(Sink &sink) const {
-    sink.put("firstName"_L1, firstName);
-    sink.put("lastName"_L1, lastName);
-    sink.put("studentNumber"_L1, studentNumber);
-    sink.put("phone"_L1, phone);
-    sink.put("username"_L1, username);
     sink.put("accountID"_L1, accountID);
     sink.put("avatarData"_L1, avatarData);
     sink.put("avatarStorageKey"_L1, avatarStorageKey);
-    sink.put("fpsName"_L1, fpsName);
     sink.put("email"_L1, email);
+    sink.put("firstName"_L1, firstName);
+    sink.put("fpsName"_L1, fpsName);
+    sink.put("lastName"_L1, lastName);
+    sink.put("phone"_L1, phone);
+    sink.put("studentNumber"_L1, studentNumber);
+    sink.put("username"_L1, username);
 }
 template void PayeeProfile::writeFields(Json::ObjectSink &) const;
 template void PayeeProfile::writeFields(Json::TextSink &) const;

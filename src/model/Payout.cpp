@@ -13,10 +13,10 @@ Payout Payout::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void Payout::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("payeeID"_L1, payeeID);
     sink.put("amount"_L1, amount);
     sink.put("date"_L1, date);
+    sink.put("id"_L1, id);
+    sink.put("payeeID"_L1, payeeID);
     sink.put("reference"_L1, reference);
 }
 template void Payout::writeFields(Json::ObjectSink &) const;

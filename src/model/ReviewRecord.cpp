@@ -23,21 +23,21 @@ ReviewRecord ReviewRecord::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void ReviewRecord::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
+    sink.put("budgetName"_L1, budgetName);
+    sink.put("claim"_L1, claim);
     sink.put("claimID"_L1, claimID);
     sink.put("claimantID"_L1, claimantID);
-    sink.put("reviewerID"_L1, reviewerID);
-    sink.put("reviewedAt"_L1, reviewedAt);
     sink.put("decision"_L1, claimStatusText(decision));
-    sink.put("note"_L1, note);
-    sink.put("claim"_L1, claim);
-    sink.put("budgetName"_L1, budgetName);
+    sink.put("groupApproved"_L1, groupApproved);
+    sink.put("groupLimit"_L1, groupLimit);
     sink.put("groupName"_L1, groupName);
+    sink.put("id"_L1, id);
+    sink.put("note"_L1, note);
     sink.put("ownApproved"_L1, ownApproved);
     sink.put("ownLimit"_L1, ownLimit);
     sink.put("ownUnlimited"_L1, ownUnlimited);
-    sink.put("groupApproved"_L1, groupApproved);
-    sink.put("groupLimit"_L1, groupLimit);
+    sink.put("reviewedAt"_L1, reviewedAt);
+    sink.put("reviewerID"_L1, reviewerID);
 }
 template void ReviewRecord::writeFields(Json::ObjectSink &) const;
 template void ReviewRecord::writeFields(Json::TextSink &) const;

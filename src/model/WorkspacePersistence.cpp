@@ -97,6 +97,11 @@ struct WorkspacePersistence::QueueState {
         QSaveFile file(*location);
         if (!file.open(QIODevice::WriteOnly))
             return WorkspaceFileError{WorkspaceFileError::Kind::write, file.errorString()};
+        // Owner only before the first byte: the guest's file lives in the
+        // shared temporary folder, and a new file would otherwise be made
+        // readable by everybody.
+        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return WorkspaceFileError{WorkspaceFileError::Kind::write, file.errorString()};
         if (file.write(bytes) != bytes.size() || !file.commit())
             return WorkspaceFileError{WorkspaceFileError::Kind::write, file.errorString()};
         lastRevision = revision;

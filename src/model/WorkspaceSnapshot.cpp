@@ -15,13 +15,13 @@ WorkspaceSnapshot WorkspaceSnapshot::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void WorkspaceSnapshot::writeFields(Sink &sink) const {
-    sink.put("profile"_L1, profile);
     sink.put("budgets"_L1, budgets);
     sink.put("claims"_L1, claims);
+    sink.put("deletedBudgets"_L1, deletedBudgets);
     sink.put("groups"_L1, groups);
     sink.put("memberGroups"_L1, memberGroups);
+    sink.put("profile"_L1, profile);
     sink.put("usernameOwners"_L1, usernameOwners);
-    sink.put("deletedBudgets"_L1, deletedBudgets);
 }
 template void WorkspaceSnapshot::writeFields(Json::ObjectSink &) const;
 template void WorkspaceSnapshot::writeFields(Json::TextSink &) const;

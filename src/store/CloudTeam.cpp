@@ -13,11 +13,11 @@ JoinApplication JoinApplication::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void JoinApplication::writeFields(Sink &sink) const {
-    sink.put("userID"_L1, userID);
-    sink.put("groupID"_L1, groupID);
-    sink.put("status"_L1, status);
     sink.put("createdAt"_L1, createdAt);
+    sink.put("groupID"_L1, groupID);
     sink.put("profile"_L1, profile);
+    sink.put("status"_L1, status);
+    sink.put("userID"_L1, userID);
 }
 template void JoinApplication::writeFields(Json::ObjectSink &) const;
 template void JoinApplication::writeFields(Json::TextSink &) const;
@@ -39,13 +39,13 @@ CloudTeam CloudTeam::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void CloudTeam::writeFields(Sink &sink) const {
-    sink.put("id"_L1, id);
-    sink.put("name"_L1, name);
     sink.put("administratorIDs"_L1, administratorIDs);
-    sink.put("canManage"_L1, canManage);
-    sink.put("membershipStatus"_L1, membershipStatus);
     sink.put("applications"_L1, applications);
+    sink.put("canManage"_L1, canManage);
+    sink.put("id"_L1, id);
     sink.put("isPersonalSpace"_L1, isPersonalSpace);
+    sink.put("membershipStatus"_L1, membershipStatus);
+    sink.put("name"_L1, name);
 }
 template void CloudTeam::writeFields(Json::ObjectSink &) const;
 template void CloudTeam::writeFields(Json::TextSink &) const;
@@ -65,9 +65,9 @@ CloudTeamSummary CloudTeamSummary::fromJson(const JsonReader &reader) {
 
 template <typename Sink> void CloudTeamSummary::writeFields(Sink &sink) const {
     sink.put("id"_L1, id);
+    sink.put("isAdministrator"_L1, isAdministrator);
     sink.put("name"_L1, name);
     sink.put("status"_L1, status);
-    sink.put("isAdministrator"_L1, isAdministrator);
 }
 template void CloudTeamSummary::writeFields(Json::ObjectSink &) const;
 template void CloudTeamSummary::writeFields(Json::TextSink &) const;

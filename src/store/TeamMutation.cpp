@@ -17,15 +17,15 @@ TeamMutation TeamMutation::fromJson(const JsonReader &reader) {
 }
 
 template <typename Sink> void TeamMutation::writeFields(Sink &sink) const {
-    sink.put("name"_L1, name);
     sink.put("administratorIDs"_L1, administratorIDs);
-    sink.put("revision"_L1, revision);
-    sink.put("userIDs"_L1, userIDs);
-    sink.put("userID"_L1, userID);
-    sink.put("teamID"_L1, teamID);
-    sink.put("confirmation"_L1, confirmation);
-    sink.put("code"_L1, code);
     sink.put("approve"_L1, approve);
+    sink.put("code"_L1, code);
+    sink.put("confirmation"_L1, confirmation);
+    sink.put("name"_L1, name);
+    sink.put("revision"_L1, revision);
+    sink.put("teamID"_L1, teamID);
+    sink.put("userID"_L1, userID);
+    sink.put("userIDs"_L1, userIDs);
 }
 template void TeamMutation::writeFields(Json::ObjectSink &) const;
 template void TeamMutation::writeFields(Json::TextSink &) const;

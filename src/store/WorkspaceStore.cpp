@@ -1,5 +1,6 @@
 #include "store/WorkspaceStore.h"
 
+#include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
 #include "model/WorkspacePersistence.h"
 
@@ -231,7 +232,10 @@ void WorkspaceStore::setCloudRevision(qint64 value)
 
 void WorkspaceStore::setRefreshing(bool value)
 {
-    assign(m_refreshing, value, &WorkspaceStore::refreshingChanged);
+    if (m_refreshing == value)
+        return;
+    m_refreshing = value;
+    emit refreshingChanged();
 }
 
 void WorkspaceStore::setPersistenceError(const std::optional<QString> &value)
@@ -409,5 +413,5 @@ QCoro::Task<bool> WorkspaceStore::waitForSaves()
 
 bool WorkspaceStore::hasCloud() const
 {
-    return false;
+    return m_cloudAPI != nullptr;
 }

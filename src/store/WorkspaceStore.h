@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudEnvelope.h"
 #include "model/Activity.h"
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+class CloudAPI;
 class WorkspacePersistence;
 
 // The one open workspace in memory, confined to the main thread.
@@ -43,11 +45,19 @@ class WorkspacePersistence;
 // writes always notify. Unobserved fields (navigation plumbing, counters,
 // the backend client) have no signal.
 //
-// Operations that change the records follow one pattern: guards first, copy
-// what they will change, change it, `co_await save()`, and put the copies
-// back when save returns false. Local workspaces run those operations one at
-// a time: an operation starts with `co_await waitForSaves()` so that the
-// restore after a failed save never undoes another operation's change.
+// Operations that change the records follow one pattern:
+//
+//     QPointer<WorkspaceStore> self(this);
+//     if (!co_await waitForSaves()) co_return false;   // store dropped
+//     guards; copy what will change; change it;
+//     const bool saved = co_await save();
+//     if (!self) co_return false;
+//     if (!saved) put the copies back;
+//
+// Without a backend, saves may not overlap anything: waitForSaves() holds an
+// operation back until the saves before it (and their restores) are done,
+// so a restore never undoes another operation's change. With a backend it
+// returns at once, and save() itself refuses a second save.
 class WorkspaceStore : public QObject {
     Q_OBJECT
 
@@ -124,8 +134,12 @@ public:
     void setReviews(QList<ReviewRecord> reviews);
     [[nodiscard]] qint64 cloudRevision() const { return m_cloudRevision; }
     void setCloudRevision(qint64 value);
+    // Notifies through refreshingChanged() only, never changed(): a poll that
+    // finds nothing new redraws nothing.
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     void setRefreshing(bool value);
+    // The backend client of a cloud session; set once, by attachCloud().
+    [[nodiscard]] const std::shared_ptr<CloudAPI> &cloudAPI() const { return m_cloudAPI; }
 
     // --- What the window shows ---
     [[nodiscard]] const std::optional<QString> &persistenceError() const
@@ -241,6 +255,31 @@ public:
     // caller must then touch nothing of it).
     QCoro::Task<bool> waitForSaves();
 
+    // --- The backend ---
+    // Makes this fresh store a cloud session: `envelope` is the client's
+    // first reply, already its baseline. The store is ready at once.
+    void attachCloud(std::shared_ptr<CloudAPI> api, CloudEnvelope envelope);
+    // Polls the backend for a newer workspace and applies it. Does nothing
+    // without a client, while a save or another refresh runs, or while the
+    // account's deletion is pending.
+    QCoro::Task<> refresh();
+    // Copies one backend reply into the store. An older reply of the same
+    // team changes nothing.
+    void apply(CloudEnvelope envelope);
+
+    // --- Claim operations and allowance queries (WorkspaceStoreClaims.cpp) ---
+
+    // --- Review decisions (WorkspaceStoreReviews.cpp) ---
+
+    // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+
+    // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+
+    // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+
+    // --- Team actions (WorkspaceStoreTeams.cpp) ---
+
+
 signals:
     // Any observed field changed.
     void changed();
@@ -303,6 +342,10 @@ private:
 
     [[nodiscard]] bool hasCloud() const;
     [[nodiscard]] QCoro::Task<bool> saveToFile(QPointer<WorkspaceStore> self, qint64 revision);
+    [[nodiscard]] QCoro::Task<bool> saveToCloud(QPointer<WorkspaceStore> self);
+    // Takes a fetched envelope when nothing moved under the fetch: the
+    // check, the baseline and the apply happen together, without a pause.
+    void takeFetched(CloudEnvelope envelope, const std::optional<QString> &notedTeamID);
     void finishSave(bool ok, const std::optional<QString> &failure);
     // Resumes every coroutine parked in waitForSaves() or the local save
     // queue, from the event loop, so that whatever runs right after a save
@@ -344,6 +387,7 @@ private:
     QList<ReviewRecord> m_reviews;
     qint64 m_cloudRevision = -1;
     bool m_refreshing = false;
+    std::shared_ptr<CloudAPI> m_cloudAPI;
     // 26-40: the window, navigation, notifications
     std::optional<QString> m_persistenceError;
     std::optional<AppNotice> m_notice;

@@ -65,8 +65,12 @@ QCoro::Task<bool> WorkspaceStore::save()
     setIsSaving(true);
 
     QPointer<WorkspaceStore> self(this);
-    const bool ok = co_await saveToFile(self, revision);
-    co_return self &&ok;
+    bool ok = false;
+    if (hasCloud())
+        ok = co_await saveToCloud(self);
+    else
+        ok = co_await saveToFile(self, revision);
+    co_return ok && !self.isNull();
 }
 
 QCoro::Task<bool> WorkspaceStore::saveToFile(QPointer<WorkspaceStore> self, qint64 revision)
@@ -86,8 +90,12 @@ QCoro::Task<bool> WorkspaceStore::saveToFile(QPointer<WorkspaceStore> self, qint
     if (!self)
         co_return false;
     m_localWriteBusy = false;
-    finishSave(written.hasValue(), written ? std::nullopt : std::optional(localSaveFailureText));
-    co_return written.hasValue();
+    if (written) {
+        finishSave(true, std::nullopt);
+        co_return true;
+    }
+    finishSave(false, localSaveFailureText);
+    co_return false;
 }
 
 void WorkspaceStore::finishSave(bool ok, const std::optional<QString> &failure)

@@ -2,6 +2,7 @@
 
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
+#include "ui/EditorHeader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -154,14 +155,6 @@ QList<BudgetGroup> managedBudgetGroups(const WorkspaceStore &store)
     return result;
 }
 
-QString budgetTitleInGroup(const QString &budgetName, const std::optional<BudgetGroup> &group)
-{
-    if (!group)
-        return budgetName;
-    const QString prefix = group->name + QStringLiteral(" \u00B7 ");
-    return budgetName.startsWith(prefix) ? budgetName.mid(prefix.size()) : budgetName;
-}
-
 QList<FilterOption> budgetScopeOptions(const WorkspaceStore &store)
 {
     QList<FilterOption> flat;
@@ -173,7 +166,7 @@ QList<FilterOption> budgetScopeOptions(const WorkspaceStore &store)
     }
     for (const Budget &budget : administeredBudgets(store)) {
         const std::optional<BudgetGroup> group = store.groupContainingBudget(budget.id);
-        QString title = budgetTitleInGroup(budget.name, group);
+        QString title = EditorHeader::budgetShortName(budget, group);
         if (budget.archived.value_or(false))
             title += QStringLiteral("（已归档）");
         const QString section = group

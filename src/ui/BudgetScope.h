@@ -96,11 +96,6 @@ struct FilterOption {
 [[nodiscard]] QList<Budget> administeredBudgets(const WorkspaceStore &store);
 [[nodiscard]] QList<BudgetGroup> managedBudgetGroups(const WorkspaceStore &store);
 
-// A budget's title under its group: without the "<group> · " prefix when it
-// has one. A budget in no group keeps its name.
-[[nodiscard]] QString budgetTitleInGroup(const QString &budgetName,
-                                         const std::optional<BudgetGroup> &group);
-
 // What the scope dropdown offers: all, then the managed groups, then the
 // administered budgets, each section kept together in order of first
 // appearance.

@@ -1,7 +1,6 @@
 #include "ui/ContentUnavailableView.h"
 
 #include "ui/AppButton.h"
-#include "ui/RoleLabel.h"
 #include "ui/PaletteLabel.h"
 
 #include <QHBoxLayout>
@@ -23,18 +22,17 @@ ContentUnavailableView::ContentUnavailableView(const QString &title, const QStri
     auto *icon = new SymbolView(symbol, roleColor(PaletteRole::secondaryText), m.symbolSize, this);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto *heading = new RoleLabel(title, PaletteRole::primaryText, this);
-    heading->setFontSpec(m.titlePixelSize, QFont::DemiBold);
-    heading->setAlignment(Qt::AlignHCenter);
-    heading->setWordWrap(true);
+    auto *heading =
+        new PaletteLabel(title, roleColor(PaletteRole::primaryText),
+                         uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
+    heading->setTextAlignment(Qt::AlignHCenter);
     heading->setMaximumWidth(m.maximumTextWidth);
     layout->addWidget(heading, 0, Qt::AlignHCenter);
 
     if (!description.isEmpty()) {
-        auto *text = new RoleLabel(description, PaletteRole::secondaryText, this);
-        text->setFontSpec(m.descriptionPixelSize, QFont::Normal);
-        text->setAlignment(Qt::AlignHCenter);
-        text->setWordWrap(true);
+        auto *text = new PaletteLabel(description, roleColor(PaletteRole::secondaryText),
+                                      uiFont(m.descriptionPixelSize), TextWrap::wrap, this);
+        text->setTextAlignment(Qt::AlignHCenter);
         text->setMaximumWidth(m.maximumTextWidth);
         layout->addWidget(text, 0, Qt::AlignHCenter);
     }

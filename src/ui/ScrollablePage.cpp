@@ -84,6 +84,11 @@ ScrollablePage::ScrollablePage(QWidget *parent)
 
 void ScrollablePage::applyScrollBarLook()
 {
+    styleScrollBar(verticalScrollBar());
+}
+
+void ScrollablePage::styleScrollBar(QScrollBar *bar)
+{
     // A slim handle without arrows or track, in the secondary text colour.
     const ScrollablePageMetrics &m = metrics();
     const auto rgba = [](QColor c) {
@@ -93,7 +98,7 @@ void ScrollablePage::applyScrollBarLook()
             .arg(c.blue())
             .arg(c.alphaF());
     };
-    verticalScrollBar()->setStyleSheet(
+    bar->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: %2px; }"
                        "QScrollBar::handle:vertical { background: %3; border-radius: %4px;"
                        " min-height: %5px; }"

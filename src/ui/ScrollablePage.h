@@ -8,6 +8,7 @@
 #include <optional>
 
 class Animation;
+class QScrollBar;
 class QVBoxLayout;
 
 struct ScrollablePageMetrics {
@@ -36,6 +37,10 @@ public:
     void addWidget(QWidget *widget, int stretch = 0);
     // The column holding the content.
     [[nodiscard]] QWidget *column() const { return m_column; }
+
+    // Gives a vertical scroll bar the pages' slim look in the colours of the
+    // appearance in effect now (call again when the appearance changes).
+    static void styleScrollBar(QScrollBar *bar);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "ui/WidgetAccessibility.h"
 
 #include "ui/AllowanceProgress.h"
+#include "ui/BudgetCards.h"
 #include "ui/FilterDropdown.h"
 #include "ui/MemberAvatar.h"
 #include "ui/StatusTile.h"
@@ -65,6 +66,8 @@ QAccessibleInterface *widgetFactory(const QString &, QObject *object)
         return new AllowanceProgressAccessible(bar);
     if (auto *tile = qobject_cast<StatusTile *>(object))
         return new QAccessibleWidget(tile, QAccessible::Graphic);
+    if (auto *tag = qobject_cast<CardTag *>(object))
+        return new QAccessibleWidget(tag, QAccessible::StaticText);
     if (auto *avatar = qobject_cast<MemberAvatar *>(object))
         return new QAccessibleWidget(avatar, QAccessible::Graphic);
     return nullptr;

@@ -8,6 +8,35 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Fields listed out of key order, to exercise the writer's sorting.
+struct Inner {
+    QString text;
+    qint64 count = 0;
+    template <typename Sink> void writeFields(Sink &sink) const {
+        sink.put("z"_L1, count);
+        sink.put("Z"_L1, text);
+        sink.put("a"_L1, true);
+    }
+    [[nodiscard]] QJsonObject toJson() const { return Json::toObject(*this); }
+};
+
+struct Outer {
+    QList<Inner> inners;
+    std::optional<Inner> single;
+    template <typename Sink> void writeFields(Sink &sink) const {
+        sink.put("zeta"_L1, inners);
+        sink.put("id"_L1, QUuid());
+        sink.put("alpha"_L1, single);
+        sink.put("Beta"_L1, 1.5);
+        sink.put("idx"_L1, QStringList{u"x"_s});
+    }
+    [[nodiscard]] QJsonObject toJson() const { return Json::toObject(*this); }
+};
+
+} // namespace
+
 // The streaming writer must give exactly the bytes of Qt's writer over the
 // record's QJsonObject, for every kind of text and number.
 class TestJsonWriter : public QObject {
@@ -121,6 +150,14 @@ private slots:
             if (shortcut)
                 QVERIFY2(*shortcut == *text, qPrintable(QString::number(value, 'g', 17)));
         }
+    }
+
+    void fieldsOutOfKeyOrderAreSorted() {
+        Outer outer{.inners = {Inner{u"b"_s, 2}, Inner{}}, .single = Inner{u"s"_s, -1}};
+        QCOMPARE(Json::write(outer), Json::write(outer.toJson()));
+        outer.single.reset();
+        outer.inners.clear();
+        QCOMPARE(Json::write(outer), Json::write(outer.toJson()));
     }
 
     void nonFiniteNumbersAreFlagged() {

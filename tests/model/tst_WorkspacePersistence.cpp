@@ -115,6 +115,21 @@ private slots:
         QCOMPARE(file.readAll(), Json::write(snapshot.toJson()));
     }
 
+    // The guest's file lives in the shared temporary folder: neither a new
+    // file nor one that was readable by others stays readable by others.
+    void savedFileIsOwnerOnly() {
+        WorkspacePersistence persistence(m_path);
+        QVERIFY(TestSupport::await(persistence.save(snapshotNamed(u"Spring"_s), 1)).hasValue());
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QCOMPARE(QFile::permissions(m_path), ownerOnly);
+
+        QVERIFY(QFile::setPermissions(m_path, ownerOnly | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+        QVERIFY(TestSupport::await(persistence.save(snapshotNamed(u"Summer"_s), 2)).hasValue());
+        QCOMPARE(QFile::permissions(m_path), ownerOnly);
+    }
+
     void revisionGuard_data() {
         QTest::addColumn<QList<qint64>>("revisions");
         QTest::addColumn<QString>("expected");

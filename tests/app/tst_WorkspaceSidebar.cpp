@@ -1,0 +1,367 @@
+#include "app/SidebarTeamSwitcher.h"
+#include "app/WorkspaceSidebar.h"
+#include "model/PeopleRules.h"
+#include "ui/Animation.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/PaletteLabel.h"
+#include "ui/SidebarRow.h"
+#include "ui/UiTestSupport.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using PageList = QList<WorkspacePage>;
+using TeamList = QList<CloudTeamSummary>;
+
+namespace {
+PayeeProfile person()
+{
+    PayeeProfile profile;
+    profile.firstName = u"member"_s;
+    profile.lastName = u"ONE"_s;
+    profile.username = u"member.one"_s;
+    return profile;
+}
+
+WorkspaceSidebar::State stateWith(const PageList &pages)
+{
+    WorkspaceSidebar::State state;
+    state.profile = person();
+    state.pages = pages;
+    state.teamName = u"Lab"_s;
+    state.page = WorkspacePage::overview;
+    return state;
+}
+
+struct MenuEntry {
+    QString text;
+    bool enabled = true;
+    bool checked = false; // shows the checkmark
+    friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
+};
+using Entries = QList<MenuEntry>;
+
+Entries entriesOf(QMenu *menu)
+{
+    Entries entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            entries.append({u"—"_s, true, false});
+        else
+            entries.append({action->text(), action->isEnabled(),
+                            !action->icon().isNull() && !action->isEnabled()});
+    }
+    return entries;
+}
+
+QAction *actionNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+} // namespace
+
+namespace QTest {
+template <> char *toString(const MenuEntry &entry)
+{
+    return qstrdup(qPrintable(entry.text + (entry.enabled ? u""_s : u" (disabled)"_s) +
+                              (entry.checked ? u" ✓"_s : u""_s)));
+}
+} // namespace QTest
+
+class TestWorkspaceSidebar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setReducedMotion(true); }
+
+    void dividersFallBetweenSections_data();
+    void dividersFallBetweenSections();
+    void badgesAndSelection();
+    void clickingRowsAndProfile();
+    void switchingDisablesRowsOnly();
+    void brandAndProfileTexts();
+    void switcherMenu_data();
+    void switcherMenu();
+    void switcherChoicesReachTheSidebar();
+    void switcherStates();
+    void switcherShots();
+};
+
+void TestWorkspaceSidebar::dividersFallBetweenSections_data()
+{
+    using enum WorkspacePage;
+    QTest::addColumn<PageList>("pages");
+    QTest::addColumn<PageList>("dividers");
+
+    QTest::newRow("every page") << allWorkspacePages() << PageList{budgets, people, developer};
+    QTest::newRow("member") << PageList{notifications, overview, payouts, people}
+                            << PageList{people};
+    QTest::newRow("approvals alone among the management pages")
+        << PageList{notifications, overview, payouts, approvals, people}
+        << PageList{approvals, people};
+    QTest::newRow("a management page first")
+        << PageList{budgets, approvals, people} << PageList{people};
+    QTest::newRow("back from management to a member page")
+        << PageList{overview, claimLedger, payouts} << PageList{claimLedger, payouts};
+    QTest::newRow("developer right after the member pages")
+        << PageList{notifications, developer} << PageList{developer};
+    QTest::newRow("nothing") << PageList{} << PageList{};
+}
+
+void TestWorkspaceSidebar::dividersFallBetweenSections()
+{
+    QFETCH(PageList, pages);
+    QFETCH(PageList, dividers);
+    WorkspaceSidebar sidebar;
+    sidebar.setState(stateWith(pages));
+    QCOMPARE(sidebar.pagesAfterDividers(), dividers);
+    QCOMPARE(sidebar.sectionDividerCount(), dividers.size());
+}
+
+void TestWorkspaceSidebar::badgesAndSelection()
+{
+    using enum WorkspacePage;
+    WorkspaceSidebar sidebar;
+    WorkspaceSidebar::State state = stateWith(allWorkspacePages());
+    state.badges = {{notifications, 12}, {approvals, 12}, {overview, 0}, {payouts, -3}};
+    sidebar.setState(state);
+
+    QCOMPARE(sidebar.row(notifications)->accessibleDescription(), u"12 条未读"_s);
+    QCOMPARE(sidebar.row(approvals)->accessibleDescription(), u"12 项待处理"_s);
+    QVERIFY(!sidebar.row(overview)->showsBadge());
+    QVERIFY(!sidebar.row(payouts)->showsBadge());
+    QVERIFY(!sidebar.row(budgets)->showsBadge());
+    QVERIFY(sidebar.row(overview)->isSelected());
+
+    // An absent page, or one the list does not hold, marks no row.
+    for (std::optional<WorkspacePage> page :
+         {std::optional<WorkspacePage>(), std::optional(developer)}) {
+        state.pages = PageList{notifications, overview, payouts, people};
+        state.page = page;
+        sidebar.setState(state);
+        for (SidebarRow *row : sidebar.findChildren<SidebarRow *>())
+            QVERIFY(!row->isSelected());
+    }
+}
+
+void TestWorkspaceSidebar::clickingRowsAndProfile()
+{
+    using enum WorkspacePage;
+    UiTest::Stage stage;
+    stage.resize(260, 800);
+    auto *sidebar = new WorkspaceSidebar(&stage);
+    sidebar->setGeometry(stage.rect());
+    sidebar->setState(stateWith(allWorkspacePages()));
+    stage.showActive();
+
+    QSignalSpy chosen(sidebar, &WorkspaceSidebar::pageChosen);
+    QTest::mouseClick(sidebar->row(reports), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).value<WorkspacePage>(), reports);
+    // The sidebar only reports the click; the window decides the selection.
+    QVERIFY(!sidebar->row(reports)->isSelected());
+
+    QSignalSpy edit(sidebar, &WorkspaceSidebar::editProfile);
+    QTest::mouseClick(sidebar->profileRow(), Qt::LeftButton);
+    QCOMPARE(edit.size(), 1);
+}
+
+void TestWorkspaceSidebar::switchingDisablesRowsOnly()
+{
+    using enum WorkspacePage;
+    UiTest::Stage stage;
+    stage.resize(260, 800);
+    auto *sidebar = new WorkspaceSidebar(&stage);
+    sidebar->setGeometry(stage.rect());
+    WorkspaceSidebar::State state = stateWith(allWorkspacePages());
+    state.switchingTeam = true;
+    state.canSelectTeam = true;
+    sidebar->setState(state);
+    stage.showActive();
+
+    QSignalSpy chosen(sidebar, &WorkspaceSidebar::pageChosen);
+    SidebarRow *row = sidebar->row(budgets);
+    QVERIFY(!row->isEnabled());
+    UiTest::hover(row);
+    QCOMPARE(row->hoverLevel(), 0.0);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(sidebar->profileRow()->isEnabled());
+    QVERIFY(!sidebar->teamSwitcher()->isEnabled());
+    UiTest::saveShot(UiTest::grab(&stage), u"WorkspaceSidebar-switching"_s);
+
+    state.switchingTeam = false;
+    sidebar->setState(state);
+    QVERIFY(row->isEnabled());
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+}
+
+void TestWorkspaceSidebar::brandAndProfileTexts()
+{
+    WorkspaceSidebar sidebar;
+    sidebar.setState(stateWith(PageList{WorkspacePage::overview}));
+    QCOMPARE(WorkspaceSidebar::versionText(), u"1.0.0"_s);
+    auto *version = sidebar.findChild<PaletteLabel *>(u"versionLabel"_s);
+    QVERIFY(version);
+    QCOMPARE(version->text(), u"v1.0.0"_s);
+    QCOMPARE(version->accessibleName(), u"版本 1.0.0"_s);
+    const auto labels = sidebar.findChildren<PaletteLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [](PaletteLabel *label) { return label->text() == u"Vestrano"_s; }));
+
+    InteractiveSurface *profile = sidebar.profileRow();
+    QCOMPARE(fullName(person()), u"Member One"_s);
+    QCOMPARE(UiTest::accessibleNameOf(profile), u"编辑 Member One 的个人资料"_s);
+    QCOMPARE(profile->toolTip(), u"编辑个人资料（@member.one）"_s);
+}
+
+void TestWorkspaceSidebar::switcherMenu_data()
+{
+    QTest::addColumn<TeamList>("teams");
+    QTest::addColumn<std::optional<QString>>("teamID");
+    QTest::addColumn<Entries>("entries");
+
+    const MenuEntry create{u"创建团队"_s};
+    const MenuEntry apply{u"输入邀请码"_s};
+    const MenuEntry divider{u"—"_s};
+
+    QTest::newRow("no teams") << TeamList{} << std::optional<QString>(u"t1"_s)
+                              << Entries{create, apply};
+    const TeamList teams{
+        {u"t1"_s, u"Alpha"_s, u"pending"_s, false},
+        {u"t2"_s, u"Beta"_s, u"rejected"_s, false},
+        {u"t3"_s, u"Gamma"_s, u"active"_s, false},
+        {u"t4"_s, u"R&D"_s, u"active"_s, true},
+    };
+    QTest::newRow("marks, escaping and the current team")
+        << teams << std::optional<QString>(u"t4"_s)
+        << Entries{{u"Alpha（待加入）"_s},
+                   {u"Beta（未加入）"_s},
+                   {u"Gamma"_s},
+                   {u"R&&D"_s, false, true},
+                   divider,
+                   create,
+                   apply};
+    QTest::newRow("no current team")
+        << teams << std::optional<QString>() << Entries{{u"Alpha（待加入）"_s},
+                                                        {u"Beta（未加入）"_s},
+                                                        {u"Gamma"_s},
+                                                        {u"R&&D"_s},
+                                                        divider,
+                                                        create,
+                                                        apply};
+}
+
+void TestWorkspaceSidebar::switcherMenu()
+{
+    QFETCH(TeamList, teams);
+    QFETCH(std::optional<QString>, teamID);
+    QFETCH(Entries, entries);
+
+    SidebarTeamSwitcher switcher;
+    switcher.setState(
+        {.name = u"Lab"_s, .teamID = teamID, .teams = teams, .switching = false, .enabled = true});
+    std::unique_ptr<QMenu> menu(switcher.buildMenu());
+    QCOMPARE(entriesOf(menu.get()), entries);
+}
+
+void TestWorkspaceSidebar::switcherChoicesReachTheSidebar()
+{
+    WorkspaceSidebar sidebar;
+    WorkspaceSidebar::State state = stateWith(allWorkspacePages());
+    state.teams = {{u"t1"_s, u"Alpha"_s, u"active"_s, false},
+                   {u"t2"_s, u"Beta"_s, u"active"_s, false}};
+    state.teamID = u"t1"_s;
+    state.canSelectTeam = true;
+    sidebar.setState(state);
+
+    QSignalSpy select(&sidebar, &WorkspaceSidebar::selectTeam);
+    QSignalSpy create(&sidebar, &WorkspaceSidebar::createTeam);
+    QSignalSpy apply(&sidebar, &WorkspaceSidebar::applyToTeam);
+    std::unique_ptr<QMenu> menu(sidebar.teamSwitcher()->buildMenu());
+    actionNamed(menu.get(), u"Alpha"_s)->trigger(); // the current team: disabled
+    actionNamed(menu.get(), u"Beta"_s)->trigger();
+    actionNamed(menu.get(), u"创建团队"_s)->trigger();
+    actionNamed(menu.get(), u"输入邀请码"_s)->trigger();
+    QCOMPARE(select.size(), 1);
+    QCOMPARE(select.at(0).at(0).toString(), u"t2"_s);
+    QCOMPARE(create.size(), 1);
+    QCOMPARE(apply.size(), 1);
+}
+
+void TestWorkspaceSidebar::switcherStates()
+{
+    UiTest::Stage stage;
+    stage.resize(260, 80);
+    auto *switcher = new SidebarTeamSwitcher(&stage);
+    switcher->setGeometry(14, 14, 232, switcher->sizeHint().height());
+    SidebarTeamSwitcher::State state{
+        .name = u"Lab"_s, .teamID = u"t1"_s, .teams = {}, .switching = false, .enabled = true};
+    switcher->setState(state);
+    stage.showActive();
+
+    QCOMPARE(UiTest::accessibleNameOf(switcher), u"切换团队，当前团队：Lab"_s);
+    QCOMPARE(switcher->toolTip(), u"当前团队：Lab；切换后将显示对应团队的预算与报销。"_s);
+    QCOMPARE(switcher->faceText(), u"Lab"_s);
+    QTest::mouseClick(switcher, Qt::LeftButton);
+    QTRY_VERIFY(switcher->openMenu() && switcher->openMenu()->isVisible());
+    switcher->openMenu()->close();
+    QTRY_VERIFY(!switcher->openMenu());
+
+    // Switching: the progress text, and closed to clicks whatever `enabled` says.
+    state.switching = true;
+    switcher->setState(state);
+    QCOMPARE(switcher->faceText(), u"正在切换…"_s);
+    QVERIFY(!switcher->isEnabled());
+    QTest::mouseClick(switcher, Qt::LeftButton);
+    QVERIFY(!switcher->openMenu());
+
+    // Not enabled (guest mode, a save running): the menu cannot open.
+    state.switching = false;
+    state.enabled = false;
+    switcher->setState(state);
+    QTest::mouseClick(switcher, Qt::LeftButton);
+    QVERIFY(!switcher->openMenu());
+
+    // A long name gives way; the face keeps its height and the chevron.
+    state.enabled = true;
+    state.name = u"A team whose name is far too long for the sidebar column"_s;
+    switcher->setState(state);
+    QVERIFY(switcher->minimumSizeHint().width() < switcher->width());
+}
+
+void TestWorkspaceSidebar::switcherShots()
+{
+    for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance::setOverride(scheme);
+        UiTest::Stage stage;
+        stage.resize(260, 140);
+        SidebarTeamSwitcher::State state{.name = u"A team whose name is far too long"_s,
+                                         .teamID = u"t1"_s,
+                                         .teams = {},
+                                         .switching = false,
+                                         .enabled = true};
+        auto *idle = new SidebarTeamSwitcher(&stage);
+        idle->setState(state);
+        idle->setGeometry(14, 14, 232, idle->sizeHint().height());
+        auto *busy = new SidebarTeamSwitcher(&stage);
+        state.switching = true;
+        busy->setState(state);
+        busy->setGeometry(14, 76, 232, busy->sizeHint().height());
+        stage.showActive();
+        const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+        UiTest::saveShot(UiTest::grab(&stage), u"SidebarTeamSwitcher-"_s + suffix);
+    }
+    Appearance::setOverride(std::nullopt);
+}
+
+QTEST_MAIN(TestWorkspaceSidebar)
+#include "tst_WorkspaceSidebar.moc"
