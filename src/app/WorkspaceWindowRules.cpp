@@ -176,10 +176,9 @@ bool isDetailReady(const WorkspaceStore &store, WorkspacePage page)
     return hasActiveTeam(store) || page == developer;
 }
 
-std::shared_ptr<CloudAPI> cloudAPI(const WorkspaceStore &)
+std::shared_ptr<CloudAPI> cloudAPI(const WorkspaceStore &store)
 {
-    // The store holds no backend client yet: every workspace is local.
-    return nullptr;
+    return store.cloudAPI();
 }
 
 bool hasActiveTeam(const WorkspaceStore &store)
@@ -266,16 +265,16 @@ int unreadNotificationCount(const WorkspaceStore &store)
     return unread;
 }
 
-QCoro::Task<> load(QPointer<WorkspaceStore>)
+QCoro::Task<> load(QPointer<WorkspaceStore> store)
 {
-    // Workspaces open already loaded.
-    co_return;
+    if (store)
+        co_await store->load();
 }
 
-QCoro::Task<> refresh(QPointer<WorkspaceStore>)
+QCoro::Task<> refresh(QPointer<WorkspaceStore> store)
 {
-    // A local workspace has nothing to fetch.
-    co_return;
+    if (store)
+        co_await store->refresh();
 }
 
 QCoro::Task<bool> switchTeam(QPointer<WorkspaceStore>, QString)

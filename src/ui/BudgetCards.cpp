@@ -26,9 +26,9 @@ BudgetStatus budgetStatus(const Budget &budget)
 }
 
 namespace {
-SymbolLabelSpec statusSpec(const BudgetStatus &status)
+SymbolLabelParts statusSpec(const BudgetStatus &status)
 {
-    SymbolLabelSpec spec;
+    SymbolLabelParts spec;
     spec.symbol = status.symbol;
     spec.text = status.text;
     spec.color = roleColor(status.color);
