@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -97,6 +98,8 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
 {
     const ContentViewMetrics &m = metrics();
     setMinimumSize(m.minimumWidth, m.minimumHeight);
+    // Everything inside the window speaks Simplified Chinese, China.
+    setLocale(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     // The title bar shows no page title.
     setWindowTitle(QStringLiteral(" "));
 
@@ -134,6 +137,7 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
             [this] { setTeamAction(TeamAccountAction::apply); });
 
     if (store) {
+        // The client reaches every view inside the window, avatars included.
         CloudAPIEnvironment::install(this, WorkspaceWindowRules::cloudAPI(*store));
         connect(store, &WorkspaceStore::changed, this, &ContentView::evaluate);
         connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
@@ -243,9 +247,16 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     m_detailIdentity = identity;
     QWidget *host = m_splitter->widget(1);
     // A new identity starts the column afresh: new screen, scrolled to the top.
-    delete m_detail;
+    // The old column goes later: the change may come from one of its own
+    // buttons (a screen asking for another page), still on the stack.
+    if (m_detail) {
+        m_detail->hide();
+        host->layout()->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);
+    m_detail->show();
 }
 
 void ContentView::teamIDChanged()

@@ -72,6 +72,8 @@ void AppWindow::setContent(QWidget *content)
         m_content->deleteLater();
     }
     m_content = content;
-    if (content)
+    if (content) {
         layout()->addWidget(content);
+        content->show();
+    }
 }

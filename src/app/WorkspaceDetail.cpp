@@ -87,7 +87,13 @@ void WorkspaceDetail::refresh()
 
 void WorkspaceDetail::rebuild()
 {
-    delete m_content;
+    // Deleted later: the old content may be the retry button that started
+    // this change.
+    if (m_content) {
+        m_content->hide();
+        layout()->removeWidget(m_content);
+        m_content->deleteLater();
+    }
     m_content = nullptr;
     m_body = nullptr;
 
@@ -95,6 +101,7 @@ void WorkspaceDetail::rebuild()
         if (QWidget *screen = makeColumnScreen()) {
             m_content = screen;
             layout()->addWidget(screen);
+            screen->show();
             return;
         }
     }
@@ -105,6 +112,7 @@ void WorkspaceDetail::rebuild()
     m_body = page;
     m_content = page;
     layout()->addWidget(page);
+    page->show();
 }
 
 QWidget *WorkspaceDetail::makeColumnScreen()

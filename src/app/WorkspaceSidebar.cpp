@@ -19,6 +19,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The brand mark from the resources, scaled to fit its square.
 class BrandMarkView : public QWidget {
@@ -38,8 +40,10 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QSizeF size = m_renderer.defaultSize();
-        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+        // Scaled to fit, its proportions kept.
+        const QSizeF natural = m_renderer.defaultSize();
+        const qreal scale = std::min(width() / natural.width(), height() / natural.height());
+        const QSizeF size = natural * scale;
         const QRectF box((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
                          size.height());
         m_renderer.render(&painter, box);

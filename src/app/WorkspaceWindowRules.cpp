@@ -183,20 +183,12 @@ std::shared_ptr<CloudAPI> cloudAPI(const WorkspaceStore &store)
 
 bool hasActiveTeam(const WorkspaceStore &store)
 {
-    if (!cloudAPI(store))
-        return true;
-    const auto &team = store.team();
-    return team && team->membershipStatus == QLatin1String("active") && !team->isPersonalSpace.value_or(false);
+    return store.hasActiveTeam();
 }
 
 QString teamDisplayName(const WorkspaceStore &store)
 {
-    if (const auto &team = store.team()) {
-        if (team->isPersonalSpace.value_or(false))
-            return QStringLiteral("尚未加入团队");
-        return team->name;
-    }
-    return store.localTeamName();
+    return store.teamDisplayName();
 }
 
 int submittedManagedClaimCount(const WorkspaceStore &store)
@@ -217,28 +209,7 @@ int submittedManagedClaimCount(const WorkspaceStore &store)
 
 QList<JoinApplication> reviewableJoinApplications(const WorkspaceStore &store)
 {
-    const auto &team = store.team();
-    if (!team || !hasActiveTeam(store))
-        return {};
-    const QUuid me = store.profile().accountID;
-    const bool all = store.isGuest() || team->canManage;
-    QList<JoinApplication> result;
-    for (const JoinApplication &application : team->applications) {
-        if (application.status != QLatin1String("pending") || application.userID == me)
-            continue;
-        if (all) {
-            result.append(application);
-            continue;
-        }
-        for (const MemberGroup &group : store.memberGroups()) {
-            if (application.groupID && group.id == *application.groupID &&
-                listsAdministrator(group, me)) {
-                result.append(application);
-                break;
-            }
-        }
-    }
-    return result;
+    return store.reviewableJoinApplications();
 }
 
 int unreadNotificationCount(const WorkspaceStore &store)
@@ -277,10 +248,15 @@ QCoro::Task<> refresh(QPointer<WorkspaceStore> store)
         co_await store->refresh();
 }
 
-QCoro::Task<bool> switchTeam(QPointer<WorkspaceStore>, QString)
+QCoro::Task<bool> switchTeam(QPointer<WorkspaceStore> store, QString teamID)
 {
-    // Only a cloud workspace has teams to switch between.
-    co_return false;
+    if (!store)
+        co_return false;
+    TeamMutation mutation;
+    mutation.teamID = std::move(teamID);
+    const bool switched =
+        co_await store->performTeamAction(QStringLiteral("switch"), std::move(mutation));
+    co_return switched;
 }
 
 } // namespace WorkspaceWindowRules

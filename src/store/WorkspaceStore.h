@@ -15,6 +15,7 @@
 #include "store/ApprovalQueue.h"
 #include "store/CloudTeam.h"
 #include "store/LedgerOrigin.h"
+#include "store/TeamMutation.h"
 #include "store/WorkspacePage.h"
 
 #include <QHash>
@@ -29,6 +30,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -268,17 +270,145 @@ public:
     void apply(CloudEnvelope envelope);
 
     // --- Claim operations and allowance queries (WorkspaceStoreClaims.cpp) ---
+    // Stores the user's own claim as a draft or submits it, by its status. A
+    // new claim goes to the front; a stored one is replaced where it stands.
+    // Refusals are silent, except a closed budget, a failed claim check and a
+    // used-up allowance, whose texts go to persistenceError.
+    QCoro::Task<bool> saveClaim(Claim claim);
+    // An administrator's correction of a stored claim; the status stays.
+    QCoro::Task<bool> updateClaim(Claim claim);
+    // The user's own submitted or sent-back claim back to draft.
+    QCoro::Task<bool> withdrawClaim(QUuid claimID);
+    // Removes own claims, all or none.
+    QCoro::Task<bool> deleteClaims(QSet<QUuid> claimIDs);
 
+    // Whether an approved claim may still change: not once its batch moved
+    // to payout or its payee was paid in it.
+    [[nodiscard]] bool canChangeClaim(const Claim &claim) const;
+    // Other counting claims of the same payee with the same HKD value on the
+    // same Hong Kong day, in store order. The claim need not be stored.
+    [[nodiscard]] QList<Claim> possibleDuplicates(const Claim &claim) const;
+    // The user's cap in the budget minus what the user has committed there
+    // (may be negative); nothing when the user has no cap.
+    [[nodiscard]] std::optional<Decimal>
+    remainingBudgetAllowance(const Budget &budget,
+                             const std::optional<QUuid> &excludingClaimID = {}) const;
+    // The part of `amount` that the user's budget and group caps still cover.
+    [[nodiscard]] Decimal availableAllowance(const Budget &budget,
+                                             const std::optional<QUuid> &excludingClaimID,
+                                             const Decimal &amount) const;
+    // Why the claim may not be submitted for want of allowance, or nothing.
+    [[nodiscard]] std::optional<QString> allowanceExhaustedMessage(const Claim &claim) const;
+    [[nodiscard]] Decimal approvedTotal(const QSet<QUuid> &budgetIDs,
+                                        const std::optional<QString> &username = {}) const;
+    struct PendingSummary {
+        qsizetype count = 0;
+        Decimal total;
+    };
+    // Submitted and sent-back claims.
+    [[nodiscard]] PendingSummary pendingSummary(const QSet<QUuid> &budgetIDs,
+                                                const std::optional<QString> &username = {}) const;
+    // The claim a typed report code ("3.2") or claim number ("VR2501-0007",
+    // "2501-0007", "7") names: report codes of the budget first, then claim
+    // numbers across the workspace.
+    [[nodiscard]] std::optional<Claim> claimMatchingReference(const Budget &budget,
+                                                              const QString &text) const;
+    // `reference` is trimmed, upper-cased and without its "VR" or "VR-".
+    [[nodiscard]] static bool claimNumberMatches(const Claim &claim, const QString &reference);
+
+private:
+    // The counting claims grouped by payee, Hong Kong day and HKD value,
+    // built for one version of the claims list and rebuilt when it changes.
+    struct DuplicateIndex;
+    [[nodiscard]] const DuplicateIndex &duplicateIndex() const;
+    mutable std::shared_ptr<const DuplicateIndex> m_duplicateIndex;
+
+public:
     // --- Review decisions (WorkspaceStoreReviews.cpp) ---
+    // Approves, sends back (changesRequested) or rejects the claims, all or
+    // none. The note is trimmed; sending back and rejecting need one. Without
+    // a backend a review record of each decision goes to the front of
+    // reviews(); with one the backend writes them.
+    QCoro::Task<bool> reviewClaims(QList<QUuid> claimIDs, ClaimStatus decision, QString note);
+    // The claims whose budget the user administers, in store order, with one
+    // of `statuses`; only those budgets when `budgetIDs` is given.
+    [[nodiscard]] QList<Claim> managedClaims(const std::optional<QSet<QUuid>> &budgetIDs,
+                                             const QSet<ClaimStatus> &statuses) const;
+    // The decision on `claim` (as stored before it) with the figures it was
+    // taken on.
+    [[nodiscard]] ReviewRecord makeReviewRecord(const Claim &claim, ClaimStatus decision,
+                                                const QString &note, const Date &reviewedAt) const;
+    // The approved effective amounts of the claim's payee in those budgets.
+    [[nodiscard]] Decimal payeeApprovedTotal(const QList<QUuid> &budgetIDs,
+                                             const Claim &claim) const;
 
     // --- Budgets and budget groups (WorkspaceStoreBudgets.cpp) ---
+    // Creates or edits one budget; only its creator is kept from the stored one.
+    QCoro::Task<bool> saveBudget(Budget budget);
+    // Archiving needs the effective end to have passed; restoring clears the flag.
+    QCoro::Task<bool> setBudgetArchived(QUuid budgetID, bool archived);
+    // True unless the budget is transferred to payout or holds payouts.
+    [[nodiscard]] bool canDeleteBudget(const QUuid &budgetID) const;
+    // Removes the budget, its claims, and groups left with fewer than two budgets.
+    QCoro::Task<bool> deleteBudget(QUuid budgetID);
+    // Ends early (or resumes) every listed budget the user administers.
+    QCoro::Task<bool> setBudgetsEndedEarly(QSet<QUuid> budgetIDs, bool endedEarly);
+    QCoro::Task<bool> saveBudgetGroup(BudgetGroup group);
+    QCoro::Task<bool> dissolveBudgetGroup(QUuid groupID);
+    // The user administers every budget that the group lists (and it lists some).
+    [[nodiscard]] bool canEditBudgetGroup(const BudgetGroup &group) const;
+    [[nodiscard]] QList<BudgetGroup> editableBudgetGroups() const;
+    // Groups listing at least one budget that the user administers.
+    [[nodiscard]] QList<BudgetGroup> managedBudgetGroups() const;
+    // Usernames unique once normalised and valid; amounts non-negative with at
+    // most two places; unassigned and unlimited caps at 0; the sum within a
+    // present total.
+    [[nodiscard]] static bool memberLimitsAreValid(const QList<MemberLimit> &limits,
+                                                   const std::optional<Decimal> &total);
+    [[nodiscard]] bool administers(const Budget &budget) const;
 
     // --- Reports and payouts (WorkspaceStoreReports.cpp) ---
+    // Applies `change` to the stored budget when the user administers it. The
+    // change runs at once and must not suspend; nothing it does is checked.
+    QCoro::Task<bool> updateBudget(QUuid budgetID, std::function<void(Budget &)> change);
+    // The report changes for updateBudget().
+    static void recordExportChange(Budget &budget, const QUuid &exporterID,
+                                   const QList<ReportEntry> &entries);
+    static void markReportedChange(Budget &budget, const QUuid &reporterID);
+    static void markReturnedChange(Budget &budget, const QUuid &returnedBy, const QString &note);
+    QCoro::Task<bool> markBatchReturned(QUuid budgetID, QString note);
+    QCoro::Task<bool> transferToPayout(QUuid budgetID, Decimal reportedAmount);
+    // Refused, with a message, while the batch holds payouts.
+    QCoro::Task<bool> undoTransferToPayout(QUuid budgetID);
+    // The payee's approved amounts of a transferred batch; 0 otherwise.
+    [[nodiscard]] Decimal payoutDue(const QUuid &budgetID, const QUuid &payeeID) const;
+    [[nodiscard]] Decimal payoutReceived(const QUuid &budgetID, const QUuid &payeeID) const;
+    // Also of a deleted budget; "已删除预算" for an id held nowhere.
+    [[nodiscard]] QString budgetName(const QUuid &budgetID) const;
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
+    // Saves the user's own profile, normalised; a new username is carried
+    // into the claims and caps that named the old one.
+    QCoro::Task<bool> updateProfile(PayeeProfile profile);
+    QCoro::Task<bool> saveMemberGroup(MemberGroup group);
+    QCoro::Task<bool> deleteMemberGroup(QUuid groupID);
+    // All of them for the guest and for team managers; else the user's own.
+    [[nodiscard]] QList<MemberGroup> visibleMemberGroups() const;
 
     // --- Team actions (WorkspaceStoreTeams.cpp) ---
-
+    // One team action: sent to the backend in a cloud session (the reply
+    // becomes the workspace); applied to the local team otherwise. On false
+    // `persistenceError` says why.
+    QCoro::Task<bool> performTeamAction(QString action, TeamMutation mutation);
+    // Sends an action with the store's revision and applies the reply, holding
+    // isSaving meanwhile. The failure's text, or nothing on success.
+    QCoro::Task<std::optional<QString>> sendTeamMutation(std::shared_ptr<CloudAPI> api,
+                                                         QString action, TeamMutation mutation);
+    [[nodiscard]] QSet<QUuid> teamAdministratorIDs() const;
+    [[nodiscard]] bool hasActiveTeam() const;
+    [[nodiscard]] QString teamDisplayName() const;
+    // Pending applications of others that the user may decide.
+    [[nodiscard]] QList<JoinApplication> reviewableJoinApplications() const;
 
 signals:
     // Any observed field changed.

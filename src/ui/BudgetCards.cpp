@@ -26,20 +26,20 @@ BudgetStatus budgetStatus(const Budget &budget)
 }
 
 namespace {
-SymbolLabelParts statusSpec(const BudgetStatus &status)
+SymbolLabelParts statusLook(const BudgetStatus &status)
 {
-    SymbolLabelParts spec;
-    spec.symbol = status.symbol;
-    spec.text = status.text;
-    spec.color = roleColor(status.color);
-    spec.font = uiFont(BudgetStatusLabel::metrics().fontPixelSize);
-    spec.wrap = TextWrap::singleLine;
-    return spec;
+    SymbolLabelParts look;
+    look.symbol = status.symbol;
+    look.text = status.text;
+    look.color = roleColor(status.color);
+    look.font = uiFont(BudgetStatusLabel::metrics().fontPixelSize);
+    look.wrap = TextWrap::singleLine;
+    return look;
 }
 } // namespace
 
 BudgetStatusLabel::BudgetStatusLabel(const Budget &budget, QWidget *parent)
-    : SymbolLabel(statusSpec(budgetStatus(budget)), parent)
+    : SymbolLabel(statusLook(budgetStatus(budget)), parent)
     , m_status(budgetStatus(budget))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

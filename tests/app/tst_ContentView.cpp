@@ -125,6 +125,13 @@ QAbstractButton *alertButton(QMessageBox *alert, const QString &title)
     return nullptr;
 }
 
+// Lets posted layout requests run, so that a picture shows the settled window.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 bool showsText(QWidget *root, const QString &text)
 {
     for (PaletteLabel *label : root->findChildren<PaletteLabel *>()) {
@@ -152,6 +159,7 @@ private slots:
     void firstAppearanceWritesTheCurrentPage();
     void navigationRequestsSwitchPages_data();
     void navigationRequestsSwitchPages();
+    void aScreenAsksForAnotherPage();
     void teamChangeReturnsToOverview();
     void guestCannotSwitchTeams();
     void errorAlertShownAndCleared();
@@ -159,6 +167,7 @@ private slots:
     void noticeWaitsForTheAlert();
     void noticeClosesWithReturn();
     void detailShowsLoadingAndFailure();
+    void failedLoadRetries();
     void detailWithoutDeveloperRights();
     void detailOfReadyPages();
     void guestRefreshTaskEndsAfterLoad();
@@ -351,6 +360,10 @@ void TestContentView::clickingARowShowsItsPage()
     QCOMPARE(store->currentPage(), std::optional(budgets));
     QCOMPARE(w.view->detail()->page(), budgets);
     QCOMPARE(w.view->detailIdentity(), u"guest-预算管理"_s);
+    auto *heading = w.view->detail()->findChild<PageHeading *>();
+    QVERIFY(heading);
+    QVERIFY(heading->isVisible());
+    QCOMPARE(heading->arguments().title, u"预算管理"_s);
     QVERIFY(sidebar->row(budgets)->isSelected());
     QVERIFY(!sidebar->row(overview)->isSelected());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -403,6 +416,28 @@ void TestContentView::navigationRequestsSwitchPages()
     for (SidebarRow *row : w.view->sidebar()->findChildren<SidebarRow *>())
         selectedRows += row->isSelected() ? 1 : 0;
     QCOMPARE(selectedRows, rowSelected ? 1 : 0);
+}
+
+void TestContentView::aScreenAsksForAnotherPage()
+{
+    auto store = guestStore();
+    Window w(store.get());
+    w.show();
+    // A button of the page's own screen: its column is replaced while its
+    // click is still being handled.
+    QPointer<WorkspaceDetail> column = w.view->detail();
+    QPointer<AppButton> jump = new AppButton(u"去审批"_s, column);
+    connect(jump, &QAbstractButton::clicked, store.get(),
+            [&store] { store->setNavigationRequest(WorkspacePage::approvals); });
+    jump->setGeometry(10, 10, 80, 36);
+    jump->show();
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QCOMPARE(w.view->detail()->page(), WorkspacePage::approvals);
+    QVERIFY(column); // still there until the event loop comes round
+    QVERIFY(!column->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!column);
+    QVERIFY(!jump);
 }
 
 void TestContentView::teamChangeReturnsToOverview()
@@ -543,6 +578,7 @@ void TestContentView::detailShowsLoadingAndFailure()
 
     store.setIsLoading(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loadFailed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *failure = detail.findChild<ContentUnavailableView *>();
     QVERIFY(failure);
     QCOMPARE(failure->title(), u"无法读取本机数据"_s);
@@ -552,6 +588,40 @@ void TestContentView::detailShowsLoadingAndFailure()
 
     store.setLoadFailed(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::screen);
+}
+
+void TestContentView::failedLoadRetries()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"workspace.json"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{ not a workspace");
+    file.close();
+
+    WorkspaceStore store(path);
+    Window w(&store);
+    QCOMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::loading);
+    w.show(); // the window's task loads the workspace
+    QTRY_COMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::loadFailed);
+    QVERIFY(store.loadFailed());
+    QVERIFY(alertOf(w.view));
+    QCOMPARE(alertOf(w.view)->informativeText(),
+             u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
+    alertButton(alertOf(w.view), u"确定"_s)->click();
+    QTRY_VERIFY(!alertOf(w.view));
+    QCOMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::loadFailed);
+    settle();
+    UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-load-failed"_s);
+
+    // The file is gone now: the load succeeds with the defaults.
+    QVERIFY(QFile::remove(path));
+    auto *retry = UiTest::findByAccessibleName<AppButton>(w.view->detail(), u"重试"_s);
+    QVERIFY(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_COMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::screen);
+    QVERIFY(!store.loadFailed());
+    QVERIFY(!alertOf(w.view));
 }
 
 void TestContentView::detailWithoutDeveloperRights()
@@ -565,6 +635,7 @@ void TestContentView::detailWithoutDeveloperRights()
 
     store->setIsDeveloper(true);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::pageBody);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!detail.findChild<ContentUnavailableView *>());
 }
 
@@ -614,9 +685,11 @@ void TestContentView::screenshots()
     Window w(store.get());
     w.show();
     const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+    settle();
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-"_s + suffix);
 
     w.view->setPage(WorkspacePage::people);
+    settle();
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-people-"_s + suffix);
 
     store->setPersistenceError(u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
@@ -624,6 +697,13 @@ void TestContentView::screenshots()
     QVERIFY(alert);
     UiTest::saveShot(UiTest::grab(alert), u"ContentView-alert-"_s + suffix);
     alertButton(alert, u"确定"_s)->click();
+
+    // The smallest window with every page listed: the page list scrolls.
+    store->setIsDeveloper(true);
+    w.view->setPage(WorkspacePage::developer);
+    w.window.resize(980, 700);
+    settle();
+    UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-smallest-"_s + suffix);
 
     store->setNotice(AppNotice(u"已切换团队"_s, u"现在显示 Lab 团队的预算与报销。"_s));
     QVERIFY(w.view->noticeSheet());

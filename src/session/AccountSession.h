@@ -1,0 +1,115 @@
+#pragma once
+
+#include "cloud/CloudEnvelope.h"
+#include "cloud/CloudFailure.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class CloudAPI;
+class LoginMemory;
+class WorkspaceStore;
+
+// Whether somebody is signed in, and the workspace that is open: a cloud
+// session after a sign-in, a restore or a registration, or the guest
+// demonstration. Main thread only. Nothing of a session is stored: every
+// launch starts signed out.
+//
+// Fields notify through their own signal and changed(); writing a value a
+// field already holds notifies nobody, except for the workspace and the
+// pending restore, whose writes always notify.
+class AccountSession : public QObject {
+    Q_OBJECT
+
+public:
+    // A sign-in that met an account deletion still pending, kept until the
+    // user undoes the deletion or keeps it. Holds the typed password only
+    // for the restore that may follow.
+    struct PendingRestore {
+        DeletionPending pending;
+        QString username; // trimmed, lower-cased
+        QString password; // as typed
+        bool rememberPassword = false;
+    };
+
+    static const QString sessionExpiredMessage;
+    static const QString keychainLoginMessage;
+    static const QString keychainRestoreMessage;
+
+    // `memory` is the remembered login to write; the app's shared one unless
+    // a test passes its own. It must outlive the session and its sign-outs.
+    explicit AccountSession(QObject *parent = nullptr);
+    explicit AccountSession(LoginMemory &memory, QObject *parent = nullptr);
+    ~AccountSession() override;
+
+    // The open workspace, owned by the session; null while signed out.
+    [[nodiscard]] WorkspaceStore *workspace() const { return m_workspace; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    // The message of the sign-in screens; empty means none.
+    [[nodiscard]] const QString &error() const { return m_error; }
+    [[nodiscard]] bool isGuest() const { return m_isGuest; }
+    // The guest workspace file, deleted at sign-out.
+    [[nodiscard]] const std::optional<QString> &guestURL() const { return m_guestURL; }
+    [[nodiscard]] const std::optional<PendingRestore> &pendingRestore() const
+    {
+        return m_pendingRestore;
+    }
+
+    // For the registration hand-over of the sign-in screen, which runs its
+    // own flow and ends in startCloudSession.
+    void setBusy(bool value);
+    void setError(const QString &value);
+
+    // Signs in with the typed username (trimmed and lower-cased here) and
+    // password, remembers the login, and opens the workspace. A pending
+    // deletion sets pendingRestore instead; any failure sets error.
+    QCoro::Task<> login(QString username, QString password, bool rememberPassword,
+                        QString captchaID, QString captchaAnswer);
+    // Undoes the pending deletion with its ticket and signs in.
+    QCoro::Task<> restoreAccount();
+    // Leaves the deletion pending and says when it takes effect.
+    void keepDeletion();
+    // Opens the workspace of a signed-in client with its first reply.
+    void startCloudSession(std::shared_ptr<CloudAPI> client, CloudEnvelope envelope);
+    // The client's expiry hook: closes the workspace when the client that
+    // met the rejected token is still the open workspace's.
+    static void sessionExpired(const QPointer<AccountSession> &session, const QUuid &client);
+    // Refused while the workspace saves. Closes the workspace at once; a
+    // cloud session then remembers the username and posts the logout in
+    // the background; a guest session's file is deleted.
+    void signOut();
+    // Opens a new guest demonstration over a new file in the temporary
+    // folder. Writes nothing.
+    void enterGuestMode();
+
+signals:
+    void changed();
+    void workspaceChanged();
+    void busyChanged();
+    void errorChanged();
+    void isGuestChanged();
+    void guestURLChanged();
+    void pendingRestoreChanged();
+
+private:
+    void setWorkspace(WorkspaceStore *store);
+    void setIsGuest(bool value);
+    void setGuestURL(const std::optional<QString> &value);
+    void setPendingRestore(std::optional<PendingRestore> value);
+    void notify(void (AccountSession::*signal)());
+
+    LoginMemory &m_memory;
+    QPointer<WorkspaceStore> m_workspace;
+    bool m_busy = false;
+    QString m_error;
+    bool m_isGuest = false;
+    std::optional<QString> m_guestURL;
+    std::optional<PendingRestore> m_pendingRestore;
+};

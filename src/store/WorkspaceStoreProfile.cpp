@@ -1,0 +1,212 @@
+#include "model/ClaimValidation.h"
+#include "model/PeopleRules.h"
+#include "store/WorkspaceStore.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString usernameTakenText = u"此用户名已被使用，请选择其他用户名。"_s;
+const QString usernameInCapsText = u"此用户名已出现在其他成员额度中，请选择其他用户名。"_s;
+
+// In first-seen order, without repeats.
+QList<QUuid> withoutRepeats(const QList<QUuid> &ids)
+{
+    QList<QUuid> result;
+    for (const QUuid &id : ids)
+        if (!result.contains(id))
+            result.append(id);
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<bool> WorkspaceStore::updateProfile(PayeeProfile profile)
+{
+    QPointer<WorkspaceStore> self(this);
+    if (!co_await waitForSaves())
+        co_return false;
+
+    profile.username = profile.username.trimmed().toLower();
+    profile.firstName = PayeeProfile::capitalizedName(profile.firstName.toLower()).trimmed();
+    profile.lastName = PayeeProfile::capitalizedName(profile.lastName.toLower()).trimmed();
+    if (profile.email)
+        profile.email = profile.email->trimmed().toLower();
+    if (!isComplete(profile, m_isGuest))
+        co_return false;
+    if (profile.accountID != m_profile.accountID)
+        co_return false;
+    if (!m_usernameOwners.isEmpty()) {
+        const auto owner = m_usernameOwners.constFind(profile.username);
+        if (owner != m_usernameOwners.cend() && *owner != profile.accountID) {
+            setPersistenceError(usernameTakenText);
+            co_return false;
+        }
+    }
+    const QString oldName = m_profile.username;
+    const QString newName = profile.username;
+    const bool renamed = newName != oldName;
+    if (renamed) {
+        bool inCaps = false;
+        for (const Budget &budget : m_budgets)
+            for (const MemberLimit &limit : budget.memberLimits)
+                inCaps = inCaps || limit.username == newName;
+        for (const BudgetGroup &group : m_groups)
+            for (const MemberLimit &limit : group.memberLimits)
+                inCaps = inCaps || limit.username == newName;
+        if (inCaps) {
+            setPersistenceError(usernameInCapsText);
+            co_return false;
+        }
+    }
+
+    const PayeeProfile oldProfile = m_profile;
+    const QList<Claim> oldClaims = m_claims;
+    const QList<Budget> oldBudgets = m_budgets;
+    const QList<BudgetGroup> oldGroups = m_groups;
+    const QMap<QString, QUuid> oldOwners = m_usernameOwners;
+    {
+        ChangeBatch batch(*this);
+        QMap<QString, QUuid> owners = m_usernameOwners;
+        owners.insert(newName, profile.accountID);
+        setProfile(std::move(profile));
+        setUsernameOwners(std::move(owners));
+        if (renamed) {
+            QList<Claim> claims = m_claims;
+            for (Claim &claim : claims)
+                if (claim.payee.username == oldName)
+                    claim.payee.username = newName;
+            QList<Budget> budgets = m_budgets;
+            for (Budget &budget : budgets)
+                for (MemberLimit &limit : budget.memberLimits)
+                    if (limit.username == oldName)
+                        limit.username = newName;
+            QList<BudgetGroup> groups = m_groups;
+            for (BudgetGroup &group : groups)
+                for (MemberLimit &limit : group.memberLimits)
+                    if (limit.username == oldName)
+                        limit.username = newName;
+            setClaims(std::move(claims));
+            setBudgets(std::move(budgets));
+            setGroups(std::move(groups));
+        }
+    }
+
+    const bool saved = co_await save();
+    if (!self)
+        co_return false;
+    if (!saved) {
+        ChangeBatch batch(*this);
+        setProfile(oldProfile);
+        setClaims(oldClaims);
+        setBudgets(oldBudgets);
+        setGroups(oldGroups);
+        setUsernameOwners(oldOwners);
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> WorkspaceStore::saveMemberGroup(MemberGroup group)
+{
+    QPointer<WorkspaceStore> self(this);
+    if (!co_await waitForSaves())
+        co_return false;
+
+    const QUuid me = m_profile.accountID;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_memberGroups.size(); ++i) {
+        if (m_memberGroups[i].id == group.id) {
+            index = i;
+            break;
+        }
+    }
+    QList<QUuid> administrators;
+    if (index >= 0) {
+        const MemberGroup &stored = m_memberGroups[index];
+        const QList<QUuid> storedAdmins = effectiveAdministratorIDs(stored);
+        if (!storedAdmins.contains(me))
+            co_return false;
+        group.ownerID = stored.ownerID;
+        administrators =
+            group.administratorIDs ? *group.administratorIDs : withoutRepeats(storedAdmins);
+    } else {
+        if (group.ownerID != me)
+            co_return false;
+        administrators = effectiveAdministratorIDs(group);
+        administrators.append(me);
+        administrators = withoutRepeats(administrators);
+        group.memberIDs.append(me);
+        group.memberIDs = withoutRepeats(group.memberIDs);
+    }
+
+    const QString name = group.name.trimmed();
+    if (name.isEmpty() || administrators.isEmpty())
+        co_return false;
+    for (const QUuid &admin : administrators)
+        if (!group.memberIDs.contains(admin))
+            co_return false;
+    const QSet<QUuid> members(group.memberIDs.cbegin(), group.memberIDs.cend());
+    if (members.size() != group.memberIDs.size())
+        co_return false;
+    QSet<QUuid> people;
+    for (const PayeeProfile &person : allProfiles())
+        people.insert(person.accountID);
+    for (const QUuid &member : group.memberIDs)
+        if (!people.contains(member))
+            co_return false;
+
+    group.name = name;
+    group.administratorIDs = administrators;
+    const QList<MemberGroup> oldGroups = m_memberGroups;
+    QList<MemberGroup> groups = m_memberGroups;
+    if (index >= 0)
+        groups[index] = std::move(group);
+    else
+        groups.append(std::move(group));
+    setMemberGroups(std::move(groups));
+    const bool saved = co_await save();
+    if (!self)
+        co_return false;
+    if (!saved)
+        setMemberGroups(oldGroups);
+    co_return saved;
+}
+
+QCoro::Task<bool> WorkspaceStore::deleteMemberGroup(QUuid groupID)
+{
+    QPointer<WorkspaceStore> self(this);
+    if (!co_await waitForSaves())
+        co_return false;
+    const MemberGroup *found = nullptr;
+    for (const MemberGroup &group : m_memberGroups) {
+        if (group.id == groupID) {
+            found = &group;
+            break;
+        }
+    }
+    if (!found || !effectiveAdministratorIDs(*found).contains(m_profile.accountID))
+        co_return false;
+    const QList<MemberGroup> oldGroups = m_memberGroups;
+    QList<MemberGroup> groups = m_memberGroups;
+    groups.removeIf([&groupID](const MemberGroup &group) { return group.id == groupID; });
+    setMemberGroups(std::move(groups));
+    const bool saved = co_await save();
+    if (!self)
+        co_return false;
+    if (!saved)
+        setMemberGroups(oldGroups);
+    co_return saved;
+}
+
+QList<MemberGroup> WorkspaceStore::visibleMemberGroups() const
+{
+    const bool seesAll = m_isGuest || (m_team && m_team->canManage);
+    QList<MemberGroup> result;
+    for (const MemberGroup &group : m_memberGroups)
+        if (seesAll || allMemberIDs(group).contains(m_profile.accountID))
+            result.append(group);
+    sortMemberGroupsByName(result);
+    return result;
+}

@@ -1,0 +1,295 @@
+#include "app/ContentView.h"
+#include "app/SidebarTeamSwitcher.h"
+#include "app/VestranoApp.h"
+#include "app/WorkspaceDetail.h"
+#include "app/WorkspaceSidebar.h"
+#include "cloud/CloudAPI.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/TestSupport.h"
+#include "ui/Animation.h"
+#include "ui/CloudAPIEnvironment.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/MemberAvatar.h"
+#include "ui/PaletteLabel.h"
+#include "ui/UiTestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+using PageList = QList<WorkspacePage>;
+
+namespace {
+// A short pause between refreshes, set through the view's test hook.
+constexpr auto shortInterval = 150ms;
+
+qsizetype fetches(const FakeBackend &backend)
+{
+    return backend.requests(u"GET"_s, u"v1/workspace"_s).size();
+}
+
+bool showsText(QWidget *root, const QString &text)
+{
+    for (PaletteLabel *label : root->findChildren<PaletteLabel *>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestContentViewCloud : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_backend;
+    std::shared_ptr<CloudAPI> m_api;
+    std::unique_ptr<WorkspaceStore> m_store;
+
+    // Signs `username` in and opens the workspace as the session does.
+    void signIn(const QString &username)
+    {
+        m_api = CloudAPI::create(m_backend->baseURL());
+        m_api->setToken(m_backend->issueToken(username));
+        auto first = TestSupport::await(m_api->loadWorkspace());
+        QVERIFY(first);
+        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+        m_store->attachCloud(m_api, *first);
+        m_backend->clearRequests();
+    }
+
+    struct Window {
+        explicit Window(WorkspaceStore *store, std::chrono::milliseconds interval = shortInterval)
+        {
+            window = std::make_unique<AppWindow>();
+            view = new ContentView(store, {});
+            view->setRefreshIntervalForTesting(interval);
+            window->setContent(view);
+        }
+        void show()
+        {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        }
+        std::unique_ptr<AppWindow> window;
+        ContentView *view = nullptr;
+    };
+
+private slots:
+    void initTestCase() { Animations::setReducedMotion(true); }
+
+    void init()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s); // the team's administrator
+        m_backend->addUser(u"bob"_s, u"pw-bob-1"_s);
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_api.reset();
+        m_backend.reset();
+    }
+
+    void theDefaultPauseIsTenSeconds()
+    {
+        QCOMPARE(ContentView::refreshInterval, std::chrono::milliseconds(10000));
+    }
+
+    void refreshesOnceAfterEveryPause()
+    {
+        signIn(u"bob"_s);
+        Window w(m_store.get());
+        QCOMPARE(fetches(*m_backend), 0); // nothing before the window appears
+        w.show();
+        QVERIFY(w.view->isRefreshTaskRunning());
+        QTRY_COMPARE(fetches(*m_backend), 1); // the first refresh follows the load at once
+
+        // One request per pause: after about six pauses, five to seven more.
+        QTest::qWait(int(6 * shortInterval.count()));
+        const qsizetype counted = fetches(*m_backend) - 1;
+        QVERIFY2(counted >= 4 && counted <= 7, qPrintable(QString::number(counted)));
+        // Each asks for what changed since the revision the store holds.
+        const RecordedRequest last = m_backend->requests(u"GET"_s, u"v1/workspace"_s).last();
+        QCOMPARE(last.queryItem(u"revision"_s),
+                 std::optional(QString::number(m_store->cloudRevision())));
+        QCOMPARE(last.queryItem(u"teamID"_s), std::optional(m_backend->teamID()));
+    }
+
+    void aNewWorkspaceArrivesWithTheNextRefresh()
+    {
+        signIn(u"bob"_s);
+        Window w(m_store.get());
+        w.show();
+        QTRY_COMPARE(fetches(*m_backend), 1);
+        const qint64 before = m_store->cloudRevision();
+        m_backend->setCollection(u"activities"_s, QJsonArray{});
+        QTRY_VERIFY(m_store->cloudRevision() > before);
+    }
+
+    void aFailedRefreshShowsTheAlertAndKeepsPolling()
+    {
+        signIn(u"bob"_s);
+        m_backend->fail(u"GET"_s, u"v1/workspace"_s,
+                        FakeReply(500, R"({"error":"服务器暂时不可用"})"));
+        Window w(m_store.get());
+        w.show();
+        QTRY_VERIFY(w.view->errorAlert() && w.view->errorAlert()->isVisible());
+        QVERIFY(m_store->persistenceError());
+        QCOMPARE(w.view->errorAlert()->informativeText(), *m_store->persistenceError());
+        const qsizetype failed = fetches(*m_backend);
+        // The alert is window-modal but no loop runs inside it: polling goes on.
+        QTRY_VERIFY(fetches(*m_backend) >= failed + 2);
+        UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-refresh-failed"_s);
+
+        for (QAbstractButton *button : w.view->errorAlert()->buttons()) {
+            if (button->text() == u"确定"_s)
+                button->click();
+        }
+        QCOMPARE(m_store->persistenceError(), std::nullopt);
+    }
+
+    void closingTheWindowEndsTheTask()
+    {
+        signIn(u"bob"_s);
+        auto w = std::make_unique<Window>(m_store.get());
+        w->show();
+        QTRY_COMPARE(fetches(*m_backend), 1);
+        w.reset(); // the window goes while its task sleeps
+        const qsizetype after = fetches(*m_backend);
+        QTest::qWait(int(4 * shortInterval.count()));
+        QCOMPARE(fetches(*m_backend), after);
+    }
+
+    void droppingTheStoreEndsTheTask()
+    {
+        signIn(u"bob"_s);
+        Window w(m_store.get());
+        w.show();
+        QTRY_COMPARE(fetches(*m_backend), 1);
+        // Session expiry drops the store while the window's task sleeps.
+        m_store.reset();
+        QTRY_VERIFY(!w.view->isRefreshTaskRunning());
+        const qsizetype after = fetches(*m_backend);
+        QTest::qWait(int(3 * shortInterval.count()));
+        QCOMPARE(fetches(*m_backend), after);
+    }
+
+    void pagesOfCloudUsers_data()
+    {
+        using enum WorkspacePage;
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<PageList>("pages");
+        QTest::newRow("member") << u"bob"_s << PageList{notifications, overview, payouts, people};
+        QTest::newRow("team administrator without budgets")
+            << u"alice"_s << PageList{notifications, overview, payouts, budgets, approvals, people};
+    }
+
+    void pagesOfCloudUsers()
+    {
+        QFETCH(QString, username);
+        QFETCH(PageList, pages);
+        signIn(username);
+        Window w(m_store.get());
+        w.show();
+        QCOMPARE(w.view->visiblePages(), pages);
+        QCOMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::screen);
+        QCOMPARE(w.view->detailIdentity(), m_backend->teamID() + u"-我的报销"_s);
+        // The window hands its client to everything inside it.
+        QCOMPARE(CloudAPIEnvironment::find(w.view->detail()), m_api);
+
+        SidebarTeamSwitcher *switcher = w.view->sidebar()->teamSwitcher();
+        QVERIFY(switcher->isEnabled());
+        QCOMPARE(switcher->faceText(), m_store->team()->name);
+        std::unique_ptr<QMenu> menu(switcher->buildMenu());
+        QCOMPARE(menu->actions().first()->text(), m_store->team()->name);
+        QVERIFY(!menu->actions().first()->isEnabled()); // the current team
+        UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-"_s + username);
+    }
+
+    void avatarsComeThroughTheSessionsClient()
+    {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPEG"));
+        m_backend->putFile(u"avatars/carol.jpg"_s, jpeg);
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s,
+                           QJsonObject{{u"avatarStorageKey"_s, u"avatars/carol.jpg"_s}});
+        signIn(u"carol"_s);
+
+        Window w(m_store.get());
+        w.show();
+        auto *avatar = w.view->sidebar()->findChild<MemberAvatar *>();
+        QVERIFY(avatar);
+        QTRY_VERIFY(avatar->remoteData().has_value());
+        QCOMPARE(*avatar->remoteData(), jpeg);
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+    }
+
+    void choosingTheCurrentTeamDoesNothing()
+    {
+        signIn(u"bob"_s);
+        Window w(m_store.get());
+        w.show();
+        w.view->selectTeam(m_backend->teamID());
+        QVERIFY(!w.view->switchingTeam());
+        QVERIFY(w.view->detail()->isEnabled());
+        // Nor does any choice while a save runs.
+        m_store->setIsSaving(true);
+        QVERIFY(!w.view->sidebar()->teamSwitcher()->isEnabled());
+        w.view->selectTeam(u"another"_s);
+        QVERIFY(!w.view->switchingTeam());
+        m_store->setIsSaving(false);
+    }
+
+    void withoutAnActiveTeamThePersonnelScreenStandsIn()
+    {
+        signIn(u"bob"_s);
+        m_store->setIsDeveloper(true);
+        CloudTeam team = *m_store->team();
+        team.membershipStatus = u"pending"_s;
+        m_store->setTeam(team);
+
+        WorkspaceDetail overview(m_store.get(), WorkspacePage::overview);
+        QCOMPARE(overview.shows(), WorkspaceDetail::Shows::personnel);
+        WorkspaceDetail developer(m_store.get(), WorkspacePage::developer);
+        QCOMPARE(developer.shows(), WorkspaceDetail::Shows::pageBody);
+
+        team.membershipStatus = u"active"_s;
+        team.isPersonalSpace = true;
+        m_store->setTeam(team);
+        QCOMPARE(overview.shows(), WorkspaceDetail::Shows::personnel);
+        m_store->setTeam(std::nullopt);
+        QCOMPARE(overview.shows(), WorkspaceDetail::Shows::personnel);
+    }
+
+    void cloudLoadingAndFailureTexts()
+    {
+        signIn(u"bob"_s);
+        m_store->setIsLoading(true);
+        WorkspaceDetail detail(m_store.get(), WorkspacePage::people);
+        QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loading);
+        QVERIFY(showsText(&detail, u"正在读取云端数据…"_s));
+
+        m_store->setIsLoading(false);
+        m_store->setLoadFailed(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *failure = detail.findChild<ContentUnavailableView *>();
+        QVERIFY(failure);
+        QCOMPARE(failure->title(), u"无法读取云端数据"_s);
+        QCOMPARE(failure->description(), u"请检查网络连接后重试；云端数据不会因此删除。"_s);
+    }
+};
+
+QTEST_MAIN(TestContentViewCloud)
+#include "tst_ContentViewCloud.moc"

@@ -1,0 +1,234 @@
+#include "cloud/CloudAPI.h"
+#include "store/WorkspaceStore.h"
+#include "support/AwaitTask.h"
+#include "support/FakeBackend.h"
+#include "support/WorkspaceFixtures.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString usernameTakenText = u"此用户名已被使用，请选择其他用户名。"_s;
+const QString usernameInCapsText = u"此用户名已出现在其他成员额度中，请选择其他用户名。"_s;
+
+bool wait(QCoro::Task<bool> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+MemberLimit cap(const QString &username)
+{
+    MemberLimit limit;
+    limit.username = username;
+    limit.amount = Decimal(5);
+    return limit;
+}
+
+} // namespace
+
+class TestStoreProfile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WorkspaceStore> m_store;
+    QString m_path;
+    PayeeProfile m_me;
+    PayeeProfile m_other;
+
+    MemberGroup groupOwnedBy(const QUuid &owner, QList<QUuid> members)
+    {
+        MemberGroup group;
+        group.name = u"Lab"_s;
+        group.ownerID = owner;
+        group.memberIDs = std::move(members);
+        return group;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_path = m_dir->filePath(u"workspace.json"_s);
+        m_store = std::make_unique<WorkspaceStore>(m_path, true);
+        m_store->setIsGuest(true);
+        m_me = Fixtures::person(u"alice"_s);
+        m_other = Fixtures::person(u"bob"_s);
+        m_store->setProfile(m_me);
+        m_store->setMembers({m_other});
+        m_store->setBudgets({});
+        m_store->setGroups({});
+        m_store->setClaims({});
+        m_store->setMemberGroups({});
+        m_store->setUsernameOwners({});
+    }
+    void cleanup() { m_store.reset(); }
+
+    void profileIsNormalisedAndRenameCarried()
+    {
+        Budget budget = Fixtures::budget(u"B"_s);
+        budget.memberLimits = {cap(u"alice"_s), cap(u"bob"_s)};
+        BudgetGroup group;
+        group.memberLimits = {cap(u"alice"_s)};
+        m_store->setBudgets({budget});
+        m_store->setGroups({group});
+        m_store->setClaims({Fixtures::claim(m_me, budget.id, ClaimStatus::draft),
+                            Fixtures::claim(m_other, budget.id, ClaimStatus::draft)});
+        m_store->setUsernameOwners({{u"alice"_s, m_me.accountID}, {u"bob"_s, m_other.accountID}});
+
+        PayeeProfile edited = m_me;
+        edited.username = u"  Alice.W \n"_s;
+        edited.firstName = u"mARY anne "_s;
+        edited.email = u" A@B.Example "_s;
+        QVERIFY(wait(m_store->updateProfile(edited)));
+        QCOMPARE(m_store->profile().username, u"alice.w"_s);
+        QCOMPARE(m_store->profile().firstName, u"Mary Anne"_s);
+        QCOMPARE(m_store->profile().email, std::optional(u"a@b.example"_s));
+        QCOMPARE(m_store->claims()[0].payee.username, u"alice.w"_s);
+        QCOMPARE(m_store->claims()[1].payee.username, u"bob"_s);
+        QCOMPARE(m_store->budgets()[0].memberLimits[0].username, u"alice.w"_s);
+        QCOMPARE(m_store->groups()[0].memberLimits[0].username, u"alice.w"_s);
+        QCOMPARE(m_store->usernameOwners().value(u"alice"_s), m_me.accountID);
+        QCOMPARE(m_store->usernameOwners().value(u"alice.w"_s), m_me.accountID);
+    }
+
+    void profileRefusals()
+    {
+        Budget budget = Fixtures::budget(u"B"_s);
+        budget.memberLimits = {cap(u"alice"_s), cap(u"carol"_s)};
+        m_store->setBudgets({budget});
+        m_store->setUsernameOwners({{u"bob"_s, m_other.accountID}});
+
+        PayeeProfile edited = m_me;
+        edited.username = u"bob"_s;
+        QVERIFY(!wait(m_store->updateProfile(edited)));
+        QCOMPARE(m_store->persistenceError(), std::optional(usernameTakenText));
+        m_store->setPersistenceError(std::nullopt);
+
+        edited.username = u"carol"_s;
+        QVERIFY(!wait(m_store->updateProfile(edited)));
+        QCOMPARE(m_store->persistenceError(), std::optional(usernameInCapsText));
+        m_store->setPersistenceError(std::nullopt);
+
+        // The own username passes both tests even though a cap carries it.
+        edited.username = u"alice"_s;
+        edited.phone = u"98765432"_s;
+        QVERIFY(wait(m_store->updateProfile(edited)));
+
+        PayeeProfile someoneElse = m_other;
+        QVERIFY(!wait(m_store->updateProfile(someoneElse)));
+        PayeeProfile incomplete = m_me;
+        incomplete.firstName.clear();
+        QVERIFY(!wait(m_store->updateProfile(incomplete)));
+        QVERIFY(!m_store->persistenceError());
+        QCOMPARE(m_store->profile().phone, u"98765432"_s);
+    }
+
+    void failedSaveRestoresTheRename()
+    {
+        m_store->setClaims({Fixtures::claim(m_me, QUuid::createUuid(), ClaimStatus::draft)});
+        QVERIFY(QDir().mkpath(m_path));
+        PayeeProfile edited = m_me;
+        edited.username = u"alice2"_s;
+        QVERIFY(!wait(m_store->updateProfile(edited)));
+        QCOMPARE(m_store->profile(), m_me);
+        QCOMPARE(m_store->claims()[0].payee.username, u"alice"_s);
+        QVERIFY(m_store->usernameOwners().isEmpty());
+    }
+
+    void creatingAGroupAddsTheCreator()
+    {
+        MemberGroup group = groupOwnedBy(m_me.accountID, {m_other.accountID});
+        group.name = u"  Lab  "_s;
+        QVERIFY(wait(m_store->saveMemberGroup(group)));
+        const MemberGroup &stored = m_store->memberGroups().first();
+        QCOMPARE(stored.name, u"Lab"_s);
+        QCOMPARE(stored.memberIDs, (QList{m_other.accountID, m_me.accountID}));
+        QCOMPARE(stored.administratorIDs, std::optional(QList{m_me.accountID}));
+
+        MemberGroup foreign = groupOwnedBy(m_other.accountID, {m_other.accountID});
+        QVERIFY(!wait(m_store->saveMemberGroup(foreign)));
+        MemberGroup blank = groupOwnedBy(m_me.accountID, {});
+        blank.name = u"   "_s;
+        QVERIFY(!wait(m_store->saveMemberGroup(blank)));
+        MemberGroup stranger = groupOwnedBy(m_me.accountID, {QUuid::createUuid()});
+        QVERIFY(!wait(m_store->saveMemberGroup(stranger)));
+        QCOMPARE(m_store->memberGroups().size(), 1);
+    }
+
+    void editingKeepsTheOwnerAsAdministrator()
+    {
+        const MemberGroup stored =
+            groupOwnedBy(m_me.accountID, {m_me.accountID, m_other.accountID});
+        m_store->setMemberGroups({stored});
+        // Leaving out the owner, who stands in as administrator, fails.
+        MemberGroup edited = stored;
+        edited.memberIDs = {m_other.accountID};
+        edited.ownerID = m_other.accountID;
+        QVERIFY(!wait(m_store->saveMemberGroup(edited)));
+
+        edited.administratorIDs = QList{m_other.accountID};
+        QVERIFY(wait(m_store->saveMemberGroup(edited)));
+        QCOMPARE(m_store->memberGroups().first().ownerID, m_me.accountID);
+        // The user is no longer an administrator of it.
+        QVERIFY(!wait(m_store->deleteMemberGroup(stored.id)));
+    }
+
+    void deletingAndItsRestore()
+    {
+        const MemberGroup stored = groupOwnedBy(m_me.accountID, {m_me.accountID});
+        m_store->setMemberGroups({stored});
+        QVERIFY(!wait(m_store->deleteMemberGroup(QUuid::createUuid())));
+        QVERIFY(QDir().mkpath(m_path));
+        QVERIFY(!wait(m_store->deleteMemberGroup(stored.id)));
+        QCOMPARE(m_store->memberGroups(), QList{stored});
+        QDir().rmdir(m_path);
+        QVERIFY(wait(m_store->deleteMemberGroup(stored.id)));
+        QVERIFY(m_store->memberGroups().isEmpty());
+    }
+
+    void visibility()
+    {
+        MemberGroup mine = groupOwnedBy(m_other.accountID, {m_other.accountID, m_me.accountID});
+        mine.name = u"Zeta"_s;
+        MemberGroup theirs = groupOwnedBy(m_other.accountID, {m_other.accountID});
+        theirs.name = u"Alpha"_s;
+        m_store->setMemberGroups({mine, theirs});
+        QCOMPARE(m_store->visibleMemberGroups(), (QList{theirs, mine}));
+        m_store->setIsGuest(false);
+        QCOMPARE(m_store->visibleMemberGroups(), QList{mine});
+        CloudTeam team;
+        team.canManage = true;
+        m_store->setTeam(team);
+        QCOMPARE(m_store->visibleMemberGroups().size(), 2);
+    }
+
+    void cloudPushFailureRestoresTheProfile()
+    {
+        FakeBackend backend;
+        backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const std::shared_ptr<CloudAPI> api = CloudAPI::create(backend.baseURL());
+        api->setToken(backend.issueToken(u"alice"_s));
+        auto first = TestSupport::await(api->loadWorkspace());
+        QVERIFY(first);
+        WorkspaceStore store(std::nullopt, true);
+        store.attachCloud(api, *first);
+        const PayeeProfile before = store.profile();
+
+        backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));
+        PayeeProfile edited = before;
+        edited.phone = u"98765432"_s;
+        if (edited.firstName.isEmpty())
+            edited = Fixtures::person(before.username, before.accountID);
+        QVERIFY(!wait(store.updateProfile(edited)));
+        QCOMPARE(store.profile(), before);
+        QVERIFY(store.persistenceError());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreProfile)
+#include "tst_StoreProfile.moc"

@@ -1,0 +1,162 @@
+#include "cloud/CloudAPI.h"
+#include "support/FakeBackend.h"
+#include "support/TestSupport.h"
+#include "ui/CloudAPIEnvironment.h"
+#include "ui/CloudAvatarFiles.h"
+#include "ui/MemberAvatar.h"
+#include "ui/UiTestSupport.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray jpegOf(const QColor &colour)
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(image);
+    return bytes;
+}
+
+const QString bobKey = QStringLiteral("avatars/bob.jpg");
+const QString carolKey = QStringLiteral("avatars/carol.jpg");
+} // namespace
+
+// Avatars fetched from a real loopback backend through the signed-in client
+// and its file cache.
+class TestCloudAvatar : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::shared_ptr<CloudAPI> m_api;
+
+    PayeeProfile member(const QString &username) const
+    {
+        for (const PayeeProfile &profile : m_api->baseline()->members) {
+            if (profile.username == username)
+                return profile;
+        }
+        qFatal("no such member");
+        return {};
+    }
+
+    int downloads(const QString &key) const
+    {
+        int count = 0;
+        for (const RecordedRequest &request :
+             m_backend->requests(QStringLiteral("GET"), QStringLiteral("v1/files"))) {
+            if (request.queryItem(QStringLiteral("key")) == key)
+                ++count;
+        }
+        return count;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_home.isValid());
+        // A fresh file cache for every test.
+        QDir(m_home.path()).removeRecursively();
+        QDir().mkpath(m_home.path());
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        m_backend = std::make_unique<FakeBackend>();
+        const auto alice =
+            m_backend->addUser(QStringLiteral("alice"), QStringLiteral("pw-alice-1"));
+        m_backend->addUser(QStringLiteral("bob"), QStringLiteral("pw-bob-1"),
+                           {{QStringLiteral("avatarStorageKey"), bobKey}});
+        m_backend->addUser(QStringLiteral("carol"), QStringLiteral("pw-carol-1"),
+                           {{QStringLiteral("avatarStorageKey"), carolKey}});
+        m_backend->putFile(bobKey, jpegOf(Qt::darkGreen));
+        m_backend->putFile(carolKey, QByteArray("<html><body>502 Bad Gateway</body></html>"));
+        m_api = CloudAPI::create(m_backend->baseURL());
+        const auto challenge = TestSupport::await(m_api->captcha());
+        QVERIFY(challenge);
+        const auto envelope =
+            TestSupport::await(m_api->login(alice.username, QStringLiteral("pw-alice-1"),
+                                            challenge->id, FakeBackend::captchaAnswer()));
+        QVERIFY(envelope);
+    }
+
+    void cleanup()
+    {
+        m_api.reset();
+        m_backend.reset();
+    }
+
+    void fetchesOnceThenFromTheCache()
+    {
+        UiTest::Stage stage;
+        CloudAPIEnvironment::install(&stage, m_api);
+        auto *first = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
+        stage.showActive();
+        QTRY_COMPARE(first->shows(), MemberAvatar::Shows::picture);
+        QVERIFY(UiTest::near(UiTest::pixelOf(first, QPoint(28, 28)), QColor(Qt::darkGreen), 8));
+
+        auto *second = new MemberAvatar(member(QStringLiteral("bob")), 36, &stage);
+        second->move(80, 0);
+        second->show();
+        QTRY_COMPARE(second->shows(), MemberAvatar::Shows::picture);
+        QCOMPARE(downloads(bobKey), 1);
+    }
+
+    void downloadThatIsNoPictureShowsThePlaceholder()
+    {
+        UiTest::Stage stage;
+        CloudAPIEnvironment::install(&stage, m_api);
+        auto *avatar = new MemberAvatar(member(QStringLiteral("carol")), 56, &stage);
+        QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
+        stage.showActive();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(avatar->remoteData());
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
+    }
+
+    void failedDownloadShowsThePlaceholder()
+    {
+        m_backend->fail(QStringLiteral("GET"), QStringLiteral("v1/files"), FakeReply{500, "{}"});
+        UiTest::Stage stage;
+        CloudAPIEnvironment::install(&stage, m_api);
+        auto *avatar = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
+        QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
+        stage.showActive();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!avatar->remoteData());
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
+    }
+
+    void noClientMeansThePlaceholder()
+    {
+        // Guest mode: the window installs no client.
+        UiTest::Stage stage;
+        auto *avatar = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
+        stage.showActive();
+        QTest::qWait(50);
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
+        QCOMPARE(downloads(bobKey), 0);
+    }
+
+    void droppedClientFetchesNothing()
+    {
+        UiTest::Stage stage;
+        AvatarFileSource::install(&stage, std::make_shared<CloudAvatarFiles>(m_api));
+        const PayeeProfile bob = member(QStringLiteral("bob"));
+        m_api.reset();
+        auto *avatar = new MemberAvatar(bob, 56, &stage);
+        QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
+        stage.showActive();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
+        QCOMPARE(downloads(bobKey), 0);
+    }
+};
+
+QTEST_MAIN(TestCloudAvatar)
+#include "tst_CloudAvatar.moc"
