@@ -197,6 +197,9 @@ private slots:
         QVERIFY(window.screen()->captcha());
         QCOMPARE(window.screen()->captchaField()->pictureState(),
                  CaptchaField::PictureState::picture);
+        shot(&window, "signin-login-light");
+        Appearance::setOverride(Appearance::Scheme::dark);
+        shot(&window, "signin-login-dark");
     }
 
     void emptyLoginShowsThreeMessages()
