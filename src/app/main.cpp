@@ -1,4 +1,5 @@
 #include "app/VestranoApp.h"
+#include "signin/AccountRootView.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     VestranoAppDelegate::applicationDidFinishLaunching();
 
     AppWindow window;
+    window.setContent(new AccountRootView);
     window.show();
     return app.exec();
 }

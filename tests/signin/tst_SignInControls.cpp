@@ -296,7 +296,7 @@ private slots:
     void failuresShowOnTheErrorLine()
     {
         m_backend->fail("POST", "v1/auth/email-link",
-                        FakeReply(429, R"({"error":"发送过于频繁，请稍后再试。"})"));
+                        FakeReply(429, R"({"message":"发送过于频繁，请稍后再试。"})"));
         auto *field = new RegistrationEmailField;
         Window window(field);
         window.showActive();
@@ -312,7 +312,7 @@ private slots:
         // A failed check shows too, and a later success clears it.
         QTest::mouseClick(field->sendButton(), Qt::LeftButton);
         QTRY_VERIFY(field->value().isSent());
-        m_backend->fail("POST", "v1/auth/email-status", FakeReply(500, R"({"error":"忙"})"));
+        m_backend->fail("POST", "v1/auth/email-status", FakeReply(500, R"({"message":"忙"})"));
         field->checkStatus();
         QTRY_VERIFY(!field->errorText().isEmpty());
         field->checkStatus();

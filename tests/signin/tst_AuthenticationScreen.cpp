@@ -1,0 +1,773 @@
+// The sign-in screen inside the account root, driven through accessible
+// names against the fake backend.
+
+#include "app/ContentView.h"
+#include "session/AccountSession.h"
+#include "session/LoginMemory.h"
+#include "signin/AccountRootView.h"
+#include "signin/AuthenticationChrome.h"
+#include "signin/AuthenticationScreen.h"
+#include "signin/CaptchaField.h"
+#include "signin/LabelledButton.h"
+#include "signin/RegistrationEmailVerification.h"
+#include "signin/RegistrationPayeeFields.h"
+#include "signin/RestoreAccountSheet.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/TestSupport.h"
+#include "ui/AppCheckbox.h"
+#include "ui/FormField.h"
+#include "ui/ScrollablePage.h"
+#include "ui/TextLink.h"
+#include "ui/UiTestSupport.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScrollArea>
+#include <QSettings>
+#include <QVBoxLayout>
+
+using UiTest::findVisibleByAccessibleName;
+using namespace std::chrono_literals;
+
+namespace {
+const QString anyAnswer = QStringLiteral("ab12CD");
+
+QByteArray captchaReply(const QString &image, double expiresAt)
+{
+    return QJsonDocument(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                     {"imageBase64", image},
+                                     {"expiresAt", expiresAt}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QString pictureBase64()
+{
+    QImage image(120, 40, QImage::Format_RGB32);
+    image.fill(QColor(235, 240, 250));
+    QPainter painter(&image);
+    painter.setPen(QColor(40, 60, 120));
+    painter.setFont(uiFont(22, QFont::Bold));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("AB12CD"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+double nowSince1970()
+{
+    return Clock::now().secondsSince1970();
+}
+
+QSettings &settings()
+{
+    static QSettings s;
+    return s;
+}
+
+// The window as the app shows it: the account root and nothing else.
+struct Window : QWidget {
+    AccountRootView *root;
+
+    Window()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new AccountRootView(this);
+        layout->addWidget(root);
+        resize(1180, 820);
+    }
+
+    AuthenticationScreen *screen() const { return root->authenticationScreen(); }
+    AccountSession *session() const { return root->session(); }
+
+    QLineEdit *field(const QString &name) const
+    {
+        return findVisibleByAccessibleName<QLineEdit>(const_cast<Window *>(this), name);
+    }
+
+    template <typename T = QWidget> T *control(const QString &name) const
+    {
+        return findVisibleByAccessibleName<T>(const_cast<Window *>(this), name);
+    }
+
+    void type(const QString &name, const QString &text) const
+    {
+        QLineEdit *edit = field(name);
+        QVERIFY2(edit, qPrintable(name));
+        edit->setFocus();
+        edit->selectAll();
+        // Key events carry Latin-1 only; other text arrives as a paste would.
+        bool latin1 = true;
+        for (const QChar c : text)
+            latin1 = latin1 && c.unicode() < 0x80;
+        if (latin1 && !text.isEmpty())
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text);
+    }
+
+    void click(const QString &name) const
+    {
+        QWidget *button = control(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // Shown as the desktop would, with the first captcha on screen.
+    void open()
+    {
+        QCursor::setPos(QPoint(-1000, -1000));
+        show();
+        QApplication::setActiveWindow(this);
+        QVERIFY(QTest::qWaitForWindowActive(this));
+        // The first picture, or the reason there is none.
+        QTRY_VERIFY(screen() && !screen()->isLoadingCaptcha() &&
+                    (screen()->captcha() || !session()->error().isEmpty()));
+    }
+};
+
+void shot(QWidget *widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    UiTest::saveShot(UiTest::grab(widget), name);
+}
+
+// The window made as tall as the whole form, photographed, and put back.
+void fullShot(QWidget *window, QWidget *content, const QString &name)
+{
+    const QSize size = window->size();
+    window->resize(size.width(), std::max(size.height(), content->sizeHint().height()));
+    shot(window, name);
+    window->resize(size);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestAuthenticationScreen : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeBackend> m_backend;
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setReducedMotion(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("VestranoTests"));
+    }
+
+    void init()
+    {
+        Appearance::setOverride(Appearance::Scheme::light);
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->setCaptchaRequired(false);
+        qputenv("VESTRANO_API_URL", m_backend->baseURL().toString().toUtf8());
+        settings().remove(LoginMemory::usernameKey);
+        settings().remove(LoginMemory::rememberKey);
+        settings().sync();
+        Clock::setNow(std::nullopt);
+    }
+
+    void cleanup()
+    {
+        qunsetenv("VESTRANO_API_URL");
+        m_backend.reset();
+        Appearance::setOverride(std::nullopt);
+    }
+
+    void launchShowsLoginWithTheLastUsername()
+    {
+        settings().setValue(LoginMemory::usernameKey, "mei.wong");
+        settings().sync();
+        Window window;
+        window.open();
+        QVERIFY(window.screen());
+        QVERIFY(!window.screen()->isRegistering());
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("mei.wong"));
+        QVERIFY(!window.session()->workspace());
+        // Nothing but the captcha was asked of the backend.
+        const auto requests = m_backend->requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().path, QStringLiteral("v1/auth/captcha"));
+        QVERIFY(window.screen()->captcha());
+        QCOMPARE(window.screen()->captchaField()->pictureState(),
+                 CaptchaField::PictureState::picture);
+        shot(&window, "signin-login-light");
+        Appearance::setOverride(Appearance::Scheme::dark);
+        shot(&window, "signin-login-dark");
+    }
+
+    void emptyLoginShowsThreeMessages()
+    {
+        Window window;
+        window.open();
+        window.click("登录");
+        AuthenticationScreen *screen = window.screen();
+        QVERIFY(screen->showsErrors());
+        QCOMPARE(window.session()->error(),
+                 QStringLiteral("还有 3 项需要填写或修改，已用红色标出。"));
+        QVERIFY(window.control("请填写用户名。"));
+        QVERIFY(window.control("请填写密码。"));
+        QVERIFY(window.control("请填写 6 位图片验证码。"));
+        QVERIFY(window.control(window.session()->error()));
+        for (const Appearance::Scheme scheme :
+             {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            shot(&window, scheme == Appearance::Scheme::light ? "signin-login-errors-light"
+                                                              : "signin-login-errors-dark");
+        }
+        Appearance::setOverride(Appearance::Scheme::light);
+        // Correcting a field takes its message away at once.
+        window.type("用户名", "mei");
+        QVERIFY(!window.control("请填写用户名。"));
+        QVERIFY(m_backend->requests("POST", "v1/auth/login").isEmpty());
+    }
+
+    void typingNormalisesAndClearsThePassword()
+    {
+        Window window;
+        window.open();
+        window.type("密码", "secret");
+        window.type("用户名", " Team.Lead_01 ");
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("team.lead_01"));
+        QCOMPARE(window.screen()->password(), QString());
+        QCOMPARE(window.field("密码")->text(), QString());
+        window.type("用户名", "陈mei");
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("mei"));
+
+        window.click("注册新用户");
+        window.type("团队邀请码", "qx12-ab");
+        QCOMPARE(window.field("团队邀请码")->text(), QStringLiteral("QX12-AB"));
+    }
+
+    void modeSwitchResetsTheForm()
+    {
+        settings().setValue(LoginMemory::usernameKey, "mei.wong");
+        settings().sync();
+        Window window;
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        auto *header = screen->findChild<AuthenticationHeader *>();
+        QCOMPARE(header->titleLabel()->text(), QStringLiteral("让每一笔报销都有条不紊。"));
+        QCOMPARE(header->subtitleLabel()->text(), QStringLiteral("欢迎回来，继续处理你的报销。"));
+
+        window.click("注册新用户");
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        QVERIFY(screen->isRegistering());
+        QCOMPARE(header->titleLabel()->text(), QStringLiteral("注册新用户"));
+        QCOMPARE(header->subtitleLabel()->text(), QStringLiteral("让每一笔报销都有条不紊。"));
+        QCOMPARE(window.field("用户名")->text(), QString());
+        QCOMPARE(m_backend->requests("GET", "v1/auth/captcha").size(), 2);
+        window.type("用户名", "new.person");
+        window.type("密码", "1234567");
+        window.type("确认密码", "1234568");
+        window.type("团队邀请码", "Q4TW");
+        window.click("创建账号");
+        QVERIFY(window.control("密码至少 8 个字符。"));
+        QVERIFY(window.control("两次输入的密码不一致。"));
+        for (const Appearance::Scheme scheme :
+             {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            const QString name = scheme == Appearance::Scheme::light ? "signin-registration-light"
+                                                                     : "signin-registration-dark";
+            shot(&window, name);
+            // The whole form, below the fold included.
+            fullShot(&window, screen->page()->widget(), name + "-full");
+        }
+        Appearance::setOverride(Appearance::Scheme::light);
+
+        window.click("已有账号？返回登录");
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        QVERIFY(!screen->isRegistering());
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("mei.wong"));
+        QCOMPARE(window.field("密码")->text(), QString());
+        QVERIFY(!screen->showsErrors());
+        QVERIFY(window.session()->error().isEmpty());
+        QVERIFY(!window.control("两次输入的密码不一致。"));
+        // Registration values wait for the next visit.
+        window.click("注册新用户");
+        QCOMPARE(window.field("团队邀请码")->text(), QStringLiteral("Q4TW"));
+        QCOMPARE(window.field("确认密码")->text(), QString());
+    }
+
+    void usernameCheckWaitsForAPauseAndDropsStaleAnswers()
+    {
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        AuthenticationScreen *screen = window.screen();
+        m_backend->addUser("taken.name", "password1");
+
+        // A burst of typing sends one request, for the final name.
+        QLineEdit *name = window.field("用户名");
+        for (const QChar c : QStringLiteral("mei.wong")) {
+            QTest::keyClick(name, c.toLatin1());
+            QTest::qWait(60);
+        }
+        QTRY_COMPARE(screen->usernameNotice(), QStringLiteral("可使用"));
+        auto checks = m_backend->requests("GET", "v1/auth/username");
+        QCOMPARE(checks.size(), 1);
+        QCOMPARE(checks.first().queryItem("username"), std::optional<QString>("mei.wong"));
+        QCOMPARE(screen->usernameAvailable(), std::optional<bool>(true));
+
+        // An answer that arrives after the name changed is dropped.
+        m_backend->clearRequests();
+        m_backend->delay("GET", "v1/auth/username", 600ms);
+        window.type("用户名", "taken.name");
+        QTRY_VERIFY(screen->isCheckingUsername());
+        window.type("用户名", "taken.nam");
+        QTest::qWait(700);
+        QCOMPARE(screen->usernameNotice(), QStringLiteral("可使用"));
+        QCOMPARE(screen->usernameAvailable(), std::optional<bool>(true));
+        QCOMPARE(m_backend->requests("GET", "v1/auth/username").size(), 2);
+
+        // A taken name blocks the submission through the field rule.
+        window.type("用户名", "taken.name");
+        QTRY_COMPARE(screen->usernameNotice(), QStringLiteral("已被使用"));
+        QCOMPARE(screen->usernameAvailable(), std::optional<bool>(false));
+        window.click("创建账号");
+        QVERIFY(window.control("此用户名已被使用。"));
+
+        // Two characters ask nothing.
+        m_backend->clearRequests();
+        window.type("用户名", "ab");
+        QTest::qWait(600);
+        QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
+        QVERIFY(screen->usernameNotice().isEmpty());
+
+        // Unreachable: the notice says so and nothing is blocked.
+        m_backend->fail("GET", "v1/auth/username", FakeReply(500, R"({"message":"down"})"));
+        window.type("用户名", "someone");
+        QTRY_COMPARE(screen->usernameNotice(), QStringLiteral("暂时无法检查"));
+        QCOMPARE(screen->usernameAvailable(), std::nullopt);
+    }
+
+    void loginModeNeverChecksTheUsername()
+    {
+        Window window;
+        window.open();
+        window.type("用户名", "mei.wong");
+        QTest::qWait(600);
+        QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
+    }
+
+    void captchaThatDoesNotDecodeOffersAReload()
+    {
+        m_backend->fail(
+            "GET", "v1/auth/captcha",
+            FakeReply(200, captchaReply("data:image/png;base64,AAAA", nowSince1970() + 300)));
+        Window window;
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        QVERIFY(screen->captcha());
+        QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::reload);
+
+        // Two presses while the first fetch runs make one request.
+        m_backend->clearRequests();
+        m_backend->delay("GET", "v1/auth/captcha", 300ms);
+        window.click("刷新图片验证码");
+        QVERIFY(screen->isLoadingCaptcha());
+        screen->loadCaptcha();
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        QCOMPARE(m_backend->requests("GET", "v1/auth/captcha").size(), 1);
+        QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::picture);
+    }
+
+    void failedCaptchaFetchShowsItsText()
+    {
+        m_backend->fail("GET", "v1/auth/captcha", FakeReply(404, R"({"message":"Not Found"})"));
+        Window window;
+        window.open();
+        QCOMPARE(window.session()->error(),
+                 QStringLiteral(
+                     "验证码服务尚未更新，请部署新版后端后再重试。此问题与账号是否登录无关。"));
+        QVERIFY(window.control(window.session()->error()));
+        QVERIFY(!window.screen()->captcha());
+        // The control's own line shows only the form rule.
+        QVERIFY(!window.screen()->captchaField()->error());
+        window.type("用户名", "mei");
+        window.type("密码", "x");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QCOMPARE(window.session()->error(), QStringLiteral("请填写6位图片验证码。"));
+    }
+
+    void captchaExpiresOnScreen()
+    {
+        m_backend->fail("GET", "v1/auth/captcha",
+                        FakeReply(200, captchaReply(pictureBase64(), nowSince1970() + 0.6)));
+        Window window;
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::picture);
+        window.type("图片验证码", anyAnswer);
+        QCOMPARE(screen->captchaAnswer(), anyAnswer);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isCaptchaExpired(), 2000);
+        QCOMPARE(screen->captchaAnswer(), QString());
+        QCOMPARE(window.field("图片验证码")->text(), QString());
+        QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::reload);
+        // Nothing fetches a new one on its own.
+        QCOMPARE(m_backend->requests("GET", "v1/auth/captcha").size(), 1);
+        QVERIFY(screen->captcha());
+
+        // One already past is expired at once.
+        m_backend->fail("GET", "v1/auth/captcha",
+                        FakeReply(200, captchaReply(pictureBase64(), nowSince1970() - 5)));
+        window.click("刷新图片验证码");
+        QTRY_VERIFY(screen->captcha() && !screen->isLoadingCaptcha());
+        QTRY_VERIFY(screen->isCaptchaExpired());
+        QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::reload);
+
+        // A fresh one shows again.
+        window.click("刷新图片验证码");
+        QTRY_VERIFY(screen->captcha() && !screen->isLoadingCaptcha());
+        QVERIFY(!screen->isCaptchaExpired());
+        QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::picture);
+    }
+
+    void signInOpensTheWorkspace()
+    {
+        m_backend->addUser("mei.wong", "pass word 1");
+        Window window;
+        window.open();
+        window.type("用户名", "Mei.Wong");
+        window.type("密码", "pass word 1");
+        window.type("图片验证码", anyAnswer);
+        const QString captchaID = window.screen()->captcha()->id;
+        window.click("登录");
+        QTRY_VERIFY(window.root->contentView());
+        WorkspaceStore *store = window.session()->workspace();
+        QVERIFY(store);
+        QCOMPARE(store->profile().username, QStringLiteral("mei.wong"));
+        const auto logins = m_backend->requests("POST", "v1/auth/login");
+        QCOMPARE(logins.size(), 1);
+        const QJsonObject body = logins.first().json();
+        QCOMPARE(body.value("username").toString(), QStringLiteral("mei.wong"));
+        QCOMPARE(body.value("password").toString(), QStringLiteral("pass word 1"));
+        QCOMPARE(body.value("captcha").toObject().value("id").toString(), captchaID);
+        QCOMPARE(body.value("captcha").toObject().value("answer").toString(), anyAnswer);
+        settings().sync();
+        QCOMPARE(settings().value(LoginMemory::usernameKey).toString(), QStringLiteral("mei.wong"));
+
+        // Signing out brings back a fresh sign-in screen with the name.
+        window.session()->signOut();
+        QTRY_VERIFY(window.screen());
+        QTRY_VERIFY(!window.screen()->isLoadingCaptcha());
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("mei.wong"));
+        QCOMPARE(window.field("密码")->text(), QString());
+    }
+
+    void refusedLoginBringsANewPicture()
+    {
+        m_backend->addUser("mei.wong", "right");
+        Window window;
+        window.open();
+        window.type("用户名", "mei.wong");
+        window.type("密码", "wrong");
+        window.type("图片验证码", anyAnswer);
+        const QString firstID = window.screen()->captcha()->id;
+        window.click("登录");
+        QTRY_COMPARE(window.session()->error(), QStringLiteral("用户名或密码错误。"));
+        QTRY_VERIFY(window.screen()->captcha() && window.screen()->captcha()->id != firstID);
+        QVERIFY(!window.session()->busy());
+        QVERIFY(!window.screen()->showsErrors());
+        QCOMPARE(window.screen()->captchaAnswer(), QString());
+        QCOMPARE(window.field("密码")->text(), QStringLiteral("wrong"));
+        QCOMPARE(m_backend->requests("GET", "v1/auth/captcha").size(), 2);
+        QVERIFY(window.control("用户名或密码错误。"));
+    }
+
+    void busySessionDisablesTheColumn()
+    {
+        m_backend->addUser("mei.wong", "right");
+        m_backend->delay("POST", "v1/auth/login", 400ms);
+        Window window;
+        window.open();
+        window.type("用户名", "mei.wong");
+        window.type("密码", "wrong");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QVERIFY(window.session()->busy());
+        auto *submit = window.screen()->submitButton();
+        QCOMPARE(submit->title(), QStringLiteral("正在处理…"));
+        QVERIFY(submit->showsProgress());
+        QVERIFY(!window.field("用户名")->isEnabled());
+        QVERIFY(!window.screen()->options()->registerLink()->isEnabled());
+        QVERIFY(!window.screen()->options()->guestLink()->isEnabled());
+        shot(&window, "signin-busy");
+        QTRY_VERIFY(!window.session()->busy());
+        QVERIFY(window.field("用户名")->isEnabled());
+        QCOMPARE(submit->title(), QStringLiteral("登录"));
+    }
+
+    void rememberedPasswordIsFilledAndForgotten()
+    {
+        {
+            auto saving = LoginMemory::shared().save("mei.wong", "pass word 1", true);
+            const auto saved = TestSupport::await(std::move(saving));
+            QVERIFY(saved.hasValue());
+        }
+        Window window;
+        window.open();
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("mei.wong"));
+        QTRY_COMPARE(window.field("密码")->text(), QStringLiteral("pass word 1"));
+        QVERIFY(window.screen()->rememberPassword());
+        QVERIFY(window.control<AppCheckbox>("记住密码")->isChecked());
+
+        // One letter more: the password goes and does not come back.
+        QTest::keyClick(window.field("用户名"), Qt::Key_X);
+        QCOMPARE(window.field("密码")->text(), QString());
+        QTest::qWait(200);
+        QCOMPARE(window.field("密码")->text(), QString());
+
+        window.click("记住密码");
+        QVERIFY(!window.screen()->rememberPassword());
+        settings().sync();
+        QTRY_COMPARE(QSettings().value(LoginMemory::rememberKey).toBool(), false);
+        auto loading = LoginMemory::shared().load();
+        const RememberedLogin remembered = TestSupport::await(std::move(loading));
+        QCOMPARE(remembered.password, QString());
+    }
+
+    void pendingDeletionOffersTheRestore()
+    {
+        m_backend->addUser("mei.wong", "right");
+        const double due = nowSince1970() + 36 * 3600;
+        m_backend->setPendingDeletion("mei.wong", due, "ticket-1");
+        Window window;
+        window.open();
+        window.type("用户名", "mei.wong");
+        window.type("密码", "right");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QTRY_VERIFY(window.screen()->restoreSheet());
+        RestoreAccountSheet *sheet = window.screen()->restoreSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(window.session()->error().isEmpty());
+        QVERIFY(sheet->sentenceText().contains("（还剩 2 天）"));
+        shot(sheet, "signin-restore-sheet-light");
+        Appearance::setOverride(Appearance::Scheme::dark);
+        shot(sheet, "signin-restore-sheet-dark");
+        Appearance::setOverride(Appearance::Scheme::light);
+
+        // Closing it any other way keeps the deletion and says when it happens.
+        sheet->reject();
+        QTRY_VERIFY(!window.screen()->restoreSheet());
+        QCOMPARE(window.session()->error(), "账户仍在注销中，将于 " +
+                                                formatDateTime(Date::fromSecondsSince1970(due)) +
+                                                " 后永久删除。在此之前重新登录仍可撤销。");
+        QVERIFY(!window.session()->pendingRestore());
+
+        // Again, and this time undo it.
+        QTRY_VERIFY(!window.screen()->isLoadingCaptcha());
+        window.type("密码", "right");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QTRY_VERIFY(window.screen() && window.screen()->restoreSheet());
+        QTest::mouseClick(window.screen()->restoreSheet()->restoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.root->contentView());
+        QVERIFY(!m_backend->hasPendingDeletion("mei.wong"));
+        const auto restores = m_backend->requests("POST", "v1/auth/restore");
+        QCOMPARE(restores.size(), 1);
+        QCOMPARE(restores.first().json().value("ticket").toString(), QStringLiteral("ticket-1"));
+    }
+
+    void keepingTheDeletionWithTheButton()
+    {
+        m_backend->addUser("mei.wong", "right");
+        m_backend->setPendingDeletion("mei.wong", nowSince1970() + 3600, "ticket-1");
+        Window window;
+        window.open();
+        window.type("用户名", "mei.wong");
+        window.type("密码", "right");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QTRY_VERIFY(window.screen()->restoreSheet());
+        QPointer<RestoreAccountSheet> sheet = window.screen()->restoreSheet();
+        QTest::mouseClick(sheet->keepButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(window.session()->error().startsWith("账户仍在注销中，将于 "));
+        QVERIFY(!window.session()->workspace());
+        QVERIFY(m_backend->requests("POST", "v1/auth/restore").isEmpty());
+    }
+
+    void registrationCreatesTheAccount_data()
+    {
+        QTest::addColumn<bool>("withAvatar");
+        QTest::addColumn<bool>("avatarFails");
+        QTest::newRow("without avatar") << false << false;
+        QTest::newRow("with avatar") << true << false;
+        QTest::newRow("avatar refused") << true << true;
+    }
+
+    void registrationCreatesTheAccount()
+    {
+        QFETCH(bool, withAvatar);
+        QFETCH(bool, avatarFails);
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        AuthenticationScreen *screen = window.screen();
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        fillRegistration(window);
+        if (withAvatar) {
+            PayeeProfile edited = screen->payeeFields()->profile();
+            // Larger than the backend takes when it is to be refused.
+            edited.avatarData = QByteArray(avatarFails ? 70000 : 2000, 'j');
+            emit screen->payeeFields()->profileEdited(edited);
+        }
+        window.click("创建账号");
+        QTRY_VERIFY_WITH_TIMEOUT(window.root->contentView(), 10000);
+
+        const auto registrations = m_backend->requests("POST", "v1/auth/register");
+        QCOMPARE(registrations.size(), 1);
+        QVERIFY(!registrations.first().hasHeader("authorization"));
+        const QJsonObject body = registrations.first().json();
+        QStringList keys = body.keys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"captcha", "emailNotifications", "emailTicket", "inviteCode",
+                                    "isTeamLeader", "password", "profile", "teamName"}));
+        QCOMPARE(body.value("inviteCode").toString(), QStringLiteral("Q4TW-8N3D"));
+        QCOMPARE(body.value("teamName").toString(), QString());
+        QCOMPARE(body.value("isTeamLeader").toBool(true), false);
+        QCOMPARE(body.value("emailNotifications").toBool(false), true);
+        QCOMPARE(body.value("password").toString(), QStringLiteral("long enough"));
+        QVERIFY(!body.value("emailTicket").toString().isEmpty());
+        const QJsonObject profile = body.value("profile").toObject();
+        QCOMPARE(profile.value("username").toString(), QStringLiteral("new.person"));
+        // The address as typed; the proof went to its normalised form.
+        QCOMPARE(profile.value("email").toString(), QStringLiteral("New@Example.com"));
+        QCOMPARE(profile.value("phone").toString(), QStringLiteral("91234567"));
+        QCOMPARE(profile.value("fpsName").toString(), QStringLiteral("CHAN NEW"));
+        QVERIFY(!profile.contains("avatarData"));
+
+        // The avatar goes up once, after the account exists.
+        const auto pushes = m_backend->requests("PATCH", "v1/workspace");
+        QCOMPARE(pushes.size(), withAvatar && !avatarFails ? 1 : 0);
+        WorkspaceStore *store = window.session()->workspace();
+        if (avatarFails)
+            QVERIFY(store->persistenceError().value_or(QString()).startsWith(
+                "账号已创建，头像暂未保存："));
+        else
+            QVERIFY(!store->persistenceError());
+
+        // Only the username is remembered.
+        settings().sync();
+        QCOMPARE(settings().value(LoginMemory::usernameKey).toString(),
+                 QStringLiteral("new.person"));
+        auto loading = LoginMemory::shared().load();
+        QCOMPARE(TestSupport::await(std::move(loading)).password, QString());
+    }
+
+    void registrationNeedsTheVerifiedAddress()
+    {
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        QTRY_VERIFY(!window.screen()->isLoadingCaptcha());
+        fillRegistration(window, false);
+        window.click("创建账号");
+        QCOMPARE(window.session()->error(), QStringLiteral("请先发送验证邮件并完成邮箱验证。"));
+        m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, R"({"verified":false})"),
+                        -1);
+        window.click("发送验证邮件");
+        QTRY_VERIFY(window.screen()->emailVerification().isSent());
+        window.click("创建账号");
+        QCOMPARE(window.session()->error(),
+                 QStringLiteral("请先打开验证邮件里的链接，完成邮箱验证。"));
+        QVERIFY(m_backend->requests("POST", "v1/auth/register").isEmpty());
+    }
+
+    void registrationWhoseWorkspaceFailsLeadsToLogin()
+    {
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        QTRY_VERIFY(!window.screen()->isLoadingCaptcha());
+        fillRegistration(window);
+        m_backend->fail("GET", "v1/workspace", FakeReply(500, R"({"message":"数据库忙。"})"));
+        window.click("创建账号");
+        QTRY_VERIFY(!window.session()->busy() && !window.screen()->isRegistering());
+        QVERIFY(!window.session()->workspace());
+        QCOMPARE(window.field("用户名")->text(), QStringLiteral("new.person"));
+        QVERIFY(window.session()->error().startsWith("账号已创建"));
+        QVERIFY(window.session()->error().contains("数据库忙。"));
+        QTRY_VERIFY(!window.screen()->isLoadingCaptcha());
+
+        // And signing in to it works.
+        window.type("密码", "long enough");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QTRY_VERIFY(window.root->contentView());
+    }
+
+    void guestEntryNeedsNoBackend()
+    {
+        Window window;
+        window.open();
+        m_backend->clearRequests();
+        window.click("访客进入");
+        QTRY_VERIFY(window.root->contentView());
+        QVERIFY(window.session()->workspace()->isGuest());
+        QVERIFY(m_backend->requests().isEmpty());
+        window.session()->signOut();
+        QTRY_VERIFY(window.screen());
+    }
+
+    void everyAccountGetsAFreshWorkspaceWindow()
+    {
+        m_backend->addUser("mei.wong", "right");
+        Window window;
+        window.open();
+        window.click("访客进入");
+        QTRY_VERIFY(window.root->contentView());
+        QPointer<ContentView> guestWindow = window.root->contentView();
+        // A change that keeps the account keeps the window.
+        window.session()->setError(QStringLiteral("x"));
+        QCOMPARE(window.root->contentView(), guestWindow.data());
+
+        window.session()->signOut();
+        QTRY_VERIFY(window.screen());
+        QTRY_VERIFY(!guestWindow);
+        QTRY_VERIFY(window.screen()->captcha());
+        window.type("用户名", "mei.wong");
+        window.type("密码", "right");
+        window.type("图片验证码", anyAnswer);
+        window.click("登录");
+        QTRY_VERIFY(window.root->contentView());
+        QCOMPARE(window.root->contentView()->store()->profile().username,
+                 QStringLiteral("mei.wong"));
+    }
+
+private:
+    // A complete registration with a verified address.
+    void fillRegistration(Window &window, bool verify = true)
+    {
+        window.type("用户名", "new.person");
+        window.type("邮箱", "New@Example.com");
+        window.type("密码", "long enough");
+        window.type("确认密码", "long enough");
+        window.type("名（英文）", "new");
+        window.type("姓（英文）", "chan");
+        window.type("学生编号", "3035123456");
+        window.type("FPS 手机号码", "91234567");
+        window.type("FPS 收款姓名", "chan new");
+        window.type("团队邀请码", "q4tw-8n3d");
+        window.type("图片验证码", anyAnswer);
+        if (!verify)
+            return;
+        window.click("发送验证邮件");
+        QTRY_VERIFY(window.screen()->emailVerification().isSent());
+        // As when the application comes back after the link was opened.
+        window.screen()->emailField()->checkStatus();
+        QTRY_VERIFY(window.screen()->emailVerification().isVerified());
+    }
+};
+
+QTEST_MAIN(TestAuthenticationScreen)
+#include "tst_AuthenticationScreen.moc"
