@@ -4,7 +4,8 @@
 
 namespace {
 
-QUuid nextId(QRandomGenerator &random) {
+QUuid nextId(QRandomGenerator &random)
+{
     const quint64 high = random.generate64();
     const quint64 low = random.generate64();
     // Version 4, variant 1, like the ids the app makes.
@@ -13,13 +14,15 @@ QUuid nextId(QRandomGenerator &random) {
                  uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
-Decimal money(QRandomGenerator &random, int maxWhole) {
+Decimal money(QRandomGenerator &random, int maxWhole)
+{
     return Decimal(int64_t(random.bounded(maxWhole * 100)), 2);
 }
 
 } // namespace
 
-WorkspaceSnapshot generateWorkspace(const WorkspaceShape &shape) {
+WorkspaceSnapshot generateWorkspace(const WorkspaceShape &shape)
+{
     QRandomGenerator random(20250101);
     const QStringList firstNames{"Ka Ho", "Mei Ling", "Wing", "Chi Yan", "Tsz Hin", "Hoi Ying"};
     const QStringList lastNames{"Chan", "Wong", "Lee", "Cheung", "Lau", "Ng", "Ho", "Leung"};

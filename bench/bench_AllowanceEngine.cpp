@@ -15,7 +15,8 @@ struct Workspace {
     QList<Claim> claims;
 };
 
-Workspace largeWorkspace(int claimCount) {
+Workspace largeWorkspace(int claimCount)
+{
     constexpr int people = 300;
     constexpr int budgetCount = 200;
     constexpr int groupCount = 40;
@@ -97,7 +98,8 @@ Workspace largeWorkspace(int claimCount) {
 
 // As the store calls it on every guest save: the claims list is shared with
 // the store, so the run includes copying it.
-void applyAllowancesToWorkspace(benchmark::State &state) {
+void applyAllowancesToWorkspace(benchmark::State &state)
+{
     const Workspace workspace = largeWorkspace(int(state.range(0)));
     for (auto _ : state) {
         const QList<Claim> claims =

@@ -7,7 +7,8 @@ namespace {
 
 // A batch of small claims, all of which fit one package: the case where
 // testing each claim against the size limit would grow with the package.
-QList<Claim> batch(int count) {
+QList<Claim> batch(int count)
+{
     QList<Claim> claims;
     const QStringList categories{"AI tools", "Travel", "Meals", "Item 9", "Item 10"};
     for (int i = 0; i < count; ++i) {
@@ -37,7 +38,8 @@ QList<Claim> batch(int count) {
     return claims;
 }
 
-void planBatch(benchmark::State &state) {
+void planBatch(benchmark::State &state)
+{
     const QList<Claim> claims = batch(int(state.range(0)));
     const ReportPackage::BudgetNameLookup budgetName = [](const QUuid &) {
         return QStringLiteral("Budget");

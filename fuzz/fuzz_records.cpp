@@ -16,12 +16,14 @@
 
 namespace {
 
-[[noreturn]] void failure(const char *what, const QByteArray &a, const QByteArray &b = {}) {
+[[noreturn]] void failure(const char *what, const QByteArray &a, const QByteArray &b = {})
+{
     std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, a.constData(), b.constData());
     std::abort();
 }
 
-template <typename T> void check(const QJsonObject &object) {
+template <typename T> void check(const QJsonObject &object)
+{
     const auto record = decodeJsonObject<T>(object, T::fromJson);
     if (!record)
         return;
@@ -41,7 +43,8 @@ template <typename T> void check(const QJsonObject &object) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     const auto object = Json::parseObject(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!object)

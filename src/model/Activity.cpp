@@ -7,25 +7,30 @@ namespace {
 const auto claimAllowanceKind = "claim.allowance"_L1;
 
 // Lenient readers: a missing, null or unreadable value is no value.
-std::optional<QUuid> lenientUuid(const JsonReader &reader, QLatin1StringView key) {
+std::optional<QUuid> lenientUuid(const JsonReader &reader, QLatin1StringView key)
+{
     const QJsonValue value = reader.object().value(key);
     return value.isString() ? Json::parseUuid(value.toString()) : std::nullopt;
 }
 
-std::optional<QString> lenientString(const JsonReader &reader, QLatin1StringView key) {
+std::optional<QString> lenientString(const JsonReader &reader, QLatin1StringView key)
+{
     const QJsonValue value = reader.object().value(key);
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
-std::optional<Decimal> lenientDecimal(const JsonReader &reader, QLatin1StringView key) {
+std::optional<Decimal> lenientDecimal(const JsonReader &reader, QLatin1StringView key)
+{
     return JsonReader::toDecimal(reader.object().value(key));
 }
 
-std::optional<Date> lenientDate(const JsonReader &reader, QLatin1StringView key) {
+std::optional<Date> lenientDate(const JsonReader &reader, QLatin1StringView key)
+{
     return JsonReader::toDate(reader.object().value(key));
 }
 
-std::optional<ActivityLimit> lenientLimit(const JsonReader &reader, QLatin1StringView key) {
+std::optional<ActivityLimit> lenientLimit(const JsonReader &reader, QLatin1StringView key)
+{
     const QJsonValue value = reader.object().value(key);
     if (!value.isObject())
         return std::nullopt;
@@ -35,25 +40,29 @@ std::optional<ActivityLimit> lenientLimit(const JsonReader &reader, QLatin1Strin
 
 } // namespace
 
-ActivityLimit ActivityLimit::fromJson(const JsonReader &reader) {
+ActivityLimit ActivityLimit::fromJson(const JsonReader &reader)
+{
     return ActivityLimit{
         .amount = reader.optDecimal("amount"_L1),
         .unlimited = reader.boolean("unlimited"_L1),
     };
 }
 
-template <typename Sink> void ActivityLimit::writeFields(Sink &sink) const {
+template <typename Sink> void ActivityLimit::writeFields(Sink &sink) const
+{
     sink.put("amount"_L1, amount);
     sink.put("unlimited"_L1, unlimited);
 }
 template void ActivityLimit::writeFields(Json::ObjectSink &) const;
 template void ActivityLimit::writeFields(Json::TextSink &) const;
 
-QJsonObject ActivityLimit::toJson() const {
+QJsonObject ActivityLimit::toJson() const
+{
     return Json::toObject(*this);
 }
 
-Activity Activity::fromJson(const JsonReader &reader) {
+Activity Activity::fromJson(const JsonReader &reader)
+{
     Activity activity{
         .id = reader.uuid("id"_L1),
         .teamID = reader.optString("teamID"_L1),
@@ -90,7 +99,8 @@ Activity Activity::fromJson(const JsonReader &reader) {
     return activity;
 }
 
-template <typename Sink> void Activity::writeFields(Sink &sink) const {
+template <typename Sink> void Activity::writeFields(Sink &sink) const
+{
     sink.put("actorID"_L1, actorID);
     sink.put("admin"_L1, admin);
     sink.put("amount"_L1, amount);
@@ -126,6 +136,7 @@ template <typename Sink> void Activity::writeFields(Sink &sink) const {
 template void Activity::writeFields(Json::ObjectSink &) const;
 template void Activity::writeFields(Json::TextSink &) const;
 
-QJsonObject Activity::toJson() const {
+QJsonObject Activity::toJson() const
+{
     return Json::toObject(*this);
 }

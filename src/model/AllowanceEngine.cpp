@@ -12,13 +12,15 @@ namespace {
 // A payee's starting amount in a budget pool: no cap when unlimited there,
 // otherwise the assigned cap, 0 without one. `name` is the payee's username
 // as normalizedUsername gives it.
-std::optional<Decimal> budgetCap(const Budget &budget, const QString &name) {
+std::optional<Decimal> budgetCap(const Budget &budget, const QString &name)
+{
     if (isUnlimitedByNormalizedName(budget, name))
         return std::nullopt;
     return memberLimitByNormalizedName(budget, name).value_or(Decimal(0));
 }
 
-std::optional<Decimal> groupCap(const BudgetGroup &group, const QString &name) {
+std::optional<Decimal> groupCap(const BudgetGroup &group, const QString &name)
+{
     return memberLimitByNormalizedName(group, name);
 }
 
@@ -32,12 +34,14 @@ struct SubmissionOrder {
 
     explicit SubmissionOrder(const Claim &claim)
         : submitted(claim.submittedAt.value_or(Date()).secondsSinceReferenceDate())
-        , high(quint64(claim.id.data1) << 32 | quint64(claim.id.data2) << 16 | claim.id.data3) {
+        , high(quint64(claim.id.data1) << 32 | quint64(claim.id.data2) << 16 | claim.id.data3)
+    {
         for (uchar byte : claim.id.data4)
             low = low << 8 | byte;
     }
 
-    friend bool operator<(const SubmissionOrder &a, const SubmissionOrder &b) {
+    friend bool operator<(const SubmissionOrder &a, const SubmissionOrder &b)
+    {
         if (a.submitted != b.submitted)
             return a.submitted < b.submitted;
         if (a.high != b.high)
@@ -57,7 +61,8 @@ struct BudgetEntry {
 
 class BudgetIndex {
 public:
-    BudgetIndex(const QList<Budget> &budgets, const QList<BudgetGroup> &groups) {
+    BudgetIndex(const QList<Budget> &budgets, const QList<BudgetGroup> &groups)
+    {
         m_entries.reserve(budgets.size() + groups.size());
         for (const Budget &budget : budgets) {
             BudgetEntry &entry = m_entries[budget.id];
@@ -80,18 +85,21 @@ public:
         }
     }
 
-    [[nodiscard]] const BudgetEntry *find(const QUuid &budgetID) const {
+    [[nodiscard]] const BudgetEntry *find(const QUuid &budgetID) const
+    {
         const auto it = m_entries.constFind(budgetID);
         return it == m_entries.cend() ? nullptr : &*it;
     }
-    [[nodiscard]] const Budget *budget(const QUuid &budgetID) const {
+    [[nodiscard]] const Budget *budget(const QUuid &budgetID) const
+    {
         const BudgetEntry *entry = find(budgetID);
         return entry ? entry->budget : nullptr;
     }
     [[nodiscard]] const QString &keyText(int key) const { return m_keyTexts[key]; }
 
 private:
-    int addKey(QString text) {
+    int addKey(QString text)
+    {
         m_keyTexts.push_back(std::move(text));
         return int(m_keyTexts.size()) - 1;
     }
@@ -106,12 +114,14 @@ private:
 class AllowanceRun {
 public:
     AllowanceRun(const BudgetIndex &index, qsizetype claimCount)
-        : m_index(index) {
+        : m_index(index)
+    {
         m_allowed.reserve(claimCount);
         m_slotOf.reserve(claimCount);
     }
 
-    void run(const QList<Claim> &claims) {
+    void run(const QList<Claim> &claims)
+    {
         std::vector<Pending> pending;
         std::vector<std::pair<SubmissionOrder, int>> order;
         pending.reserve(claims.size());
@@ -148,7 +158,8 @@ public:
 
     [[nodiscard]] QHash<QUuid, Decimal> takeAllowed() { return std::move(m_allowed); }
 
-    [[nodiscard]] AllowancePoolTable poolTable() const {
+    [[nodiscard]] AllowancePoolTable poolTable() const
+    {
         AllowancePoolTable table;
         table.reserve(m_payeeIDs.size());
         for (const QUuid &payee : m_payeeIDs)
@@ -174,7 +185,8 @@ private:
         Decimal hkd;
     };
 
-    int payeeIndex(const QUuid &accountID) {
+    int payeeIndex(const QUuid &accountID)
+    {
         auto it = m_payeeOf.constFind(accountID);
         if (it == m_payeeOf.cend()) {
             it = m_payeeOf.insert(accountID, int(m_payeeIDs.size()));
@@ -188,7 +200,8 @@ private:
     // frozen allowed amount otherwise. Nothing when it must compete in
     // submission order instead.
     [[nodiscard]] static std::optional<Decimal> committedAmount(const Claim &claim,
-                                                                const BudgetEntry *entry) {
+                                                                const BudgetEntry *entry)
+    {
         if (!entry || !entry->budget || !entry->budget->transferredToPayoutAt)
             return std::nullopt;
         if (!claim.allowedAmount)
@@ -200,7 +213,8 @@ private:
 
     // The claim's pool slots, budget first, created with their caps when new.
     int slotsFor(int payee, const BudgetEntry *entry, const QString &username,
-                 std::array<int, 2> &poolSlots) {
+                 std::array<int, 2> &poolSlots)
+    {
         if (!entry)
             return 0;
         // Normalised at most once, and only when a pool is new.
@@ -222,7 +236,8 @@ private:
         return count;
     }
 
-    template <typename Cap> int slot(int payee, int key, Cap cap) {
+    template <typename Cap> int slot(int payee, int key, Cap cap)
+    {
         const quint64 address = (quint64(quint32(payee)) << 32) | quint32(key);
         auto it = m_slotOf.constFind(address);
         if (it != m_slotOf.cend())
@@ -233,7 +248,8 @@ private:
         return index;
     }
 
-    void chargeSlots(const std::array<int, 2> &poolSlots, int count, const Decimal &amount) {
+    void chargeSlots(const std::array<int, 2> &poolSlots, int count, const Decimal &amount)
+    {
         for (int i = 0; i < count; ++i) {
             if (std::optional<Decimal> &remaining = m_slots[poolSlots[i]].remaining)
                 *remaining -= amount;
@@ -241,7 +257,8 @@ private:
     }
 
     void charge(const QUuid &id, int payee, const BudgetEntry *entry, const QString &username,
-                const Decimal &amount) {
+                const Decimal &amount)
+    {
         std::array<int, 2> poolSlots{};
         const int count = slotsFor(payee, entry, username, poolSlots);
         chargeSlots(poolSlots, count, amount);
@@ -250,7 +267,8 @@ private:
 
     // At most the HKD value and what is left in every capped pool, never
     // below zero.
-    void serve(const Pending &claim) {
+    void serve(const Pending &claim)
+    {
         std::array<int, 2> poolSlots{};
         const int count = slotsFor(claim.payee, claim.entry, *claim.username, poolSlots);
         Decimal allowed = claim.hkd;
@@ -272,17 +290,20 @@ private:
     std::vector<Slot> m_slots;
 };
 
-bool isTransferredBatch(const Budget *budget) {
+bool isTransferredBatch(const Budget *budget)
+{
     return budget && budget->transferredToPayoutAt.has_value();
 }
 
-const Budget *firstBudget(const QList<Budget> &budgets, const QUuid &id) {
+const Budget *firstBudget(const QList<Budget> &budgets, const QUuid &id)
+{
     const auto it = std::find_if(budgets.cbegin(), budgets.cend(),
                                  [&](const Budget &budget) { return budget.id == id; });
     return it == budgets.cend() ? nullptr : &*it;
 }
 
-const BudgetGroup *firstGroupListing(const QList<BudgetGroup> &groups, const QUuid &budgetID) {
+const BudgetGroup *firstGroupListing(const QList<BudgetGroup> &groups, const QUuid &budgetID)
+{
     const auto it = std::find_if(groups.cbegin(), groups.cend(), [&](const BudgetGroup &group) {
         return group.budgetIDs.contains(budgetID);
     });
@@ -291,16 +312,19 @@ const BudgetGroup *firstGroupListing(const QList<BudgetGroup> &groups, const QUu
 
 } // namespace
 
-QString budgetPoolKey(const QUuid &budgetID) {
+QString budgetPoolKey(const QUuid &budgetID)
+{
     return QStringLiteral("b:") + Json::uuidText(budgetID);
 }
 
-QString groupPoolKey(const QUuid &groupID) {
+QString groupPoolKey(const QUuid &groupID)
+{
     return QStringLiteral("g:") + Json::uuidText(groupID);
 }
 
 QList<Claim> applyAllowances(QList<Claim> claims, const QList<Budget> &budgets,
-                             const QList<BudgetGroup> &groups) {
+                             const QList<BudgetGroup> &groups)
+{
     const BudgetIndex index(budgets, groups);
     AllowanceRun run(index, claims.size());
     run.run(claims);
@@ -316,7 +340,8 @@ QList<Claim> applyAllowances(QList<Claim> claims, const QList<Budget> &budgets,
 }
 
 AllowanceComputation computeAllowances(const QList<Claim> &claims, const QList<Budget> &budgets,
-                                       const QList<BudgetGroup> &groups) {
+                                       const QList<BudgetGroup> &groups)
+{
     const BudgetIndex index(budgets, groups);
     AllowanceRun run(index, claims.size());
     run.run(claims);
@@ -327,7 +352,8 @@ AllowanceComputation computeAllowances(const QList<Claim> &claims, const QList<B
 }
 
 QStringList allowancePoolKeys(const Claim &claim, AllowancePoolTable &table,
-                              const QList<Budget> &budgets, const QList<BudgetGroup> &groups) {
+                              const QList<Budget> &budgets, const QList<BudgetGroup> &groups)
+{
     AllowancePools &pools = table[claim.payee.accountID];
     QStringList keys;
     if (const Budget *budget = firstBudget(budgets, claim.budgetID)) {
@@ -345,7 +371,8 @@ QStringList allowancePoolKeys(const Claim &claim, AllowancePoolTable &table,
     return keys;
 }
 
-void sortClaimsForAllowance(QList<Claim> &claims) {
+void sortClaimsForAllowance(QList<Claim> &claims)
+{
     std::stable_sort(claims.begin(), claims.end(), [](const Claim &a, const Claim &b) {
         return SubmissionOrder(a) < SubmissionOrder(b);
     });

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-ReportEntry ReportEntry::fromJson(const JsonReader &reader) {
+ReportEntry ReportEntry::fromJson(const JsonReader &reader)
+{
     return ReportEntry{
         .claimID = reader.uuid("claimID"_L1),
         .code = reader.string("code"_L1),
@@ -12,7 +13,8 @@ ReportEntry ReportEntry::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void ReportEntry::writeFields(Sink &sink) const {
+template <typename Sink> void ReportEntry::writeFields(Sink &sink) const
+{
     sink.put("category"_L1, category);
     sink.put("claimID"_L1, claimID);
     sink.put("code"_L1, code);
@@ -20,15 +22,18 @@ template <typename Sink> void ReportEntry::writeFields(Sink &sink) const {
 template void ReportEntry::writeFields(Json::ObjectSink &) const;
 template void ReportEntry::writeFields(Json::TextSink &) const;
 
-QJsonObject ReportEntry::toJson() const {
+QJsonObject ReportEntry::toJson() const
+{
     return Json::toObject(*this);
 }
 
-size_t qHash(const ReportEntry &entry, size_t seed) {
+size_t qHash(const ReportEntry &entry, size_t seed)
+{
     return qHashMulti(seed, entry.claimID, entry.code, entry.category);
 }
 
-ReportVersion ReportVersion::fromJson(const JsonReader &reader) {
+ReportVersion ReportVersion::fromJson(const JsonReader &reader)
+{
     return ReportVersion{
         .number = reader.integer("number"_L1),
         .reportedAt = reader.date("reportedAt"_L1),
@@ -37,7 +42,8 @@ ReportVersion ReportVersion::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void ReportVersion::writeFields(Sink &sink) const {
+template <typename Sink> void ReportVersion::writeFields(Sink &sink) const
+{
     sink.put("entries"_L1, entries);
     sink.put("number"_L1, number);
     sink.put("reportedAt"_L1, reportedAt);
@@ -46,11 +52,13 @@ template <typename Sink> void ReportVersion::writeFields(Sink &sink) const {
 template void ReportVersion::writeFields(Json::ObjectSink &) const;
 template void ReportVersion::writeFields(Json::TextSink &) const;
 
-QJsonObject ReportVersion::toJson() const {
+QJsonObject ReportVersion::toJson() const
+{
     return Json::toObject(*this);
 }
 
-QString BatchReport::stateText(State state) {
+QString BatchReport::stateText(State state)
+{
     switch (state) {
     case State::reported:
         return QStringLiteral("reported");
@@ -60,7 +68,8 @@ QString BatchReport::stateText(State state) {
     return {};
 }
 
-std::optional<BatchReport::State> BatchReport::stateFromText(const QString &text) {
+std::optional<BatchReport::State> BatchReport::stateFromText(const QString &text)
+{
     if (text == "reported"_L1)
         return State::reported;
     if (text == "returned"_L1)
@@ -68,7 +77,8 @@ std::optional<BatchReport::State> BatchReport::stateFromText(const QString &text
     return std::nullopt;
 }
 
-BatchReport BatchReport::fromJson(const JsonReader &reader) {
+BatchReport BatchReport::fromJson(const JsonReader &reader)
+{
     const auto state = stateFromText(reader.string("state"_L1));
     if (!state)
         reader.fail("state"_L1, QStringLiteral("expected \"reported\" or \"returned\""));
@@ -81,7 +91,8 @@ BatchReport BatchReport::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void BatchReport::writeFields(Sink &sink) const {
+template <typename Sink> void BatchReport::writeFields(Sink &sink) const
+{
     sink.put("returnNote"_L1, returnNote);
     sink.put("returnedAt"_L1, returnedAt);
     sink.put("returnedBy"_L1, returnedBy);
@@ -91,11 +102,13 @@ template <typename Sink> void BatchReport::writeFields(Sink &sink) const {
 template void BatchReport::writeFields(Json::ObjectSink &) const;
 template void BatchReport::writeFields(Json::TextSink &) const;
 
-QJsonObject BatchReport::toJson() const {
+QJsonObject BatchReport::toJson() const
+{
     return Json::toObject(*this);
 }
 
-ReportExport ReportExport::fromJson(const JsonReader &reader) {
+ReportExport ReportExport::fromJson(const JsonReader &reader)
+{
     return ReportExport{
         .exportedAt = reader.date("exportedAt"_L1),
         .exportedBy = reader.uuid("exportedBy"_L1),
@@ -103,7 +116,8 @@ ReportExport ReportExport::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void ReportExport::writeFields(Sink &sink) const {
+template <typename Sink> void ReportExport::writeFields(Sink &sink) const
+{
     sink.put("entries"_L1, entries);
     sink.put("exportedAt"_L1, exportedAt);
     sink.put("exportedBy"_L1, exportedBy);
@@ -111,6 +125,7 @@ template <typename Sink> void ReportExport::writeFields(Sink &sink) const {
 template void ReportExport::writeFields(Json::ObjectSink &) const;
 template void ReportExport::writeFields(Json::TextSink &) const;
 
-QJsonObject ReportExport::toJson() const {
+QJsonObject ReportExport::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-Budget Budget::fromJson(const JsonReader &reader) {
+Budget Budget::fromJson(const JsonReader &reader)
+{
     return Budget{
         .id = reader.uuid("id"_L1),
         .name = reader.string("name"_L1),
@@ -25,7 +26,8 @@ Budget Budget::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void Budget::writeFields(Sink &sink) const {
+template <typename Sink> void Budget::writeFields(Sink &sink) const
+{
     sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("archived"_L1, archived);
     sink.put("creatorID"_L1, creatorID);
@@ -48,6 +50,7 @@ template <typename Sink> void Budget::writeFields(Sink &sink) const {
 template void Budget::writeFields(Json::ObjectSink &) const;
 template void Budget::writeFields(Json::TextSink &) const;
 
-QJsonObject Budget::toJson() const {
+QJsonObject Budget::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-BudgetGroup BudgetGroup::fromJson(const JsonReader &reader) {
+BudgetGroup BudgetGroup::fromJson(const JsonReader &reader)
+{
     return BudgetGroup{
         .id = reader.uuid("id"_L1),
         .name = reader.string("name"_L1),
@@ -12,7 +13,8 @@ BudgetGroup BudgetGroup::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void BudgetGroup::writeFields(Sink &sink) const {
+template <typename Sink> void BudgetGroup::writeFields(Sink &sink) const
+{
     sink.put("budgetIDs"_L1, budgetIDs);
     sink.put("id"_L1, id);
     sink.put("memberLimits"_L1, memberLimits);
@@ -22,6 +24,7 @@ template <typename Sink> void BudgetGroup::writeFields(Sink &sink) const {
 template void BudgetGroup::writeFields(Json::ObjectSink &) const;
 template void BudgetGroup::writeFields(Json::TextSink &) const;
 
-QJsonObject BudgetGroup::toJson() const {
+QJsonObject BudgetGroup::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,21 +2,25 @@
 
 #include "model/Formatters.h"
 
-QString normalizedUsername(const QString &username) {
+QString normalizedUsername(const QString &username)
+{
     return username.trimmed().toLower();
 }
 
-Date effectiveEnd(const Budget &budget) {
+Date effectiveEnd(const Budget &budget)
+{
     if (budget.endedEarlyAt && *budget.endedEarlyAt < budget.deadline)
         return *budget.endedEarlyAt;
     return budget.deadline;
 }
 
-bool isClosed(const Budget &budget) {
+bool isClosed(const Budget &budget)
+{
     return budget.archived.value_or(false) || effectiveEnd(budget) < Clock::now();
 }
 
-bool acceptsClaims(const Budget &budget, bool ignoringDeadline) {
+bool acceptsClaims(const Budget &budget, bool ignoringDeadline)
+{
     if (budget.archived.value_or(false))
         return false;
     if (ignoringDeadline)
@@ -24,29 +28,35 @@ bool acceptsClaims(const Budget &budget, bool ignoringDeadline) {
     return effectiveEnd(budget) >= Clock::now();
 }
 
-bool isTransferredToPayout(const Budget &budget) {
+bool isTransferredToPayout(const Budget &budget)
+{
     return budget.transferredToPayoutAt.has_value();
 }
 
-QString deadlineText(const Budget &budget) {
+QString deadlineText(const Budget &budget)
+{
     if (budget.endedEarlyAt && *budget.endedEarlyAt < budget.deadline)
         return QStringLiteral("提前结束于 ") + formatDateTime(*budget.endedEarlyAt);
     return QStringLiteral("截止 ") + formatDateTime(budget.deadline);
 }
 
-bool isUnlimited(const Budget &budget, const QString &username) {
+bool isUnlimited(const Budget &budget, const QString &username)
+{
     return isUnlimitedByNormalizedName(budget, normalizedUsername(username));
 }
 
-std::optional<Decimal> memberLimit(const Budget &budget, const QString &username) {
+std::optional<Decimal> memberLimit(const Budget &budget, const QString &username)
+{
     return memberLimitByNormalizedName(budget, normalizedUsername(username));
 }
 
-std::optional<Decimal> memberLimit(const BudgetGroup &group, const QString &username) {
+std::optional<Decimal> memberLimit(const BudgetGroup &group, const QString &username)
+{
     return memberLimitByNormalizedName(group, normalizedUsername(username));
 }
 
-bool isUnlimitedByNormalizedName(const Budget &budget, const QString &name) {
+bool isUnlimitedByNormalizedName(const Budget &budget, const QString &name)
+{
     for (const MemberLimit &limit : budget.memberLimits) {
         if (limit.username == name)
             return limit.isUnlimited.value_or(false);
@@ -54,7 +64,8 @@ bool isUnlimitedByNormalizedName(const Budget &budget, const QString &name) {
     return false;
 }
 
-std::optional<Decimal> memberLimitByNormalizedName(const Budget &budget, const QString &name) {
+std::optional<Decimal> memberLimitByNormalizedName(const Budget &budget, const QString &name)
+{
     for (const MemberLimit &limit : budget.memberLimits) {
         if (limit.username != name)
             continue;
@@ -64,7 +75,8 @@ std::optional<Decimal> memberLimitByNormalizedName(const Budget &budget, const Q
     return std::nullopt;
 }
 
-std::optional<Decimal> memberLimitByNormalizedName(const BudgetGroup &group, const QString &name) {
+std::optional<Decimal> memberLimitByNormalizedName(const BudgetGroup &group, const QString &name)
+{
     for (const MemberLimit &limit : group.memberLimits) {
         if (limit.username != name)
             continue;

@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-QString rawValue(DateRangePreset preset) {
+QString rawValue(DateRangePreset preset)
+{
     switch (preset) {
     case DateRangePreset::all:
         return QStringLiteral("全部时间");
@@ -20,7 +21,8 @@ QString rawValue(DateRangePreset preset) {
     return {};
 }
 
-QString rawValue(ClaimLedgerSort sort) {
+QString rawValue(ClaimLedgerSort sort)
+{
     switch (sort) {
     case ClaimLedgerSort::submittedNewest:
         return QStringLiteral("提交日期（新→旧）");
@@ -38,7 +40,8 @@ QString rawValue(ClaimLedgerSort sort) {
     return {};
 }
 
-QString rawValue(AmountMatchRule rule) {
+QString rawValue(AmountMatchRule rule)
+{
     switch (rule) {
     case AmountMatchRule::atMost:
         return QStringLiteral("合计不超过目标金额，并尽量接近");
@@ -58,7 +61,8 @@ QString rawValue(AmountMatchRule rule) {
     return {};
 }
 
-const QList<DateRangePreset> &allDateRangePresets() {
+const QList<DateRangePreset> &allDateRangePresets()
+{
     static const QList<DateRangePreset> cases{
         DateRangePreset::all,    DateRangePreset::last7,     DateRangePreset::last30,
         DateRangePreset::last90, DateRangePreset::thisMonth, DateRangePreset::custom,
@@ -66,7 +70,8 @@ const QList<DateRangePreset> &allDateRangePresets() {
     return cases;
 }
 
-const QList<ClaimLedgerSort> &allClaimLedgerSorts() {
+const QList<ClaimLedgerSort> &allClaimLedgerSorts()
+{
     static const QList<ClaimLedgerSort> cases{
         ClaimLedgerSort::submittedNewest, ClaimLedgerSort::submittedOldest,
         ClaimLedgerSort::documentNewest,  ClaimLedgerSort::documentOldest,
@@ -75,7 +80,8 @@ const QList<ClaimLedgerSort> &allClaimLedgerSorts() {
     return cases;
 }
 
-const QList<AmountMatchRule> &allAmountMatchRules() {
+const QList<AmountMatchRule> &allAmountMatchRules()
+{
     static const QList<AmountMatchRule> cases{
         AmountMatchRule::atMost, AmountMatchRule::atLeast, AmountMatchRule::nearest,
         AmountMatchRule::exact,  AmountMatchRule::below,   AmountMatchRule::above,
@@ -85,7 +91,8 @@ const QList<AmountMatchRule> &allAmountMatchRules() {
 }
 
 namespace {
-template <typename T> std::optional<T> fromRawValue(const QList<T> &cases, const QString &text) {
+template <typename T> std::optional<T> fromRawValue(const QList<T> &cases, const QString &text)
+{
     for (T value : cases) {
         if (rawValue(value) == text)
             return value;
@@ -94,24 +101,30 @@ template <typename T> std::optional<T> fromRawValue(const QList<T> &cases, const
 }
 } // namespace
 
-std::optional<DateRangePreset> dateRangePresetFromRawValue(const QString &text) {
+std::optional<DateRangePreset> dateRangePresetFromRawValue(const QString &text)
+{
     return fromRawValue(allDateRangePresets(), text);
 }
 
-std::optional<ClaimLedgerSort> claimLedgerSortFromRawValue(const QString &text) {
+std::optional<ClaimLedgerSort> claimLedgerSortFromRawValue(const QString &text)
+{
     return fromRawValue(allClaimLedgerSorts(), text);
 }
 
-std::optional<AmountMatchRule> amountMatchRuleFromRawValue(const QString &text) {
+std::optional<AmountMatchRule> amountMatchRuleFromRawValue(const QString &text)
+{
     return fromRawValue(allAmountMatchRules(), text);
 }
 
-size_t qHash(DateRangePreset preset, size_t seed) {
+size_t qHash(DateRangePreset preset, size_t seed)
+{
     return qHash(rawValue(preset), seed);
 }
-size_t qHash(ClaimLedgerSort sort, size_t seed) {
+size_t qHash(ClaimLedgerSort sort, size_t seed)
+{
     return qHash(rawValue(sort), seed);
 }
-size_t qHash(AmountMatchRule rule, size_t seed) {
+size_t qHash(AmountMatchRule rule, size_t seed)
+{
     return qHash(rawValue(rule), seed);
 }

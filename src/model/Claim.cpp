@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-Claim Claim::fromJson(const JsonReader &reader) {
+Claim Claim::fromJson(const JsonReader &reader)
+{
     return Claim{
         .id = reader.uuid("id"_L1),
         .budgetID = reader.uuid("budgetID"_L1),
@@ -31,7 +32,8 @@ Claim Claim::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void Claim::writeFields(Sink &sink) const {
+template <typename Sink> void Claim::writeFields(Sink &sink) const
+{
     sink.put("allowanceFrozen"_L1, allowanceFrozen);
     sink.put("allowedAmount"_L1, allowedAmount);
     sink.put("amount"_L1, amount);
@@ -60,6 +62,7 @@ template <typename Sink> void Claim::writeFields(Sink &sink) const {
 template void Claim::writeFields(Json::ObjectSink &) const;
 template void Claim::writeFields(Json::TextSink &) const;
 
-QJsonObject Claim::toJson() const {
+QJsonObject Claim::toJson() const
+{
     return Json::toObject(*this);
 }

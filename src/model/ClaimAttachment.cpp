@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-ClaimAttachment ClaimAttachment::fromJson(const JsonReader &reader) {
+ClaimAttachment ClaimAttachment::fromJson(const JsonReader &reader)
+{
     QUuid id = reader.uuid("id"_L1);
     QString name = reader.string("name"_L1);
     QString category = reader.string("category"_L1);
@@ -20,7 +21,8 @@ ClaimAttachment ClaimAttachment::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void ClaimAttachment::writeFields(Sink &sink) const {
+template <typename Sink> void ClaimAttachment::writeFields(Sink &sink) const
+{
     sink.put("byteCount"_L1, byteCount);
     sink.put("category"_L1, category);
     sink.put("data"_L1, data);
@@ -31,6 +33,7 @@ template <typename Sink> void ClaimAttachment::writeFields(Sink &sink) const {
 template void ClaimAttachment::writeFields(Json::ObjectSink &) const;
 template void ClaimAttachment::writeFields(Json::TextSink &) const;
 
-QJsonObject ClaimAttachment::toJson() const {
+QJsonObject ClaimAttachment::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-ClaimEvent ClaimEvent::fromJson(const JsonReader &reader) {
+ClaimEvent ClaimEvent::fromJson(const JsonReader &reader)
+{
     return ClaimEvent{
         .id = reader.uuid("id"_L1),
         .date = reader.date("date"_L1),
@@ -12,7 +13,8 @@ ClaimEvent ClaimEvent::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void ClaimEvent::writeFields(Sink &sink) const {
+template <typename Sink> void ClaimEvent::writeFields(Sink &sink) const
+{
     sink.put("action"_L1, action);
     sink.put("actorName"_L1, actorName);
     sink.put("date"_L1, date);
@@ -22,6 +24,7 @@ template <typename Sink> void ClaimEvent::writeFields(Sink &sink) const {
 template void ClaimEvent::writeFields(Json::ObjectSink &) const;
 template void ClaimEvent::writeFields(Json::TextSink &) const;
 
-QJsonObject ClaimEvent::toJson() const {
+QJsonObject ClaimEvent::toJson() const
+{
     return Json::toObject(*this);
 }

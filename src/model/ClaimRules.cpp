@@ -7,37 +7,44 @@
 
 #include <array>
 
-bool isEditable(ClaimStatus status) {
+bool isEditable(ClaimStatus status)
+{
     return status == ClaimStatus::draft || status == ClaimStatus::changesRequested;
 }
 
-bool canWithdraw(ClaimStatus status) {
+bool canWithdraw(ClaimStatus status)
+{
     return status == ClaimStatus::submitted || status == ClaimStatus::changesRequested;
 }
 
-bool countsAllowedAmount(ClaimStatus status) {
+bool countsAllowedAmount(ClaimStatus status)
+{
     return status == ClaimStatus::submitted || status == ClaimStatus::changesRequested ||
            status == ClaimStatus::approved;
 }
 
-QString defaultClaimCategory() {
+QString defaultClaimCategory()
+{
     return QStringLiteral("AI tools");
 }
 
-Decimal effectiveHKDAmount(const Claim &claim) {
+Decimal effectiveHKDAmount(const Claim &claim)
+{
     if (countsAllowedAmount(claim.status) && claim.allowedAmount)
         return *claim.allowedAmount;
     return claim.hkdAmount();
 }
 
-bool isCapped(const Claim &claim) {
+bool isCapped(const Claim &claim)
+{
     return effectiveHKDAmount(claim) < claim.hkdAmount() || claim.overBudgetTotal.value_or(false) ||
            claim.overGroupTotal.value_or(false);
 }
 
 namespace {
 // The batch-level blockers shared by modifying and sending back.
-std::optional<QString> batchBlocker(const Budget &budget) {
+std::optional<QString> batchBlocker(const Budget &budget)
+{
     if (isTransferredToPayout(budget))
         return QStringLiteral("本批已转入待发放，请先在“上报管理”中撤销转入待发放。");
     if (budget.report && budget.report->state == BatchReport::State::reported)
@@ -46,26 +53,30 @@ std::optional<QString> batchBlocker(const Budget &budget) {
 }
 } // namespace
 
-std::optional<QString> modificationBlocker(const Claim &claim, const Budget *budget) {
+std::optional<QString> modificationBlocker(const Claim &claim, const Budget *budget)
+{
     if (!budget || !countsAllowedAmount(claim.status))
         return QStringLiteral("只能修改已提交的报销单。");
     return batchBlocker(*budget);
 }
 
-std::optional<QString> returnBlocker(const Claim &claim, const Budget *budget) {
+std::optional<QString> returnBlocker(const Claim &claim, const Budget *budget)
+{
     if (!budget || claim.status != ClaimStatus::approved)
         return QStringLiteral("只能退回已通过的报销单。");
     return batchBlocker(*budget);
 }
 
-QString resolvedCategory(const Claim &claim) {
+QString resolvedCategory(const Claim &claim)
+{
     if (!claim.category)
         return defaultClaimCategory();
     const QString trimmed = claim.category->trimmed();
     return trimmed.isEmpty() ? defaultClaimCategory() : trimmed;
 }
 
-std::optional<Date> lastSubmittedAt(const Claim &claim) {
+std::optional<Date> lastSubmittedAt(const Claim &claim)
+{
     static const std::array<QStringView, 3> submissionActions{u"提交申请", u"提交报销单",
                                                               u"补件后重新提交"};
     if (claim.history) {
@@ -80,12 +91,14 @@ std::optional<Date> lastSubmittedAt(const Claim &claim) {
     return claim.submittedAt;
 }
 
-QString amountSummaryText(const Claim &claim) {
+QString amountSummaryText(const Claim &claim)
+{
     return QStringLiteral("提交 ") + formatHKD(claim.hkdAmount()) + QStringLiteral(" → 核定 ") +
            formatHKD(effectiveHKDAmount(claim));
 }
 
-QString categoryTitle(const ClaimAttachment &attachment) {
+QString categoryTitle(const ClaimAttachment &attachment)
+{
     const QString &category = attachment.category;
     if (category == u"Receipt")
         return QStringLiteral("收据");

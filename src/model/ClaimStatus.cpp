@@ -2,7 +2,8 @@
 
 #include <QHashFunctions>
 
-QString claimStatusText(ClaimStatus status) {
+QString claimStatusText(ClaimStatus status)
+{
     switch (status) {
     case ClaimStatus::draft:
         return QStringLiteral("Draft");
@@ -18,7 +19,8 @@ QString claimStatusText(ClaimStatus status) {
     return {};
 }
 
-std::optional<ClaimStatus> claimStatusFromText(const QString &text) {
+std::optional<ClaimStatus> claimStatusFromText(const QString &text)
+{
     for (ClaimStatus status : allClaimStatuses()) {
         if (claimStatusText(status) == text)
             return status;
@@ -26,14 +28,16 @@ std::optional<ClaimStatus> claimStatusFromText(const QString &text) {
     return std::nullopt;
 }
 
-const QList<ClaimStatus> &allClaimStatuses() {
+const QList<ClaimStatus> &allClaimStatuses()
+{
     static const QList<ClaimStatus> all{ClaimStatus::draft, ClaimStatus::submitted,
                                         ClaimStatus::changesRequested, ClaimStatus::approved,
                                         ClaimStatus::rejected};
     return all;
 }
 
-bool canTransition(ClaimStatus from, ClaimStatus to) {
+bool canTransition(ClaimStatus from, ClaimStatus to)
+{
     switch (from) {
     case ClaimStatus::submitted:
         return to == ClaimStatus::changesRequested || to == ClaimStatus::approved ||
@@ -49,11 +53,13 @@ bool canTransition(ClaimStatus from, ClaimStatus to) {
     return false;
 }
 
-size_t qHash(ClaimStatus status, size_t seed) {
+size_t qHash(ClaimStatus status, size_t seed)
+{
     return qHash(claimStatusText(status), seed);
 }
 
-ClaimStatus readClaimStatus(const JsonReader &reader, QLatin1StringView key) {
+ClaimStatus readClaimStatus(const JsonReader &reader, QLatin1StringView key)
+{
     const auto status = claimStatusFromText(reader.string(key));
     if (!status)
         reader.fail(key, QStringLiteral("not a claim status"));

@@ -12,18 +12,21 @@ constexpr qsizetype maxEmailBytes = 254;
 // The last second of a day, counted from its start.
 constexpr double lastSecondOfDay = 86'399;
 
-const QString &attachmentsMessage() {
+const QString &attachmentsMessage()
+{
     static const QString message =
         QStringLiteral("附件最多 5 个，每个文件不能为空且不得超过 1 MB。");
     return message;
 }
 
-const QString &receiptMessage() {
+const QString &receiptMessage()
+{
     static const QString message = QStringLiteral("请上传收据。");
     return message;
 }
 
-bool hasAttachmentOfCategory(const Claim &claim, QStringView category) {
+bool hasAttachmentOfCategory(const Claim &claim, QStringView category)
+{
     for (const ClaimAttachment &attachment : claim.attachments) {
         if (attachment.category == category)
             return true;
@@ -31,7 +34,8 @@ bool hasAttachmentOfCategory(const Claim &claim, QStringView category) {
     return false;
 }
 
-bool attachmentIsAcceptable(const ClaimAttachment &attachment) {
+bool attachmentIsAcceptable(const ClaimAttachment &attachment)
+{
     const qint64 size = attachment.byteCount.value_or(attachment.data.size());
     if (size < 1 || size > maxAttachmentBytes)
         return false;
@@ -40,15 +44,18 @@ bool attachmentIsAcceptable(const ClaimAttachment &attachment) {
     return attachment.storageKey.has_value();
 }
 
-bool isValidPhone(const QString &phone) {
+bool isValidPhone(const QString &phone)
+{
     return phone.toUtf8().size() == 8 && !hasNonDigitCharacter(phone);
 }
 
-bool isBlank(const QString &text) {
+bool isBlank(const QString &text)
+{
     return text.trimmed().isEmpty();
 }
 
-bool hasNonUsernameByte(const QByteArray &bytes) {
+bool hasNonUsernameByte(const QByteArray &bytes)
+{
     for (const char byte : bytes) {
         const bool allowed = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
                              byte == '.' || byte == '_';
@@ -60,7 +67,8 @@ bool hasNonUsernameByte(const QByteArray &bytes) {
 
 } // namespace
 
-std::optional<QString> validationError(const Claim &claim, const Budget &budget, bool isGuest) {
+std::optional<QString> validationError(const Claim &claim, const Budget &budget, bool isGuest)
+{
     if (!isComplete(claim.payee, isGuest))
         return QStringLiteral("请先完善收款人资料。");
     if (!(claim.amount > Decimal(0)) || !(claim.rate > Decimal(0)))
@@ -101,7 +109,8 @@ std::optional<QString> validationError(const Claim &claim, const Budget &budget,
 }
 
 QMap<PayeeProfileField, QString> validationErrors(const PayeeProfile &profile, bool isGuest,
-                                                  bool requireEmail) {
+                                                  bool requireEmail)
+{
     QMap<PayeeProfileField, QString> errors;
     if (!isValidUsername(profile.username)) {
         errors.insert(
@@ -139,13 +148,15 @@ QMap<PayeeProfileField, QString> validationErrors(const PayeeProfile &profile, b
     return errors;
 }
 
-bool isComplete(const PayeeProfile &profile) {
+bool isComplete(const PayeeProfile &profile)
+{
     return !isBlank(profile.firstName) && !isBlank(profile.lastName) && !isBlank(profile.fpsName) &&
            isValidStudentOrStaffNumber(profile.studentNumber) && isValidPhone(profile.phone) &&
            isValidUsername(profile.username);
 }
 
-bool isComplete(const PayeeProfile &profile, bool isGuest) {
+bool isComplete(const PayeeProfile &profile, bool isGuest)
+{
     if (isGuest && profile.lastName.isEmpty()) {
         PayeeProfile copy = profile;
         copy.lastName = QStringLiteral("Guest");
@@ -154,7 +165,8 @@ bool isComplete(const PayeeProfile &profile, bool isGuest) {
     return isComplete(profile);
 }
 
-bool containsCJKCharacters(const QString &text) {
+bool containsCJKCharacters(const QString &text)
+{
     // Code points, not UTF-16 units: the supplementary ideographs are pairs.
     const qsizetype length = text.size();
     for (qsizetype i = 0; i < length; ++i) {
@@ -173,21 +185,25 @@ bool containsCJKCharacters(const QString &text) {
     return false;
 }
 
-bool isValidUsername(const QString &text) {
+bool isValidUsername(const QString &text)
+{
     const QByteArray bytes = text.trimmed().toLower().toUtf8();
     return bytes.size() >= 3 && bytes.size() <= 30 && !hasNonUsernameByte(bytes);
 }
 
-bool hasNonUsernameCharacter(const QString &text) {
+bool hasNonUsernameCharacter(const QString &text)
+{
     return hasNonUsernameByte(text.toUtf8());
 }
 
-bool isValidStudentOrStaffNumber(const QString &text) {
+bool isValidStudentOrStaffNumber(const QString &text)
+{
     const qsizetype length = text.toUtf8().size();
     return (length == 10 || length == 6) && !hasNonDigitCharacter(text);
 }
 
-bool hasNonDigitCharacter(const QString &text) {
+bool hasNonDigitCharacter(const QString &text)
+{
     for (const char byte : text.toUtf8()) {
         if (byte < '0' || byte > '9')
             return true;
@@ -195,7 +211,8 @@ bool hasNonDigitCharacter(const QString &text) {
     return false;
 }
 
-bool isValidEmail(const QString &text) {
+bool isValidEmail(const QString &text)
+{
     static const QRegularExpression pattern(QStringLiteral(
         "^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
         "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.[A-Za-z]{2,}$"));

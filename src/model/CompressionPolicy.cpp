@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-CompressionPolicy CompressionPolicy::fromJson(const JsonReader &reader) {
+CompressionPolicy CompressionPolicy::fromJson(const JsonReader &reader)
+{
     return CompressionPolicy{
         .pdf = reader.boolean("pdf"_L1),
         .images = reader.boolean("images"_L1),
@@ -10,7 +11,8 @@ CompressionPolicy CompressionPolicy::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void CompressionPolicy::writeFields(Sink &sink) const {
+template <typename Sink> void CompressionPolicy::writeFields(Sink &sink) const
+{
     sink.put("imageTargetBytes"_L1, imageTargetBytes);
     sink.put("images"_L1, images);
     sink.put("pdf"_L1, pdf);
@@ -18,6 +20,7 @@ template <typename Sink> void CompressionPolicy::writeFields(Sink &sink) const {
 template void CompressionPolicy::writeFields(Json::ObjectSink &) const;
 template void CompressionPolicy::writeFields(Json::TextSink &) const;
 
-QJsonObject CompressionPolicy::toJson() const {
+QJsonObject CompressionPolicy::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -33,7 +33,10 @@ public:
     [[nodiscard]] QDateTime toDateTime() const;
 
     [[nodiscard]] Date addingSeconds(double seconds) const { return Date(m_seconds + seconds); }
-    [[nodiscard]] double secondsSince(const Date &other) const { return m_seconds - other.m_seconds; }
+    [[nodiscard]] double secondsSince(const Date &other) const
+    {
+        return m_seconds - other.m_seconds;
+    }
 
     friend bool operator==(const Date &, const Date &) = default;
     friend auto operator<=>(const Date &a, const Date &b) { return a.m_seconds <=> b.m_seconds; }

@@ -100,7 +100,9 @@ QString coefficientDigits(i128 value)
 
 } // namespace
 
-Decimal::Decimal(int64_t coefficient, int scale) : m_coefficient(coefficient), m_scale(scale)
+Decimal::Decimal(int64_t coefficient, int scale)
+    : m_coefficient(coefficient)
+    , m_scale(scale)
 {
     if (scale < 0) {
         i128 out;

@@ -26,8 +26,14 @@ public:
     static constexpr int maxScale = 38;
 
     constexpr Decimal() = default;
-    Decimal(int value) : m_coefficient(value) {}
-    Decimal(long long value) : m_coefficient(value) {}
+    Decimal(int value)
+        : m_coefficient(value)
+    {
+    }
+    Decimal(long long value)
+        : m_coefficient(value)
+    {
+    }
     Decimal(int64_t coefficient, int scale);
 
     [[nodiscard]] static Decimal nan();
@@ -54,8 +60,7 @@ public:
     // "-0.01", "0"); "NaN" for NaN.
     [[nodiscard]] QString toString() const;
     // Text with exactly `places` fraction digits after rounding the Plain way.
-    [[nodiscard]] QString toFixedString(int places,
-                                        RoundingMode mode = RoundingMode::Plain) const;
+    [[nodiscard]] QString toFixedString(int places, RoundingMode mode = RoundingMode::Plain) const;
 
     [[nodiscard]] Decimal rounded(int places, RoundingMode mode = RoundingMode::Plain) const;
     [[nodiscard]] Decimal normalized() const;

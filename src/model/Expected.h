@@ -5,11 +5,16 @@
 
 // A value or the error that prevented it. Used where a failure is an
 // ordinary outcome the caller must handle (decoding, I/O, the backend).
-template <typename T, typename E>
-class Expected {
+template <typename T, typename E> class Expected {
 public:
-    Expected(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Expected(E error) : m_data(std::in_place_index<1>, std::move(error)) {}
+    Expected(T value)
+        : m_data(std::in_place_index<0>, std::move(value))
+    {
+    }
+    Expected(E error)
+        : m_data(std::in_place_index<1>, std::move(error))
+    {
+    }
 
     [[nodiscard]] bool hasValue() const { return m_data.index() == 0; }
     explicit operator bool() const { return hasValue(); }

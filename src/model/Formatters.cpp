@@ -140,5 +140,6 @@ QStringList sha256HexBytes(const QByteArray &digest)
 
 QString sha256Hex(const QByteArray &data)
 {
-    return sha256HexBytes(QCryptographicHash::hash(data, QCryptographicHash::Sha256)).join(QString());
+    return sha256HexBytes(QCryptographicHash::hash(data, QCryptographicHash::Sha256))
+        .join(QString());
 }

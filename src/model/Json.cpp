@@ -506,8 +506,8 @@ QMap<QString, QUuid> JsonReader::uuidMap(QLatin1StringView key) const
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const auto id = it->isString() ? Json::parseUuid(it->toString()) : std::nullopt;
         if (!id)
-            throw JsonDecodeError(
-                {pathOf(key) + QLatin1Char('.') + it.key(), QStringLiteral("not a valid identifier")});
+            throw JsonDecodeError({pathOf(key) + QLatin1Char('.') + it.key(),
+                                   QStringLiteral("not a valid identifier")});
         result.insert(it.key(), *id);
     }
     return result;
@@ -557,7 +557,9 @@ void TextSink::closeObject()
     const Frame frame = m_frames.back();
     m_frames.pop_back();
     const auto first = m_members.begin() + qsizetype(frame.firstMember);
-    const auto memberLess = [](const Member &a, const Member &b) { return keyLess(a.key, b.key); };
+    const auto memberLess = [](const Member &a, const Member &b) {
+        return keyLess(a.key, b.key);
+    };
     if (!std::is_sorted(first, m_members.end(), memberLess)) {
         std::sort(first, m_members.end(), memberLess);
         m_scratch.resize(m_buffer.size() - frame.begin);

@@ -41,7 +41,10 @@ struct JsonError {
 
 class JsonDecodeError : public std::exception {
 public:
-    explicit JsonDecodeError(JsonError error) : m_error(std::move(error)) {}
+    explicit JsonDecodeError(JsonError error)
+        : m_error(std::move(error))
+    {
+    }
     [[nodiscard]] const JsonError &error() const { return m_error; }
     const char *what() const noexcept override { return "JSON decoding failed"; }
 
@@ -72,7 +75,8 @@ inline constexpr double maxDateMagnitude = 1.0e11;
 class JsonReader {
 public:
     explicit JsonReader(const QJsonObject &object, QString path = {})
-        : m_object(object), m_rootPath(std::move(path))
+        : m_object(object)
+        , m_rootPath(std::move(path))
     {
     }
 
@@ -162,7 +166,10 @@ private:
     // `key` when index >= 0) of `parent`, which outlives it.
     JsonReader(const QJsonObject &object, const JsonReader *parent, QLatin1StringView key,
                qsizetype index = -1)
-        : m_object(object), m_parent(parent), m_key(key), m_index(index)
+        : m_object(object)
+        , m_parent(parent)
+        , m_key(key)
+        , m_index(index)
     {
     }
 
@@ -220,8 +227,7 @@ void put(QJsonObject &object, QLatin1StringView key, const QJsonObject &value);
 void put(QJsonObject &object, QLatin1StringView key, const QJsonArray &value);
 
 // A list of records, each through its toJson().
-template <typename T>
-[[nodiscard]] QJsonArray array(const QList<T> &records)
+template <typename T> [[nodiscard]] QJsonArray array(const QList<T> &records)
 {
     QJsonArray result;
     for (const T &record : records)
@@ -231,9 +237,12 @@ template <typename T>
 
 // A record inside a record, through its toJson().
 template <typename T>
-    requires requires(const T &record) {
-        { record.toJson() } -> std::convertible_to<QJsonObject>;
-    }
+requires requires(const T &record)
+{
+    {
+        record.toJson()
+        } -> std::convertible_to<QJsonObject>;
+}
 void put(QJsonObject &object, QLatin1StringView key, const T &record)
 {
     object.insert(key, record.toJson());
@@ -241,9 +250,12 @@ void put(QJsonObject &object, QLatin1StringView key, const T &record)
 
 // A list of records, each through its toJson().
 template <typename T>
-    requires requires(const T &record) {
-        { record.toJson() } -> std::convertible_to<QJsonObject>;
-    }
+requires requires(const T &record)
+{
+    {
+        record.toJson()
+        } -> std::convertible_to<QJsonObject>;
+}
 void put(QJsonObject &object, QLatin1StringView key, const QList<T> &records)
 {
     object.insert(key, array(records));
@@ -268,8 +280,7 @@ void put(QJsonObject &object, QLatin1StringView key, const std::optional<T> &val
 // Puts each field into a QJsonObject.
 class ObjectSink {
 public:
-    template <typename T>
-    void put(QLatin1StringView key, const T &value)
+    template <typename T> void put(QLatin1StringView key, const T &value)
     {
         Json::put(m_object, key, value);
     }
@@ -279,8 +290,7 @@ private:
     QJsonObject m_object;
 };
 
-template <typename T>
-[[nodiscard]] QJsonObject toObject(const T &record)
+template <typename T> [[nodiscard]] QJsonObject toObject(const T &record)
 {
     ObjectSink sink;
     record.writeFields(sink);
@@ -290,7 +300,10 @@ template <typename T>
 class TextSink;
 
 template <typename T>
-concept StreamableRecord = requires(const T &record, TextSink &sink) { record.writeFields(sink); };
+concept StreamableRecord = requires(const T &record, TextSink &sink)
+{
+    record.writeFields(sink);
+};
 
 // Writes a record's JSON text straight from its fields, byte for byte what
 // write(record.toJson()) gives (compact, every object's keys sorted the
@@ -314,15 +327,13 @@ public:
     void put(QLatin1StringView key, const QList<QUuid> &value);
     void put(QLatin1StringView key, const QMap<QString, QUuid> &value);
 
-    template <StreamableRecord T>
-    void put(QLatin1StringView key, const T &record)
+    template <StreamableRecord T> void put(QLatin1StringView key, const T &record)
     {
         const qsizetype begin = beginMember(key);
         writeRecord(record);
         endMember(key, begin);
     }
-    template <StreamableRecord T>
-    void put(QLatin1StringView key, const QList<T> &records)
+    template <StreamableRecord T> void put(QLatin1StringView key, const QList<T> &records)
     {
         const qsizetype begin = beginMember(key);
         m_buffer.append('[');
@@ -334,15 +345,13 @@ public:
         m_buffer.append(']');
         endMember(key, begin);
     }
-    template <typename T>
-    void put(QLatin1StringView key, const std::optional<T> &value)
+    template <typename T> void put(QLatin1StringView key, const std::optional<T> &value)
     {
         if (value)
             put(key, *value);
     }
 
-    template <StreamableRecord T>
-    void writeRecord(const T &record)
+    template <StreamableRecord T> void writeRecord(const T &record)
     {
         openObject();
         record.writeFields(*this);
@@ -384,8 +393,7 @@ private:
 };
 
 // The record's JSON text, equal to write(record.toJson()).
-template <StreamableRecord T>
-[[nodiscard]] QByteArray write(const T &record)
+template <StreamableRecord T> [[nodiscard]] QByteArray write(const T &record)
 {
     TextSink sink;
     sink.writeRecord(record);

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-MemberGroup MemberGroup::fromJson(const JsonReader &reader) {
+MemberGroup MemberGroup::fromJson(const JsonReader &reader)
+{
     return MemberGroup{
         .id = reader.uuid("id"_L1),
         .name = reader.string("name"_L1),
@@ -12,7 +13,8 @@ MemberGroup MemberGroup::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void MemberGroup::writeFields(Sink &sink) const {
+template <typename Sink> void MemberGroup::writeFields(Sink &sink) const
+{
     sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("id"_L1, id);
     sink.put("memberIDs"_L1, memberIDs);
@@ -22,6 +24,7 @@ template <typename Sink> void MemberGroup::writeFields(Sink &sink) const {
 template void MemberGroup::writeFields(Json::ObjectSink &) const;
 template void MemberGroup::writeFields(Json::TextSink &) const;
 
-QJsonObject MemberGroup::toJson() const {
+QJsonObject MemberGroup::toJson() const
+{
     return Json::toObject(*this);
 }

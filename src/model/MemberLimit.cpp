@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-MemberLimit MemberLimit::fromJson(const JsonReader &reader) {
+MemberLimit MemberLimit::fromJson(const JsonReader &reader)
+{
     return MemberLimit{
         .id = reader.uuid("id"_L1),
         .username = reader.string("username"_L1),
@@ -12,7 +13,8 @@ MemberLimit MemberLimit::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void MemberLimit::writeFields(Sink &sink) const {
+template <typename Sink> void MemberLimit::writeFields(Sink &sink) const
+{
     sink.put("amount"_L1, amount);
     sink.put("id"_L1, id);
     sink.put("isAssigned"_L1, isAssigned);
@@ -22,6 +24,7 @@ template <typename Sink> void MemberLimit::writeFields(Sink &sink) const {
 template void MemberLimit::writeFields(Json::ObjectSink &) const;
 template void MemberLimit::writeFields(Json::TextSink &) const;
 
-QJsonObject MemberLimit::toJson() const {
+QJsonObject MemberLimit::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-QString PayeeProfile::capitalizedName(const QString &text) {
+QString PayeeProfile::capitalizedName(const QString &text)
+{
     QString result = text.toLower();
     bool atWordStart = true;
     for (qsizetype i = 0; i < result.size(); ++i) {
@@ -31,7 +32,8 @@ QString PayeeProfile::capitalizedName(const QString &text) {
     return result;
 }
 
-PayeeProfile PayeeProfile::fromJson(const JsonReader &reader) {
+PayeeProfile PayeeProfile::fromJson(const JsonReader &reader)
+{
     QString firstName = capitalizedName(reader.string("firstName"_L1));
     QString lastName = capitalizedName(reader.string("lastName"_L1));
     QString studentNumber = reader.string("studentNumber"_L1);
@@ -57,7 +59,8 @@ PayeeProfile PayeeProfile::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void PayeeProfile::writeFields(Sink &sink) const {
+template <typename Sink> void PayeeProfile::writeFields(Sink &sink) const
+{
     sink.put("accountID"_L1, accountID);
     sink.put("avatarData"_L1, avatarData);
     sink.put("avatarStorageKey"_L1, avatarStorageKey);
@@ -72,6 +75,7 @@ template <typename Sink> void PayeeProfile::writeFields(Sink &sink) const {
 template void PayeeProfile::writeFields(Json::ObjectSink &) const;
 template void PayeeProfile::writeFields(Json::TextSink &) const;
 
-QJsonObject PayeeProfile::toJson() const {
+QJsonObject PayeeProfile::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-Payout Payout::fromJson(const JsonReader &reader) {
+Payout Payout::fromJson(const JsonReader &reader)
+{
     return Payout{
         .id = reader.uuid("id"_L1),
         .payeeID = reader.uuid("payeeID"_L1),
@@ -12,7 +13,8 @@ Payout Payout::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void Payout::writeFields(Sink &sink) const {
+template <typename Sink> void Payout::writeFields(Sink &sink) const
+{
     sink.put("amount"_L1, amount);
     sink.put("date"_L1, date);
     sink.put("id"_L1, id);
@@ -22,6 +24,7 @@ template <typename Sink> void Payout::writeFields(Sink &sink) const {
 template void Payout::writeFields(Json::ObjectSink &) const;
 template void Payout::writeFields(Json::TextSink &) const;
 
-QJsonObject Payout::toJson() const {
+QJsonObject Payout::toJson() const
+{
     return Json::toObject(*this);
 }

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-ReviewRecord ReviewRecord::fromJson(const JsonReader &reader) {
+ReviewRecord ReviewRecord::fromJson(const JsonReader &reader)
+{
     return ReviewRecord{
         .id = reader.uuid("id"_L1),
         .claimID = reader.uuid("claimID"_L1),
@@ -22,7 +23,8 @@ ReviewRecord ReviewRecord::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void ReviewRecord::writeFields(Sink &sink) const {
+template <typename Sink> void ReviewRecord::writeFields(Sink &sink) const
+{
     sink.put("budgetName"_L1, budgetName);
     sink.put("claim"_L1, claim);
     sink.put("claimID"_L1, claimID);
@@ -42,6 +44,7 @@ template <typename Sink> void ReviewRecord::writeFields(Sink &sink) const {
 template void ReviewRecord::writeFields(Json::ObjectSink &) const;
 template void ReviewRecord::writeFields(Json::TextSink &) const;
 
-QJsonObject ReviewRecord::toJson() const {
+QJsonObject ReviewRecord::toJson() const
+{
     return Json::toObject(*this);
 }

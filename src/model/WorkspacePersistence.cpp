@@ -21,7 +21,8 @@ const auto defaultFileName = "workspace.json"_L1;
 // a decimal that overflowed). The writer puts null there, and the file would
 // then fail to load, so such a snapshot is refused; the path is looked for
 // only once the writer has reported one.
-std::optional<QString> nonFiniteNumber(const QJsonValue &value, const QString &path) {
+std::optional<QString> nonFiniteNumber(const QJsonValue &value, const QString &path)
+{
     if (value.isDouble())
         return std::isfinite(value.toDouble()) ? std::nullopt : std::optional(path);
     if (value.isArray()) {
@@ -47,7 +48,8 @@ struct WorkspacePersistence::QueueState {
     std::optional<QString> explicitURL;
     qint64 lastRevision = 0;
 
-    Expected<QString, WorkspaceFileError> fileURL() const {
+    Expected<QString, WorkspaceFileError> fileURL() const
+    {
         if (explicitURL)
             return *explicitURL;
         const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -61,7 +63,8 @@ struct WorkspacePersistence::QueueState {
         return QDir(folder).filePath(defaultFileName);
     }
 
-    Expected<std::optional<WorkspaceSnapshot>, WorkspaceFileError> load() const {
+    Expected<std::optional<WorkspaceSnapshot>, WorkspaceFileError> load() const
+    {
         auto location = fileURL();
         if (!location)
             return location.error();
@@ -79,7 +82,8 @@ struct WorkspacePersistence::QueueState {
         return std::optional<WorkspaceSnapshot>(std::move(snapshot).value());
     }
 
-    Expected<Success, WorkspaceFileError> save(const WorkspaceSnapshot &snapshot, qint64 revision) {
+    Expected<Success, WorkspaceFileError> save(const WorkspaceSnapshot &snapshot, qint64 revision)
+    {
         if (lastRevision >= revision)
             return Success{};
         Json::TextSink sink;
@@ -112,11 +116,13 @@ struct WorkspacePersistence::QueueState {
 WorkspacePersistence::WorkspacePersistence(std::optional<QString> explicitURL)
     : m_explicitURL(explicitURL)
     , m_state(std::make_shared<QueueState>(QueueState{std::move(explicitURL), 0}))
-    , m_queue(std::make_unique<QThreadPool>()) {
+    , m_queue(std::make_unique<QThreadPool>())
+{
     m_queue->setMaxThreadCount(1);
 }
 
-WorkspacePersistence::~WorkspacePersistence() {
+WorkspacePersistence::~WorkspacePersistence()
+{
     m_queue->waitForDone();
 }
 
@@ -126,7 +132,8 @@ WorkspacePersistence::~WorkspacePersistence() {
 // is a named local rather than a temporary inside the co_await expression,
 // which GCC 12 destroys twice.
 
-QCoro::Task<Expected<QString, WorkspaceFileError>> WorkspacePersistence::fileURL() {
+QCoro::Task<Expected<QString, WorkspaceFileError>> WorkspacePersistence::fileURL()
+{
     QFuture<Expected<QString, WorkspaceFileError>> future =
         QtConcurrent::run(m_queue.get(), [state = m_state] { return state->fileURL(); });
     auto result = co_await future;
@@ -134,7 +141,8 @@ QCoro::Task<Expected<QString, WorkspaceFileError>> WorkspacePersistence::fileURL
 }
 
 QCoro::Task<Expected<std::optional<WorkspaceSnapshot>, WorkspaceFileError>>
-WorkspacePersistence::load() {
+WorkspacePersistence::load()
+{
     QFuture<Expected<std::optional<WorkspaceSnapshot>, WorkspaceFileError>> future =
         QtConcurrent::run(m_queue.get(), [state = m_state] { return state->load(); });
     auto result = co_await future;
@@ -142,7 +150,8 @@ WorkspacePersistence::load() {
 }
 
 QCoro::Task<Expected<Success, WorkspaceFileError>>
-WorkspacePersistence::save(WorkspaceSnapshot snapshot, qint64 revision) {
+WorkspacePersistence::save(WorkspaceSnapshot snapshot, qint64 revision)
+{
     QFuture<Expected<Success, WorkspaceFileError>> future =
         QtConcurrent::run(m_queue.get(), [state = m_state, snapshot = std::move(snapshot),
                                           revision] { return state->save(snapshot, revision); });

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-WorkspaceSnapshot WorkspaceSnapshot::fromJson(const JsonReader &reader) {
+WorkspaceSnapshot WorkspaceSnapshot::fromJson(const JsonReader &reader)
+{
     return WorkspaceSnapshot{
         .profile = reader.record<PayeeProfile>("profile"_L1, PayeeProfile::fromJson),
         .budgets = reader.list<Budget>("budgets"_L1, Budget::fromJson),
@@ -14,7 +15,8 @@ WorkspaceSnapshot WorkspaceSnapshot::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void WorkspaceSnapshot::writeFields(Sink &sink) const {
+template <typename Sink> void WorkspaceSnapshot::writeFields(Sink &sink) const
+{
     sink.put("budgets"_L1, budgets);
     sink.put("claims"_L1, claims);
     sink.put("deletedBudgets"_L1, deletedBudgets);
@@ -26,6 +28,7 @@ template <typename Sink> void WorkspaceSnapshot::writeFields(Sink &sink) const {
 template void WorkspaceSnapshot::writeFields(Json::ObjectSink &) const;
 template void WorkspaceSnapshot::writeFields(Json::TextSink &) const;
 
-QJsonObject WorkspaceSnapshot::toJson() const {
+QJsonObject WorkspaceSnapshot::toJson() const
+{
     return Json::toObject(*this);
 }

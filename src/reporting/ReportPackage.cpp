@@ -20,7 +20,8 @@ constexpr qint64 entryOverhead = 76;
 // "summary.csv" (76 + 2 × 11) and the 22-byte end record.
 constexpr qint64 fixedArchiveBytes = 120;
 
-const QCollator &categoryCollator() {
+const QCollator &categoryCollator()
+{
     // Natural and case-insensitive, as a file browser sorts. One per thread:
     // a collator is not safe to share between threads.
     thread_local const QCollator collator = [] {
@@ -38,11 +39,13 @@ struct OrderKey {
     QString idText;
 };
 
-OrderKey orderKey(const Claim &claim) {
+OrderKey orderKey(const Claim &claim)
+{
     return {resolvedCategory(claim), claim.documentDate, Json::uuidText(claim.id)};
 }
 
-bool keyOrder(const OrderKey &a, const OrderKey &b) {
+bool keyOrder(const OrderKey &a, const OrderKey &b)
+{
     const QString ai = defaultClaimCategory();
     const bool aIsDefault = a.category == ai;
     const bool bIsDefault = b.category == ai;
@@ -59,7 +62,8 @@ bool keyOrder(const OrderKey &a, const OrderKey &b) {
 // differ only in case as tied while ordering equal labels by date, so it is
 // not a strict weak ordering; a merge sort stays well-defined and stable
 // with any comparison.
-template <typename Less> QList<qsizetype> stableOrder(qsizetype count, Less less) {
+template <typename Less> QList<qsizetype> stableOrder(qsizetype count, Less less)
+{
     QList<qsizetype> order(count);
     std::iota(order.begin(), order.end(), qsizetype(0));
     QList<qsizetype> merged(count);
@@ -82,7 +86,8 @@ template <typename Less> QList<qsizetype> stableOrder(qsizetype count, Less less
     return order;
 }
 
-QString attachmentLabel(const QString &category) {
+QString attachmentLabel(const QString &category)
+{
     if (category == QLatin1String("Receipt"))
         return QStringLiteral("Receipt");
     if (category == QLatin1String("Credit Card Statement"))
@@ -92,20 +97,24 @@ QString attachmentLabel(const QString &category) {
     return QStringLiteral("Supporting-Document");
 }
 
-qint64 recordedSize(const ClaimAttachment &attachment) {
+qint64 recordedSize(const ClaimAttachment &attachment)
+{
     return attachment.byteCount ? qint64(*attachment.byteCount) : qint64(attachment.data.size());
 }
 
-qint64 utf8Length(const QString &text) {
+qint64 utf8Length(const QString &text)
+{
     return text.toUtf8().size();
 }
 
-QString sectionFolder(const Section &section, const Decimal &total) {
+QString sectionFolder(const Section &section, const Decimal &total)
+{
     return QString::number(section.number) + QLatin1Char('_') +
            sanitizedFolderName(section.category) + QStringLiteral("_HKD") + amountText(total);
 }
 
-qint64 saturatingNext(qint64 value) {
+qint64 saturatingNext(qint64 value)
+{
     return value == std::numeric_limits<qint64>::max() ? value : value + 1;
 }
 
@@ -131,11 +140,13 @@ public:
     };
 
     explicit PackageSizer(const BudgetNameLookup &budgetName)
-        : m_budgetName(budgetName) {
+        : m_budgetName(budgetName)
+    {
         reset();
     }
 
-    void reset() {
+    void reset()
+    {
         m_summaryBytes = SummaryLines::byteOrderMarkBytes + SummaryLines::header().size();
         m_itemCount = 0;
         m_hkdTotal = Decimal();
@@ -144,7 +155,8 @@ public:
         m_last = {};
     }
 
-    [[nodiscard]] Measure measure(const Item &item) const {
+    [[nodiscard]] Measure measure(const Item &item) const
+    {
         Measure m;
         m.summaryLineBytes = SummaryLines::item(item, m_budgetName).size();
         for (const File &file : item.files) {
@@ -158,7 +170,8 @@ public:
         return m;
     }
 
-    [[nodiscard]] qint64 sizeWith(const Measure &m, const Placement &place) const {
+    [[nodiscard]] qint64 sizeWith(const Measure &m, const Placement &place) const
+    {
         qint64 earlier = m_earlierFolderBytes;
         LastSection last = m_last;
         if (place.newSection) {
@@ -173,7 +186,8 @@ public:
                m.fileBytes + earlier + folderBytes(last) + fixedArchiveBytes;
     }
 
-    void add(const Measure &m, const Placement &place) {
+    void add(const Measure &m, const Placement &place)
+    {
         if (place.newSection) {
             m_earlierFolderBytes += folderBytes(m_last);
             m_last = {folderBaseBytes(place), Decimal(), 0};
@@ -193,12 +207,14 @@ private:
         qint64 fileCount = 0;
     };
 
-    static qint64 folderBaseBytes(const Placement &place) {
+    static qint64 folderBaseBytes(const Placement &place)
+    {
         return utf8Length(QString::number(place.number) + QLatin1Char('_') +
                           sanitizedFolderName(place.category) + QStringLiteral("_HKD"));
     }
 
-    static qint64 folderBytes(const LastSection &section) {
+    static qint64 folderBytes(const LastSection &section)
+    {
         if (section.fileCount == 0)
             return 0;
         return 2 * section.fileCount * (section.baseBytes + utf8Length(amountText(section.total)));
@@ -213,11 +229,13 @@ private:
     LastSection m_last;
 };
 
-const Claim &claimOf(const Claim &claim) {
+const Claim &claimOf(const Claim &claim)
+{
     return claim;
 }
 
-const Claim &claimOf(const std::pair<Claim, ReportEntry> &pair) {
+const Claim &claimOf(const std::pair<Claim, ReportEntry> &pair)
+{
     return pair.first;
 }
 
@@ -225,7 +243,8 @@ const Claim &claimOf(const std::pair<Claim, ReportEntry> &pair) {
 // it past the size limit. `place` says where a claim goes given the
 // sections the open package already has.
 template <typename Source, typename Place>
-QList<Plan> split(const QList<Source> &sources, const BudgetNameLookup &budgetName, Place place) {
+QList<Plan> split(const QList<Source> &sources, const BudgetNameLookup &budgetName, Place place)
+{
     QList<Plan> result;
     QList<Section> sections;
     PackageSizer sizer(budgetName);
@@ -261,7 +280,8 @@ QList<Plan> split(const QList<Source> &sources, const BudgetNameLookup &budgetNa
     return result;
 }
 
-Placement freshPlacement(const Claim &claim, const QList<Section> &sections, qint64 startNumber) {
+Placement freshPlacement(const Claim &claim, const QList<Section> &sections, qint64 startNumber)
+{
     Placement where;
     where.category = resolvedCategory(claim);
     where.newSection = sections.isEmpty() || sections.last().category != where.category;
@@ -272,7 +292,8 @@ Placement freshPlacement(const Claim &claim, const QList<Section> &sections, qin
 }
 
 Placement keptPlacement(const std::pair<Claim, ReportEntry> &pair, const QList<Section> &sections,
-                        qint64) {
+                        qint64)
+{
     Placement where;
     where.number = codeNumbers(pair.second.code).first;
     where.newSection = sections.isEmpty() || sections.last().number != where.number;
@@ -282,7 +303,8 @@ Placement keptPlacement(const std::pair<Claim, ReportEntry> &pair, const QList<S
 }
 
 QList<std::pair<Claim, ReportEntry>> sortedByCode(const QList<Claim> &claims,
-                                                  const QList<ReportEntry> &entries) {
+                                                  const QList<ReportEntry> &entries)
+{
     QHash<QUuid, qsizetype> firstClaim;
     for (qsizetype i = claims.size() - 1; i >= 0; --i)
         firstClaim.insert(claims.at(i).id, i);
@@ -306,11 +328,13 @@ QList<std::pair<Claim, ReportEntry>> sortedByCode(const QList<Claim> &claims,
 
 } // namespace
 
-bool claimOrder(const Claim &a, const Claim &b) {
+bool claimOrder(const Claim &a, const Claim &b)
+{
     return keyOrder(orderKey(a), orderKey(b));
 }
 
-QList<Claim> sortedClaims(QList<Claim> claims) {
+QList<Claim> sortedClaims(QList<Claim> claims)
+{
     QList<OrderKey> keys;
     keys.reserve(claims.size());
     for (const Claim &claim : claims)
@@ -324,7 +348,8 @@ QList<Claim> sortedClaims(QList<Claim> claims) {
     return sorted;
 }
 
-int attachmentCategoryRank(const QString &category) {
+int attachmentCategoryRank(const QString &category)
+{
     if (category == QLatin1String("Receipt"))
         return 0;
     if (category == QLatin1String("Credit Card Statement"))
@@ -336,13 +361,15 @@ int attachmentCategoryRank(const QString &category) {
     return 4;
 }
 
-QString amountText(const Decimal &value) {
+QString amountText(const Decimal &value)
+{
     if (value.isNaN())
         return value.toString();
     return value.toFixedString(2, Decimal::RoundingMode::Plain);
 }
 
-QString sanitizedFolderName(const QString &label) {
+QString sanitizedFolderName(const QString &label)
+{
     static const QString separators = QStringLiteral("/\\:*?\"<>|");
     QStringList pieces;
     QString piece;
@@ -359,7 +386,8 @@ QString sanitizedFolderName(const QString &label) {
     return pieces.isEmpty() ? QStringLiteral("Untitled") : pieces.join(QLatin1Char('-'));
 }
 
-QString fileExtension(const QString &name) {
+QString fileExtension(const QString &name)
+{
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return {};
@@ -376,7 +404,8 @@ QString fileExtension(const QString &name) {
     return extension;
 }
 
-QList<File> itemFiles(const Claim &claim, const QString &code) {
+QList<File> itemFiles(const Claim &claim, const QString &code)
+{
     const QString folder =
         code + QStringLiteral("_HKD") + amountText(hkdAmount(claim.amount, claim.rate));
 
@@ -409,7 +438,8 @@ QList<File> itemFiles(const Claim &claim, const QString &code) {
 }
 
 Plan makeSections(const QList<Claim> &orderedClaims, qint64 startNumber,
-                  const BudgetNameLookup &budgetName) {
+                  const BudgetNameLookup &budgetName)
+{
     QList<Section> sections;
     for (const Claim &claim : orderedClaims) {
         const Placement where = freshPlacement(claim, sections, startNumber);
@@ -421,7 +451,8 @@ Plan makeSections(const QList<Claim> &orderedClaims, qint64 startNumber,
 }
 
 Plan makeSectionsKeepingCodes(const QList<std::pair<Claim, ReportEntry>> &pairs,
-                              const BudgetNameLookup &budgetName) {
+                              const BudgetNameLookup &budgetName)
+{
     QList<Section> sections;
     for (const auto &pair : pairs) {
         const qint64 major = codeNumbers(pair.second.code).first;
@@ -437,7 +468,8 @@ Plan makeSectionsKeepingCodes(const QList<std::pair<Claim, ReportEntry>> &pairs,
     return makePlan(std::move(sections), budgetName);
 }
 
-Plan makePlan(QList<Section> sections, const BudgetNameLookup &budgetName) {
+Plan makePlan(QList<Section> sections, const BudgetNameLookup &budgetName)
+{
     Plan plan;
     qint64 fileBytes = 0;
     for (Section &section : sections) {
@@ -460,16 +492,19 @@ Plan makePlan(QList<Section> sections, const BudgetNameLookup &budgetName) {
     return plan;
 }
 
-QList<Plan> splitIntoPlans(const QList<Claim> &claims, const BudgetNameLookup &budgetName) {
+QList<Plan> splitIntoPlans(const QList<Claim> &claims, const BudgetNameLookup &budgetName)
+{
     return split(sortedClaims(claims), budgetName, freshPlacement);
 }
 
-QList<Plan> plans(const QList<Claim> &claims, const BudgetNameLookup &budgetName) {
+QList<Plan> plans(const QList<Claim> &claims, const BudgetNameLookup &budgetName)
+{
     return splitIntoPlans(claims, budgetName);
 }
 
 QList<ReportEntry> entriesKeepingCodes(const QList<Claim> &chosen,
-                                       const QList<ReportEntry> &previous) {
+                                       const QList<ReportEntry> &previous)
+{
     QSet<QUuid> chosenIDs;
     for (const Claim &claim : chosen)
         chosenIDs.insert(claim.id);
@@ -535,7 +570,8 @@ QList<ReportEntry> entriesKeepingCodes(const QList<Claim> &chosen,
 
 Expected<QList<Plan>, PlanError> plansKeepingCodes(const QList<Claim> &claims,
                                                    const QList<ReportEntry> &entries,
-                                                   const BudgetNameLookup &budgetName) {
+                                                   const BudgetNameLookup &budgetName)
+{
     const QList<std::pair<Claim, ReportEntry>> pairs = sortedByCode(claims, entries);
     for (const auto &pair : pairs) {
         if (!isWellFormedCode(pair.second.code))
@@ -545,7 +581,8 @@ Expected<QList<Plan>, PlanError> plansKeepingCodes(const QList<Claim> &claims,
     return split(pairs, budgetName, keptPlacement);
 }
 
-QList<ReportEntry> entries(const QList<Plan> &plans) {
+QList<ReportEntry> entries(const QList<Plan> &plans)
+{
     QList<ReportEntry> result;
     for (const Plan &plan : plans) {
         for (const Section &section : plan.sections) {
@@ -561,7 +598,8 @@ QList<ReportEntry> entries(const QList<Plan> &plans) {
     return result;
 }
 
-std::pair<qint64, qint64> codeNumbers(const QString &code) {
+std::pair<qint64, qint64> codeNumbers(const QString &code)
+{
     // An optional sign and ASCII digits; anything else, or a value beyond
     // 64 bits, reads as 0.
     auto number = [](QStringView piece) -> qint64 {
@@ -588,7 +626,8 @@ std::pair<qint64, qint64> codeNumbers(const QString &code) {
             pieces.size() > 1 ? number(pieces.at(1)) : 0};
 }
 
-bool isWellFormedCode(const QString &code) {
+bool isWellFormedCode(const QString &code)
+{
     const qsizetype dot = code.indexOf(QLatin1Char('.'));
     if (dot <= 0 || dot == code.size() - 1)
         return false;

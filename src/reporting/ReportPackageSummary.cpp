@@ -1,5 +1,5 @@
-#include "reporting/ReportPackage.h"
 #include "model/PeopleRules.h"
+#include "reporting/ReportPackage.h"
 
 #include "model/Formatters.h"
 
@@ -8,7 +8,8 @@ namespace ReportPackage {
 namespace {
 
 // Spreadsheets run a cell that begins with one of these as a formula.
-bool looksLikeFormula(const QString &cell) {
+bool looksLikeFormula(const QString &cell)
+{
     const QString trimmed = cell.trimmed();
     if (trimmed.isEmpty())
         return false;
@@ -17,13 +18,15 @@ bool looksLikeFormula(const QString &cell) {
            first == QLatin1Char('@');
 }
 
-QString encodedCell(const QString &cell) {
+QString encodedCell(const QString &cell)
+{
     QString text = looksLikeFormula(cell) ? QLatin1Char('\'') + cell : cell;
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QByteArray encodedLine(const QStringList &cells) {
+QByteArray encodedLine(const QStringList &cells)
+{
     QStringList encoded;
     encoded.reserve(cells.size());
     for (const QString &cell : cells)
@@ -31,7 +34,8 @@ QByteArray encodedLine(const QStringList &cells) {
     return encoded.join(QLatin1Char(',')).toUtf8();
 }
 
-QString dayKey(const Date &date) {
+QString dayKey(const Date &date)
+{
     const QDate day = hongKongDay(date);
     return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
 }
@@ -40,7 +44,8 @@ QString dayKey(const Date &date) {
 
 namespace SummaryLines {
 
-QByteArray header() {
+QByteArray header()
+{
     return encodedLine({QStringLiteral("No."), QStringLiteral("Category"), QStringLiteral("Budget"),
                         QStringLiteral("Description"), QStringLiteral("Claimant"),
                         QStringLiteral("Student/Staff No."), QStringLiteral("Document Date"),
@@ -50,7 +55,8 @@ QByteArray header() {
                         QStringLiteral("Ref No.")});
 }
 
-QByteArray item(const Item &item, const BudgetNameLookup &budgetName) {
+QByteArray item(const Item &item, const BudgetNameLookup &budgetName)
+{
     const Claim &claim = item.claim;
     QStringList fileNames;
     fileNames.reserve(item.files.size());
@@ -75,7 +81,8 @@ QByteArray item(const Item &item, const BudgetNameLookup &budgetName) {
     });
 }
 
-QByteArray total(qsizetype itemCount, const Decimal &hkdTotal) {
+QByteArray total(qsizetype itemCount, const Decimal &hkdTotal)
+{
     QStringList cells(14);
     cells[0] = QStringLiteral("Total");
     cells[3] = QString::number(itemCount) +
@@ -86,7 +93,8 @@ QByteArray total(qsizetype itemCount, const Decimal &hkdTotal) {
 
 } // namespace SummaryLines
 
-QByteArray summaryCSV(const QList<Item> &items, const BudgetNameLookup &budgetName) {
+QByteArray summaryCSV(const QList<Item> &items, const BudgetNameLookup &budgetName)
+{
     const QByteArray lineBreak = QByteArrayLiteral("\r\n");
     QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
     csv += SummaryLines::header();

@@ -28,7 +28,8 @@ struct DosFields {
     int second = 0;
 };
 
-DosFields dosFields(const Date &when) {
+DosFields dosFields(const Date &when)
+{
     DosFields fields;
     const double seconds = when.secondsSinceReferenceDate();
     if (!std::isfinite(seconds))
@@ -47,7 +48,8 @@ DosFields dosFields(const Date &when) {
     return fields;
 }
 
-std::uint32_t packDos(const DosFields &f) {
+std::uint32_t packDos(const DosFields &f)
+{
     const std::uint32_t yearOffset = f.year < 1980 ? 0 : std::uint32_t(f.year - 1980);
     const std::uint32_t date =
         yearOffset * 512 + std::uint32_t(f.month) * 32 + std::uint32_t(f.day);
@@ -56,23 +58,27 @@ std::uint32_t packDos(const DosFields &f) {
     return (date << 16) | (time & 0xFFFF);
 }
 
-void put16(QByteArray &out, std::uint16_t value) {
+void put16(QByteArray &out, std::uint16_t value)
+{
     out.append(char(value & 0xFF));
     out.append(char((value >> 8) & 0xFF));
 }
 
-void put32(QByteArray &out, std::uint32_t value) {
+void put32(QByteArray &out, std::uint32_t value)
+{
     for (int shift = 0; shift < 32; shift += 8)
         out.append(char((value >> shift) & 0xFF));
 }
 
-Error failure(Error::Reason reason, const QString &message) {
+Error failure(Error::Reason reason, const QString &message)
+{
     return Error{reason, message};
 }
 
 // Names that would extract outside the target folder, or that readers treat
 // as something other than a plain relative path.
-bool isUnsafeName(const QString &path) {
+bool isUnsafeName(const QString &path)
+{
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
         return true;
     if (path.contains(QLatin1Char('\\')) || path.contains(QChar(0)))
@@ -83,7 +89,8 @@ bool isUnsafeName(const QString &path) {
 
 } // namespace
 
-std::uint32_t crc32(const QByteArray &data) {
+std::uint32_t crc32(const QByteArray &data)
+{
     uLong crc = ::crc32(0L, Z_NULL, 0);
     const auto *bytes = reinterpret_cast<const Bytef *>(data.constData());
     qsizetype remaining = data.size();
@@ -97,11 +104,13 @@ std::uint32_t crc32(const QByteArray &data) {
     return std::uint32_t(crc);
 }
 
-std::uint32_t dosDateTime(const Date &when) {
+std::uint32_t dosDateTime(const Date &when)
+{
     return packDos(dosFields(when));
 }
 
-Expected<QByteArray, Error> archive(const QList<Entry> &entries, const Date &modified) {
+Expected<QByteArray, Error> archive(const QList<Entry> &entries, const Date &modified)
+{
     if (entries.size() > maxEntries)
         return failure(Error::Reason::TooManyEntries,
                        QStringLiteral("报销包的文件超过 65,535 个，无法打包。"));

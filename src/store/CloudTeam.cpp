@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-JoinApplication JoinApplication::fromJson(const JsonReader &reader) {
+JoinApplication JoinApplication::fromJson(const JsonReader &reader)
+{
     return JoinApplication{
         .userID = reader.uuid("userID"_L1),
         .groupID = reader.optUuid("groupID"_L1),
@@ -12,7 +13,8 @@ JoinApplication JoinApplication::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void JoinApplication::writeFields(Sink &sink) const {
+template <typename Sink> void JoinApplication::writeFields(Sink &sink) const
+{
     sink.put("createdAt"_L1, createdAt);
     sink.put("groupID"_L1, groupID);
     sink.put("profile"_L1, profile);
@@ -22,11 +24,13 @@ template <typename Sink> void JoinApplication::writeFields(Sink &sink) const {
 template void JoinApplication::writeFields(Json::ObjectSink &) const;
 template void JoinApplication::writeFields(Json::TextSink &) const;
 
-QJsonObject JoinApplication::toJson() const {
+QJsonObject JoinApplication::toJson() const
+{
     return Json::toObject(*this);
 }
 
-CloudTeam CloudTeam::fromJson(const JsonReader &reader) {
+CloudTeam CloudTeam::fromJson(const JsonReader &reader)
+{
     return CloudTeam{
         .id = reader.string("id"_L1),
         .name = reader.string("name"_L1),
@@ -38,7 +42,8 @@ CloudTeam CloudTeam::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void CloudTeam::writeFields(Sink &sink) const {
+template <typename Sink> void CloudTeam::writeFields(Sink &sink) const
+{
     sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("applications"_L1, applications);
     sink.put("canManage"_L1, canManage);
@@ -50,11 +55,13 @@ template <typename Sink> void CloudTeam::writeFields(Sink &sink) const {
 template void CloudTeam::writeFields(Json::ObjectSink &) const;
 template void CloudTeam::writeFields(Json::TextSink &) const;
 
-QJsonObject CloudTeam::toJson() const {
+QJsonObject CloudTeam::toJson() const
+{
     return Json::toObject(*this);
 }
 
-CloudTeamSummary CloudTeamSummary::fromJson(const JsonReader &reader) {
+CloudTeamSummary CloudTeamSummary::fromJson(const JsonReader &reader)
+{
     return CloudTeamSummary{
         .id = reader.string("id"_L1),
         .name = reader.string("name"_L1),
@@ -63,7 +70,8 @@ CloudTeamSummary CloudTeamSummary::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void CloudTeamSummary::writeFields(Sink &sink) const {
+template <typename Sink> void CloudTeamSummary::writeFields(Sink &sink) const
+{
     sink.put("id"_L1, id);
     sink.put("isAdministrator"_L1, isAdministrator);
     sink.put("name"_L1, name);
@@ -72,6 +80,7 @@ template <typename Sink> void CloudTeamSummary::writeFields(Sink &sink) const {
 template void CloudTeamSummary::writeFields(Json::ObjectSink &) const;
 template void CloudTeamSummary::writeFields(Json::TextSink &) const;
 
-QJsonObject CloudTeamSummary::toJson() const {
+QJsonObject CloudTeamSummary::toJson() const
+{
     return Json::toObject(*this);
 }

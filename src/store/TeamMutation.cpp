@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-TeamMutation TeamMutation::fromJson(const JsonReader &reader) {
+TeamMutation TeamMutation::fromJson(const JsonReader &reader)
+{
     return TeamMutation{
         .name = reader.optString("name"_L1),
         .administratorIDs = reader.optUuidList("administratorIDs"_L1),
@@ -16,7 +17,8 @@ TeamMutation TeamMutation::fromJson(const JsonReader &reader) {
     };
 }
 
-template <typename Sink> void TeamMutation::writeFields(Sink &sink) const {
+template <typename Sink> void TeamMutation::writeFields(Sink &sink) const
+{
     sink.put("administratorIDs"_L1, administratorIDs);
     sink.put("approve"_L1, approve);
     sink.put("code"_L1, code);
@@ -30,6 +32,7 @@ template <typename Sink> void TeamMutation::writeFields(Sink &sink) const {
 template void TeamMutation::writeFields(Json::ObjectSink &) const;
 template void TeamMutation::writeFields(Json::TextSink &) const;
 
-QJsonObject TeamMutation::toJson() const {
+QJsonObject TeamMutation::toJson() const
+{
     return Json::toObject(*this);
 }

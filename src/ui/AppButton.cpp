@@ -9,53 +9,66 @@
 #include <algorithm>
 
 AppButton::AppButton(QWidget *parent)
-    : AppButton(QString(), AppButtonStyle{}, parent) {}
+    : AppButton(QString(), AppButtonStyle{}, parent)
+{
+}
 
 AppButton::AppButton(const QString &text, QWidget *parent)
-    : AppButton(text, AppButtonStyle{}, parent) {}
+    : AppButton(text, AppButtonStyle{}, parent)
+{
+}
 
 AppButton::AppButton(const QString &text, AppButtonStyle style, QWidget *parent)
     : PaintedButton(parent)
-    , m_style(style) {
+    , m_style(style)
+{
     setText(text);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
-const AppButtonMetrics &AppButton::metrics() {
+const AppButtonMetrics &AppButton::metrics()
+{
     static const AppButtonMetrics m;
     return m;
 }
 
-void AppButton::setButtonStyle(AppButtonStyle style) {
+void AppButton::setButtonStyle(AppButtonStyle style)
+{
     m_style = style;
     updateGeometry();
     update();
 }
 
-void AppButton::setKind(AppButtonKind kind) {
+void AppButton::setKind(AppButtonKind kind)
+{
     setButtonStyle({kind, m_style.large});
 }
 
-void AppButton::setLarge(bool large) {
+void AppButton::setLarge(bool large)
+{
     setButtonStyle({m_style.kind, large});
 }
 
-void AppButton::setRole(ButtonRole role) {
+void AppButton::setRole(ButtonRole role)
+{
     m_role = role;
     update();
 }
 
-AppButtonKind AppButton::effectiveKind() const {
+AppButtonKind AppButton::effectiveKind() const
+{
     return m_role == ButtonRole::destructive ? AppButtonKind::danger : m_style.kind;
 }
 
-void AppButton::setSymbol(const QString &symbol) {
+void AppButton::setSymbol(const QString &symbol)
+{
     m_symbol = symbol;
     updateGeometry();
     update();
 }
 
-QColor AppButton::textColor() const {
+QColor AppButton::textColor() const
+{
     switch (effectiveKind()) {
     case AppButtonKind::primary:
         return Palette::systemWhite();
@@ -67,7 +80,8 @@ QColor AppButton::textColor() const {
     return Palette::primaryText();
 }
 
-QColor AppButton::fillColor() const {
+QColor AppButton::fillColor() const
+{
     const AppButtonMetrics &m = metrics();
     const bool pressed = isEnabled() && isPressed();
     const qreal hover = pressed ? 0.0 : hoverLevel();
@@ -96,7 +110,8 @@ QColor AppButton::fillColor() const {
     return Palette::mix(rest, hovered, hover);
 }
 
-QColor AppButton::borderColor() const {
+QColor AppButton::borderColor() const
+{
     const AppButtonMetrics &m = metrics();
     if (hasVisibleFocus())
         return Palette::accent();
@@ -118,14 +133,16 @@ QColor AppButton::borderColor() const {
     return Palette::mix(rest, active, level);
 }
 
-QFont AppButton::labelFont() const {
+QFont AppButton::labelFont() const
+{
     QFont f = font();
     f.setPixelSize(metrics().fontPixelSize);
     f.setWeight(effectiveKind() == AppButtonKind::primary ? QFont::DemiBold : QFont::Medium);
     return f;
 }
 
-int AppButton::contentWidth() const {
+int AppButton::contentWidth() const
+{
     const AppButtonMetrics &m = metrics();
     int width = 0;
     if (!text().isEmpty())
@@ -135,21 +152,25 @@ int AppButton::contentWidth() const {
     return width;
 }
 
-QSize AppButton::sizeHint() const {
+QSize AppButton::sizeHint() const
+{
     const AppButtonMetrics &m = metrics();
     const int width = std::max(m.minimumWidth, contentWidth() + 2 * m.horizontalPadding);
     return {width, m_style.large ? m.largeHeight : m.height};
 }
 
-QSize AppButton::minimumSizeHint() const {
+QSize AppButton::minimumSizeHint() const
+{
     return sizeHint();
 }
 
-QPainterPath AppButton::hitShape() const {
+QPainterPath AppButton::hitShape() const
+{
     return Shapes::continuousRoundedRect(QRectF(rect()), metrics().cornerRadius);
 }
 
-void AppButton::paintEvent(QPaintEvent *) {
+void AppButton::paintEvent(QPaintEvent *)
+{
     const AppButtonMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -26,7 +26,8 @@ const QString typedDateTip = QStringLiteral("回车跳转到该日期");
 class TypedDateRow : public QWidget {
 public:
     explicit TypedDateRow(QWidget *parent)
-        : QWidget(parent) {
+        : QWidget(parent)
+    {
         setFixedHeight(M::typedRowHeight);
         setFont(pickerFont(M::typedRowFontSize));
         field = new QLineEdit(this);
@@ -49,7 +50,8 @@ public:
         setInvalid(false);
     }
 
-    void setInvalid(bool invalid) {
+    void setInvalid(bool invalid)
+    {
         m_invalid = invalid;
         setToolTip(invalid ? invalidTypedDateTip : typedDateTip);
         update();
@@ -60,7 +62,8 @@ public:
     PickerLinkButton *jump = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         const DatePickerColors colors = DatePickerColors::forWidget(this);
         syncFieldColors(field, colors);
         QPainter painter(this);
@@ -85,22 +88,26 @@ private:
 class CalendarGridSnapshot : public QWidget {
 public:
     explicit CalendarGridSnapshot(QWidget *parent)
-        : QWidget(parent) {
+        : QWidget(parent)
+    {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
 
-    void setPicture(const QPixmap &picture) {
+    void setPicture(const QPixmap &picture)
+    {
         m_picture = picture;
         update();
     }
-    void setOpacity(qreal opacity) {
+    void setOpacity(qreal opacity)
+    {
         m_opacity = opacity;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.setOpacity(m_opacity);
         painter.drawPixmap(0, 0, m_picture);
@@ -114,7 +121,8 @@ private:
 AppCalendarPanel::AppCalendarPanel(const Date &selection, std::optional<CalendarRange> range,
                                    bool includesTime, QWidget *parent)
     : QWidget(parent)
-    , m_model(new CalendarPanelModel(selection, range, includesTime, this)) {
+    , m_model(new CalendarPanelModel(selection, range, includesTime, this))
+{
     installDatePickerAccessibility();
     setFixedWidth(M::panelWidth);
 
@@ -165,7 +173,8 @@ AppCalendarPanel::AppCalendarPanel(const Date &selection, std::optional<Calendar
     refreshFooter();
 }
 
-QWidget *AppCalendarPanel::buildHeader() {
+QWidget *AppCalendarPanel::buildHeader()
+{
     auto *header = new QWidget(this);
     m_yearButton = new PickerHeaderButton(header);
     m_yearButton->setToolTip(QStringLiteral("选择年份"));
@@ -201,7 +210,8 @@ QWidget *AppCalendarPanel::buildHeader() {
     return header;
 }
 
-QWidget *AppCalendarPanel::buildGridArea() {
+QWidget *AppCalendarPanel::buildGridArea()
+{
     m_gridArea = new QWidget(this);
     m_gridArea->setFixedSize(M::panelWidth - 2 * M::panelPadding, M::gridAreaHeight);
 
@@ -244,7 +254,8 @@ QWidget *AppCalendarPanel::buildGridArea() {
     return m_gridArea;
 }
 
-QWidget *AppCalendarPanel::buildDayPage() {
+QWidget *AppCalendarPanel::buildDayPage()
+{
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -273,7 +284,8 @@ QWidget *AppCalendarPanel::buildDayPage() {
     return page;
 }
 
-QWidget *AppCalendarPanel::buildPageGrid(QList<PickerCellButton *> &cells, bool years) {
+QWidget *AppCalendarPanel::buildPageGrid(QList<PickerCellButton *> &cells, bool years)
+{
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -300,7 +312,8 @@ QWidget *AppCalendarPanel::buildPageGrid(QList<PickerCellButton *> &cells, bool 
     return page;
 }
 
-QWidget *AppCalendarPanel::buildFooter() {
+QWidget *AppCalendarPanel::buildFooter()
+{
     auto *footer = new QWidget(this);
     m_todayButton = new PickerLinkButton(QStringLiteral("今天"), M::footerFontSize, footer);
     m_todayButton->setAccessibleName(QStringLiteral("今天"));
@@ -319,7 +332,8 @@ QWidget *AppCalendarPanel::buildFooter() {
     return footer;
 }
 
-void AppCalendarPanel::refreshHeader() {
+void AppCalendarPanel::refreshHeader()
+{
     const CalendarMode mode = m_model->mode();
     m_yearButton->setTitle(m_model->yearButtonTitle());
     m_yearButton->setAccessibleName(m_model->yearButtonTitle());
@@ -332,7 +346,8 @@ void AppCalendarPanel::refreshHeader() {
     m_nextPage->setEnabled(m_model->isPageEnabled(1));
 }
 
-void AppCalendarPanel::refreshGrid() {
+void AppCalendarPanel::refreshGrid()
+{
     switch (m_model->mode()) {
     case CalendarMode::Days:
         m_gridStack->setCurrentWidget(m_dayPage);
@@ -374,17 +389,20 @@ void AppCalendarPanel::refreshGrid() {
     showPageCells(m_yearCells, m_yearCellData);
 }
 
-void AppCalendarPanel::refreshTyped() {
+void AppCalendarPanel::refreshTyped()
+{
     if (m_typedField->text() != m_model->typed())
         m_typedField->setText(m_model->typed());
     m_typedRow->setInvalid(m_model->typedInvalid());
 }
 
-void AppCalendarPanel::refreshFooter() {
+void AppCalendarPanel::refreshFooter()
+{
     m_todayButton->setEnabled(m_model->isTodaySelectable());
 }
 
-void AppCalendarPanel::fadeToNewPage() {
+void AppCalendarPanel::fadeToNewPage()
+{
     if (!isVisible())
         return;
     m_fade->stop();
@@ -403,7 +421,8 @@ void AppCalendarPanel::fadeToNewPage() {
     m_fade->start();
 }
 
-void AppCalendarPanel::paintEvent(QPaintEvent *) {
+void AppCalendarPanel::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     QPainter painter(this);
     painter.fillRect(rect(), colors.surface);

@@ -22,7 +22,8 @@ AppDatePicker::AppDatePicker(const QString &title, const Date &selection,
     , m_title(title)
     , m_selection(selection)
     , m_range(range)
-    , m_includesTime(includesTime) {
+    , m_includesTime(includesTime)
+{
     installDatePickerAccessibility();
     setAccessibleName(title);
     setText(displayText());
@@ -41,7 +42,8 @@ AppDatePicker::AppDatePicker(const QString &title, const Date &selection,
     connect(this, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
 }
 
-void AppDatePicker::setSelection(const Date &selection) {
+void AppDatePicker::setSelection(const Date &selection)
+{
     if (selection == m_selection)
         return;
     m_selection = selection;
@@ -51,15 +53,18 @@ void AppDatePicker::setSelection(const Date &selection) {
     emit selectionChanged(m_selection);
 }
 
-void AppDatePicker::setRange(std::optional<CalendarRange> range) {
+void AppDatePicker::setRange(std::optional<CalendarRange> range)
+{
     m_range = range;
 }
 
-QString AppDatePicker::displayText() const {
+QString AppDatePicker::displayText() const
+{
     return displayText(m_selection, m_includesTime);
 }
 
-QString AppDatePicker::displayText(const Date &selection, bool includesTime) {
+QString AppDatePicker::displayText(const Date &selection, bool includesTime)
+{
     QString text = formatDate(selection);
     if (includesTime) {
         const QTime time = selection.toDateTime().toTimeZone(hongKongTimeZone()).time();
@@ -68,7 +73,8 @@ QString AppDatePicker::displayText(const Date &selection, bool includesTime) {
     return text;
 }
 
-void AppDatePicker::setOpen(bool open) {
+void AppDatePicker::setOpen(bool open)
+{
     if (open == m_open)
         return;
     m_open = open;
@@ -80,19 +86,22 @@ void AppDatePicker::setOpen(bool open) {
     emit openChanged(m_open);
 }
 
-void AppDatePicker::setFieldHasError(bool hasError) {
+void AppDatePicker::setFieldHasError(bool hasError)
+{
     m_fieldHasError = hasError;
     update();
 }
 
-QSize AppDatePicker::sizeHint() const {
+QSize AppDatePicker::sizeHint() const
+{
     const QFontMetrics metrics(font());
     const int width = 2 * M::fieldPaddingX + M::fieldSymbolSize + M::fieldSpacing +
                       metrics.horizontalAdvance(text()) + M::fieldMinGap + M::fieldChevronSize;
     return QSize(width, qMax(M::fieldMinHeight, metrics.height() + 20));
 }
 
-QSize AppDatePicker::minimumSizeHint() const {
+QSize AppDatePicker::minimumSizeHint() const
+{
     const QFontMetrics metrics(font());
     const int width = 2 * M::fieldPaddingX + M::fieldSymbolSize + M::fieldSpacing +
                       metrics.horizontalAdvance(QStringLiteral("…")) + M::fieldMinGap +
@@ -100,7 +109,8 @@ QSize AppDatePicker::minimumSizeHint() const {
     return QSize(width, qMax(M::fieldMinHeight, metrics.height() + 20));
 }
 
-void AppDatePicker::showPopup() {
+void AppDatePicker::showPopup()
+{
     // The panel's month, grid, typed text and error mark live only as long
     // as one opening, so every opening starts from the current value.
     auto *popup = new QFrame(this, Qt::Popup);
@@ -133,7 +143,8 @@ void AppDatePicker::showPopup() {
     popup->show();
 }
 
-void AppDatePicker::closePopup() {
+void AppDatePicker::closePopup()
+{
     QFrame *popup = m_popup;
     m_popup = nullptr;
     m_panel = nullptr;
@@ -144,28 +155,32 @@ void AppDatePicker::closePopup() {
     popup->deleteLater();
 }
 
-bool AppDatePicker::hitButton(const QPoint &pos) const {
+bool AppDatePicker::hitButton(const QPoint &pos) const
+{
     // The rounded field, including the space between text and chevron.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), M::fieldRadius, M::fieldRadius);
     return shape.contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
-bool AppDatePicker::eventFilter(QObject *watched, QEvent *event) {
+bool AppDatePicker::eventFilter(QObject *watched, QEvent *event)
+{
     // A click outside the popup or Escape hides it without asking us.
     if (watched == m_popup && event->type() == QEvent::Hide)
         setOpen(false);
     return QAbstractButton::eventFilter(watched, event);
 }
 
-void AppDatePicker::animateOpenState() {
+void AppDatePicker::animateOpenState()
+{
     m_openAnimation->stop();
     m_openAnimation->setStartValue(m_openProgress);
     m_openAnimation->setEndValue(m_open ? 1.0 : 0.0);
     m_openAnimation->start();
 }
 
-void AppDatePicker::paintEvent(QPaintEvent *) {
+void AppDatePicker::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -22,7 +22,8 @@ const QString gnomeInterfaceNamespace = QStringLiteral("org.gnome.desktop.interf
 const QString enableAnimationsKey = QStringLiteral("enable-animations");
 
 // The portal wraps values in one or two variants depending on its version.
-QVariant unwrap(QVariant value) {
+QVariant unwrap(QVariant value)
+{
     for (int i = 0; i < 3; ++i) {
         if (value.canConvert<QDBusVariant>())
             value = value.value<QDBusVariant>().variant();
@@ -37,7 +38,8 @@ QVariant unwrap(QVariant value) {
 }
 } // namespace
 
-Appearance *Appearance::instance() {
+Appearance *Appearance::instance()
+{
     static Appearance *appearance = [] {
         auto *created = new Appearance;
         created->watchDesktop();
@@ -47,11 +49,13 @@ Appearance *Appearance::instance() {
 }
 
 Appearance::Appearance()
-    : QObject(QCoreApplication::instance()) {
+    : QObject(QCoreApplication::instance())
+{
     m_lastReported = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
 }
 
-Appearance::Scheme Appearance::current() {
+Appearance::Scheme Appearance::current()
+{
     Appearance *self = instance();
     if (self->m_override)
         return *self->m_override;
@@ -60,22 +64,26 @@ Appearance::Scheme Appearance::current() {
     return schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
 }
 
-Appearance::Scheme Appearance::schemeForWindowColor(const QColor &window) {
+Appearance::Scheme Appearance::schemeForWindowColor(const QColor &window)
+{
     return window.lightness() < 128 ? Scheme::dark : Scheme::light;
 }
 
-void Appearance::setOverride(std::optional<Scheme> scheme) {
+void Appearance::setOverride(std::optional<Scheme> scheme)
+{
     Appearance *self = instance();
     self->m_override = scheme;
     self->notify();
 }
 
-void Appearance::setDesktopScheme(std::optional<Scheme> scheme) {
+void Appearance::setDesktopScheme(std::optional<Scheme> scheme)
+{
     m_desktop = scheme;
     notify();
 }
 
-void Appearance::notify() {
+void Appearance::notify()
+{
     const Scheme now = current();
     if (now == m_lastReported)
         return;
@@ -88,14 +96,16 @@ void Appearance::notify() {
     emit changed();
 }
 
-bool Appearance::eventFilter(QObject *watched, QEvent *event) {
+bool Appearance::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == QCoreApplication::instance() &&
         event->type() == QEvent::ApplicationPaletteChange)
         notify();
     return QObject::eventFilter(watched, event);
 }
 
-void Appearance::applyPortalValue(const QVariant &value) {
+void Appearance::applyPortalValue(const QVariant &value)
+{
     // 1 prefers dark, 2 prefers light, 0 (or anything else) states no preference.
     bool ok = false;
     const uint preference = unwrap(value).toUInt(&ok);
@@ -108,14 +118,16 @@ void Appearance::applyPortalValue(const QVariant &value) {
 }
 
 void Appearance::portalSettingChanged(const QString &ns, const QString &key,
-                                      const QDBusVariant &value) {
+                                      const QDBusVariant &value)
+{
     if (ns == appearanceNamespace && key == colorSchemeKey)
         applyPortalValue(value.variant());
     else if (ns == gnomeInterfaceNamespace && key == enableAnimationsKey)
         Animations::setDesktopReducedMotion(!unwrap(value.variant()).toBool());
 }
 
-void Appearance::watchDesktop() {
+void Appearance::watchDesktop()
+{
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
 

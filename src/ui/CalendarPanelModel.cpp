@@ -5,39 +5,46 @@
 #include "ui/TypedDate.h"
 
 namespace {
-QDateTime inHongKong(const Date &date) {
+QDateTime inHongKong(const Date &date)
+{
     return date.toDateTime().toTimeZone(hongKongTimeZone());
 }
 
 // `date` moved by whole calendar units in Hong Kong time; `date` itself when
 // the calendar cannot form the result.
-Date addingDays(const Date &date, int days) {
+Date addingDays(const Date &date, int days)
+{
     const QDateTime moved = inHongKong(date).addDays(days);
     return moved.isValid() ? Date::fromDateTime(moved) : date;
 }
 
-Date addingMonths(const Date &date, int months) {
+Date addingMonths(const Date &date, int months)
+{
     const QDateTime moved = inHongKong(date).addMonths(months);
     return moved.isValid() ? Date::fromDateTime(moved) : date;
 }
 
-Date addingYears(const Date &date, int years) {
+Date addingYears(const Date &date, int years)
+{
     const QDateTime moved = inHongKong(date).addYears(years);
     return moved.isValid() ? Date::fromDateTime(moved) : date;
 }
 
-std::optional<Date> firstOfMonth(int year, int month) {
+std::optional<Date> firstOfMonth(int year, int month)
+{
     const QDateTime start = QDate(year, month, 1).startOfDay(hongKongTimeZone());
     if (!start.isValid())
         return std::nullopt;
     return Date::fromDateTime(start);
 }
 
-int yearOf(const Date &date) {
+int yearOf(const Date &date)
+{
     return hongKongDay(date).year();
 }
 
-int pageStart(int year) {
+int pageStart(int year)
+{
     int remainder = year % 12;
     if (remainder < 0)
         remainder += 12;
@@ -45,7 +52,8 @@ int pageStart(int year) {
 }
 } // namespace
 
-qreal CalendarDayCell::opacity() const {
+qreal CalendarDayCell::opacity() const
+{
     if (!selectable)
         return DatePickerMetrics::unselectableDayOpacity;
     return inShownMonth ? 1.0 : DatePickerMetrics::neighbourMonthOpacity;
@@ -58,14 +66,18 @@ CalendarPanelModel::CalendarPanelModel(const Date &selection, std::optional<Cale
     , m_range(range)
     , m_includesTime(includesTime)
     , m_month(startOfMonth(selection))
-    , m_typed(dayText(selection)) {}
+    , m_typed(dayText(selection))
+{
+}
 
-QStringList CalendarPanelModel::weekdays() {
+QStringList CalendarPanelModel::weekdays()
+{
     return {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
             QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("日")};
 }
 
-void CalendarPanelModel::setSelection(const Date &selection) {
+void CalendarPanelModel::setSelection(const Date &selection)
+{
     if (selection == m_selection)
         return;
     m_selection = selection;
@@ -74,13 +86,15 @@ void CalendarPanelModel::setSelection(const Date &selection) {
     emit typedChanged();
 }
 
-Date CalendarPanelModel::clamp(const Date &date) const {
+Date CalendarPanelModel::clamp(const Date &date) const
+{
     if (!m_range)
         return date;
     return std::min(std::max(date, m_range->lower), m_range->upper);
 }
 
-bool CalendarPanelModel::isSelectable(const Date &day) const {
+bool CalendarPanelModel::isSelectable(const Date &day) const
+{
     if (!m_range)
         return true;
     const Date start = startOfHongKongDay(hongKongDay(day));
@@ -88,23 +102,27 @@ bool CalendarPanelModel::isSelectable(const Date &day) const {
     return next > m_range->lower && !(start > m_range->upper);
 }
 
-Date CalendarPanelModel::startOfMonth(const Date &date) {
+Date CalendarPanelModel::startOfMonth(const Date &date)
+{
     const QDate day = hongKongDay(date);
     return firstOfMonth(day.year(), day.month()).value_or(date);
 }
 
-Date CalendarPanelModel::endOfMonth(const Date &date) {
+Date CalendarPanelModel::endOfMonth(const Date &date)
+{
     const Date start = startOfMonth(date);
     const QDateTime next = inHongKong(start).addMonths(1);
     const Date end = next.isValid() ? Date::fromDateTime(next) : date;
     return end.addingSeconds(-1);
 }
 
-void CalendarPanelModel::pickDay(const Date &day, bool close) {
+void CalendarPanelModel::pickDay(const Date &day, bool close)
+{
     pickDayShowing(day, close, m_mode);
 }
 
-void CalendarPanelModel::pickDayShowing(const Date &day, bool close, CalendarMode mode) {
+void CalendarPanelModel::pickDayShowing(const Date &day, bool close, CalendarMode mode)
+{
     const QTime wall = inHongKong(m_selection).time();
     const QDateTime candidate(hongKongDay(day), QTime(wall.hour(), wall.minute(), wall.second()),
                               hongKongTimeZone());
@@ -123,32 +141,39 @@ void CalendarPanelModel::pickDayShowing(const Date &day, bool close, CalendarMod
         emit closeRequested();
 }
 
-void CalendarPanelModel::pickToday() {
+void CalendarPanelModel::pickToday()
+{
     pickDayShowing(Clock::now(), !m_includesTime, CalendarMode::Days);
 }
 
-void CalendarPanelModel::pickMonth(const Date &month) {
+void CalendarPanelModel::pickMonth(const Date &month)
+{
     setPage(month, CalendarMode::Days);
 }
 
-void CalendarPanelModel::pickYear(int year) {
+void CalendarPanelModel::pickYear(int year)
+{
     const int month = hongKongDay(m_month).month();
     setPage(firstOfMonth(year, month).value_or(m_month), CalendarMode::Months);
 }
 
-void CalendarPanelModel::toggleYears() {
+void CalendarPanelModel::toggleYears()
+{
     setPage(m_month, m_mode == CalendarMode::Years ? CalendarMode::Days : CalendarMode::Years);
 }
 
-void CalendarPanelModel::toggleMonths() {
+void CalendarPanelModel::toggleMonths()
+{
     setPage(m_month, m_mode == CalendarMode::Months ? CalendarMode::Days : CalendarMode::Months);
 }
 
-void CalendarPanelModel::showMonth(const Date &target) {
+void CalendarPanelModel::showMonth(const Date &target)
+{
     setPage(target, m_mode);
 }
 
-QList<CalendarDayCell> CalendarPanelModel::dayCells() const {
+QList<CalendarDayCell> CalendarPanelModel::dayCells() const
+{
     const QDate first = hongKongDay(m_month);
     const QDate selected = hongKongDay(m_selection);
     const QDate today = hongKongDay(Clock::now());
@@ -174,7 +199,8 @@ QList<CalendarDayCell> CalendarPanelModel::dayCells() const {
     return cells;
 }
 
-QList<CalendarPageCell> CalendarPanelModel::monthCells() const {
+QList<CalendarPageCell> CalendarPanelModel::monthCells() const
+{
     const int year = yearOf(m_month);
     const QDate selected = hongKongDay(m_selection);
     const QDate now = hongKongDay(Clock::now());
@@ -194,7 +220,8 @@ QList<CalendarPageCell> CalendarPanelModel::monthCells() const {
     return cells;
 }
 
-QList<CalendarPageCell> CalendarPanelModel::yearCells() const {
+QList<CalendarPageCell> CalendarPanelModel::yearCells() const
+{
     const int selectedYear = yearOf(m_selection);
     const int currentYear = yearOf(Clock::now());
     const int month = hongKongDay(m_month).month();
@@ -213,7 +240,8 @@ QList<CalendarPageCell> CalendarPanelModel::yearCells() const {
     return cells;
 }
 
-QList<int> CalendarPanelModel::yearPage() const {
+QList<int> CalendarPanelModel::yearPage() const
+{
     const int first = pageStart(yearOf(m_month));
     QList<int> years;
     for (int i = 0; i < 12; ++i)
@@ -221,7 +249,8 @@ QList<int> CalendarPanelModel::yearPage() const {
     return years;
 }
 
-bool CalendarPanelModel::yearPageIsSelectable(int year) const {
+bool CalendarPanelModel::yearPageIsSelectable(int year) const
+{
     if (!m_range)
         return true;
     const int first = pageStart(year);
@@ -230,7 +259,8 @@ bool CalendarPanelModel::yearPageIsSelectable(int year) const {
     return first <= upper && first + 11 >= lower;
 }
 
-Date CalendarPanelModel::pageTarget(int step) const {
+Date CalendarPanelModel::pageTarget(int step) const
+{
     switch (m_mode) {
     case CalendarMode::Days:
         return addingMonths(m_month, step);
@@ -242,7 +272,8 @@ Date CalendarPanelModel::pageTarget(int step) const {
     return m_month;
 }
 
-bool CalendarPanelModel::isPageEnabled(int step) const {
+bool CalendarPanelModel::isPageEnabled(int step) const
+{
     if (!m_range)
         return true;
     const Date target = pageTarget(step);
@@ -261,7 +292,8 @@ bool CalendarPanelModel::isPageEnabled(int step) const {
     return true;
 }
 
-QString CalendarPanelModel::yearButtonTitle() const {
+QString CalendarPanelModel::yearButtonTitle() const
+{
     if (m_mode == CalendarMode::Years) {
         const QList<int> page = yearPage();
         return QStringLiteral("%1–%2年").arg(page.first()).arg(page.last());
@@ -269,22 +301,26 @@ QString CalendarPanelModel::yearButtonTitle() const {
     return QStringLiteral("%1年").arg(yearOf(m_month));
 }
 
-QString CalendarPanelModel::monthButtonTitle() const {
+QString CalendarPanelModel::monthButtonTitle() const
+{
     return QStringLiteral("%1月").arg(hongKongDay(m_month).month());
 }
 
-bool CalendarPanelModel::isTodaySelectable() const {
+bool CalendarPanelModel::isTodaySelectable() const
+{
     return isSelectable(Clock::now());
 }
 
-void CalendarPanelModel::setTyped(const QString &text) {
+void CalendarPanelModel::setTyped(const QString &text)
+{
     if (text == m_typed)
         return;
     m_typed = text;
     emit typedChanged();
 }
 
-void CalendarPanelModel::submitTypedDate() {
+void CalendarPanelModel::submitTypedDate()
+{
     const std::optional<Date> date = parseTypedDate(m_typed);
     if (!date || !isSelectable(*date)) {
         m_typedInvalid = true;
@@ -295,26 +331,30 @@ void CalendarPanelModel::submitTypedDate() {
     pickDayShowing(*date, !m_includesTime, CalendarMode::Days);
 }
 
-bool CalendarPanelModel::assignSelectionSilently(const Date &selection) {
+bool CalendarPanelModel::assignSelectionSilently(const Date &selection)
+{
     if (selection == m_selection)
         return false;
     m_selection = selection;
     return true;
 }
 
-bool CalendarPanelModel::assignPageSilently(const Date &month, CalendarMode mode) {
+bool CalendarPanelModel::assignPageSilently(const Date &month, CalendarMode mode)
+{
     const bool moved = !(month == m_month) || mode != m_mode;
     m_month = month;
     m_mode = mode;
     return moved;
 }
 
-void CalendarPanelModel::setPage(const Date &month, CalendarMode mode) {
+void CalendarPanelModel::setPage(const Date &month, CalendarMode mode)
+{
     if (assignPageSilently(month, mode))
         emit pageChanged();
 }
 
-void CalendarPanelModel::refreshTypedText() {
+void CalendarPanelModel::refreshTypedText()
+{
     m_typed = dayText(m_selection);
     m_typedInvalid = false;
 }

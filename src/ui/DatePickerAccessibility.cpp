@@ -11,17 +11,22 @@ namespace {
 class PressableAccessible : public QAccessibleWidget {
 public:
     explicit PressableAccessible(QAbstractButton *button)
-        : QAccessibleWidget(button, QAccessible::Button) {}
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
 
-    [[nodiscard]] QAbstractButton *button() const {
+    [[nodiscard]] QAbstractButton *button() const
+    {
         return static_cast<QAbstractButton *>(widget());
     }
 
-    QStringList actionNames() const override {
+    QStringList actionNames() const override
+    {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
 
-    void doAction(const QString &actionName) override {
+    void doAction(const QString &actionName) override
+    {
         if (actionName == pressAction() && button()->isEnabled()) {
             button()->click();
             return;
@@ -29,7 +34,8 @@ public:
         QAccessibleWidget::doAction(actionName);
     }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State state = QAccessibleWidget::state();
         state.pressed = button()->isDown();
         return state;
@@ -39,9 +45,12 @@ public:
 class DateFieldAccessible : public PressableAccessible {
 public:
     explicit DateFieldAccessible(AppDatePicker *picker)
-        : PressableAccessible(picker) {}
+        : PressableAccessible(picker)
+    {
+    }
 
-    QString text(QAccessible::Text kind) const override {
+    QString text(QAccessible::Text kind) const override
+    {
         const auto *picker = static_cast<const AppDatePicker *>(widget());
         if (kind == QAccessible::Value)
             return picker->displayText();
@@ -50,7 +59,8 @@ public:
         return PressableAccessible::text(kind);
     }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State state = PressableAccessible::state();
         state.expandable = true;
         state.expanded = static_cast<const AppDatePicker *>(widget())->isOpen();
@@ -61,9 +71,12 @@ public:
 class CalendarCellAccessible : public PressableAccessible {
 public:
     explicit CalendarCellAccessible(PickerCellButton *cell)
-        : PressableAccessible(cell) {}
+        : PressableAccessible(cell)
+    {
+    }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State state = PressableAccessible::state();
         state.selectable = true;
         state.selected = static_cast<const PickerCellButton *>(widget())->isSelectedCell();
@@ -71,7 +84,8 @@ public:
     }
 };
 
-QAccessibleInterface *datePickerFactory(const QString &, QObject *object) {
+QAccessibleInterface *datePickerFactory(const QString &, QObject *object)
+{
     if (auto *picker = qobject_cast<AppDatePicker *>(object))
         return new DateFieldAccessible(picker);
     if (auto *cell = dynamic_cast<PickerCellButton *>(object))
@@ -86,7 +100,8 @@ QAccessibleInterface *datePickerFactory(const QString &, QObject *object) {
 }
 } // namespace
 
-void installDatePickerAccessibility() {
+void installDatePickerAccessibility()
+{
     static const bool installed = [] {
         QAccessible::installFactory(datePickerFactory);
         return true;

@@ -7,7 +7,8 @@
 namespace M = DatePickerMetrics;
 
 namespace {
-QPainterPath roundedPath(const QRectF &rect, qreal radius) {
+QPainterPath roundedPath(const QRectF &rect, qreal radius)
+{
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
@@ -15,7 +16,8 @@ QPainterPath roundedPath(const QRectF &rect, qreal radius) {
 
 // A 1-pixel stroke drawn inside `rect`.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color,
-                  qreal width) {
+                  qreal width)
+{
     if (color.alpha() == 0)
         return;
     const QRectF inset = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
@@ -24,12 +26,14 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
     painter.drawPath(roundedPath(inset, qMax<qreal>(0, radius - width / 2)));
 }
 
-void setHandCursor(QAbstractButton *button) {
+void setHandCursor(QAbstractButton *button)
+{
     button->setCursor(Qt::PointingHandCursor);
     button->setAttribute(Qt::WA_Hover);
 }
 
-void updateCursor(QAbstractButton *button, QEvent *event) {
+void updateCursor(QAbstractButton *button, QEvent *event)
+{
     if (event->type() == QEvent::EnabledChange)
         button->setCursor(button->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
@@ -37,24 +41,29 @@ void updateCursor(QAbstractButton *button, QEvent *event) {
 
 PickerSurfaceButton::PickerSurfaceButton(qreal cornerRadius, QWidget *parent)
     : QAbstractButton(parent)
-    , m_cornerRadius(cornerRadius) {
+    , m_cornerRadius(cornerRadius)
+{
     setHandCursor(this);
 }
 
-qreal PickerSurfaceButton::disabledOpacity() const {
+qreal PickerSurfaceButton::disabledOpacity() const
+{
     return M::disabledSurfaceOpacity;
 }
 
-QRectF PickerSurfaceButton::surfaceRect() const {
+QRectF PickerSurfaceButton::surfaceRect() const
+{
     return QRectF(rect());
 }
 
-void PickerSurfaceButton::changeEvent(QEvent *event) {
+void PickerSurfaceButton::changeEvent(QEvent *event)
+{
     updateCursor(this, event);
     QAbstractButton::changeEvent(event);
 }
 
-void PickerSurfaceButton::paintEvent(QPaintEvent *) {
+void PickerSurfaceButton::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -77,21 +86,26 @@ PickerGlyphButton::PickerGlyphButton(DatePickerGlyphs::Chevron chevron, qreal sy
     , m_symbolSize(symbolSize)
     , m_lineWidth(lineWidth)
     , m_role(role)
-    , m_size(size) {
+    , m_size(size)
+{
     setFixedSize(size);
 }
 
-void PickerGlyphButton::paintContent(QPainter &painter, const DatePickerColors &colors) {
+void PickerGlyphButton::paintContent(QPainter &painter, const DatePickerColors &colors)
+{
     DatePickerGlyphs::drawChevron(painter, QRectF(rect()), m_symbolSize, m_chevron, colors.*m_role,
                                   m_lineWidth);
 }
 
 PickerCellButton::PickerCellButton(qreal cornerRadius, int fontSize, QWidget *parent)
     : PickerSurfaceButton(cornerRadius, parent)
-    , m_fontSize(fontSize) {}
+    , m_fontSize(fontSize)
+{
+}
 
 void PickerCellButton::setCell(const QString &title, bool selected, bool marked,
-                               qreal contentOpacity) {
+                               qreal contentOpacity)
+{
     setText(title);
     m_selected = selected;
     m_marked = marked;
@@ -99,7 +113,8 @@ void PickerCellButton::setCell(const QString &title, bool selected, bool marked,
     update();
 }
 
-void PickerCellButton::paintContent(QPainter &painter, const DatePickerColors &colors) {
+void PickerCellButton::paintContent(QPainter &painter, const DatePickerColors &colors)
+{
     const QRectF box = surfaceRect();
     if (m_selected) {
         painter.fillPath(roundedPath(box, cornerRadius()), colors.accent);
@@ -114,29 +129,34 @@ void PickerCellButton::paintContent(QPainter &painter, const DatePickerColors &c
 }
 
 PickerHeaderButton::PickerHeaderButton(QWidget *parent)
-    : PickerSurfaceButton(M::headerButtonRadius, parent) {
+    : PickerSurfaceButton(M::headerButtonRadius, parent)
+{
     setFixedHeight(M::headerButtonHeight);
 }
 
-void PickerHeaderButton::setTitle(const QString &title) {
+void PickerHeaderButton::setTitle(const QString &title)
+{
     setText(title);
     updateGeometry();
     update();
 }
 
-void PickerHeaderButton::setActive(bool active) {
+void PickerHeaderButton::setActive(bool active)
+{
     m_active = active;
     update();
 }
 
-QSize PickerHeaderButton::sizeHint() const {
+QSize PickerHeaderButton::sizeHint() const
+{
     const QFontMetrics metrics(pickerFont(M::headerTitleFontSize, QFont::DemiBold));
     const int width = M::headerButtonPaddingX * 2 + metrics.horizontalAdvance(text()) +
                       M::headerButtonGap + M::headerChevronSize;
     return QSize(width, M::headerButtonHeight);
 }
 
-void PickerHeaderButton::paintContent(QPainter &painter, const DatePickerColors &colors) {
+void PickerHeaderButton::paintContent(QPainter &painter, const DatePickerColors &colors)
+{
     const QRectF box = surfaceRect();
     if (m_active)
         painter.fillPath(roundedPath(box, cornerRadius()),
@@ -157,23 +177,27 @@ void PickerHeaderButton::paintContent(QPainter &painter, const DatePickerColors 
 }
 
 PickerLinkButton::PickerLinkButton(const QString &text, int fontSize, QWidget *parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+{
     setText(text);
     setFont(pickerFont(fontSize));
     setHandCursor(this);
 }
 
-QSize PickerLinkButton::sizeHint() const {
+QSize PickerLinkButton::sizeHint() const
+{
     const QFontMetrics metrics(font());
     return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height() + 4);
 }
 
-void PickerLinkButton::changeEvent(QEvent *event) {
+void PickerLinkButton::changeEvent(QEvent *event)
+{
     updateCursor(this, event);
     QAbstractButton::changeEvent(event);
 }
 
-void PickerLinkButton::paintEvent(QPaintEvent *) {
+void PickerLinkButton::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     QPainter painter(this);
     qreal opacity = 1.0;
@@ -197,25 +221,29 @@ void PickerLinkButton::paintEvent(QPaintEvent *) {
 
 PickerPushButton::PickerPushButton(const QString &text, Kind kind, int fontSize, QWidget *parent)
     : QAbstractButton(parent)
-    , m_kind(kind) {
+    , m_kind(kind)
+{
     setText(text);
     setFont(pickerFont(fontSize, kind == Kind::Primary ? QFont::DemiBold : QFont::Medium));
     setFixedHeight(M::buttonHeight);
     setHandCursor(this);
 }
 
-QSize PickerPushButton::sizeHint() const {
+QSize PickerPushButton::sizeHint() const
+{
     const QFontMetrics metrics(font());
     const int width = metrics.horizontalAdvance(text()) + 2 * M::buttonPaddingX;
     return QSize(qMax(width, M::buttonMinWidth), M::buttonHeight);
 }
 
-void PickerPushButton::changeEvent(QEvent *event) {
+void PickerPushButton::changeEvent(QEvent *event)
+{
     updateCursor(this, event);
     QAbstractButton::changeEvent(event);
 }
 
-void PickerPushButton::paintEvent(QPaintEvent *) {
+void PickerPushButton::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -248,23 +276,27 @@ PickerLabel::PickerLabel(const QString &text, QFont font, QColor DatePickerColor
                          QWidget *parent)
     : QWidget(parent)
     , m_text(text)
-    , m_role(role) {
+    , m_role(role)
+{
     setFont(font);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void PickerLabel::setText(const QString &text) {
+void PickerLabel::setText(const QString &text)
+{
     m_text = text;
     updateGeometry();
     update();
 }
 
-QSize PickerLabel::sizeHint() const {
+QSize PickerLabel::sizeHint() const
+{
     const QFontMetrics metrics(font());
     return QSize(metrics.horizontalAdvance(m_text), metrics.height());
 }
 
-void PickerLabel::paintEvent(QPaintEvent *) {
+void PickerLabel::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     QPainter painter(this);
     painter.setFont(font());
@@ -273,12 +305,14 @@ void PickerLabel::paintEvent(QPaintEvent *) {
 }
 
 PickerDivider::PickerDivider(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PickerDivider::paintEvent(QPaintEvent *) {
+void PickerDivider::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.fillRect(rect(), DatePickerColors::forWidget(this).border);
 }

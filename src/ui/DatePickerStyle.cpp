@@ -35,12 +35,14 @@ void syncFieldColors(QLineEdit *field, const DatePickerColors &colors)
     field->setPalette(palette);
 }
 
-QColor withOpacity(QColor color, qreal opacity) {
+QColor withOpacity(QColor color, qreal opacity)
+{
     color.setAlphaF(float(color.alphaF() * qBound<qreal>(0, opacity, 1)));
     return color;
 }
 
-QColor blended(const QColor &from, const QColor &to, qreal t) {
+QColor blended(const QColor &from, const QColor &to, qreal t)
+{
     t = qBound<qreal>(0, t, 1);
     const auto mix = [t](float a, float b) {
         return a + (b - a) * float(t);
@@ -51,7 +53,8 @@ QColor blended(const QColor &from, const QColor &to, qreal t) {
                             mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
 }
 
-QFont pickerFont(int pixelSize, QFont::Weight weight) {
+QFont pickerFont(int pixelSize, QFont::Weight weight)
+{
     QFont font;
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -60,11 +63,13 @@ QFont pickerFont(int pixelSize, QFont::Weight weight) {
 
 namespace DatePickerGlyphs {
 namespace {
-QRectF centredSquare(const QRectF &box, qreal size) {
+QRectF centredSquare(const QRectF &box, qreal size)
+{
     return QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
 }
 
-QPen strokePen(const QColor &color, qreal width) {
+QPen strokePen(const QColor &color, qreal width)
+{
     QPen pen(color, width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -73,7 +78,8 @@ QPen strokePen(const QColor &color, qreal width) {
 } // namespace
 
 void drawChevron(QPainter &painter, const QRectF &box, qreal size, Chevron direction,
-                 const QColor &color, qreal lineWidth, qreal rotationDegrees) {
+                 const QColor &color, qreal lineWidth, qreal rotationDegrees)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center());
@@ -104,7 +110,8 @@ void drawChevron(QPainter &painter, const QRectF &box, qreal size, Chevron direc
     painter.restore();
 }
 
-void drawCalendar(QPainter &painter, const QRectF &box, qreal size, const QColor &color) {
+void drawCalendar(QPainter &painter, const QRectF &box, qreal size, const QColor &color)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = centredSquare(box, size);
@@ -134,7 +141,8 @@ void drawCalendar(QPainter &painter, const QRectF &box, qreal size, const QColor
     painter.restore();
 }
 
-void drawKeyboard(QPainter &painter, const QRectF &box, qreal size, const QColor &color) {
+void drawKeyboard(QPainter &painter, const QRectF &box, qreal size, const QColor &color)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = centredSquare(box, size);

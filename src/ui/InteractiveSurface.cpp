@@ -14,14 +14,16 @@ class InteractiveSurface::Overlay : public QWidget {
 public:
     explicit Overlay(InteractiveSurface *surface)
         : QWidget(surface)
-        , m_surface(surface) {
+        , m_surface(surface)
+    {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         m_surface->paintOverlay(painter);
     }
@@ -33,28 +35,33 @@ private:
 InteractiveSurface::InteractiveSurface(qreal cornerRadius, bool raised, QWidget *parent)
     : PaintedButton(parent)
     , m_cornerRadius(cornerRadius)
-    , m_raised(raised) {
+    , m_raised(raised)
+{
     m_overlay = new Overlay(this);
     m_overlay->setGeometry(rect());
     m_overlay->raise();
 }
 
-const InteractiveSurfaceMetrics &InteractiveSurface::metrics() {
+const InteractiveSurfaceMetrics &InteractiveSurface::metrics()
+{
     static const InteractiveSurfaceMetrics m;
     return m;
 }
 
-void InteractiveSurface::setCornerRadius(qreal radius) {
+void InteractiveSurface::setCornerRadius(qreal radius)
+{
     m_cornerRadius = radius;
     update();
 }
 
-void InteractiveSurface::setRaised(bool raised) {
+void InteractiveSurface::setRaised(bool raised)
+{
     m_raised = raised;
     updateEffect();
 }
 
-qreal InteractiveSurface::tintOpacity() const {
+qreal InteractiveSurface::tintOpacity() const
+{
     if (!isEnabled())
         return 0;
     const InteractiveSurfaceMetrics &m = metrics();
@@ -63,20 +70,23 @@ qreal InteractiveSurface::tintOpacity() const {
     return m.hoverTint * hoverLevel();
 }
 
-qreal InteractiveSurface::shadowOpacity() const {
+qreal InteractiveSurface::shadowOpacity() const
+{
     if (!m_raised || !isEnabled())
         return 0;
     // Pressing alone (pointer dragged off) raises nothing.
     return metrics().shadowOpacity * hoverLevel();
 }
 
-qreal InteractiveSurface::activeLevel() const {
+qreal InteractiveSurface::activeLevel() const
+{
     if (!isEnabled())
         return 0;
     return isPressed() ? 1.0 : hoverLevel();
 }
 
-InteractiveSurface *InteractiveSurface::enclosing(const QWidget *widget) {
+InteractiveSurface *InteractiveSurface::enclosing(const QWidget *widget)
+{
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *surface = qobject_cast<InteractiveSurface *>(const_cast<QWidget *>(w)))
             return surface;
@@ -84,15 +94,18 @@ InteractiveSurface *InteractiveSurface::enclosing(const QWidget *widget) {
     return nullptr;
 }
 
-QPainterPath InteractiveSurface::hitShape() const {
+QPainterPath InteractiveSurface::hitShape() const
+{
     return Shapes::continuousRoundedRect(QRectF(rect()), m_cornerRadius);
 }
 
-void InteractiveSurface::paintEvent(QPaintEvent *) {
+void InteractiveSurface::paintEvent(QPaintEvent *)
+{
     // The content draws itself; the overlay draws the tint above it.
 }
 
-void InteractiveSurface::paintOverlay(QPainter &painter) {
+void InteractiveSurface::paintOverlay(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = hitShape();
     const qreal tint = tintOpacity();
@@ -105,19 +118,22 @@ void InteractiveSurface::paintOverlay(QPainter &painter) {
     }
 }
 
-void InteractiveSurface::resizeEvent(QResizeEvent *event) {
+void InteractiveSurface::resizeEvent(QResizeEvent *event)
+{
     PaintedButton::resizeEvent(event);
     m_overlay->setGeometry(rect());
 }
 
-void InteractiveSurface::childEvent(QChildEvent *event) {
+void InteractiveSurface::childEvent(QChildEvent *event)
+{
     PaintedButton::childEvent(event);
     // Content added later must stay below the tint.
     if (event->type() == QEvent::ChildAdded && m_overlay && event->child() != m_overlay)
         m_overlay->raise();
 }
 
-void InteractiveSurface::stateChanged() {
+void InteractiveSurface::stateChanged()
+{
     updateEffect();
     m_overlay->update();
     update();
@@ -127,7 +143,8 @@ void InteractiveSurface::stateChanged() {
         child->update();
 }
 
-void InteractiveSurface::updateEffect() {
+void InteractiveSurface::updateEffect()
+{
     // One effect at a time: a disabled surface fades as a whole, an enabled
     // one may cast its shadow.
     if (!isEnabled()) {
@@ -156,40 +173,47 @@ void InteractiveSurface::updateEffect() {
     shadow->setColor(Palette::tint(PaletteRole::accent, opacity));
 }
 
-bool buttonSurfaceHovered(const QWidget *widget) {
+bool buttonSurfaceHovered(const QWidget *widget)
+{
     const InteractiveSurface *surface = InteractiveSurface::enclosing(widget);
     return surface && surface->isActive();
 }
 
 SurfaceArrow::SurfaceArrow(const QString &symbol, QWidget *parent)
     : QWidget(parent)
-    , m_symbol(symbol) {
+    , m_symbol(symbol)
+{
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-const SurfaceArrowMetrics &SurfaceArrow::metrics() {
+const SurfaceArrowMetrics &SurfaceArrow::metrics()
+{
     static const SurfaceArrowMetrics m;
     return m;
 }
 
-void SurfaceArrow::setSymbol(const QString &symbol) {
+void SurfaceArrow::setSymbol(const QString &symbol)
+{
     m_symbol = symbol;
     update();
 }
 
-QColor SurfaceArrow::color() const {
+QColor SurfaceArrow::color() const
+{
     const InteractiveSurface *surface = InteractiveSurface::enclosing(this);
     const qreal level = surface ? surface->activeLevel() : 0.0;
     return Palette::mix(Palette::secondaryText(), Palette::accent(), level);
 }
 
-QSize SurfaceArrow::sizeHint() const {
+QSize SurfaceArrow::sizeHint() const
+{
     const int side = metrics().symbolSize;
     return {side, side};
 }
 
-void SurfaceArrow::paintEvent(QPaintEvent *) {
+void SurfaceArrow::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     Symbol::paint(&painter, QRectF(rect()), m_symbol, color());

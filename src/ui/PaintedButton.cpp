@@ -10,13 +10,16 @@ namespace {
 class PaintedButtonAccessible : public QAccessibleWidget {
 public:
     explicit PaintedButtonAccessible(PaintedButton *button)
-        : QAccessibleWidget(button, button->accessibleRole()) {}
+        : QAccessibleWidget(button, button->accessibleRole())
+    {
+    }
 
     PaintedButton *button() const { return static_cast<PaintedButton *>(widget()); }
 
     QAccessible::Role role() const override { return button()->accessibleRole(); }
 
-    QString text(QAccessible::Text t) const override {
+    QString text(QAccessible::Text t) const override
+    {
         if (t == QAccessible::Name) {
             const QString name = button()->accessibleName();
             return name.isEmpty() ? button()->text() : name;
@@ -26,7 +29,8 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State s = QAccessibleWidget::state();
         s.focusable = button()->focusPolicy() != Qt::NoFocus;
         s.pressed = button()->isPressed();
@@ -41,19 +45,22 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override {
+    QStringList actionNames() const override
+    {
         if (!button()->isEnabled())
             return {};
         return {pressAction()};
     }
 
-    void doAction(const QString &name) override {
+    void doAction(const QString &name) override
+    {
         if (name == pressAction() && button()->isEnabled())
             button()->click();
     }
 };
 
-QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *object) {
+QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *object)
+{
     if (className == QLatin1String("PaintedButton") && object && object->isWidgetType())
         return new PaintedButtonAccessible(static_cast<PaintedButton *>(object));
     return nullptr;
@@ -62,7 +69,8 @@ QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *ob
 
 PaintedButton::PaintedButton(QWidget *parent)
     : QAbstractButton(parent)
-    , m_hover(this, MotionCurve::hover()) {
+    , m_hover(this, MotionCurve::hover())
+{
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(paintedButtonFactory);
         return true;
@@ -77,15 +85,18 @@ PaintedButton::PaintedButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-bool PaintedButton::isPressed() const {
+bool PaintedButton::isPressed() const
+{
     return isDown() || m_mouseHeld;
 }
 
-qreal PaintedButton::hoverLevel() const {
+qreal PaintedButton::hoverLevel() const
+{
     return isEnabled() ? m_hover.value() : 0.0;
 }
 
-void PaintedButton::setSelected(bool selected) {
+void PaintedButton::setSelected(bool selected)
+{
     if (m_selected == selected)
         return;
     m_selected = selected;
@@ -97,26 +108,31 @@ void PaintedButton::setSelected(bool selected) {
     QAccessible::updateAccessibility(&event);
 }
 
-QPainterPath PaintedButton::hitShape() const {
+QPainterPath PaintedButton::hitShape() const
+{
     QPainterPath path;
     path.addRect(rect());
     return path;
 }
 
-void PaintedButton::stateChanged() {
+void PaintedButton::stateChanged()
+{
     update();
 }
 
-void PaintedButton::refresh() {
+void PaintedButton::refresh()
+{
     stateChanged();
     emit interactionChanged();
 }
 
-bool PaintedButton::hitButton(const QPoint &pos) const {
+bool PaintedButton::hitButton(const QPoint &pos) const
+{
     return hitShape().contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
-void PaintedButton::setHovered(bool hovered) {
+void PaintedButton::setHovered(bool hovered)
+{
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
@@ -124,17 +140,20 @@ void PaintedButton::setHovered(bool hovered) {
     refresh();
 }
 
-void PaintedButton::enterEvent(QEnterEvent *event) {
+void PaintedButton::enterEvent(QEnterEvent *event)
+{
     setHovered(true);
     QAbstractButton::enterEvent(event);
 }
 
-void PaintedButton::leaveEvent(QEvent *event) {
+void PaintedButton::leaveEvent(QEvent *event)
+{
     setHovered(false);
     QAbstractButton::leaveEvent(event);
 }
 
-void PaintedButton::mousePressEvent(QMouseEvent *event) {
+void PaintedButton::mousePressEvent(QMouseEvent *event)
+{
     QAbstractButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && isEnabled() &&
         hitButton(event->position().toPoint())) {
@@ -143,7 +162,8 @@ void PaintedButton::mousePressEvent(QMouseEvent *event) {
     }
 }
 
-void PaintedButton::mouseMoveEvent(QMouseEvent *event) {
+void PaintedButton::mouseMoveEvent(QMouseEvent *event)
+{
     // While a press lasts the window sends no leave or enter events, yet the
     // hover look must follow the pointer off the control and back.
     if (m_mouseHeld)
@@ -151,7 +171,8 @@ void PaintedButton::mouseMoveEvent(QMouseEvent *event) {
     QAbstractButton::mouseMoveEvent(event);
 }
 
-void PaintedButton::mouseReleaseEvent(QMouseEvent *event) {
+void PaintedButton::mouseReleaseEvent(QMouseEvent *event)
+{
     const bool wasHeld = m_mouseHeld && event->button() == Qt::LeftButton;
     if (wasHeld)
         m_mouseHeld = false;
@@ -160,7 +181,8 @@ void PaintedButton::mouseReleaseEvent(QMouseEvent *event) {
         refresh();
 }
 
-void PaintedButton::keyPressEvent(QKeyEvent *event) {
+void PaintedButton::keyPressEvent(QKeyEvent *event)
+{
     // Return and Enter activate the focused control as Space does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !event->isAutoRepeat() && isEnabled()) {
@@ -172,12 +194,14 @@ void PaintedButton::keyPressEvent(QKeyEvent *event) {
     refresh();
 }
 
-void PaintedButton::keyReleaseEvent(QKeyEvent *event) {
+void PaintedButton::keyReleaseEvent(QKeyEvent *event)
+{
     QAbstractButton::keyReleaseEvent(event);
     refresh();
 }
 
-void PaintedButton::focusInEvent(QFocusEvent *event) {
+void PaintedButton::focusInEvent(QFocusEvent *event)
+{
     switch (event->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
@@ -195,7 +219,8 @@ void PaintedButton::focusInEvent(QFocusEvent *event) {
     refresh();
 }
 
-void PaintedButton::focusOutEvent(QFocusEvent *event) {
+void PaintedButton::focusOutEvent(QFocusEvent *event)
+{
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         m_focusVisible = false;
     QAbstractButton::focusOutEvent(event);
@@ -203,7 +228,8 @@ void PaintedButton::focusOutEvent(QFocusEvent *event) {
     refresh();
 }
 
-void PaintedButton::changeEvent(QEvent *event) {
+void PaintedButton::changeEvent(QEvent *event)
+{
     if (event->type() == QEvent::EnabledChange) {
         if (isEnabled()) {
             setCursor(Qt::PointingHandCursor);
@@ -219,7 +245,8 @@ void PaintedButton::changeEvent(QEvent *event) {
     QAbstractButton::changeEvent(event);
 }
 
-void PaintedButton::hideEvent(QHideEvent *event) {
+void PaintedButton::hideEvent(QHideEvent *event)
+{
     m_mouseHeld = false;
     m_hovered = false;
     m_hover.jumpTo(0.0);

@@ -30,48 +30,58 @@ constexpr std::array<RoleShades, 12> roleShades = {{
 }};
 static_assert(std::size(Palette::allRoles) == roleShades.size());
 
-QColor fromShade(const Shade &shade) {
+QColor fromShade(const Shade &shade)
+{
     return QColor::fromRgbF(shade.r, shade.g, shade.b, 1.0f);
 }
 } // namespace
 
 namespace Palette {
-QColor color(PaletteRole role, Scheme scheme) {
+QColor color(PaletteRole role, Scheme scheme)
+{
     const RoleShades &shades = roleShades[static_cast<size_t>(role)];
     return fromShade(scheme == Scheme::dark ? shades.dark : shades.light);
 }
 
-QColor tint(PaletteRole role, qreal opacity) {
+QColor tint(PaletteRole role, qreal opacity)
+{
     return withOpacity(color(role), opacity);
 }
 
-QColor withOpacity(QColor color, qreal opacity) {
+QColor withOpacity(QColor color, qreal opacity)
+{
     color.setAlphaF(float(color.alphaF() * std::clamp(opacity, 0.0, 1.0)));
     return color;
 }
 
-QColor primaryButtonFill(Scheme scheme) {
+QColor primaryButtonFill(Scheme scheme)
+{
     return scheme == Scheme::dark ? fromShade({0.29f, 0.44f, 0.63f})
                                   : fromShade({0.24f, 0.34f, 0.48f});
 }
 
-QColor systemWhite() {
+QColor systemWhite()
+{
     return QColor(255, 255, 255);
 }
 
-QColor systemBlack() {
+QColor systemBlack()
+{
     return QColor(0, 0, 0);
 }
 
-QColor systemRed(Scheme scheme) {
+QColor systemRed(Scheme scheme)
+{
     return scheme == Scheme::dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
 }
 
-QColor systemOrange(Scheme scheme) {
+QColor systemOrange(Scheme scheme)
+{
     return scheme == Scheme::dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
 }
 
-QColor adjustedBrightness(const QColor &color, qreal amount) {
+QColor adjustedBrightness(const QColor &color, qreal amount)
+{
     auto move = [amount](float c) {
         return float(std::clamp(qreal(c) + amount, 0.0, 1.0));
     };
@@ -79,7 +89,8 @@ QColor adjustedBrightness(const QColor &color, qreal amount) {
                             color.alphaF());
 }
 
-QColor mix(const QColor &from, const QColor &to, qreal progress) {
+QColor mix(const QColor &from, const QColor &to, qreal progress)
+{
     const qreal t = std::clamp(progress, 0.0, 1.0);
     if (t == 0)
         return from;

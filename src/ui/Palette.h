@@ -35,7 +35,8 @@ inline constexpr PaletteRole allRoles[] = {
 };
 
 [[nodiscard]] QColor color(PaletteRole role, Scheme scheme);
-[[nodiscard]] inline QColor color(PaletteRole role) {
+[[nodiscard]] inline QColor color(PaletteRole role)
+{
     return color(role, Appearance::current());
 }
 // The role at the given opacity (0 to 1), resolved now.
@@ -43,47 +44,60 @@ inline constexpr PaletteRole allRoles[] = {
 // Any colour at the given opacity (0 to 1), multiplied into its own alpha.
 [[nodiscard]] QColor withOpacity(QColor color, qreal opacity);
 
-[[nodiscard]] inline QColor accent() {
+[[nodiscard]] inline QColor accent()
+{
     return color(PaletteRole::accent);
 }
-[[nodiscard]] inline QColor background() {
+[[nodiscard]] inline QColor background()
+{
     return color(PaletteRole::background);
 }
-[[nodiscard]] inline QColor sidebarBackground() {
+[[nodiscard]] inline QColor sidebarBackground()
+{
     return color(PaletteRole::sidebarBackground);
 }
-[[nodiscard]] inline QColor surface() {
+[[nodiscard]] inline QColor surface()
+{
     return color(PaletteRole::surface);
 }
-[[nodiscard]] inline QColor selectedSurface() {
+[[nodiscard]] inline QColor selectedSurface()
+{
     return color(PaletteRole::selectedSurface);
 }
-[[nodiscard]] inline QColor primaryText() {
+[[nodiscard]] inline QColor primaryText()
+{
     return color(PaletteRole::primaryText);
 }
-[[nodiscard]] inline QColor secondaryText() {
+[[nodiscard]] inline QColor secondaryText()
+{
     return color(PaletteRole::secondaryText);
 }
-[[nodiscard]] inline QColor groupTint() {
+[[nodiscard]] inline QColor groupTint()
+{
     return color(PaletteRole::groupTint);
 }
-[[nodiscard]] inline QColor border() {
+[[nodiscard]] inline QColor border()
+{
     return color(PaletteRole::border);
 }
-[[nodiscard]] inline QColor warning() {
+[[nodiscard]] inline QColor warning()
+{
     return color(PaletteRole::warning);
 }
-[[nodiscard]] inline QColor success() {
+[[nodiscard]] inline QColor success()
+{
     return color(PaletteRole::success);
 }
-[[nodiscard]] inline QColor danger() {
+[[nodiscard]] inline QColor danger()
+{
     return color(PaletteRole::danger);
 }
 
 // Fixed colours of the shared controls, outside the roles.
 // The fill of primary buttons; its light shade equals the light accent.
 [[nodiscard]] QColor primaryButtonFill(Scheme scheme);
-[[nodiscard]] inline QColor primaryButtonFill() {
+[[nodiscard]] inline QColor primaryButtonFill()
+{
     return primaryButtonFill(Appearance::current());
 }
 // The platform's white, red and orange as a desktop user knows them; red and
@@ -92,14 +106,17 @@ inline constexpr PaletteRole allRoles[] = {
 // Black, for ink on a fixed white ground (a captcha picture).
 [[nodiscard]] QColor systemBlack();
 [[nodiscard]] QColor systemRed(Scheme scheme);
-[[nodiscard]] inline QColor systemRed() {
+[[nodiscard]] inline QColor systemRed()
+{
     return systemRed(Appearance::current());
 }
 [[nodiscard]] QColor systemOrange(Scheme scheme);
-[[nodiscard]] inline QColor systemOrange() {
+[[nodiscard]] inline QColor systemOrange()
+{
     return systemOrange(Appearance::current());
 }
-[[nodiscard]] inline QColor clear() {
+[[nodiscard]] inline QColor clear()
+{
     return QColor(0, 0, 0, 0);
 }
 

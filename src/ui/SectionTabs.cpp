@@ -6,7 +6,8 @@
 
 namespace {
 // The row is one element (a tab list) that contains the tabs.
-QAccessibleInterface *sectionTabsFactory(const QString &className, QObject *object) {
+QAccessibleInterface *sectionTabsFactory(const QString &className, QObject *object)
+{
     if (className == QLatin1String("SectionTabs") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::PageTabList);
     return nullptr;
@@ -14,26 +15,30 @@ QAccessibleInterface *sectionTabsFactory(const QString &className, QObject *obje
 } // namespace
 
 SectionTab::SectionTab(const QString &title, QWidget *parent)
-    : SelectableRow(parent) {
+    : SelectableRow(parent)
+{
     setText(title);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QFont SectionTab::titleFont(bool selected) const {
+QFont SectionTab::titleFont(bool selected) const
+{
     QFont f = font();
     f.setPixelSize(SectionTabs::metrics().titlePixelSize);
     f.setWeight(selected ? QFont::DemiBold : QFont::Medium);
     return f;
 }
 
-QSize SectionTab::sizeHint() const {
+QSize SectionTab::sizeHint() const
+{
     const SectionTabsMetrics &m = SectionTabs::metrics();
     const QFontMetrics fm(titleFont(true));
     return {fm.horizontalAdvance(text()) + 2 * m.minimumHorizontalPadding,
             fm.height() + 2 * m.verticalPadding};
 }
 
-void SectionTab::paintLabel(QPainter &painter) {
+void SectionTab::paintLabel(QPainter &painter)
+{
     painter.setPen(foregroundColor());
     painter.setFont(titleFont(isSelected()));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -41,7 +46,8 @@ void SectionTab::paintLabel(QPainter &painter) {
 
 SectionTabs::SectionTabs(QWidget *parent)
     : QWidget(parent)
-    , m_layout(new QHBoxLayout(this)) {
+    , m_layout(new QHBoxLayout(this))
+{
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(sectionTabsFactory);
         return true;
@@ -54,17 +60,20 @@ SectionTabs::SectionTabs(QWidget *parent)
 }
 
 SectionTabs::SectionTabs(const QStringList &titles, int selected, QWidget *parent)
-    : SectionTabs(parent) {
+    : SectionTabs(parent)
+{
     setOptions(titles);
     setCurrentIndex(selected);
 }
 
-const SectionTabsMetrics &SectionTabs::metrics() {
+const SectionTabsMetrics &SectionTabs::metrics()
+{
     static const SectionTabsMetrics m;
     return m;
 }
 
-void SectionTabs::setOptions(const QStringList &titles) {
+void SectionTabs::setOptions(const QStringList &titles)
+{
     qDeleteAll(m_tabs);
     m_tabs.clear();
     for (int i = 0; i < titles.size(); ++i) {
@@ -78,20 +87,23 @@ void SectionTabs::setOptions(const QStringList &titles) {
     setCurrentIndex(m_current);
 }
 
-QStringList SectionTabs::options() const {
+QStringList SectionTabs::options() const
+{
     QStringList titles;
     for (const SectionTab *tab : m_tabs)
         titles.append(tab->text());
     return titles;
 }
 
-void SectionTabs::setCurrentIndex(int index) {
+void SectionTabs::setCurrentIndex(int index)
+{
     m_current = (index >= 0 && index < m_tabs.size()) ? index : -1;
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs.at(i)->setSelected(i == m_current);
 }
 
-void SectionTabs::tabClicked(int index) {
+void SectionTabs::tabClicked(int index)
+{
     if (index == m_current)
         return;
     setCurrentIndex(index);

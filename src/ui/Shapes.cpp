@@ -15,7 +15,8 @@ constexpr qreal k1 = 0.37282392;
 constexpr qreal k2 = 0.16905429;
 } // namespace
 
-QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius) {
+QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius)
+{
     QPainterPath path;
     if (rect.isEmpty())
         return path;
@@ -52,7 +53,8 @@ QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius) {
     return path;
 }
 
-QPainterPath innerStroke(const QRectF &rect, qreal radius, qreal width) {
+QPainterPath innerStroke(const QRectF &rect, qreal radius, qreal width)
+{
     const qreal half = width / 2;
     return continuousRoundedRect(rect.adjusted(half, half, -half, -half), radius - half);
 }

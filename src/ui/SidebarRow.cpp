@@ -11,22 +11,28 @@
 
 SelectableRow::SelectableRow(QWidget *parent)
     : PaintedButton(parent)
-    , m_selection(this, MotionCurve::selection()) {}
+    , m_selection(this, MotionCurve::selection())
+{
+}
 
-const SidebarRowStyle &SelectableRow::style() {
+const SidebarRowStyle &SelectableRow::style()
+{
     static const SidebarRowStyle s;
     return s;
 }
 
-void SelectableRow::selectionChanged() {
+void SelectableRow::selectionChanged()
+{
     m_selection.setTarget(isSelected() ? 1.0 : 0.0);
 }
 
-QColor SelectableRow::foregroundColor() const {
+QColor SelectableRow::foregroundColor() const
+{
     return Palette::mix(Palette::secondaryText(), Palette::primaryText(), m_selection.value());
 }
 
-QColor SelectableRow::fillColor() const {
+QColor SelectableRow::fillColor() const
+{
     const SidebarRowStyle &s = style();
     QColor idle = Palette::clear();
     if (isEnabled() && isPressed())
@@ -36,19 +42,22 @@ QColor SelectableRow::fillColor() const {
     return Palette::mix(idle, Palette::selectedSurface(), m_selection.value());
 }
 
-QColor SelectableRow::borderColor() const {
+QColor SelectableRow::borderColor() const
+{
     if (hasVisibleFocus())
         return Palette::accent();
     return Palette::mix(Palette::clear(), Palette::border(), m_selection.value());
 }
 
-QPainterPath SelectableRow::rowShape() const {
+QPainterPath SelectableRow::rowShape() const
+{
     const qreal half = style().borderWidth / 2;
     return Shapes::continuousRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half),
                                          style().cornerRadius);
 }
 
-void SelectableRow::paintEvent(QPaintEvent *) {
+void SelectableRow::paintEvent(QPaintEvent *)
+{
     const SidebarRowStyle &s = style();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -68,45 +77,52 @@ void SelectableRow::paintEvent(QPaintEvent *) {
 
 SidebarRow::SidebarRow(const QString &symbol, const QString &title, QWidget *parent)
     : SelectableRow(parent)
-    , m_symbol(symbol) {
+    , m_symbol(symbol)
+{
     setText(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-const SidebarRowMetrics &SidebarRow::metrics() {
+const SidebarRowMetrics &SidebarRow::metrics()
+{
     static const SidebarRowMetrics m;
     return m;
 }
 
-void SidebarRow::setBadge(int count, const QString &spokenSuffix) {
+void SidebarRow::setBadge(int count, const QString &spokenSuffix)
+{
     m_badge = std::max(0, count);
     setAccessibleDescription(m_badge > 0 ? QString::number(m_badge) + spokenSuffix : QString());
     updateGeometry();
     update();
 }
 
-QFont SidebarRow::titleFont() const {
+QFont SidebarRow::titleFont() const
+{
     QFont f = font();
     f.setPixelSize(metrics().titlePixelSize);
     f.setWeight(isSelected() ? QFont::DemiBold : QFont::Medium);
     return f;
 }
 
-QFont SidebarRow::badgeFont() const {
+QFont SidebarRow::badgeFont() const
+{
     QFont f = font();
     f.setPixelSize(metrics().badgePixelSize);
     f.setWeight(QFont::DemiBold);
     return f;
 }
 
-QSize SidebarRow::badgeSize() const {
+QSize SidebarRow::badgeSize() const
+{
     const SidebarRowMetrics &m = metrics();
     const QFontMetrics fm(badgeFont());
     return {fm.horizontalAdvance(QString::number(m_badge)) + 2 * m.badgeHorizontalPadding,
             fm.height() + 2 * m.badgeVerticalPadding};
 }
 
-QSize SidebarRow::sizeHint() const {
+QSize SidebarRow::sizeHint() const
+{
     const SidebarRowMetrics &m = metrics();
     QFont bold = titleFont();
     bold.setWeight(QFont::DemiBold);
@@ -120,12 +136,14 @@ QSize SidebarRow::sizeHint() const {
     return {width, content + 2 * m.verticalPadding};
 }
 
-QSize SidebarRow::minimumSizeHint() const {
+QSize SidebarRow::minimumSizeHint() const
+{
     // The title is never cut short.
     return sizeHint();
 }
 
-void SidebarRow::paintLabel(QPainter &painter) {
+void SidebarRow::paintLabel(QPainter &painter)
+{
     const SidebarRowMetrics &m = metrics();
     const QRect inner = rect().adjusted(m.horizontalPadding, m.verticalPadding,
                                         -m.horizontalPadding, -m.verticalPadding);

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <variant>
 
-static void initSymbolResources() {
+static void initSymbolResources()
+{
     Q_INIT_RESOURCE(symbols);
 }
 
@@ -34,7 +35,8 @@ struct CutOut {
 };
 using Source = std::variant<ThemeIcon, OwnDrawing, Badged, CutOut>;
 
-const QHash<QString, Source> &table() {
+const QHash<QString, Source> &table()
+{
     static const QHash<QString, Source> symbols = {
         // Pages and navigation
         {"waveform.path.ecg", OwnDrawing{}},
@@ -154,13 +156,15 @@ const QHash<QString, Source> &table() {
     return symbols;
 }
 
-const Source *find(const QString &name) {
+const Source *find(const QString &name)
+{
     const auto &symbols = table();
     const auto it = symbols.constFind(name);
     return it == symbols.constEnd() ? nullptr : &it.value();
 }
 
-QImage blankMask(int pixels) {
+QImage blankMask(int pixels)
+{
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
@@ -168,7 +172,8 @@ QImage blankMask(int pixels) {
 
 QImage maskFor(const QString &name, int pixels);
 
-QImage renderTheme(const char *iconName, int pixels) {
+QImage renderTheme(const char *iconName, int pixels)
+{
     const QIcon icon = QIcon::fromTheme(QString::fromLatin1(iconName));
     if (icon.isNull())
         return {};
@@ -178,7 +183,8 @@ QImage renderTheme(const char *iconName, int pixels) {
     return image;
 }
 
-QImage renderOwn(const QString &name, int pixels) {
+QImage renderOwn(const QString &name, int pixels)
+{
     QSvgRenderer renderer(QStringLiteral(":/ui/symbols/%1.svg").arg(name));
     if (!renderer.isValid())
         return {};
@@ -189,7 +195,8 @@ QImage renderOwn(const QString &name, int pixels) {
     return image;
 }
 
-QImage renderBadged(const Badged &parts, int pixels) {
+QImage renderBadged(const Badged &parts, int pixels)
+{
     QImage base = maskFor(QString::fromLatin1(parts.base), pixels);
     const QImage badge = maskFor(QString::fromLatin1(parts.badge), pixels);
     if (base.isNull() || badge.isNull())
@@ -209,7 +216,8 @@ QImage renderBadged(const Badged &parts, int pixels) {
     return base;
 }
 
-QImage renderCutOut(const CutOut &parts, int pixels) {
+QImage renderCutOut(const CutOut &parts, int pixels)
+{
     QImage shape = maskFor(QString::fromLatin1(parts.shape), pixels);
     const QImage glyph = maskFor(QString::fromLatin1(parts.glyph), pixels);
     if (shape.isNull() || glyph.isNull())
@@ -225,7 +233,8 @@ QImage renderCutOut(const CutOut &parts, int pixels) {
 
 // The symbol's shape as alpha at `pixels` device pixels square, colour
 // ignored. Shapes are cached by size; colours never are.
-QImage maskFor(const QString &name, int pixels) {
+QImage maskFor(const QString &name, int pixels)
+{
     static QHash<QPair<QString, int>, QImage> cache;
     const auto key = qMakePair(name, pixels);
     if (const auto it = cache.constFind(key); it != cache.constEnd())
@@ -253,7 +262,8 @@ QImage maskFor(const QString &name, int pixels) {
     return image;
 }
 
-QImage tinted(QImage mask, const QColor &color) {
+QImage tinted(QImage mask, const QColor &color)
+{
     QPainter painter(&mask);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(mask.rect(), color);
@@ -264,16 +274,20 @@ class SymbolIconEngine : public QIconEngine {
 public:
     SymbolIconEngine(QString name, std::function<QColor()> color)
         : m_name(std::move(name))
-        , m_color(std::move(color)) {}
+        , m_color(std::move(color))
+    {
+    }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
         QColor color = m_color ? m_color() : QColor(Qt::black);
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.4f);
         Symbol::paint(painter, rect, m_name, color);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
         QPixmap result(size);
         result.fill(Qt::transparent);
         QPainter painter(&result);
@@ -292,7 +306,8 @@ private:
 } // namespace
 
 namespace Symbol {
-void ensureIconTheme() {
+void ensureIconTheme()
+{
     static const bool done = [] {
         initSymbolResources();
         QStringList paths = QIcon::themeSearchPaths();
@@ -308,17 +323,20 @@ void ensureIconTheme() {
     Q_UNUSED(done);
 }
 
-bool isKnown(const QString &name) {
+bool isKnown(const QString &name)
+{
     return find(name) != nullptr;
 }
 
-QStringList knownNames() {
+QStringList knownNames()
+{
     QStringList names = table().keys();
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool paint(QPainter *painter, const QRectF &rect, const QString &name, const QColor &color) {
+bool paint(QPainter *painter, const QRectF &rect, const QString &name, const QColor &color)
+{
     if (!isKnown(name) || rect.isEmpty())
         return false;
     const qreal side = std::min(rect.width(), rect.height());
@@ -337,7 +355,8 @@ bool paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     return true;
 }
 
-QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio) {
+QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
     const int pixels = qRound(size * devicePixelRatio);
     const QImage mask = maskFor(name, pixels);
     if (mask.isNull())
@@ -347,7 +366,8 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
     return result;
 }
 
-QIcon icon(const QString &name, std::function<QColor()> color) {
+QIcon icon(const QString &name, std::function<QColor()> color)
+{
     if (!isKnown(name))
         return {};
     return QIcon(new SymbolIconEngine(name, std::move(color)));

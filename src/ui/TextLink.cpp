@@ -7,23 +7,27 @@
 #include <QtMath>
 
 TextLink::TextLink(const QString &text, QWidget *parent)
-    : PaintedButton(parent) {
+    : PaintedButton(parent)
+{
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-const TextLinkMetrics &TextLink::metrics() {
+const TextLinkMetrics &TextLink::metrics()
+{
     static const TextLinkMetrics m;
     return m;
 }
 
-void TextLink::setSymbol(const QString &symbol) {
+void TextLink::setSymbol(const QString &symbol)
+{
     m_symbol = symbol;
     updateGeometry();
     update();
 }
 
-qreal TextLink::currentOpacity() const {
+qreal TextLink::currentOpacity() const
+{
     const TextLinkMetrics &m = metrics();
     if (!isEnabled())
         return m.disabledOpacity;
@@ -34,19 +38,23 @@ qreal TextLink::currentOpacity() const {
     return 1.0;
 }
 
-bool TextLink::isUnderlined() const {
+bool TextLink::isUnderlined() const
+{
     return isEnabled() && isHovered();
 }
 
-int TextLink::symbolSize() const {
+int TextLink::symbolSize() const
+{
     return fontMetrics().height() * 3 / 4;
 }
 
-int TextLink::labelHeight() const {
+int TextLink::labelHeight() const
+{
     return fontMetrics().height();
 }
 
-QRect TextLink::labelRect() const {
+QRect TextLink::labelRect() const
+{
     const QFontMetrics fm = fontMetrics();
     int width = fm.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
@@ -54,19 +62,22 @@ QRect TextLink::labelRect() const {
     return {0, 0, width, labelHeight()};
 }
 
-QSize TextLink::sizeHint() const {
+QSize TextLink::sizeHint() const
+{
     const TextLinkMetrics &m = metrics();
     const QRect label = labelRect();
     return {label.width(), label.height() + qCeil(m.underlineOffset)};
 }
 
-QPainterPath TextLink::hitShape() const {
+QPainterPath TextLink::hitShape() const
+{
     QPainterPath path;
     path.addRect(labelRect());
     return path;
 }
 
-void TextLink::paintEvent(QPaintEvent *) {
+void TextLink::paintEvent(QPaintEvent *)
+{
     const TextLinkMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

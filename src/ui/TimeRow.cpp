@@ -14,11 +14,13 @@
 namespace M = DatePickerMetrics;
 
 namespace {
-QString twoDigits(int value) {
+QString twoDigits(int value)
+{
     return QString::asprintf("%02d", value);
 }
 
-QString trimmedSpacesAndTabs(const QString &text) {
+QString trimmedSpacesAndTabs(const QString &text)
+{
     const auto blank = [](QChar c) {
         return c == u' ' || c == u'\t';
     };
@@ -35,7 +37,8 @@ QString trimmedSpacesAndTabs(const QString &text) {
 TimeComponent::TimeComponent(const QString &label, int limit, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
-    , m_limit(limit) {
+    , m_limit(limit)
+{
     setFixedHeight(M::timeComponentHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -85,14 +88,16 @@ TimeComponent::TimeComponent(const QString &label, int limit, QWidget *parent)
     showValue();
 }
 
-void TimeComponent::setValue(int value) {
+void TimeComponent::setValue(int value)
+{
     if (value == m_value)
         return;
     m_value = value;
     showValue();
 }
 
-std::optional<int> TimeComponent::typedValue(const QString &text, int limit) {
+std::optional<int> TimeComponent::typedValue(const QString &text, int limit)
+{
     const QString trimmed = trimmedSpacesAndTabs(text);
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -102,33 +107,39 @@ std::optional<int> TimeComponent::typedValue(const QString &text, int limit) {
     return int(*number);
 }
 
-int TimeComponent::steppedUp(int value, int limit) {
+int TimeComponent::steppedUp(int value, int limit)
+{
     return (value + 1) % limit;
 }
 
-int TimeComponent::steppedDown(int value, int limit) {
+int TimeComponent::steppedDown(int value, int limit)
+{
     return (value + limit - 1) % limit;
 }
 
-void TimeComponent::commit() {
+void TimeComponent::commit()
+{
     if (const std::optional<int> typed = typedValue(m_field->text(), m_limit))
         emit valueRequested(*typed);
     // A refused or clamped value shows what the selection really holds.
     showValue();
 }
 
-void TimeComponent::showValue() {
+void TimeComponent::showValue()
+{
     m_field->setText(twoDigits(m_value));
 }
 
-bool TimeComponent::eventFilter(QObject *watched, QEvent *event) {
+bool TimeComponent::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == m_field &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }
 
-void TimeComponent::paintEvent(QPaintEvent *) {
+void TimeComponent::paintEvent(QPaintEvent *)
+{
     const DatePickerColors colors = DatePickerColors::forWidget(this);
     syncFieldColors(m_field, colors);
     QPainter painter(this);
@@ -145,7 +156,8 @@ void TimeComponent::paintEvent(QPaintEvent *) {
 TimeRow::TimeRow(const Date &selection, Clamp clamp, QWidget *parent)
     : QWidget(parent)
     , m_selection(selection)
-    , m_clamp(std::move(clamp)) {
+    , m_clamp(std::move(clamp))
+{
     auto *title = new PickerLabel(QStringLiteral("时间"), pickerFont(M::timeLabelFontSize),
                                   &DatePickerColors::secondaryText, this);
     auto *colon =
@@ -179,12 +191,14 @@ TimeRow::TimeRow(const Date &selection, Clamp clamp, QWidget *parent)
     showSelection();
 }
 
-void TimeRow::setSelection(const Date &selection) {
+void TimeRow::setSelection(const Date &selection)
+{
     m_selection = selection;
     showSelection();
 }
 
-std::optional<Date> TimeRow::settingComponent(const Date &selection, TimeField field, int value) {
+std::optional<Date> TimeRow::settingComponent(const Date &selection, TimeField field, int value)
+{
     const QDateTime wall = selection.toDateTime().toTimeZone(hongKongTimeZone());
     int hour = wall.time().hour();
     int minute = wall.time().minute();
@@ -198,7 +212,8 @@ std::optional<Date> TimeRow::settingComponent(const Date &selection, TimeField f
     return Date::fromDateTime(result);
 }
 
-void TimeRow::set(TimeField field, int value) {
+void TimeRow::set(TimeField field, int value)
+{
     const std::optional<Date> changed = settingComponent(m_selection, field, value);
     if (!changed)
         return;
@@ -210,7 +225,8 @@ void TimeRow::set(TimeField field, int value) {
     emit selectionEdited(m_selection);
 }
 
-void TimeRow::showSelection() {
+void TimeRow::showSelection()
+{
     const QTime time = m_selection.toDateTime().toTimeZone(hongKongTimeZone()).time();
     m_hours->setValue(time.hour());
     m_minutes->setValue(time.minute());

@@ -12,13 +12,15 @@ namespace {
 constexpr qint64 earliestYear = 1900;
 constexpr qint64 latestYear = 2200;
 
-char32_t firstCodePoint(QStringView grapheme) {
+char32_t firstCodePoint(QStringView grapheme)
+{
     if (grapheme.size() >= 2 && grapheme[0].isHighSurrogate() && grapheme[1].isLowSurrogate())
         return QChar::surrogateToUcs4(grapheme[0], grapheme[1]);
     return grapheme.isEmpty() ? 0 : grapheme[0].unicode();
 }
 
-bool isNumeric(QStringView grapheme) {
+bool isNumeric(QStringView grapheme)
+{
     // QChar::isNumber only looks at the general category, which leaves out
     // CJK numerals like 一 (a letter with a numeric value).
     return u_getIntPropertyValue(UChar32(firstCodePoint(grapheme)), UCHAR_NUMERIC_TYPE) !=
@@ -26,7 +28,8 @@ bool isNumeric(QStringView grapheme) {
 }
 
 // Each run as its list of graphemes.
-QList<QStringList> graphemeRuns(const QString &text) {
+QList<QStringList> graphemeRuns(const QString &text)
+{
     QList<QStringList> runs;
     QStringList current;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -49,7 +52,8 @@ QList<QStringList> graphemeRuns(const QString &text) {
     return runs;
 }
 
-std::optional<qint64> parseAsciiDigits(const QString &text) {
+std::optional<qint64> parseAsciiDigits(const QString &text)
+{
     if (text.isEmpty())
         return std::nullopt;
     for (const QChar c : text) {
@@ -60,14 +64,16 @@ std::optional<qint64> parseAsciiDigits(const QString &text) {
 }
 } // namespace
 
-QStringList splitDigitRuns(const QString &text) {
+QStringList splitDigitRuns(const QString &text)
+{
     QStringList runs;
     for (const QStringList &run : graphemeRuns(text))
         runs.append(run.join(QString()));
     return runs;
 }
 
-std::optional<qint64> parseDecimalInt(QStringView text) {
+std::optional<qint64> parseDecimalInt(QStringView text)
+{
     bool negative = false;
     if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
         negative = text[0] == u'-';
@@ -93,7 +99,8 @@ std::optional<qint64> parseDecimalInt(QStringView text) {
     return -value;
 }
 
-std::optional<Date> parseTypedDate(const QString &text) {
+std::optional<Date> parseTypedDate(const QString &text)
+{
     const QList<QStringList> runs = graphemeRuns(text);
     qint64 year = 0;
     qint64 month = 0;
@@ -137,7 +144,8 @@ std::optional<Date> parseTypedDate(const QString &text) {
     return result;
 }
 
-QString dayText(const Date &date) {
+QString dayText(const Date &date)
+{
     const QDate day = hongKongDay(date);
     if (!day.isValid())
         return QStringLiteral("0000-00-00");

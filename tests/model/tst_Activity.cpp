@@ -7,17 +7,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Builds an activity text from its members after "id", "kind" and "createdAt".
-QByteArray activityJson(const QByteArray &kind, const QByteArray &members) {
+QByteArray activityJson(const QByteArray &kind, const QByteArray &members)
+{
     QByteArray text =
         R"({"id":"0D9E8F7A-6B5C-4D3E-8F1A-2B3C4D5E6F70","kind":"KIND","createdAt":1760000000.125 MORE})";
     return text.replace("KIND", kind).replace(" MORE", members);
 }
 
-Expected<Activity, JsonError> read(const QByteArray &text) {
+Expected<Activity, JsonError> read(const QByteArray &text)
+{
     return decodeJson<Activity>(text, Activity::fromJson);
 }
 
-QByteArray failure(const Expected<Activity, JsonError> &result) {
+QByteArray failure(const Expected<Activity, JsonError> &result)
+{
     return result ? QByteArray() : result.error().text().toUtf8();
 }
 
@@ -27,7 +30,8 @@ class TestActivity : public QObject {
     Q_OBJECT
 
 private slots:
-    void deadlineChangeReadsDates() {
+    void deadlineChangeReadsDates()
+    {
         const auto activity =
             read(activityJson("budget.deadline", R"(,"from":790000000.5,"to":0)"));
         QVERIFY2(activity, failure(activity).constData());
@@ -38,7 +42,8 @@ private slots:
         QCOMPARE(activity->createdAt, 1760000000.125);
     }
 
-    void allowanceChangeReadsAmounts() {
+    void allowanceChangeReadsAmounts()
+    {
         const auto activity = read(activityJson("claim.allowance", R"(,"from":1200.5,"to":800)"));
         QVERIFY2(activity, failure(activity).constData());
         QCOMPARE(activity->fromAmount, Decimal::fromString(QByteArray("1200.5")));
@@ -46,7 +51,8 @@ private slots:
         QVERIFY(!activity->fromDate && !activity->toDate);
     }
 
-    void limitChangeReadsCaps() {
+    void limitChangeReadsCaps()
+    {
         const auto activity = read(
             activityJson("budget.limit",
                          R"(,"from":{"unlimited":true},"to":{"amount":3000,"unlimited":false})"));
@@ -58,7 +64,8 @@ private slots:
     }
 
     // Lenient fields drop what does not read; strict ones fail the activity.
-    void lenientAndStrictFields_data() {
+    void lenientAndStrictFields_data()
+    {
         QTest::addColumn<QByteArray>("kind");
         QTest::addColumn<QByteArray>("members");
         QTest::addColumn<QString>("failingKey"); // empty: reads
@@ -92,7 +99,8 @@ private slots:
             << QByteArray("memberGroup.joined") << QByteArray(R"(,"memberGroupName":2)")
             << u"memberGroupName"_s;
     }
-    void lenientAndStrictFields() {
+    void lenientAndStrictFields()
+    {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArray, members);
         QFETCH(QString, failingKey);
@@ -108,7 +116,8 @@ private slots:
         }
     }
 
-    void requiredKeys_data() {
+    void requiredKeys_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("failingKey");
         QTest::newRow("no createdAt")
@@ -124,7 +133,8 @@ private slots:
                    R"({"id":"0D9E8F7A-6B5C-4D3E-8F1A-2B3C4D5E6F70","kind":"k","createdAt":"1"})")
             << u"createdAt"_s;
     }
-    void requiredKeys() {
+    void requiredKeys()
+    {
         QFETCH(QByteArray, text);
         QFETCH(QString, failingKey);
         const auto activity = read(text);
@@ -132,7 +142,8 @@ private slots:
         QCOMPARE(activity.error().path, failingKey);
     }
 
-    void roundTrips_data() {
+    void roundTrips_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("bare") << activityJson("team.removed", {});
         QTest::newRow("every key, caps") << activityJson(
@@ -146,7 +157,8 @@ private slots:
         QTest::newRow("dates") << activityJson("budget.deadline", R"(,"from":1.5,"to":2)");
         QTest::newRow("amounts") << activityJson("claim.allowance", R"(,"from":1.25,"to":0)");
     }
-    void roundTrips() {
+    void roundTrips()
+    {
         QFETCH(QByteArray, text);
         const auto activity = read(text);
         QVERIFY2(activity, failure(activity).constData());

@@ -15,7 +15,8 @@ namespace {
 constexpr double day = 86400;
 
 MemberLimit limit(const QString &username, int amount, std::optional<bool> isAssigned = {},
-                  std::optional<bool> isUnlimited = {}) {
+                  std::optional<bool> isUnlimited = {})
+{
     MemberLimit entry;
     entry.username = username;
     entry.amount = Decimal(amount);
@@ -24,13 +25,15 @@ MemberLimit limit(const QString &username, int amount, std::optional<bool> isAss
     return entry;
 }
 
-PayeeProfile member(const QString &username) {
+PayeeProfile member(const QString &username)
+{
     PayeeProfile profile;
     profile.username = username;
     return profile;
 }
 
-Budget budget(const QString &name, QList<MemberLimit> limits, bool transferred = false) {
+Budget budget(const QString &name, QList<MemberLimit> limits, bool transferred = false)
+{
     Budget result;
     result.name = name;
     result.memberLimits = std::move(limits);
@@ -39,7 +42,8 @@ Budget budget(const QString &name, QList<MemberLimit> limits, bool transferred =
     return result;
 }
 
-BudgetGroup group(QList<QUuid> budgetIDs, QList<MemberLimit> limits) {
+BudgetGroup group(QList<QUuid> budgetIDs, QList<MemberLimit> limits)
+{
     BudgetGroup result;
     result.budgetIDs = std::move(budgetIDs);
     result.memberLimits = std::move(limits);
@@ -48,7 +52,8 @@ BudgetGroup group(QList<QUuid> budgetIDs, QList<MemberLimit> limits) {
 
 // A claim of `amount` HKD; `submittedDay` absent leaves `submittedAt` absent.
 Claim claim(const PayeeProfile &payee, const QUuid &budgetID, int amount, ClaimStatus status,
-            std::optional<double> submittedDay = {}) {
+            std::optional<double> submittedDay = {})
+{
     Claim result;
     result.payee = payee;
     result.budgetID = budgetID;
@@ -60,26 +65,30 @@ Claim claim(const PayeeProfile &payee, const QUuid &budgetID, int amount, ClaimS
     return result;
 }
 
-QString allowedText(const Claim &claim) {
+QString allowedText(const Claim &claim)
+{
     return claim.allowedAmount ? claim.allowedAmount->toString() : u"-"_s;
 }
 
 // The allowed amounts of the claims in order, "-" for none.
-QStringList allowedTexts(const QList<Claim> &claims) {
+QStringList allowedTexts(const QList<Claim> &claims)
+{
     QStringList texts;
     for (const Claim &claim : claims)
         texts << allowedText(claim);
     return texts;
 }
 
-QList<std::optional<bool>> frozenFlags(const QList<Claim> &claims) {
+QList<std::optional<bool>> frozenFlags(const QList<Claim> &claims)
+{
     QList<std::optional<bool>> flags;
     for (const Claim &claim : claims)
         flags << claim.allowanceFrozen;
     return flags;
 }
 
-QString poolText(const AllowancePoolTable &table, const PayeeProfile &payee, const QString &key) {
+QString poolText(const AllowancePoolTable &table, const PayeeProfile &payee, const QString &key)
+{
     const AllowancePools pools = table.value(payee.accountID);
     if (!pools.contains(key))
         return u"missing"_s;
@@ -87,7 +96,8 @@ QString poolText(const AllowancePoolTable &table, const PayeeProfile &payee, con
     return remaining ? remaining->toString() : u"no cap"_s;
 }
 
-QUuid uuid(const char *text) {
+QUuid uuid(const char *text)
+{
     return QUuid::fromString(QLatin1StringView(text));
 }
 
@@ -97,7 +107,8 @@ class TestAllowanceEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void groupSharedAcrossBatches() {
+    void groupSharedAcrossBatches()
+    {
         // Budgets A and B in group G: 1,000 in each budget, 1,500 across G.
         const PayeeProfile alice = member(u"alice"_s);
         const Budget a = budget(u"A"_s, {limit(u"alice"_s, 1000)}, true);
@@ -128,7 +139,8 @@ private slots:
         QCOMPARE(computed.pools.value(alice.accountID).size(), 3);
     }
 
-    void committedClaimDrivesPoolNegative() {
+    void committedClaimDrivesPoolNegative()
+    {
         const PayeeProfile bob = member(u"bob"_s);
         const Budget sem1 = budget(u"Sem1"_s, {limit(u"bob"_s, 100)}, true);
         const QList<Claim> claims{
@@ -141,7 +153,8 @@ private slots:
         QCOMPARE(poolText(computed.pools, bob, budgetPoolKey(sem1.id)), u"-50"_s);
     }
 
-    void submissionOrder() {
+    void submissionOrder()
+    {
         const PayeeProfile carol = member(u"carol"_s);
         const Budget x = budget(u"X"_s, {limit(u"carol"_s, 100)});
         // Equal submission instants go by id text: "…9" before "…A".
@@ -159,7 +172,8 @@ private slots:
                  (QStringList{u"20"_s, u"80"_s}));
     }
 
-    void sortMatchesTimeThenIdText() {
+    void sortMatchesTimeThenIdText()
+    {
         QList<Claim> claims;
         auto *random = QRandomGenerator::global();
         for (int i = 0; i < 200; ++i) {
@@ -180,7 +194,8 @@ private slots:
         QCOMPARE(claims, expected);
     }
 
-    void caps_data() {
+    void caps_data()
+    {
         QTest::addColumn<QList<MemberLimit>>("budgetLimits");
         QTest::addColumn<bool>("inGroup");
         QTest::addColumn<QList<MemberLimit>>("groupLimits");
@@ -206,7 +221,8 @@ private slots:
             << QList{limit(u"dave"_s, 0, {}, true)} << true << QList{limit(u"dave"_s, 120)}
             << u"120"_s;
     }
-    void caps() {
+    void caps()
+    {
         QFETCH(QList<MemberLimit>, budgetLimits);
         QFETCH(bool, inGroup);
         QFETCH(QList<MemberLimit>, groupLimits);
@@ -223,7 +239,8 @@ private slots:
         QCOMPARE(allowedText(result.first()), allowed);
     }
 
-    void draftsAndRejectedAreCleared() {
+    void draftsAndRejectedAreCleared()
+    {
         const PayeeProfile erin = member(u"erin"_s);
         const Budget x = budget(u"X"_s, {limit(u"erin"_s, 100)}, true);
         QList<Claim> claims{
@@ -241,7 +258,8 @@ private slots:
         QCOMPARE(frozenFlags(result), (QList<std::optional<bool>>{{}, {}, {}}));
     }
 
-    void approvedClaims_data() {
+    void approvedClaims_data()
+    {
         QTest::addColumn<bool>("transferred");
         QTest::addColumn<std::optional<int>>("storedAllowed");
         QTest::addColumn<std::optional<bool>>("storedFrozen");
@@ -265,7 +283,8 @@ private slots:
             << false << std::optional(100) << std::optional(true) << QStringList{u"70"_s, u"80"_s}
             << std::optional<bool>();
     }
-    void approvedClaims() {
+    void approvedClaims()
+    {
         QFETCH(bool, transferred);
         QFETCH(std::optional<int>, storedAllowed);
         QFETCH(std::optional<bool>, storedFrozen);
@@ -287,7 +306,8 @@ private slots:
         QCOMPARE(applyAllowances(first, {x}, {}), first);
     }
 
-    void poolsArePerPayee() {
+    void poolsArePerPayee()
+    {
         const PayeeProfile gus = member(u"gus"_s);
         const PayeeProfile hal = member(u"hal"_s);
         const Budget x = budget(u"X"_s, {limit(u"gus"_s, 100), limit(u"hal"_s, 100)});
@@ -305,7 +325,8 @@ private slots:
                  (QStringList{u"80"_s, u"80"_s, u"80"_s, u"40"_s}));
     }
 
-    void capIsReadOncePerPayeeAndPool() {
+    void capIsReadOncePerPayeeAndPool()
+    {
         // The same account under another username in a later copy of the
         // payee keeps the pool created for the first claim.
         PayeeProfile ivy = member(u"ivy"_s);
@@ -319,7 +340,8 @@ private slots:
         QCOMPARE(allowedTexts(applyAllowances(claims, {x}, {})), (QStringList{u"30"_s, u"30"_s}));
     }
 
-    void firstBudgetAndFirstGroupCount() {
+    void firstBudgetAndFirstGroupCount()
+    {
         const PayeeProfile jo = member(u"jo"_s);
         const Budget x = budget(u"X"_s, {limit(u"jo"_s, 500)});
         Budget shadow = budget(u"X again"_s, {limit(u"jo"_s, 5)});
@@ -335,7 +357,8 @@ private slots:
         QCOMPARE(poolText(computed.pools, jo, groupPoolKey(second.id)), u"missing"_s);
     }
 
-    void claimOutsideTheBudgetList() {
+    void claimOutsideTheBudgetList()
+    {
         const PayeeProfile kit = member(u"kit"_s);
         const QUuid gone = QUuid::createUuid();
         const BudgetGroup g = group({gone}, {limit(u"kit"_s, 60)});
@@ -349,7 +372,8 @@ private slots:
         QCOMPARE(frozenFlags(result), (QList<std::optional<bool>>{{}, {}}));
     }
 
-    void poolKeys() {
+    void poolKeys()
+    {
         const PayeeProfile lee = member(u"lee"_s);
         const Budget x = budget(u"X"_s, {limit(u"lee"_s, 100)});
         const BudgetGroup g = group({x.id}, {limit(u"lee"_s, 0, {}, true)});

@@ -15,17 +15,20 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 
-Decimal dec(const QString &text) {
+Decimal dec(const QString &text)
+{
     return *Decimal::fromString(QStringView(text));
 }
 
 // An instant given as Hong Kong wall-clock time.
-Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), hongKongTimeZone()));
 }
 
 MemberLimit limit(const QString &username, int amount, std::optional<bool> isAssigned = {},
-                  std::optional<bool> isUnlimited = {}) {
+                  std::optional<bool> isUnlimited = {})
+{
     MemberLimit entry;
     entry.username = username;
     entry.amount = Decimal(amount);
@@ -34,15 +37,18 @@ MemberLimit limit(const QString &username, int amount, std::optional<bool> isAss
     return entry;
 }
 
-QString optionalText(const std::optional<Decimal> &value) {
+QString optionalText(const std::optional<Decimal> &value)
+{
     return value ? value->toString() : u"-"_s;
 }
 
-QString optionalText(const std::optional<QString> &value) {
+QString optionalText(const std::optional<QString> &value)
+{
     return value.value_or(u"-"_s);
 }
 
-ClaimEvent historyEvent(const QString &action, const Date &date) {
+ClaimEvent historyEvent(const QString &action, const Date &date)
+{
     ClaimEvent entry;
     entry.action = action;
     entry.date = date;
@@ -57,7 +63,8 @@ class TestClaimRules : public QObject {
 private slots:
     void cleanup() { Clock::setNow(std::nullopt); }
 
-    void budgetEnd_data() {
+    void budgetEnd_data()
+    {
         QTest::addColumn<std::optional<int>>("endedEarly"); // seconds from the deadline
         QTest::addColumn<std::optional<bool>>("archived");
         QTest::addColumn<int>("now"); // seconds from the deadline
@@ -81,7 +88,8 @@ private slots:
             << std::optional<int>() << std::optional(true) << -30 * 86400 << 0 << true << false
             << false;
     }
-    void budgetEnd() {
+    void budgetEnd()
+    {
         QFETCH(std::optional<int>, endedEarly);
         QFETCH(std::optional<bool>, archived);
         QFETCH(int, now);
@@ -104,7 +112,8 @@ private slots:
         QCOMPARE(acceptsClaims(budget, true), acceptsIgnoringDeadline);
     }
 
-    void deadlineTextInHongKongTime() {
+    void deadlineTextInHongKongTime()
+    {
         Budget budget;
         budget.deadline = hongKong(2026, 3, 31, 23, 59);
         QCOMPARE(deadlineText(budget), u"截止 2026年3月31日 23:59"_s);
@@ -117,7 +126,8 @@ private slots:
         QVERIFY(isTransferredToPayout(budget));
     }
 
-    void capLookups_data() {
+    void capLookups_data()
+    {
         QTest::addColumn<QList<MemberLimit>>("limits");
         QTest::addColumn<QString>("username");
         QTest::addColumn<bool>("unlimited");
@@ -141,7 +151,8 @@ private slots:
         QTest::newRow("stored name is not normalised")
             << QList{limit(u"User01"_s, 100)} << u"user01"_s << false << u"-"_s << u"-"_s;
     }
-    void capLookups() {
+    void capLookups()
+    {
         QFETCH(QList<MemberLimit>, limits);
         QFETCH(QString, username);
         QFETCH(bool, unlimited);
@@ -157,7 +168,8 @@ private slots:
         QCOMPARE(optionalText(memberLimit(group, username)), groupLimit);
     }
 
-    void statusSets_data() {
+    void statusSets_data()
+    {
         QTest::addColumn<ClaimStatus>("status");
         QTest::addColumn<bool>("editable");
         QTest::addColumn<bool>("withdraw");
@@ -168,7 +180,8 @@ private slots:
         QTest::newRow("approved") << ClaimStatus::approved << false << false << true;
         QTest::newRow("rejected") << ClaimStatus::rejected << false << false << false;
     }
-    void statusSets() {
+    void statusSets()
+    {
         QFETCH(ClaimStatus, status);
         QFETCH(bool, editable);
         QFETCH(bool, withdraw);
@@ -178,7 +191,8 @@ private slots:
         QCOMPARE(countsAllowedAmount(status), counts);
     }
 
-    void effectiveAmount_data() {
+    void effectiveAmount_data()
+    {
         QTest::addColumn<ClaimStatus>("status");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("rate");
@@ -207,7 +221,8 @@ private slots:
             << ClaimStatus::approved << u"100"_s << u"1"_s << u"100"_s << true << u"100"_s << true
             << u"提交 HK$100.00 → 核定 HK$100.00"_s;
     }
-    void effectiveAmount() {
+    void effectiveAmount()
+    {
         QFETCH(ClaimStatus, status);
         QFETCH(QString, amount);
         QFETCH(QString, rate);
@@ -238,7 +253,8 @@ private slots:
         }
     }
 
-    void blockers_data() {
+    void blockers_data()
+    {
         QTest::addColumn<ClaimStatus>("status");
         QTest::addColumn<bool>("hasBudget");
         QTest::addColumn<bool>("transferred");
@@ -271,7 +287,8 @@ private slots:
         QTest::newRow("approved, report returned")
             << ClaimStatus::approved << true << false << std::optional(false) << u"-"_s << u"-"_s;
     }
-    void blockers() {
+    void blockers()
+    {
         QFETCH(ClaimStatus, status);
         QFETCH(bool, hasBudget);
         QFETCH(bool, transferred);
@@ -294,7 +311,8 @@ private slots:
         QCOMPARE(optionalText(returnBlocker(claim, given)), sendBack);
     }
 
-    void resolvedCategory_data() {
+    void resolvedCategory_data()
+    {
         QTest::addColumn<std::optional<QString>>("category");
         QTest::addColumn<QString>("resolved");
         QTest::newRow("missing") << std::optional<QString>() << u"AI tools"_s;
@@ -302,7 +320,8 @@ private slots:
         QTest::newRow("only spaces") << std::optional(u"   "_s) << u"AI tools"_s;
         QTest::newRow("trimmed") << std::optional(u" Travel\n"_s) << u"Travel"_s;
     }
-    void resolvedCategory() {
+    void resolvedCategory()
+    {
         QFETCH(std::optional<QString>, category);
         QFETCH(QString, resolved);
         Claim claim;
@@ -310,7 +329,8 @@ private slots:
         QCOMPARE(::resolvedCategory(claim), resolved);
     }
 
-    void lastSubmittedAt() {
+    void lastSubmittedAt()
+    {
         const Date day1(86400), day2(2 * 86400), day3(3 * 86400), day4(4 * 86400);
         Claim claim;
         claim.submittedAt = day4;
@@ -336,7 +356,8 @@ private slots:
         QCOMPARE(::lastSubmittedAt(claim), std::optional<Date>());
     }
 
-    void categoryTitle_data() {
+    void categoryTitle_data()
+    {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("title");
         QTest::newRow("receipt") << u"Receipt"_s << u"收据"_s;
@@ -346,7 +367,8 @@ private slots:
         QTest::newRow("lower case unchanged") << u"receipt"_s << u"receipt"_s;
         QTest::newRow("unknown unchanged") << u"Invoice"_s << u"Invoice"_s;
     }
-    void categoryTitle() {
+    void categoryTitle()
+    {
         QFETCH(QString, category);
         QFETCH(QString, title);
         ClaimAttachment attachment;
@@ -354,7 +376,8 @@ private slots:
         QCOMPARE(::categoryTitle(attachment), title);
     }
 
-    void fullName_data() {
+    void fullName_data()
+    {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("full");
@@ -364,7 +387,8 @@ private slots:
         QTest::newRow("last name only") << QString() << u"one"_s << u"One"_s;
         QTest::newRow("neither") << QString() << QString() << QString();
     }
-    void fullName() {
+    void fullName()
+    {
         QFETCH(QString, first);
         QFETCH(QString, last);
         QFETCH(QString, full);
@@ -374,7 +398,8 @@ private slots:
         QCOMPARE(::fullName(profile), full);
     }
 
-    void memberGroupPeople() {
+    void memberGroupPeople()
+    {
         const QUuid owner = QUuid::createUuid(), admin = QUuid::createUuid(),
                     member = QUuid::createUuid();
         MemberGroup group;
@@ -390,7 +415,8 @@ private slots:
         QCOMPARE(group.administratorIDs, std::optional(QList{admin}));
     }
 
-    void choiceLists() {
+    void choiceLists()
+    {
         QStringList presets;
         for (DateRangePreset preset : allDateRangePresets())
             presets << rawValue(preset);

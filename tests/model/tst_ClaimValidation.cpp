@@ -12,17 +12,20 @@ using ClaimChange = void (*)(Claim &, Budget &, bool &isGuest);
 using ProfileChange = void (*)(PayeeProfile &);
 
 // An instant given as Hong Kong wall-clock time.
-Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), hongKongTimeZone()));
 }
 
 // "Now" in the tests: 00:30 on 11 March 2026 in Hong Kong, which is still
 // 10 March in UTC and in the suite's own zone.
-Date pinnedNow() {
+Date pinnedNow()
+{
     return hongKong(2026, 3, 11, 0, 30);
 }
 
-PayeeProfile validProfile() {
+PayeeProfile validProfile()
+{
     PayeeProfile profile;
     profile.firstName = u"Tai Man"_s;
     profile.lastName = u"Chan"_s;
@@ -33,7 +36,8 @@ PayeeProfile validProfile() {
     return profile;
 }
 
-ClaimAttachment file(const QString &category, qsizetype bytes = 10) {
+ClaimAttachment file(const QString &category, qsizetype bytes = 10)
+{
     ClaimAttachment attachment;
     attachment.name = category + u".pdf"_s;
     attachment.category = category;
@@ -41,14 +45,16 @@ ClaimAttachment file(const QString &category, qsizetype bytes = 10) {
     return attachment;
 }
 
-Budget validBudget() {
+Budget validBudget()
+{
     Budget budget;
     budget.earliestDocumentDate = hongKong(2026, 1, 1);
     budget.deadline = hongKong(2026, 3, 31, 23, 59);
     return budget;
 }
 
-Claim validClaim() {
+Claim validClaim()
+{
     Claim claim;
     claim.title = u"Flight to Tokyo"_s;
     claim.payee = validProfile();
@@ -61,7 +67,8 @@ Claim validClaim() {
     return claim;
 }
 
-QString fieldName(PayeeProfileField field) {
+QString fieldName(PayeeProfileField field)
+{
     switch (field) {
     case PayeeProfileField::username:
         return u"username"_s;
@@ -82,7 +89,8 @@ QString fieldName(PayeeProfileField field) {
 }
 
 // "field=message" per entry, in field order.
-QStringList entries(const QMap<PayeeProfileField, QString> &errors) {
+QStringList entries(const QMap<PayeeProfileField, QString> &errors)
+{
     QStringList list;
     for (auto it = errors.cbegin(); it != errors.cend(); ++it)
         list << fieldName(it.key()) + u'=' + it.value();
@@ -111,7 +119,8 @@ private slots:
     void init() { Clock::setNow(pinnedNow()); }
     void cleanup() { Clock::setNow(std::nullopt); }
 
-    void claimCheck_data() {
+    void claimCheck_data()
+    {
         QTest::addColumn<ClaimChange>("change");
         QTest::addColumn<QString>("message"); // empty: the claim may be submitted
 
@@ -279,7 +288,8 @@ private slots:
             << ClaimChange([](Claim &c, Budget &, bool &) { c.currency = u"hkd"_s; })
             << u"非港币报销必须上传汇率证明，缺少证明无法提交。"_s;
     }
-    void claimCheck() {
+    void claimCheck()
+    {
         QFETCH(ClaimChange, change);
         QFETCH(QString, message);
         Claim claim = validClaim();
@@ -289,7 +299,8 @@ private slots:
         QCOMPARE(validationError(claim, budget, isGuest).value_or(QString()), message);
     }
 
-    void claimCheckIgnoresStatusAndDeadline() {
+    void claimCheckIgnoresStatusAndDeadline()
+    {
         Claim claim = validClaim();
         claim.status = ClaimStatus::rejected;
         Budget budget = validBudget();
@@ -298,7 +309,8 @@ private slots:
         QCOMPARE(validationError(claim, budget, false), std::nullopt);
     }
 
-    void profileCheck_data() {
+    void profileCheck_data()
+    {
         QTest::addColumn<ProfileChange>("change");
         QTest::addColumn<bool>("isGuest");
         QTest::addColumn<bool>("requireEmail");
@@ -379,7 +391,8 @@ private slots:
                                            u"fpsName=请填写 FPS 收款姓名。"_s,
                                            u"email=请填写邮箱。"_s};
     }
-    void profileCheck() {
+    void profileCheck()
+    {
         QFETCH(ProfileChange, change);
         QFETCH(bool, isGuest);
         QFETCH(bool, requireEmail);
@@ -392,7 +405,8 @@ private slots:
         QCOMPARE(isComplete(profile, isGuest), withoutEmail.isEmpty());
     }
 
-    void completeness() {
+    void completeness()
+    {
         PayeeProfile profile = validProfile();
         profile.email = u"not an address"_s;
         QVERIFY(isComplete(profile)); // the e-mail plays no part
@@ -404,7 +418,8 @@ private slots:
         QVERIFY(!isComplete(profile, true));
     }
 
-    void predicates_data() {
+    void predicates_data()
+    {
         QTest::addColumn<QString>("predicate");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("result");
@@ -480,7 +495,8 @@ private slots:
         row("email", "254 bytes", QString(242, u'a') + u"@example.com"_s, true);
         row("email", "255 bytes", QString(243, u'a') + u"@example.com"_s, false);
     }
-    void predicates() {
+    void predicates()
+    {
         QFETCH(QString, predicate);
         QFETCH(QString, text);
         QFETCH(bool, result);

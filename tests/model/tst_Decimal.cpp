@@ -10,17 +10,26 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
-        QTest::newRow("trailing zeros dropped") << "12.50" << "12.5";
-        QTest::newRow("integer") << "7" << "7";
-        QTest::newRow("leading zeros") << "007.10" << "7.1";
-        QTest::newRow("negative") << "-0.01" << "-0.01";
-        QTest::newRow("negative zero") << "-0.00" << "0";
-        QTest::newRow("exponent") << "1.5e3" << "1500";
-        QTest::newRow("negative exponent") << "25e-4" << "0.0025";
-        QTest::newRow("plus sign") << "+3" << "3";
-        QTest::newRow("long fraction") << "0.123456789012345678" << "0.123456789012345678";
-        QTest::newRow("38 digits")
-            << "12345678901234567890123456789012345678" << "12345678901234567890123456789012345678";
+        QTest::newRow("trailing zeros dropped") << "12.50"
+                                                << "12.5";
+        QTest::newRow("integer") << "7"
+                                 << "7";
+        QTest::newRow("leading zeros") << "007.10"
+                                       << "7.1";
+        QTest::newRow("negative") << "-0.01"
+                                  << "-0.01";
+        QTest::newRow("negative zero") << "-0.00"
+                                       << "0";
+        QTest::newRow("exponent") << "1.5e3"
+                                  << "1500";
+        QTest::newRow("negative exponent") << "25e-4"
+                                           << "0.0025";
+        QTest::newRow("plus sign") << "+3"
+                                   << "3";
+        QTest::newRow("long fraction") << "0.123456789012345678"
+                                       << "0.123456789012345678";
+        QTest::newRow("38 digits") << "12345678901234567890123456789012345678"
+                                   << "12345678901234567890123456789012345678";
     }
     void parsesAndPrints()
     {
@@ -70,14 +79,22 @@ private slots:
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("bankers");
-        QTest::newRow("half up") << "0.005" << 2 << "0.01" << "0";
-        QTest::newRow("half down negative") << "-0.005" << 2 << "-0.01" << "0";
-        QTest::newRow("below half") << "1.004" << 2 << "1" << "1";
-        QTest::newRow("above half") << "1.0051" << 2 << "1.01" << "1.01";
-        QTest::newRow("odd half bankers") << "0.015" << 2 << "0.02" << "0.02";
-        QTest::newRow("to integer") << "2.5" << 0 << "3" << "2";
-        QTest::newRow("negative to integer") << "-2.5" << 0 << "-3" << "-2";
-        QTest::newRow("already short") << "1.5" << 2 << "1.5" << "1.5";
+        QTest::newRow("half up") << "0.005" << 2 << "0.01"
+                                 << "0";
+        QTest::newRow("half down negative") << "-0.005" << 2 << "-0.01"
+                                            << "0";
+        QTest::newRow("below half") << "1.004" << 2 << "1"
+                                    << "1";
+        QTest::newRow("above half") << "1.0051" << 2 << "1.01"
+                                    << "1.01";
+        QTest::newRow("odd half bankers") << "0.015" << 2 << "0.02"
+                                          << "0.02";
+        QTest::newRow("to integer") << "2.5" << 0 << "3"
+                                    << "2";
+        QTest::newRow("negative to integer") << "-2.5" << 0 << "-3"
+                                             << "-2";
+        QTest::newRow("already short") << "1.5" << 2 << "1.5"
+                                       << "1.5";
     }
     void roundsHalvesAwayFromZero()
     {
@@ -101,7 +118,8 @@ private slots:
 
     void overflowIsDetectedNeverWrapped()
     {
-        const Decimal big = *Decimal::fromString(QStringView(u"99999999999999999999999999999999999999"));
+        const Decimal big =
+            *Decimal::fromString(QStringView(u"99999999999999999999999999999999999999"));
         QVERIFY((big + big).isNaN());
         QVERIFY((big * Decimal(10)).isNaN());
         QVERIFY((-big - big).isNaN());

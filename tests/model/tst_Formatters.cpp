@@ -12,7 +12,8 @@ Decimal dec(const char *text)
 // Pins the clock to a UTC wall-clock time.
 void pinUtc(int y, int mo, int d, int h, int mi, int s = 0)
 {
-    Clock::setNow(Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc())));
+    Clock::setNow(
+        Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc())));
 }
 
 QDateTime inHongKong(const Date &date)
@@ -41,11 +42,21 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("hkd");
-        QTest::newRow("half away from zero") << "10.005" << "1" << "10.01";
-        QTest::newRow("third decimal zero") << "3" << "0.3335" << "1";
-        QTest::newRow("below half") << "1.004" << "1" << "1";
-        QTest::newRow("foreign currency") << "99.99" << "7.825" << "782.42";
-        QTest::newRow("negative half") << "-0.005" << "1" << "-0.01";
+        QTest::newRow("half away from zero") << "10.005"
+                                             << "1"
+                                             << "10.01";
+        QTest::newRow("third decimal zero") << "3"
+                                            << "0.3335"
+                                            << "1";
+        QTest::newRow("below half") << "1.004"
+                                    << "1"
+                                    << "1";
+        QTest::newRow("foreign currency") << "99.99"
+                                          << "7.825"
+                                          << "782.42";
+        QTest::newRow("negative half") << "-0.005"
+                                       << "1"
+                                       << "-0.01";
     }
     void hkdAmountRounding()
     {
@@ -136,8 +147,8 @@ private slots:
 
     void formatsInHongKongTime()
     {
-        const Date instant = Date::fromDateTime(
-            QDateTime(QDate(2026, 3, 1), QTime(23, 30), QTimeZone::utc()));
+        const Date instant =
+            Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(23, 30), QTimeZone::utc()));
         QCOMPARE(formatDate(instant), QStringLiteral("2026年3月2日"));
         QCOMPARE(formatDateTime(instant), QStringLiteral("2026年3月2日 07:30"));
     }
@@ -146,13 +157,18 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("grouping and two digits") << "1234567.5" << "HK$1,234,567.50";
-        QTest::newRow("zero") << "0" << "HK$0.00";
-        QTest::newRow("negative") << "-12.3" << "-HK$12.30";
-        QTest::newRow("small") << "999" << "HK$999.00";
-        QTest::newRow("thousand") << "1000" << "HK$1,000.00";
-        QTest::newRow("beyond double precision")
-            << "123456789012345678.01" << "HK$123,456,789,012,345,678.01";
+        QTest::newRow("grouping and two digits") << "1234567.5"
+                                                 << "HK$1,234,567.50";
+        QTest::newRow("zero") << "0"
+                              << "HK$0.00";
+        QTest::newRow("negative") << "-12.3"
+                                  << "-HK$12.30";
+        QTest::newRow("small") << "999"
+                               << "HK$999.00";
+        QTest::newRow("thousand") << "1000"
+                                  << "HK$1,000.00";
+        QTest::newRow("beyond double precision") << "123456789012345678.01"
+                                                 << "HK$123,456,789,012,345,678.01";
     }
     void formatHKD()
     {
@@ -167,8 +183,9 @@ private slots:
         const QStringList bytes = sha256HexBytes(digest);
         QCOMPARE(bytes.size(), 32);
         QCOMPARE(bytes.first(), QStringLiteral("ba"));
-        QCOMPARE(::sha256Hex("abc"),
-                 QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QCOMPARE(
+            ::sha256Hex("abc"),
+            QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     }
 };
 

@@ -14,7 +14,8 @@ namespace {
 struct Inner {
     QString text;
     qint64 count = 0;
-    template <typename Sink> void writeFields(Sink &sink) const {
+    template <typename Sink> void writeFields(Sink &sink) const
+    {
         sink.put("z"_L1, count);
         sink.put("Z"_L1, text);
         sink.put("a"_L1, true);
@@ -25,7 +26,8 @@ struct Inner {
 struct Outer {
     QList<Inner> inners;
     std::optional<Inner> single;
-    template <typename Sink> void writeFields(Sink &sink) const {
+    template <typename Sink> void writeFields(Sink &sink) const
+    {
         sink.put("zeta"_L1, inners);
         sink.put("id"_L1, QUuid());
         sink.put("alpha"_L1, single);
@@ -43,7 +45,8 @@ class TestJsonWriter : public QObject {
     Q_OBJECT
 
 private slots:
-    void textsAreEscapedAsQtDoes_data() {
+    void textsAreEscapedAsQtDoes_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::newRow("plain") << u"Lee Ka Ho"_s;
         QTest::newRow("empty") << QString();
@@ -61,7 +64,8 @@ private slots:
         QTest::newRow("reversed pair") << QString(QChar(0xdc00)) + QChar(0xd800);
         QTest::newRow("long") << QString(5000, QChar(u'é'));
     }
-    void textsAreEscapedAsQtDoes() {
+    void textsAreEscapedAsQtDoes()
+    {
         QFETCH(QString, text);
         ClaimEvent event{.id = QUuid::createUuid(),
                          .date = Date(0),
@@ -77,7 +81,8 @@ private slots:
         QCOMPARE(Json::write(snapshot), Json::write(snapshot.toJson()));
     }
 
-    void mapKeysSortAsQJsonObjectDoes() {
+    void mapKeysSortAsQJsonObjectDoes()
+    {
         WorkspaceSnapshot snapshot;
         snapshot.usernameOwners = QMap<QString, QUuid>();
         for (const QString &name : {u"b"_s, u"aa"_s, u"B"_s, u""_s, u"é"_s, u"😀"_s,
@@ -86,7 +91,8 @@ private slots:
         QCOMPARE(Json::write(snapshot), Json::write(snapshot.toJson()));
     }
 
-    void numbersAreWrittenAsQtDoes_data() {
+    void numbersAreWrittenAsQtDoes_data()
+    {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<double>("date");
         QTest::newRow("zero") << u"0"_s << 0.0;
@@ -100,7 +106,8 @@ private slots:
         QTest::newRow("negative zero") << u"-0"_s << -0.0;
         QTest::newRow("beyond a double's digits") << u"12345678901234567890.12"_s << 1e11;
     }
-    void numbersAreWrittenAsQtDoes() {
+    void numbersAreWrittenAsQtDoes()
+    {
         QFETCH(QString, amount);
         QFETCH(double, date);
         Budget budget;
@@ -117,7 +124,8 @@ private slots:
 
     // Reading takes a shortcut for most numbers; it must give what the
     // round-trip text of the double gives.
-    void decimalsReadAsTheirRoundTripText() {
+    void decimalsReadAsTheirRoundTripText()
+    {
         QList<double> values{0.0,
                              -0.0,
                              0.1,
@@ -152,7 +160,8 @@ private slots:
         }
     }
 
-    void fieldsOutOfKeyOrderAreSorted() {
+    void fieldsOutOfKeyOrderAreSorted()
+    {
         Outer outer{.inners = {Inner{u"b"_s, 2}, Inner{}}, .single = Inner{u"s"_s, -1}};
         QCOMPARE(Json::write(outer), Json::write(outer.toJson()));
         outer.single.reset();
@@ -160,7 +169,8 @@ private slots:
         QCOMPARE(Json::write(outer), Json::write(outer.toJson()));
     }
 
-    void nonFiniteNumbersAreFlagged() {
+    void nonFiniteNumbersAreFlagged()
+    {
         Budget budget;
         budget.total = Decimal::nan();
         Json::TextSink sink;

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject fixtureSnapshot() {
+QJsonObject fixtureSnapshot()
+{
     QFile file(QFINDTESTDATA("fixtures/workspace.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -24,7 +25,8 @@ QJsonObject fixtureSnapshot() {
 
 // Replaces (or, with an undefined value, removes) the value at a path such
 // as "claims[2].payee.phone".
-QJsonValue edited(const QJsonValue &node, QStringList steps, const QJsonValue &replacement) {
+QJsonValue edited(const QJsonValue &node, QStringList steps, const QJsonValue &replacement)
+{
     static const QRegularExpression indexed(u"^(.*)\\[(\\d+)\\]$"_s);
     const QString step = steps.takeFirst();
     const auto match = indexed.match(step);
@@ -64,13 +66,15 @@ private:
     QJsonObject m_snapshot;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_snapshot = fixtureSnapshot();
         QVERIFY(!m_snapshot.isEmpty());
         QVERIFY(decodeJsonObject<WorkspaceSnapshot>(m_snapshot, WorkspaceSnapshot::fromJson));
     }
 
-    void snapshotFailsNamingTheKey_data() {
+    void snapshotFailsNamingTheKey_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("reason");
@@ -156,7 +160,8 @@ private slots:
         QTest::newRow("deleted budget without name")
             << u"deletedBudgets[0].name"_s << removed << u"missing"_s;
     }
-    void snapshotFailsNamingTheKey() {
+    void snapshotFailsNamingTheKey()
+    {
         QFETCH(QString, path);
         QFETCH(QJsonValue, value);
         QFETCH(QString, reason);
@@ -169,7 +174,8 @@ private slots:
         QVERIFY2(decoded.error().message.contains(reason), qPrintable(decoded.error().text()));
     }
 
-    void malformedDocuments_data() {
+    void malformedDocuments_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("white space") << QByteArray(" \n ");
@@ -183,7 +189,8 @@ private slots:
         QTest::newRow("bad UTF-8") << QByteArray("{\"a\":\"\xff\xfe\"}");
         QTest::newRow("deep nesting") << QByteArray(100000, '[') + QByteArray(100000, ']');
     }
-    void malformedDocuments() {
+    void malformedDocuments()
+    {
         QFETCH(QByteArray, text);
         const auto decoded = decodeJson<WorkspaceSnapshot>(text, WorkspaceSnapshot::fromJson);
         QVERIFY(!decoded.hasValue());
@@ -192,7 +199,8 @@ private slots:
         QVERIFY(!decodeJson<Activity>(text, Activity::fromJson).hasValue());
     }
 
-    void otherRecordsNameTheirKeys_data() {
+    void otherRecordsNameTheirKeys_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("path");
         QTest::newRow("policy without imageTargetBytes")
@@ -214,7 +222,8 @@ private slots:
                 "reviewedAt":1,"decision":"Withdrawn"})")
             << u"decision"_s;
     }
-    void otherRecordsNameTheirKeys() {
+    void otherRecordsNameTheirKeys()
+    {
         QFETCH(QByteArray, text);
         QFETCH(QString, path);
         std::optional<JsonError> error;

@@ -20,7 +20,8 @@ namespace {
 
 using Recode = std::function<Expected<QByteArray, JsonError>(const QJsonObject &)>;
 
-template <typename T> Expected<QByteArray, JsonError> recode(const QJsonObject &object) {
+template <typename T> Expected<QByteArray, JsonError> recode(const QJsonObject &object)
+{
     auto record = decodeJsonObject<T>(object, T::fromJson);
     if (!record)
         return record.error();
@@ -36,7 +37,8 @@ template <typename T> Expected<QByteArray, JsonError> recode(const QJsonObject &
     return written;
 }
 
-QJsonObject loadFixture() {
+QJsonObject loadFixture()
+{
     QFile file(QFINDTESTDATA("fixtures/workspace.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -45,7 +47,8 @@ QJsonObject loadFixture() {
 
 // The objects found along `path`: "a[]" steps into every element of the
 // list under "a", "a" into the object under "a".
-QList<QJsonObject> collect(const QJsonObject &root, const QString &path) {
+QList<QJsonObject> collect(const QJsonObject &root, const QString &path)
+{
     QList<QJsonObject> current{root};
     for (const QString &step : path.split(u'.')) {
         QList<QJsonObject> next;
@@ -65,7 +68,8 @@ QList<QJsonObject> collect(const QJsonObject &root, const QString &path) {
     return current;
 }
 
-QByteArray failure(const Expected<QByteArray, JsonError> &result) {
+QByteArray failure(const Expected<QByteArray, JsonError> &result)
+{
     return result ? QByteArray() : result.error().text().toUtf8();
 }
 
@@ -78,12 +82,14 @@ private:
     QJsonObject m_fixture;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_fixture = loadFixture();
         QVERIFY(!m_fixture.isEmpty());
     }
 
-    void everyRecordRoundTripsByteForByte_data() {
+    void everyRecordRoundTripsByteForByte_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<Recode>("recode");
         QTest::newRow("snapshots") << u"snapshots[]"_s << Recode(recode<WorkspaceSnapshot>);
@@ -95,7 +101,8 @@ private slots:
         QTest::newRow("compression policies")
             << u"compressionPolicies[]"_s << Recode(recode<CompressionPolicy>);
     }
-    void everyRecordRoundTripsByteForByte() {
+    void everyRecordRoundTripsByteForByte()
+    {
         QFETCH(QString, path);
         QFETCH(Recode, recode);
         const QList<QJsonObject> objects = collect(m_fixture, path);
@@ -109,7 +116,8 @@ private slots:
 
     // Guards the fixture itself: a key that is never absent (or never
     // present) would leave a reading or writing path untested.
-    void fixtureHasEveryOptionalKeyPresentAndAbsent_data() {
+    void fixtureHasEveryOptionalKeyPresentAndAbsent_data()
+    {
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QStringList>("keys");
         const QStringList claims{u"snapshots[].claims[]"_s, u"reviews[].claim"_s};
@@ -172,7 +180,8 @@ private slots:
                            u"userID"_s, u"teamID"_s,           u"confirmation"_s, u"code"_s,
                            u"approve"_s};
     }
-    void fixtureHasEveryOptionalKeyPresentAndAbsent() {
+    void fixtureHasEveryOptionalKeyPresentAndAbsent()
+    {
         QFETCH(QStringList, paths);
         QFETCH(QStringList, keys);
         QList<QJsonObject> objects;

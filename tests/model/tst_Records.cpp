@@ -23,14 +23,16 @@ namespace {
 // Reads a record from text and writes it back; the error text on failure.
 using Recode = std::function<Expected<QByteArray, JsonError>(const QByteArray &)>;
 
-template <typename T> Expected<QByteArray, JsonError> recode(const QByteArray &text) {
+template <typename T> Expected<QByteArray, JsonError> recode(const QByteArray &text)
+{
     auto record = decodeJson<T>(text, T::fromJson);
     if (!record)
         return record.error();
     return Json::write(record->toJson());
 }
 
-const QHash<QString, Recode> &codecs() {
+const QHash<QString, Recode> &codecs()
+{
     static const QHash<QString, Recode> table{
         {u"PayeeProfile"_s, recode<PayeeProfile>},
         {u"MemberLimit"_s, recode<MemberLimit>},
@@ -51,12 +53,14 @@ const QHash<QString, Recode> &codecs() {
     return table;
 }
 
-template <typename T> QByteArray failure(const Expected<T, JsonError> &result) {
+template <typename T> QByteArray failure(const Expected<T, JsonError> &result)
+{
     return result ? QByteArray() : result.error().text().toUtf8();
 }
 
 // The canonical writing of a JSON text (sorted keys, compact).
-QByteArray canonical(const QByteArray &text) {
+QByteArray canonical(const QByteArray &text)
+{
     const auto object = Json::parseObject(text);
     return object ? Json::write(*object) : QByteArray("<not an object>");
 }
@@ -69,7 +73,8 @@ const QByteArray fullProfile =
 const QByteArray bareProfile = R"({"firstName":"Ka Ho","lastName":"Lee","studentNumber":"123456",
  "phone":"51234567","username":"kaho","accountID":"0A1B2C3D-4E5F-4061-8728-394A5B6C7D8E","fpsName":""})";
 
-QByteArray claimJson(const QByteArray &extra) {
+QByteArray claimJson(const QByteArray &extra)
+{
     // Placeholders keep every brace of the literal balanced.
     return QByteArray(R"({"id":"9B0F6A3E-2D44-4C1B-8E7F-5A6B7C8D9E0F",
       "budgetID":"11111111-2222-4333-8444-555555555555","title":"GPU hours","payee":PAYEE,
@@ -86,7 +91,8 @@ class TestRecords : public QObject {
     Q_OBJECT
 
 private slots:
-    void roundTripsUnchanged_data() {
+    void roundTripsUnchanged_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("json");
 
@@ -184,7 +190,8 @@ private slots:
             << u"CompressionPolicy"_s
             << QByteArray(R"({"pdf":true,"images":false,"imageTargetBytes":750000})");
     }
-    void roundTripsUnchanged() {
+    void roundTripsUnchanged()
+    {
         QFETCH(QString, kind);
         QFETCH(QByteArray, json);
         const auto written = codecs().value(kind)(json);
@@ -192,7 +199,8 @@ private slots:
         QCOMPARE(*written, canonical(json));
     }
 
-    void profileIsNormalisedOnReading() {
+    void profileIsNormalisedOnReading()
+    {
         const auto profile = decodeJson<PayeeProfile>(
             "{\"firstName\":\"mARY ann\",\"lastName\":\"o'BRIEN-smith\",\"studentNumber\":\" 12 \","
             "\"phone\":\"x\",\"username\":\"  Ab.Cd \\n\",\"fpsName\":\"ab cd \"}",
@@ -209,7 +217,8 @@ private slots:
         QVERIFY(written.contains(Json::uuidText(profile->accountID).toLatin1()));
     }
 
-    void profileFallbacks() {
+    void profileFallbacks()
+    {
         const QByteArray text = R"({"firstName":"A","lastName":"B","studentNumber":"1",
             "phone":"2","username":null,"accountID":null,"fpsName":null})";
         const auto first = decodeJson<PayeeProfile>(text, PayeeProfile::fromJson);
@@ -222,7 +231,8 @@ private slots:
         QVERIFY(!first->toJson().contains("email"_L1));
     }
 
-    void attachmentByteCount_data() {
+    void attachmentByteCount_data()
+    {
         QTest::addColumn<QByteArray>("members");
         QTest::addColumn<qint64>("byteCount"); // -1: absent
         QTest::addColumn<qsizetype>("dataSize");
@@ -237,7 +247,8 @@ private slots:
             << QByteArray(R"(,"data":"YWJj","byteCount":10)") << qint64(10) << qsizetype(3)
             << QByteArray("\"data\":\"YWJj\"");
     }
-    void attachmentByteCount() {
+    void attachmentByteCount()
+    {
         QFETCH(QByteArray, members);
         QFETCH(qint64, byteCount);
         QFETCH(qsizetype, dataSize);
@@ -255,7 +266,8 @@ private slots:
         QCOMPARE(written.contains("byteCount"), byteCount >= 0);
     }
 
-    void readsLowerCaseIdsAndWritesUpperCase() {
+    void readsLowerCaseIdsAndWritesUpperCase()
+    {
         const auto event = decodeJson<ClaimEvent>(
             R"({"id":"55555555-aaaa-4bbb-8ccc-dddddddddddd","date":0,"action":"a","actorName":"b","note":""})",
             ClaimEvent::fromJson);
@@ -265,7 +277,8 @@ private slots:
         QCOMPARE(event->date, Date(0));
     }
 
-    void amountsStayExact() {
+    void amountsStayExact()
+    {
         const auto payout = decodeJson<Payout>(
             R"({"id":"7A7A7A7A-0000-4000-8000-000000000001","payeeID":"7A7A7A7A-0000-4000-8000-000000000001",
                 "amount":12.34,"date":1,"reference":""})",
@@ -275,7 +288,8 @@ private slots:
         QCOMPARE(payout->amount, *Decimal::fromString(QByteArray("12.34")));
     }
 
-    void claimStatusTexts_data() {
+    void claimStatusTexts_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("status"); // -1: not a status
         QTest::newRow("draft") << u"Draft"_s << int(ClaimStatus::draft);
@@ -290,7 +304,8 @@ private slots:
         QTest::newRow("double space") << u"Changes  Requested"_s << -1;
         QTest::newRow("trailing space") << u"Draft "_s << -1;
     }
-    void claimStatusTexts() {
+    void claimStatusTexts()
+    {
         QFETCH(QString, text);
         QFETCH(int, status);
         const auto parsed = claimStatusFromText(text);
@@ -302,7 +317,8 @@ private slots:
         QCOMPARE(decodeJson<Claim>(json, Claim::fromJson).hasValue(), status >= 0);
     }
 
-    void reviewTransitions() {
+    void reviewTransitions()
+    {
         using S = ClaimStatus;
         const QList<std::pair<S, S>> allowed{
             {S::submitted, S::changesRequested}, {S::submitted, S::approved},
@@ -317,7 +333,8 @@ private slots:
         }
     }
 
-    void reportEntriesWorkInSets() {
+    void reportEntriesWorkInSets()
+    {
         const QUuid id = QUuid::createUuid();
         QSet<ReportEntry> set{
             {id, u"1.1"_s, u"A"_s}, {id, u"1.1"_s, u"A"_s}, {id, u"1.2"_s, u"A"_s}};
@@ -326,14 +343,16 @@ private slots:
         QCOMPARE(BatchReport::stateFromText(u"returned"_s), BatchReport::State::returned);
     }
 
-    void hkdAmountRoundsHalfAwayFromZero() {
+    void hkdAmountRoundsHalfAwayFromZero()
+    {
         Claim claim;
         claim.amount = *Decimal::fromString(QByteArray("10.005"));
         claim.rate = 1;
         QCOMPARE(claim.hkdAmount().toString(), u"10.01"_s);
     }
 
-    void defaultsOfNewRecords() {
+    void defaultsOfNewRecords()
+    {
         Clock::setNow(Date(800000000.5));
         const ClaimEvent event;
         QCOMPARE(event.date, Date(800000000.5));

@@ -18,7 +18,8 @@ const QByteArray minimalFile =
   "phone":"51234567","username":"kaho","accountID":"0A1B2C3D-4E5F-4061-8728-394A5B6C7D8E","fpsName":""},
   "budgets":[],"claims":[]})";
 
-WorkspaceSnapshot snapshotNamed(const QString &budgetName) {
+WorkspaceSnapshot snapshotNamed(const QString &budgetName)
+{
     WorkspaceSnapshot snapshot;
     Budget budget;
     budget.name = budgetName;
@@ -29,7 +30,8 @@ WorkspaceSnapshot snapshotNamed(const QString &budgetName) {
     return snapshot;
 }
 
-QString budgetNameInFile(const QString &path) {
+QString budgetNameInFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return u"<unreadable>"_s;
@@ -39,7 +41,8 @@ QString budgetNameInFile(const QString &path) {
                                                     : u"<invalid>"_s;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
@@ -54,19 +57,22 @@ private:
     QString m_path;
 
 private slots:
-    void init() {
+    void init()
+    {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(u"ws-%1.json"_s.arg(QUuid::createUuid().toString(QUuid::Id128)));
     }
 
-    void loadWithoutFileGivesNothing() {
+    void loadWithoutFileGivesNothing()
+    {
         WorkspacePersistence persistence(m_path);
         const auto loaded = TestSupport::await(persistence.load());
         QVERIFY(loaded.hasValue());
         QVERIFY(!loaded->has_value());
     }
 
-    void loadFailsOnBadFiles_data() {
+    void loadFailsOnBadFiles_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("detail");
         QTest::newRow("empty file") << QByteArray() << u"malformed"_s;
@@ -75,7 +81,8 @@ private slots:
             << QByteArray(minimalFile).replace(R"(,"claims":[])", "") << u"claims: missing"_s;
         QTest::newRow("a list, not an object") << QByteArray("[]") << u"object"_s;
     }
-    void loadFailsOnBadFiles() {
+    void loadFailsOnBadFiles()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, detail);
         QVERIFY(writeFile(m_path, bytes));
@@ -90,7 +97,8 @@ private slots:
         QCOMPARE(file.readAll(), bytes);
     }
 
-    void loadKeepsAbsentCollectionsAbsent() {
+    void loadKeepsAbsentCollectionsAbsent()
+    {
         QVERIFY(writeFile(m_path, minimalFile));
         WorkspacePersistence persistence(m_path);
         const auto loaded = TestSupport::await(persistence.load());
@@ -101,7 +109,8 @@ private slots:
         QCOMPARE(snapshot.profile.username, u"kaho"_s);
     }
 
-    void saveThenLoadGivesTheSameSnapshot() {
+    void saveThenLoadGivesTheSameSnapshot()
+    {
         WorkspacePersistence persistence(m_path);
         const WorkspaceSnapshot snapshot = snapshotNamed(u"Spring"_s);
         QVERIFY(TestSupport::await(persistence.save(snapshot, 1)).hasValue());
@@ -117,20 +126,22 @@ private slots:
 
     // The guest's file lives in the shared temporary folder: neither a new
     // file nor one that was readable by others stays readable by others.
-    void savedFileIsOwnerOnly() {
+    void savedFileIsOwnerOnly()
+    {
         WorkspacePersistence persistence(m_path);
         QVERIFY(TestSupport::await(persistence.save(snapshotNamed(u"Spring"_s), 1)).hasValue());
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                QFileDevice::ReadUser | QFileDevice::WriteUser;
         QCOMPARE(QFile::permissions(m_path), ownerOnly);
 
-        QVERIFY(QFile::setPermissions(m_path, ownerOnly | QFileDevice::ReadGroup |
-                                                  QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(m_path,
+                                      ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QVERIFY(TestSupport::await(persistence.save(snapshotNamed(u"Summer"_s), 2)).hasValue());
         QCOMPARE(QFile::permissions(m_path), ownerOnly);
     }
 
-    void revisionGuard_data() {
+    void revisionGuard_data()
+    {
         QTest::addColumn<QList<qint64>>("revisions");
         QTest::addColumn<QString>("expected");
         QTest::newRow("same revision twice writes once") << QList<qint64>{1, 1} << u"r1#0"_s;
@@ -138,7 +149,8 @@ private slots:
         QTest::newRow("increasing") << QList<qint64>{1, 2, 5} << u"r5#2"_s;
         QTest::newRow("zero never writes") << QList<qint64>{0} << u"<unreadable>"_s;
     }
-    void revisionGuard() {
+    void revisionGuard()
+    {
         QFETCH(QList<qint64>, revisions);
         QFETCH(QString, expected);
         WorkspacePersistence persistence(m_path);
@@ -152,7 +164,8 @@ private slots:
 
     // Saves started together reach the queue in call order; whatever order
     // they finish in, the newest revision is what stays in the file.
-    void overlappingSavesKeepTheNewest() {
+    void overlappingSavesKeepTheNewest()
+    {
         WorkspacePersistence persistence(m_path);
         std::vector<QCoro::Task<Expected<Success, WorkspaceFileError>>> saves;
         for (qint64 revision : {4, 7, 5, 6, 2})
@@ -165,7 +178,8 @@ private slots:
         QCOMPARE(budgetNameInFile(m_path), u"r7"_s);
     }
 
-    void failedWriteKeepsTheGuard() {
+    void failedWriteKeepsTheGuard()
+    {
         // A folder where the file should be: the replacement cannot happen.
         QVERIFY(QDir().mkpath(m_path));
         WorkspacePersistence persistence(m_path);
@@ -178,7 +192,8 @@ private slots:
         QCOMPARE(budgetNameInFile(m_path), u"kept"_s);
     }
 
-    void snapshotThatCannotBeWrittenLeavesTheFile() {
+    void snapshotThatCannotBeWrittenLeavesTheFile()
+    {
         WorkspacePersistence persistence(m_path);
         QVERIFY(TestSupport::await(persistence.save(snapshotNamed(u"first"_s), 1)).hasValue());
         WorkspaceSnapshot broken = snapshotNamed(u"broken"_s);
@@ -193,7 +208,8 @@ private slots:
         QCOMPARE(budgetNameInFile(m_path), u"second"_s);
     }
 
-    void defaultLocation() {
+    void defaultLocation()
+    {
         QTemporaryDir data;
         QVERIFY(data.isValid());
         const QByteArray previous = qgetenv("XDG_DATA_HOME");
@@ -208,7 +224,8 @@ private slots:
         QVERIFY(!QFile::exists(*location));
     }
 
-    void explicitLocationIsUsedAsIs() {
+    void explicitLocationIsUsedAsIs()
+    {
         WorkspacePersistence persistence(m_dir.filePath(u"missing/folder/ws.json"_s));
         const auto location = TestSupport::await(persistence.fileURL());
         QVERIFY(location.hasValue());
@@ -217,7 +234,8 @@ private slots:
     }
 
     // The object may go while a save it started is still queued.
-    void destroyedWhileSaving() {
+    void destroyedWhileSaving()
+    {
         auto persistence = std::make_unique<WorkspacePersistence>(m_path);
         auto save = persistence->save(snapshotNamed(u"last"_s), 1);
         persistence.reset();

@@ -17,20 +17,24 @@ using namespace ReportPackage;
 
 constexpr qint64 MB = 1024 * 1024;
 
-Decimal dec(const char *text) {
+Decimal dec(const char *text)
+{
     return *Decimal::fromString(QByteArray(text));
 }
 
-Date hongKong(int y, int mo, int d, int h = 12, int mi = 0) {
+Date hongKong(int y, int mo, int d, int h = 12, int mi = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), hongKongTimeZone()));
 }
 
 // A fixed id whose text sorts by `n`.
-QUuid idNumber(int n) {
+QUuid idNumber(int n)
+{
     return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
 }
 
-ClaimAttachment attachment(const QString &category, const QString &name, qint64 size) {
+ClaimAttachment attachment(const QString &category, const QString &name, qint64 size)
+{
     ClaimAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
@@ -41,7 +45,8 @@ ClaimAttachment attachment(const QString &category, const QString &name, qint64 
 
 // An attachment whose bytes are inline, as the archive assembly reads them.
 ClaimAttachment inlineAttachment(const QString &category, const QString &name, qsizetype size,
-                                 bool recordSize = true) {
+                                 bool recordSize = true)
+{
     ClaimAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
@@ -55,7 +60,8 @@ ClaimAttachment inlineAttachment(const QString &category, const QString &name, q
 }
 
 Claim claim(std::optional<QString> category, const Date &date = hongKong(2024, 3, 5),
-            const char *amount = "100", QList<ClaimAttachment> attachments = {}) {
+            const char *amount = "100", QList<ClaimAttachment> attachments = {})
+{
     Claim c;
     c.id = QUuid::createUuid();
     c.budgetID = idNumber(900);
@@ -76,21 +82,24 @@ const BudgetNameLookup budgetName = [](const QUuid &) {
     return QStringLiteral("预算 A");
 };
 
-QStringList codes(const QList<Plan> &plans) {
+QStringList codes(const QList<Plan> &plans)
+{
     QStringList result;
     for (const ReportEntry &entry : entries(plans))
         result.append(entry.code);
     return result;
 }
 
-QStringList codes(const QList<ReportEntry> &entries) {
+QStringList codes(const QList<ReportEntry> &entries)
+{
     QStringList result;
     for (const ReportEntry &entry : entries)
         result.append(entry.code);
     return result;
 }
 
-QStringList fileNames(const QList<File> &files) {
+QStringList fileNames(const QList<File> &files)
+{
     QStringList result;
     for (const File &file : files)
         result.append(file.name);
@@ -99,7 +108,8 @@ QStringList fileNames(const QList<File> &files) {
 
 // The package's archive as the download writes it: the summary first, then
 // every file under its planned path.
-QByteArray packageArchive(const Plan &plan) {
+QByteArray packageArchive(const Plan &plan)
+{
     QList<ZipArchive::Entry> entries{
         {QStringLiteral("summary.csv"), summaryCSV(plan.items, budgetName)}};
     for (const Item &item : plan.items) {
@@ -112,7 +122,8 @@ QByteArray packageArchive(const Plan &plan) {
 
 // The splitting rule written the slow, obvious way: rebuild the whole
 // candidate for every claim. The planner must decide exactly as this does.
-QList<Plan> referenceSplit(const QList<Claim> &claims) {
+QList<Plan> referenceSplit(const QList<Claim> &claims)
+{
     QList<Plan> result;
     QList<Claim> current;
     qint64 start = 1;
@@ -135,7 +146,8 @@ QList<Plan> referenceSplit(const QList<Claim> &claims) {
     return result;
 }
 
-QString describe(const QList<Plan> &plans) {
+QString describe(const QList<Plan> &plans)
+{
     QStringList lines;
     for (const Plan &plan : plans)
         lines.append(plan.name + QLatin1Char(' ') + QString::number(plan.byteCount) +
@@ -149,12 +161,14 @@ class TestReportPackage : public QObject {
     Q_OBJECT
 
 private slots:
-    void noClaimsNoPlans() {
+    void noClaimsNoPlans()
+    {
         QVERIFY(plans({}, budgetName).isEmpty());
         QVERIFY(entries(plans({}, budgetName)).isEmpty());
     }
 
-    void defaultCategoryComesFirstAndNamesSections() {
+    void defaultCategoryComesFirstAndNamesSections()
+    {
         const QList<Claim> claims{claim(QStringLiteral("Travel"), hongKong(2024, 3, 1), "10"),
                                   claim(QStringLiteral("  "), hongKong(2024, 3, 2), "20.5"),
                                   claim(QStringLiteral("AI tools"), hongKong(2024, 3, 3), "30")};
@@ -170,7 +184,8 @@ private slots:
         QCOMPARE(entries(result)[0].category, QStringLiteral("AI tools"));
     }
 
-    void claimOrder_data() {
+    void claimOrder_data()
+    {
         QTest::addColumn<Claim>("first");
         QTest::addColumn<Claim>("second");
         QTest::newRow("numbers compare as numbers")
@@ -188,7 +203,8 @@ private slots:
         high.id = idNumber(2);
         QTest::newRow("same date by id text") << low << high;
     }
-    void claimOrder() {
+    void claimOrder()
+    {
         QFETCH(Claim, first);
         QFETCH(Claim, second);
         QVERIFY(ReportPackage::claimOrder(first, second));
@@ -196,7 +212,8 @@ private slots:
         QCOMPARE(sortedClaims({second, first}).first().id, first.id);
     }
 
-    void labelsEqualButForCaseKeepOrderInSeparateSections() {
+    void labelsEqualButForCaseKeepOrderInSeparateSections()
+    {
         // Later dates first: only the input order keeps them as they are.
         const QList<Claim> claims{claim(QStringLiteral("travel"), hongKong(2024, 3, 9)),
                                   claim(QStringLiteral("Travel"), hongKong(2024, 3, 5)),
@@ -211,7 +228,8 @@ private slots:
         QCOMPARE(categories, QStringList({"travel", "Travel", "TRAVEL"}));
     }
 
-    void itemFiles_data() {
+    void itemFiles_data()
+    {
         QTest::addColumn<QList<ClaimAttachment>>("attachments");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("receipt and two rate proofs")
@@ -236,7 +254,8 @@ private slots:
             << QStringList{"1.2_Receipt.pdf", "1.2_Supporting-Document_1.evil",
                            "1.2_Supporting-Document_2.abcdefghij", "1.2_Supporting-Document_3"};
     }
-    void itemFiles() {
+    void itemFiles()
+    {
         QFETCH(QList<ClaimAttachment>, attachments);
         QFETCH(QStringList, names);
         Claim c = claim(std::nullopt, hongKong(2024, 3, 5), "200", attachments);
@@ -247,13 +266,15 @@ private slots:
             QCOMPARE(file.path, QStringLiteral("1.2_HKD1560.00"));
     }
 
-    void claimWithoutAttachmentsStillGetsACode() {
+    void claimWithoutAttachmentsStillGetsACode()
+    {
         const QList<Plan> result = plans({claim(std::nullopt)}, budgetName);
         QCOMPARE(codes(result), QStringList{"1.1"});
         QVERIFY(result[0].items[0].files.isEmpty());
     }
 
-    void folderAndAmountTexts_data() {
+    void folderAndAmountTexts_data()
+    {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("folder");
         QTest::newRow("spaces") << QStringLiteral("AI tools") << QStringLiteral("AI-tools");
@@ -263,13 +284,15 @@ private slots:
                                                    << QStringLiteral("a-b-c-d-e-f-g-h-i-j-k");
         QTest::newRow("nothing left") << QStringLiteral("/ / \\") << QStringLiteral("Untitled");
     }
-    void folderAndAmountTexts() {
+    void folderAndAmountTexts()
+    {
         QFETCH(QString, label);
         QFETCH(QString, folder);
         QCOMPARE(sanitizedFolderName(label), folder);
     }
 
-    void sectionFolderCarriesNumberAndTotal() {
+    void sectionFolderCarriesNumberAndTotal()
+    {
         const Plan plan =
             makeSections({claim(QStringLiteral("/ /"), hongKong(2024, 3, 5), "12")}, 4, budgetName);
         QCOMPARE(plan.sections[0].folder, QStringLiteral("4_Untitled_HKD12.00"));
@@ -278,7 +301,8 @@ private slots:
         QCOMPARE(amountText(dec("-3.455")), QStringLiteral("-3.46"));
     }
 
-    void packagesSplitAtTheSizeLimit() {
+    void packagesSplitAtTheSizeLimit()
+    {
         // 3 MB, 3 MB and 1 MB: the second does not fit beside the first.
         const QList<Claim> claims{claim(std::nullopt, hongKong(2024, 3, 1), "1",
                                         {attachment("Receipt", "a.pdf", 3 * MB)}),
@@ -307,7 +331,8 @@ private slots:
         QCOMPARE(codes(big), QStringList({"1.1", "2.1"}));
     }
 
-    void packageMayBeExactlyAtTheLimit() {
+    void packageMayBeExactlyAtTheLimit()
+    {
         QList<Claim> claims{claim(std::nullopt, hongKong(2024, 3, 1), "1",
                                   {attachment("Receipt", "a.pdf", 2 * MB)}),
                             claim(std::nullopt, hongKong(2024, 3, 2), "2",
@@ -323,7 +348,8 @@ private slots:
         QCOMPARE(result.size(), 2);
     }
 
-    void splitDecidesAsRebuildingEveryCandidateWould() {
+    void splitDecidesAsRebuildingEveryCandidateWould()
+    {
         // Many claims, mixed categories (one that changes only in case),
         // sizes, negative and foreign amounts, Chinese names: the running
         // size must match a full rebuild at every step.
@@ -356,7 +382,8 @@ private slots:
             QVERIFY(plan.byteCount <= maxPackageBytes);
     }
 
-    void runningSizeIsExactAtTheLimit() {
+    void runningSizeIsExactAtTheLimit()
+    {
         // Random packages topped up by one last claim to exactly the limit,
         // then one byte past it. The last claim either opens a section or
         // joins one, and its amount changes the widths of the totals.
@@ -397,7 +424,8 @@ private slots:
         }
     }
 
-    void byteCountIsTheArchiveLength() {
+    void byteCountIsTheArchiveLength()
+    {
         // Inline data, with and without a recorded size, multi-byte names.
         const QList<Claim> claims{
             claim(std::nullopt, hongKong(2024, 3, 1), "12.5",
@@ -440,7 +468,8 @@ private slots:
                          "2_餐饮-Meals_HKD-6.00/2.1_HKD-7.00/2.1_Exchange-Rate-Evidence.jpeg"}));
     }
 
-    void entriesKeepingCodesNeverReuseACode() {
+    void entriesKeepingCodesNeverReuseACode()
+    {
         Claim kept1 = claim(std::nullopt);
         Claim dropped = claim(std::nullopt);
         Claim kept2 = claim(QStringLiteral("Travel"));
@@ -464,7 +493,8 @@ private slots:
         QCOMPARE(kept->at(0).sections[2].folder, QStringLiteral("3_Hotel_HKD100.00"));
     }
 
-    void codeNumbers_data() {
+    void codeNumbers_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::addColumn<qint64>("major");
         QTest::addColumn<qint64>("minor");
@@ -476,14 +506,16 @@ private slots:
         QTest::newRow("overflow") << "99999999999999999999.1" << qint64(0) << qint64(1);
         QTest::newRow("space is not a digit") << " 5.1" << qint64(0) << qint64(1);
     }
-    void codeNumbers() {
+    void codeNumbers()
+    {
         QFETCH(QString, code);
         QFETCH(qint64, major);
         QFETCH(qint64, minor);
         QCOMPARE(ReportPackage::codeNumbers(code), std::make_pair(major, minor));
     }
 
-    void plansKeepingCodesFollowTheCodes() {
+    void plansKeepingCodesFollowTheCodes()
+    {
         Claim a = claim(std::nullopt, hongKong(2024, 3, 1), "1",
                         {attachment("Receipt", "a.pdf", 3 * MB)});
         Claim b = claim(std::nullopt, hongKong(2024, 3, 2), "2",
@@ -505,7 +537,8 @@ private slots:
         QCOMPARE(result->at(1).name, QStringLiteral("Attachment-2.zip"));
     }
 
-    void storedCodesThatAreNotNumbersRefuseTheExport_data() {
+    void storedCodesThatAreNotNumbersRefuseTheExport_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::newRow("climbs out") << "../../x";
         QTest::newRow("folder inside") << "1.1/../..";
@@ -515,7 +548,8 @@ private slots:
         QTest::newRow("sign") << "-1.1";
         QTest::newRow("wide digits") << "１.1";
     }
-    void storedCodesThatAreNotNumbersRefuseTheExport() {
+    void storedCodesThatAreNotNumbersRefuseTheExport()
+    {
         QFETCH(QString, code);
         const Claim c =
             claim(std::nullopt, hongKong(2024, 3, 1), "1", {attachment("Receipt", "a.pdf", 10)});
@@ -524,7 +558,8 @@ private slots:
         QVERIFY(result.error().message.contains(code));
     }
 
-    void summaryIsByteExact() {
+    void summaryIsByteExact()
+    {
         Claim c =
             claim(std::nullopt,
                   Date::fromDateTime(QDateTime(QDate(2024, 3, 4), QTime(20, 0), QTimeZone::utc())),
@@ -555,14 +590,16 @@ private slots:
         tzset();
     }
 
-    void summaryOfNoItems() {
+    void summaryOfNoItems()
+    {
         const QByteArray csv = summaryCSV({}, budgetName);
         QVERIFY(csv.endsWith("\r\n\"Total\",\"\",\"\",\"0 claims\",\"\",\"\",\"\",\"\",\"\",\"\","
                              "\"\",\"0.00\",\"\",\"\""));
         QCOMPARE(csv.count("\r\n"), 1);
     }
 
-    void summaryCellsAreGuardedAndQuoted_data() {
+    void summaryCellsAreGuardedAndQuoted_data()
+    {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<bool>("giftCard");
@@ -580,7 +617,8 @@ private slots:
             << QByteArray("\"a\r\nb\",\"Mary Chan\",\"1234567890\",\"2024-03-05\","
                           "\"Credit Card\",\"HKD\",\"1500\",\"1\",\"1500.00\"");
     }
-    void summaryCellsAreGuardedAndQuoted() {
+    void summaryCellsAreGuardedAndQuoted()
+    {
         QFETCH(QString, title);
         QFETCH(QString, amount);
         QFETCH(bool, giftCard);

@@ -17,17 +17,20 @@
 
 namespace {
 
-Date hongKong(int y, int mo, int d, int h, int mi, int s) {
+Date hongKong(int y, int mo, int d, int h, int mi, int s)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), hongKongTimeZone()));
 }
 
-Date utc(int y, int mo, int d, int h, int mi, int s) {
+Date utc(int y, int mo, int d, int h, int mi, int s)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()));
 }
 
 // CRC-32 computed the long way, through the 256-entry table of the
 // reflected polynomial, to check the library routine against.
-std::uint32_t tableCrc(const QByteArray &data) {
+std::uint32_t tableCrc(const QByteArray &data)
+{
     std::uint32_t table[256];
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
@@ -44,7 +47,8 @@ std::uint32_t tableCrc(const QByteArray &data) {
 // Two entries stamped 2024-03-05 14:07:09 in Hong Kong, laid out by hand
 // from the format: DOS time 14·2048 + 7·32 + 9/2 = 0x70E4, DOS date
 // 44·512 + 3·32 + 5 = 0x5865; "目录/空" is 10 UTF-8 bytes.
-QByteArray handMadeArchive() {
+QByteArray handMadeArchive()
+{
     const QByteArray chineseName = QByteArray::fromHex("e79baee5bd952fe7a9ba");
     QByteArray expected;
     // Local record of "a.txt" with "abc".
@@ -67,7 +71,8 @@ QByteArray handMadeArchive() {
     return expected;
 }
 
-QList<ZipArchive::Entry> handMadeEntries() {
+QList<ZipArchive::Entry> handMadeEntries()
+{
     return {{QStringLiteral("a.txt"), QByteArrayLiteral("abc")},
             {QStringLiteral("目录/空"), QByteArray()}};
 }
@@ -77,16 +82,19 @@ QList<ZipArchive::Entry> handMadeEntries() {
 class Unreadable {
 public:
     explicit Unreadable(qint64 size)
-        : m_size(size) {
+        : m_size(size)
+    {
         m_base = mmap(nullptr, size_t(size), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                       -1, 0);
     }
-    ~Unreadable() {
+    ~Unreadable()
+    {
         if (m_base != MAP_FAILED)
             munmap(m_base, size_t(m_size));
     }
     [[nodiscard]] bool isValid() const { return m_base != MAP_FAILED; }
-    [[nodiscard]] QByteArray bytes(qint64 size) const {
+    [[nodiscard]] QByteArray bytes(qint64 size) const
+    {
         return QByteArray::fromRawData(static_cast<const char *>(m_base), qsizetype(size));
     }
 
@@ -110,13 +118,15 @@ class TestZipArchive : public QObject {
     Q_OBJECT
 
 private slots:
-    void emptyArchiveIsTheEndRecordAlone() {
+    void emptyArchiveIsTheEndRecordAlone()
+    {
         const auto bytes = ZipArchive::archive({}, hongKong(2024, 3, 5, 14, 7, 9));
         QVERIFY(bytes.hasValue());
         QCOMPARE(*bytes, QByteArray::fromHex("504b0506") + QByteArray(18, '\0'));
     }
 
-    void crcMatchesTheTableDefinition_data() {
+    void crcMatchesTheTableDefinition_data()
+    {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<quint32>("expected");
         QTest::newRow("empty") << QByteArray() << quint32(0);
@@ -126,14 +136,16 @@ private slots:
             every.append(char((i * 7 + i / 256) & 0xFF));
         QTest::newRow("every byte value") << every << tableCrc(every);
     }
-    void crcMatchesTheTableDefinition() {
+    void crcMatchesTheTableDefinition()
+    {
         QFETCH(QByteArray, data);
         QFETCH(quint32, expected);
         QCOMPARE(quint32(ZipArchive::crc32(data)), expected);
         QCOMPARE(quint32(ZipArchive::crc32(data)), tableCrc(data));
     }
 
-    void dosDateTimeInHongKong_data() {
+    void dosDateTimeInHongKong_data()
+    {
         QTest::addColumn<Date>("when");
         QTest::addColumn<int>("yearOffset");
         QTest::addColumn<int>("month");
@@ -157,7 +169,8 @@ private slots:
             << hongKong(2024, 3, 5, 14, 7, 59).addingSeconds(0.9999) << 44 << 3 << 5 << 14 << 7
             << 29;
     }
-    void dosDateTimeInHongKong() {
+    void dosDateTimeInHongKong()
+    {
         QFETCH(Date, when);
         QFETCH(int, yearOffset);
         QFETCH(int, month);
@@ -176,7 +189,8 @@ private slots:
         QCOMPARE(int(time & 0x1F), halfSeconds);
     }
 
-    void layoutMatchesHandMadeBytesInAnyZone() {
+    void layoutMatchesHandMadeBytesInAnyZone()
+    {
         const QByteArray expected = handMadeArchive();
         QCOMPARE(expected.size(), (76 + 5 + 5 + 3) + (76 + 10 + 10 + 0) + 22);
         const QByteArray savedZone = qgetenv("TZ");
@@ -193,7 +207,8 @@ private slots:
         tzset();
     }
 
-    void sameNamesIsRefusedButSimilarNamesAreKept() {
+    void sameNamesIsRefusedButSimilarNamesAreKept()
+    {
         const Date when = hongKong(2024, 3, 5, 14, 7, 9);
         const auto twice = ZipArchive::archive(
             {{QStringLiteral("1_A/x.pdf"), "1"}, {QStringLiteral("1_A/x.pdf"), "2"}}, when);
@@ -206,7 +221,8 @@ private slots:
         QVERIFY(similar.hasValue());
     }
 
-    void unsafeNamesAreRefused_data() {
+    void unsafeNamesAreRefused_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("refused");
         QTest::newRow("parent folder") << QStringLiteral("../x.pdf") << true;
@@ -222,7 +238,8 @@ private slots:
         QTest::newRow("Chinese folders")
             << QStringLiteral("1_餐饮_HKD1.00/1.1_Receipt.pdf") << false;
     }
-    void unsafeNamesAreRefused() {
+    void unsafeNamesAreRefused()
+    {
         QFETCH(QString, path);
         QFETCH(bool, refused);
         const auto result = ZipArchive::archive({{QStringLiteral("summary.csv"), "x"}, {path, "y"}},
@@ -232,7 +249,8 @@ private slots:
             QCOMPARE(result.error().reason, ZipArchive::Error::Reason::UnsafeName);
     }
 
-    void formatLimitsAreRefusedNotWrapped() {
+    void formatLimitsAreRefusedNotWrapped()
+    {
         const Date when = hongKong(2024, 3, 5, 14, 7, 9);
 
         // 65,535 entries fit; one more does not.
@@ -264,7 +282,8 @@ private slots:
                 .hasValue());
     }
 
-    void sizesBeyondFourGigabytesAreRefusedBeforeReading() {
+    void sizesBeyondFourGigabytesAreRefusedBeforeReading()
+    {
         const qint64 fourGiB = 0x100000000LL;
         const Unreadable space(fourGiB + 1);
         if (!space.isValid())
@@ -284,7 +303,8 @@ private slots:
         QCOMPARE(sumTooLarge.error().reason, ZipArchive::Error::Reason::ArchiveTooLarge);
     }
 
-    void outsideReadersAcceptTheArchive() {
+    void outsideReadersAcceptTheArchive()
+    {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QByteArray big(300000, '\0');

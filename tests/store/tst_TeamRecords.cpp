@@ -11,11 +11,13 @@ const QByteArray teamText =
     R"({"id":"team-7","name":"Lab","administratorIDs":["5E2C7A10-1B9F-4E55-9A2D-0C6B7F3A9E11"],
     "canManage":true,"membershipStatus":"active","applications":[APPS] MORE})";
 
-QByteArray team(const QByteArray &applications, const QByteArray &more = {}) {
+QByteArray team(const QByteArray &applications, const QByteArray &more = {})
+{
     return QByteArray(teamText).replace("APPS", applications).replace(" MORE", more);
 }
 
-template <typename T> QByteArray failure(const Expected<T, JsonError> &result) {
+template <typename T> QByteArray failure(const Expected<T, JsonError> &result)
+{
     return result ? QByteArray() : result.error().text().toUtf8();
 }
 
@@ -25,7 +27,8 @@ class TestTeamRecords : public QObject {
     Q_OBJECT
 
 private slots:
-    void teamRoundTrips_data() {
+    void teamRoundTrips_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("no applications, no personal flag") << team({});
         QTest::newRow("personal space") << team({}, R"(,"isPersonalSpace":true)");
@@ -37,14 +40,16 @@ private slots:
                 "profile":{"firstName":"Ka Ho","lastName":"Lee","studentNumber":"123456","phone":"51234567",
                   "username":"kaho","accountID":"0A1B2C3D-4E5F-4061-8728-394A5B6C7D8E","fpsName":"LEE KA HO"}})");
     }
-    void teamRoundTrips() {
+    void teamRoundTrips()
+    {
         QFETCH(QByteArray, text);
         const auto decoded = decodeJson<CloudTeam>(text, CloudTeam::fromJson);
         QVERIFY2(decoded, failure(decoded).constData());
         QCOMPARE(Json::write(decoded->toJson()), Json::write(*Json::parseObject(text)));
     }
 
-    void teamDefaultsAndNormalisation() {
+    void teamDefaultsAndNormalisation()
+    {
         const auto decoded = decodeJson<CloudTeam>(
             team(
                 R"({"userID":"0A1B2C3D-4E5F-4061-8728-394A5B6C7D8E","status":"pending","createdAt":0,
@@ -62,7 +67,8 @@ private slots:
         QCOMPARE(application.createdAt, 0.0);
     }
 
-    void teamRequiredKeys_data() {
+    void teamRequiredKeys_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("failingKey");
         QTest::newRow("no canManage")
@@ -74,7 +80,8 @@ private slots:
             << team(R"({"userID":"0A1B2C3D-4E5F-4061-8728-394A5B6C7D8E","status":"pending"})")
             << u"applications[0].createdAt"_s;
     }
-    void teamRequiredKeys() {
+    void teamRequiredKeys()
+    {
         QFETCH(QByteArray, text);
         QFETCH(QString, failingKey);
         const auto decoded = decodeJson<CloudTeam>(text, CloudTeam::fromJson);
@@ -82,7 +89,8 @@ private slots:
         QCOMPARE(decoded.error().path, failingKey);
     }
 
-    void summaryRoundTrips() {
+    void summaryRoundTrips()
+    {
         const QByteArray text =
             R"({"id":"t","name":"Lab","status":"pending","isAdministrator":false})";
         const auto summary = decodeJson<CloudTeamSummary>(text, CloudTeamSummary::fromJson);
@@ -92,7 +100,8 @@ private slots:
                                               CloudTeamSummary::fromJson));
     }
 
-    void mutationWritesOnlyPresentFields() {
+    void mutationWritesOnlyPresentFields()
+    {
         QCOMPARE(Json::write(TeamMutation().toJson()), QByteArray("{}"));
 
         TeamMutation leave;

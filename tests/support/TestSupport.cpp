@@ -3,7 +3,8 @@
 #include <QDir>
 
 namespace TestSupport {
-QString shotsFolder() {
+QString shotsFolder()
+{
     const QString folder = qEnvironmentVariable("VESTRANO_TEST_SHOTS");
     if (!folder.isEmpty())
         QDir().mkpath(folder);

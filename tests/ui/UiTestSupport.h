@@ -19,12 +19,14 @@ namespace UiTest {
 // put into their states with real input events and photographed.
 class Stage : public QWidget {
 public:
-    Stage() {
+    Stage()
+    {
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(320, 120);
     }
 
-    void showActive() {
+    void showActive()
+    {
         // Park the pointer away from every window first: a window that opens
         // under a pointer left there by an earlier test would get an enter
         // event that no later move takes back.
@@ -36,19 +38,22 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.fillRect(rect(), Palette::background());
     }
 };
 
-inline QString accessibleNameOf(QWidget *widget) {
+inline QString accessibleNameOf(QWidget *widget)
+{
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
 // The first widget under `root` whose accessible name is `name`.
-template <typename T = QWidget> T *findByAccessibleName(QWidget *root, const QString &name) {
+template <typename T = QWidget> T *findByAccessibleName(QWidget *root, const QString &name)
+{
     auto candidates = root->findChildren<T *>();
     if (auto *self = qobject_cast<T *>(root))
         candidates.prepend(self);
@@ -89,53 +94,62 @@ inline QAccessible::State accessibleStateOf(QWidget *widget)
 }
 
 // `top` composited over the opaque `bottom`, as the painter does it.
-inline QColor over(const QColor &top, const QColor &bottom) {
+inline QColor over(const QColor &top, const QColor &bottom)
+{
     const qreal a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
                             float(top.greenF() * a + bottom.greenF() * (1 - a)),
                             float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-inline bool near(const QColor &a, const QColor &b, int tolerance = 3) {
+inline bool near(const QColor &a, const QColor &b, int tolerance = 3)
+{
     return std::abs(a.red() - b.red()) <= tolerance &&
            std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-inline QString describe(const QColor &c) {
+inline QString describe(const QColor &c)
+{
     return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
-inline QImage grab(QWidget *widget) {
+inline QImage grab(QWidget *widget)
+{
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The colour at `pos` of `widget` as it appears on its window.
-inline QColor pixelOf(QWidget *widget, QPoint pos) {
+inline QColor pixelOf(QWidget *widget, QPoint pos)
+{
     QWidget *window = widget->window();
     const QImage image = grab(window);
     return image.pixelColor(widget->mapTo(window, pos));
 }
 
-inline void hover(QWidget *widget, QPoint pos = QPoint(-1, -1)) {
+inline void hover(QWidget *widget, QPoint pos = QPoint(-1, -1))
+{
     QTest::mouseMove(widget, pos.x() < 0 ? widget->rect().center() : pos);
     QCoreApplication::processEvents();
 }
 
 // Moves the pointer to a corner of the window, away from every control.
-inline void unhover(QWidget *window) {
+inline void unhover(QWidget *window)
+{
     QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
     QCoreApplication::processEvents();
 }
 
 // Gives `widget` keyboard focus as the Tab key would.
-inline void tabFocus(QWidget *widget) {
+inline void tabFocus(QWidget *widget)
+{
     widget->clearFocus();
     widget->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
 }
 
-inline void saveShot(const QImage &image, const QString &name) {
+inline void saveShot(const QImage &image, const QString &name)
+{
     const QString folder = TestSupport::shotsFolder();
     if (!folder.isEmpty())
         QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));

@@ -14,7 +14,8 @@ const QList<State> allStates = {State::rest,           State::hovered,        St
                                 State::focused,        State::focusedHovered, State::disabled,
                                 State::disabledHovered};
 
-QString stateName(State state) {
+QString stateName(State state)
+{
     switch (state) {
     case State::rest:
         return QStringLiteral("rest");
@@ -38,7 +39,8 @@ QString stateName(State state) {
 // destructive button that was given the secondary kind.
 enum class Variant { primary, secondary, danger, destructiveSecondary };
 
-QString variantName(Variant variant) {
+QString variantName(Variant variant)
+{
     switch (variant) {
     case Variant::primary:
         return QStringLiteral("primary");
@@ -52,7 +54,8 @@ QString variantName(Variant variant) {
     return {};
 }
 
-void configure(AppButton *button, Variant variant) {
+void configure(AppButton *button, Variant variant)
+{
     switch (variant) {
     case Variant::primary:
         button->setKind(AppButtonKind::primary);
@@ -77,7 +80,8 @@ struct Expected {
     qreal opacity = 1;
 };
 
-Expected expectedLook(Variant variant, State state, Scheme scheme) {
+Expected expectedLook(Variant variant, State state, Scheme scheme)
+{
     const QColor accent = Palette::color(PaletteRole::accent, scheme);
     const QColor surface = Palette::color(PaletteRole::surface, scheme);
     const QColor red = Palette::systemRed(scheme);
@@ -132,13 +136,15 @@ Expected expectedLook(Variant variant, State state, Scheme scheme) {
     return {};
 }
 
-QColor faded(QColor c, qreal opacity) {
+QColor faded(QColor c, qreal opacity)
+{
     c.setAlphaF(float(c.alphaF() * opacity));
     return c;
 }
 
 // Puts `button` (shown on `stage`) into `state` with real input.
-void enter(UiTest::Stage &stage, AppButton *button, State state) {
+void enter(UiTest::Stage &stage, AppButton *button, State state)
+{
     button->setEnabled(state != State::disabled && state != State::disabledHovered);
     const bool hovered = state == State::hovered || state == State::pressed ||
                          state == State::focusedHovered || state == State::disabledHovered;
@@ -152,7 +158,8 @@ void enter(UiTest::Stage &stage, AppButton *button, State state) {
         QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
 }
 
-void leave(UiTest::Stage &stage, AppButton *button, State state) {
+void leave(UiTest::Stage &stage, AppButton *button, State state)
+{
     if (state == State::pressed)
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
     button->clearFocus();
@@ -166,12 +173,14 @@ class TestAppButton : public QObject {
 
 private slots:
     void initTestCase() { Animations::setReducedMotion(true); }
-    void cleanup() {
+    void cleanup()
+    {
         Appearance::setOverride(std::nullopt);
         Animations::setReducedMotion(true);
     }
 
-    void fillsAndBordersFollowTheTable_data() {
+    void fillsAndBordersFollowTheTable_data()
+    {
         QTest::addColumn<int>("scheme");
         QTest::addColumn<int>("variant");
         QTest::addColumn<int>("state");
@@ -187,7 +196,8 @@ private slots:
             }
         }
     }
-    void fillsAndBordersFollowTheTable() {
+    void fillsAndBordersFollowTheTable()
+    {
         QFETCH(int, scheme);
         QFETCH(int, variant);
         QFETCH(int, state);
@@ -220,7 +230,8 @@ private slots:
                                 .arg(UiTest::describe(borderSeen), UiTest::describe(borderPixel))));
     }
 
-    void destructiveRoleDrawsAsDanger() {
+    void destructiveRoleDrawsAsDanger()
+    {
         AppButton button(QStringLiteral("删除"), {AppButtonKind::secondary, false});
         button.setRole(ButtonRole::destructive);
         QCOMPARE(button.effectiveKind(), AppButtonKind::danger);
@@ -232,7 +243,8 @@ private slots:
         QCOMPARE(primary.textColor(), QColor(Qt::white));
     }
 
-    void disabledButtonShowsNoHoverAndDefaultPointer() {
+    void disabledButtonShowsNoHoverAndDefaultPointer()
+    {
         UiTest::Stage stage;
         auto *button = new AppButton(QStringLiteral("提交"), &stage);
         button->move(12, 12);
@@ -262,7 +274,8 @@ private slots:
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
     }
 
-    void focusBorderBeatsHover() {
+    void focusBorderBeatsHover()
+    {
         UiTest::Stage stage;
         auto *button = new AppButton(QStringLiteral("取消"), &stage);
         button->move(12, 12);
@@ -276,7 +289,8 @@ private slots:
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
     }
 
-    void clickDoesNotTakeFocusButTabDoes() {
+    void clickDoesNotTakeFocusButTabDoes()
+    {
         UiTest::Stage stage;
         auto *layout = new QHBoxLayout(&stage);
         auto *first = new AppButton(QStringLiteral("一"), &stage);
@@ -291,7 +305,8 @@ private slots:
         QVERIFY(second->hasFocus());
     }
 
-    void heightsAndWidths_data() {
+    void heightsAndWidths_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("large");
@@ -309,7 +324,8 @@ private slots:
         QTest::newRow("symbol only") << ""
                                      << "plus" << false << 36 << symbolOnly;
     }
-    void heightsAndWidths() {
+    void heightsAndWidths()
+    {
         QFETCH(QString, text);
         QFETCH(QString, symbol);
         QFETCH(bool, large);
@@ -333,14 +349,16 @@ private slots:
             QVERIFY(button->width() > 36);
     }
 
-    void longLabelsWidenWithoutLimit() {
+    void longLabelsWidenWithoutLimit()
+    {
         AppButton shortButton(QStringLiteral("好"));
         AppButton longButton(QString(40, QChar(u'长')));
         QVERIFY(longButton.sizeHint().width() > 40 * 10);
         QVERIFY(longButton.sizeHint().width() > shortButton.sizeHint().width());
     }
 
-    void keyboardActivates() {
+    void keyboardActivates()
+    {
         UiTest::Stage stage;
         auto *button = new AppButton(QStringLiteral("提交"), &stage);
         button->move(12, 12);
@@ -358,7 +376,8 @@ private slots:
         QCOMPARE(clicked.count(), 3);
     }
 
-    void pressedLookLastsWhileDraggedOffButDoesNotClick() {
+    void pressedLookLastsWhileDraggedOffButDoesNotClick()
+    {
         UiTest::Stage stage;
         auto *button = new AppButton(QStringLiteral("提交"), &stage);
         button->move(12, 12);
@@ -375,7 +394,8 @@ private slots:
         QVERIFY(!button->isPressed());
     }
 
-    void accessibleNameAndRole() {
+    void accessibleNameAndRole()
+    {
         UiTest::Stage stage;
         auto *text = new AppButton(QStringLiteral("新建预算"), &stage);
         auto *iconOnly = new AppButton(QString(), &stage);
@@ -403,7 +423,8 @@ private slots:
         QVERIFY(actions->actionNames().isEmpty());
     }
 
-    void hoverEasesOutUnlessMotionIsReduced() {
+    void hoverEasesOutUnlessMotionIsReduced()
+    {
         Animations::setReducedMotion(false);
         UiTest::Stage stage;
         auto *button = new AppButton(QStringLiteral("提交"), &stage);
@@ -435,7 +456,8 @@ private slots:
         QCOMPARE(button->fillColor(), rest);
     }
 
-    void gallery() {
+    void gallery()
+    {
         // Every kind in every state, light and dark, as one picture each.
         struct Row {
             QString title;

@@ -16,16 +16,19 @@
 #include <QTest>
 
 // Failures print the instant in Hong Kong time.
-char *toString(const Date &date) {
+char *toString(const Date &date)
+{
     return QTest::toString(date.toDateTime().toTimeZone(hongKongTimeZone()));
 }
 
 namespace {
-Date hongKong(int y, int mo, int d, int h = 0, int mi = 0) {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), hongKongTimeZone()));
 }
 
-template <typename T = QWidget> T *named(QWidget *root, const QString &name) {
+template <typename T = QWidget> T *named(QWidget *root, const QString &name)
+{
     if (!root)
         return nullptr;
     for (T *child : root->findChildren<T *>()) {
@@ -36,18 +39,21 @@ template <typename T = QWidget> T *named(QWidget *root, const QString &name) {
 }
 
 // How Chinese text reaches a field: committed by the input method.
-void typeThroughInputMethod(QLineEdit *field, const QString &text) {
+void typeThroughInputMethod(QLineEdit *field, const QString &text)
+{
     QInputMethodEvent event;
     event.setCommitString(text);
     QApplication::sendEvent(field, &event);
 }
 
 // Lets the open/close and page fades finish, so pictures show the end state.
-void settle() {
+void settle()
+{
     QTest::qWait(220);
 }
 
-void saveShot(QWidget *widget, const QString &name) {
+void saveShot(QWidget *widget, const QString &name)
+{
     const QString folder = TestSupport::shotsFolder();
     if (folder.isEmpty() || !widget)
         return;
@@ -57,7 +63,8 @@ void saveShot(QWidget *widget, const QString &name) {
 // A small form holding one picker, shown like a screen would show it.
 struct Form {
     Form(const Date &selection, std::optional<CalendarRange> range, bool includesTime,
-         const QString &title = QStringLiteral("截止时间")) {
+         const QString &title = QStringLiteral("截止时间"))
+    {
         window.resize(360, 140);
         auto *layout = new QFormLayout(&window);
         picker = new AppDatePicker(title, selection, range, includesTime, &window);
@@ -66,17 +73,20 @@ struct Form {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
-    void open() {
+    void open()
+    {
         QTest::mouseClick(picker, Qt::LeftButton);
         QVERIFY(picker->isOpen());
         QVERIFY(picker->panel());
         QVERIFY(QTest::qWaitForWindowExposed(picker->panel()->window()));
     }
 
-    [[nodiscard]] QWidget *popup() const {
+    [[nodiscard]] QWidget *popup() const
+    {
         return picker->panel() ? picker->panel()->window() : nullptr;
     }
-    template <typename T = QAbstractButton> T *control(const QString &name) const {
+    template <typename T = QAbstractButton> T *control(const QString &name) const
+    {
         return named<T>(popup(), name);
     }
 
@@ -92,7 +102,8 @@ private slots:
     void init() { Clock::setNow(hongKong(2026, 3, 15, 10, 0)); }
     void cleanup() { Clock::setNow(std::nullopt); }
 
-    void displayText_data() {
+    void displayText_data()
+    {
         QTest::addColumn<Date>("selection");
         QTest::addColumn<bool>("includesTime");
         QTest::addColumn<QString>("text");
@@ -106,7 +117,8 @@ private slots:
         QTest::newRow("morning") << hongKong(2026, 11, 21, 9, 5) << true
                                  << QStringLiteral("2026年11月21日  09:05");
     }
-    void displayText() {
+    void displayText()
+    {
         QFETCH(Date, selection);
         QFETCH(bool, includesTime);
         QFETCH(QString, text);
@@ -118,7 +130,8 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Value), text);
     }
 
-    void pickingADayClosesWithoutTime() {
+    void pickingADayClosesWithoutTime()
+    {
         Form form(hongKong(2026, 3, 20, 9, 30), std::nullopt, false, QStringLiteral("单据日期"));
         QSignalSpy changed(form.picker, &AppDatePicker::selectionChanged);
         form.open();
@@ -138,7 +151,8 @@ private slots:
         QCOMPARE(form.picker->text(), QStringLiteral("2026年3月25日"));
     }
 
-    void withTimeStaysOpenUntilDone() {
+    void withTimeStaysOpenUntilDone()
+    {
         Form form(hongKong(2026, 3, 20, 18, 0), std::nullopt, true);
         form.open();
         QTest::mouseClick(form.control(QStringLiteral("2026年3月2日")), Qt::LeftButton);
@@ -156,7 +170,8 @@ private slots:
         QTRY_VERIFY(!form.popup());
     }
 
-    void typedDateInThePanel() {
+    void typedDateInThePanel()
+    {
         Form form(hongKong(2026, 3, 20, 18, 0),
                   CalendarRange{hongKong(2026, 1, 1), hongKong(2026, 12, 31, 23, 59)}, true);
         form.open();
@@ -184,7 +199,8 @@ private slots:
         QVERIFY(form.picker->isOpen());
     }
 
-    void reopeningStartsFromTheSelection() {
+    void reopeningStartsFromTheSelection()
+    {
         Form form(hongKong(2026, 3, 20, 9, 0), std::nullopt, false);
         form.open();
         QTest::mouseClick(form.control(QStringLiteral("下一页")), Qt::LeftButton);
@@ -216,7 +232,8 @@ private slots:
         QVERIFY(!form.picker->isOpen());
     }
 
-    void outsideTheRange() {
+    void outsideTheRange()
+    {
         Form form(hongKong(2026, 5, 10, 8, 0),
                   CalendarRange{hongKong(2026, 4, 1), hongKong(2026, 6, 30)}, false);
         form.open();
@@ -228,7 +245,8 @@ private slots:
         QVERIFY(form.control(QStringLiteral("2026年4月1日"))->isEnabled());
     }
 
-    void screenshots() {
+    void screenshots()
+    {
         if (TestSupport::shotsFolder().isEmpty())
             QSKIP("VESTRANO_TEST_SHOTS is not set");
 

@@ -26,7 +26,8 @@ public:
     bool enableAnimations = false;
 
 public slots:
-    QDBusVariant Read(const QString &ns, const QString &key) {
+    QDBusVariant Read(const QString &ns, const QString &key)
+    {
         // The portal wraps the value in a second variant.
         if (ns == QLatin1String("org.freedesktop.appearance") &&
             key == QLatin1String("color-scheme"))
@@ -42,7 +43,8 @@ class TestAppearance : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             QSKIP("no session bus; run through scripts/test");
@@ -51,7 +53,8 @@ private slots:
             QSKIP("a real desktop portal owns the name on this bus");
     }
 
-    void desktopPreferenceDecides() {
+    void desktopPreferenceDecides()
+    {
         // The window colour says light; the desktop prefers dark and wins.
         QCOMPARE(
             Appearance::schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window)),
@@ -62,7 +65,8 @@ private slots:
         QTRY_VERIFY(Animations::reducedMotion());
     }
 
-    void changesArriveWhileRunning() {
+    void changesArriveWhileRunning()
+    {
         QSignalSpy changed(Appearance::instance(), &Appearance::changed);
         auto announce = [](uint value) {
             QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface,
@@ -81,14 +85,16 @@ private slots:
         QTRY_COMPARE(Appearance::current(), Scheme::light);
     }
 
-    void overrideBeatsTheDesktop() {
+    void overrideBeatsTheDesktop()
+    {
         Appearance::setOverride(Scheme::dark);
         QCOMPARE(Appearance::current(), Scheme::dark);
         Appearance::setOverride(std::nullopt);
         QCOMPARE(Appearance::current(), Scheme::light);
     }
 
-    void appsOwnMotionChoiceBeatsTheDesktop() {
+    void appsOwnMotionChoiceBeatsTheDesktop()
+    {
         Animations::setReducedMotion(false);
         QVERIFY(!Animations::reducedMotion());
         Animations::setDesktopReducedMotion(true);

@@ -5,24 +5,29 @@
 #include <QTest>
 
 // Failures print the instant in Hong Kong time.
-char *toString(const Date &date) {
+char *toString(const Date &date)
+{
     return QTest::toString(date.toDateTime().toTimeZone(hongKongTimeZone()));
 }
 
 namespace {
-Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), hongKongTimeZone()));
 }
 
-QDateTime wall(const Date &date) {
+QDateTime wall(const Date &date)
+{
     return date.toDateTime().toTimeZone(hongKongTimeZone());
 }
 
-CalendarRange range(const Date &lower, const Date &upper) {
+CalendarRange range(const Date &lower, const Date &upper)
+{
     return CalendarRange{lower, upper};
 }
 
-const CalendarDayCell &cellFor(const QList<CalendarDayCell> &cells, const QDate &day) {
+const CalendarDayCell &cellFor(const QList<CalendarDayCell> &cells, const QDate &day)
+{
     for (const CalendarDayCell &cell : cells) {
         if (hongKongDay(cell.day) == day)
             return cell;
@@ -35,14 +40,16 @@ class TestCalendarPanelModel : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
+    void init()
+    {
         // 10:00 on 15 March 2026 in Hong Kong; 02:00 UTC, the evening before in the
         // suite's own zone.
         Clock::setNow(hongKong(2026, 3, 15, 10, 0));
     }
     void cleanup() { Clock::setNow(std::nullopt); }
 
-    void dayGridHasSixWeeksFromMonday_data() {
+    void dayGridHasSixWeeksFromMonday_data()
+    {
         QTest::addColumn<QDate>("shown");
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
@@ -55,7 +62,8 @@ private slots:
         QTest::newRow("first year of typed dates")
             << QDate(1900, 1, 1) << QDate(1900, 1, 1) << QDate(1900, 2, 11);
     }
-    void dayGridHasSixWeeksFromMonday() {
+    void dayGridHasSixWeeksFromMonday()
+    {
         QFETCH(QDate, shown);
         QFETCH(QDate, first);
         QFETCH(QDate, last);
@@ -77,7 +85,8 @@ private slots:
                  QDateTime(QDate(shown.year(), shown.month(), 1), QTime(0, 0), hongKongTimeZone()));
     }
 
-    void dayCellsMarkSelectionTodayAndNeighbours() {
+    void dayCellsMarkSelectionTodayAndNeighbours()
+    {
         const CalendarPanelModel model(hongKong(2026, 3, 20, 9, 0), std::nullopt, false);
         const QList<CalendarDayCell> cells = model.dayCells();
         const CalendarDayCell &selected = cellFor(cells, QDate(2026, 3, 20));
@@ -96,7 +105,8 @@ private slots:
         QCOMPARE(selectedCount, 1);
     }
 
-    void lowerBoundInsideADay() {
+    void lowerBoundInsideADay()
+    {
         CalendarPanelModel model(hongKong(2026, 3, 20, 9, 0),
                                  range(hongKong(2026, 3, 10, 15, 0), hongKong(2026, 12, 31)),
                                  false);
@@ -109,7 +119,8 @@ private slots:
         QCOMPARE(model.selection(), hongKong(2026, 3, 10, 15, 0));
     }
 
-    void upperBoundAtMidnight() {
+    void upperBoundAtMidnight()
+    {
         const Date upper = hongKong(2026, 3, 20);
         CalendarPanelModel model(hongKong(2026, 3, 5, 9, 0), range(hongKong(2026, 1, 1), upper),
                                  false);
@@ -119,7 +130,8 @@ private slots:
         QCOMPARE(model.selection(), upper);
     }
 
-    void clamp_data() {
+    void clamp_data()
+    {
         QTest::addColumn<Date>("date");
         QTest::addColumn<Date>("clamped");
         QTest::newRow("inside") << hongKong(2026, 5, 1, 12) << hongKong(2026, 5, 1, 12);
@@ -128,7 +140,8 @@ private slots:
         QTest::newRow("on the lower bound")
             << hongKong(2026, 3, 10, 15) << hongKong(2026, 3, 10, 15);
     }
-    void clamp() {
+    void clamp()
+    {
         QFETCH(Date, date);
         QFETCH(Date, clamped);
         const CalendarPanelModel limited(
@@ -138,7 +151,8 @@ private slots:
         QCOMPARE(open.clamp(date), date);
     }
 
-    void pickDayKeepsTimeOfDayAndShowsItsMonth() {
+    void pickDayKeepsTimeOfDayAndShowsItsMonth()
+    {
         // Fractions of a second are not carried over.
         const Date start = hongKong(2026, 3, 5, 9, 15, 42).addingSeconds(0.5);
         CalendarPanelModel model(start, std::nullopt, true);
@@ -154,7 +168,8 @@ private slots:
         QCOMPARE(closed.count(), 1);
     }
 
-    void pageButtonsInDayGrid() {
+    void pageButtonsInDayGrid()
+    {
         CalendarPanelModel model(hongKong(2026, 3, 15),
                                  range(hongKong(2026, 2, 28, 23, 59), hongKong(2026, 4, 1)), false);
         QCOMPARE(model.pageTarget(-1), hongKong(2026, 2, 1));
@@ -173,7 +188,8 @@ private slots:
         QVERIFY(open.isPageEnabled(1));
     }
 
-    void yearPages_data() {
+    void yearPages_data()
+    {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("first");
         QTest::newRow("2016") << 2016 << 2016;
@@ -182,7 +198,8 @@ private slots:
         QTest::newRow("2028") << 2028 << 2028;
         QTest::newRow("1900") << 1900 << 1896;
     }
-    void yearPages() {
+    void yearPages()
+    {
         QFETCH(int, year);
         QFETCH(int, first);
         CalendarPanelModel model(hongKong(year, 6, 1), std::nullopt, false);
@@ -193,7 +210,8 @@ private slots:
         QCOMPARE(model.yearButtonTitle(), QStringLiteral("%1–%2年").arg(first).arg(first + 11));
     }
 
-    void yearPageButtonsAndCells() {
+    void yearPageButtonsAndCells()
+    {
         CalendarPanelModel model(hongKong(2026, 11, 21),
                                  range(hongKong(2020, 1, 1), hongKong(2030, 6, 30)), false);
         QCOMPARE(model.yearButtonTitle(), QStringLiteral("2026年"));
@@ -215,7 +233,8 @@ private slots:
         QVERIFY(!model.isPageEnabled(1));
     }
 
-    void modeTransitions() {
+    void modeTransitions()
+    {
         CalendarPanelModel model(hongKong(2026, 11, 21, 8, 0), std::nullopt, false);
         QSignalSpy pages(&model, &CalendarPanelModel::pageChanged);
         model.toggleMonths();
@@ -249,7 +268,8 @@ private slots:
         QCOMPARE(model.typed(), QStringLiteral("2026-11-21"));
     }
 
-    void monthCellsFollowRange() {
+    void monthCellsFollowRange()
+    {
         CalendarPanelModel model(hongKong(2026, 3, 20),
                                  range(hongKong(2026, 3, 31, 23, 0), hongKong(2026, 9, 1)), false);
         model.toggleMonths();
@@ -264,7 +284,8 @@ private slots:
         QVERIFY(!model.isPageEnabled(-1));
     }
 
-    void today() {
+    void today()
+    {
         CalendarPanelModel model(hongKong(2025, 7, 1, 18, 45), std::nullopt, true);
         model.toggleYears();
         QVERIFY(model.isTodaySelectable());
@@ -283,14 +304,16 @@ private slots:
         QVERIFY(edge.isTodaySelectable());
     }
 
-    void todayClosesWithoutTime() {
+    void todayClosesWithoutTime()
+    {
         CalendarPanelModel model(hongKong(2025, 7, 1), std::nullopt, false);
         QSignalSpy closed(&model, &CalendarPanelModel::closeRequested);
         model.pickToday();
         QCOMPARE(closed.count(), 1);
     }
 
-    void acceptedTypedDate() {
+    void acceptedTypedDate()
+    {
         CalendarPanelModel model(hongKong(2026, 3, 5, 14, 30), std::nullopt, false);
         QSignalSpy closed(&model, &CalendarPanelModel::closeRequested);
         model.toggleYears();
@@ -304,7 +327,8 @@ private slots:
         QCOMPARE(closed.count(), 1);
     }
 
-    void returnOnUntouchedFieldPicksAgain() {
+    void returnOnUntouchedFieldPicksAgain()
+    {
         CalendarPanelModel model(hongKong(2026, 3, 5, 14, 30), std::nullopt, false);
         QSignalSpy closed(&model, &CalendarPanelModel::closeRequested);
         model.submitTypedDate();
@@ -312,14 +336,16 @@ private slots:
         QCOMPARE(closed.count(), 1);
     }
 
-    void refusedTypedDate_data() {
+    void refusedTypedDate_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::newRow("unreadable") << "21/11/2026";
         QTest::newRow("empty") << "";
         QTest::newRow("outside the range") << "2027-01-01";
         QTest::newRow("the day before the lower bound") << "2026-03-09";
     }
-    void refusedTypedDate() {
+    void refusedTypedDate()
+    {
         QFETCH(QString, typed);
         const Date start = hongKong(2026, 3, 20, 9, 0);
         CalendarPanelModel model(start, range(hongKong(2026, 3, 10, 15), hongKong(2026, 12, 31)),
@@ -343,7 +369,8 @@ private slots:
         QCOMPARE(model.typed(), QStringLiteral("2026-03-25"));
     }
 
-    void timeChangesRefreshTypedText() {
+    void timeChangesRefreshTypedText()
+    {
         CalendarPanelModel model(hongKong(2026, 3, 20, 9, 0), std::nullopt, true);
         model.setTyped(QStringLiteral("nonsense"));
         model.submitTypedDate();

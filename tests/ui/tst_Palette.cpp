@@ -8,7 +8,8 @@
 using Scheme = Appearance::Scheme;
 
 namespace {
-QColor rgbF(double r, double g, double b) {
+QColor rgbF(double r, double g, double b)
+{
     return QColor::fromRgbF(float(r), float(g), float(b));
 }
 } // namespace
@@ -19,7 +20,8 @@ class TestPalette : public QObject {
 private slots:
     void cleanup() { Appearance::setOverride(std::nullopt); }
 
-    void rolesHaveBothShades_data() {
+    void rolesHaveBothShades_data()
+    {
         QTest::addColumn<int>("role");
         QTest::addColumn<QColor>("dark");
         QTest::addColumn<QColor>("light");
@@ -42,7 +44,8 @@ private slots:
         row("success", PaletteRole::success, rgbF(0.55, 0.75, 0.71), rgbF(0.31, 0.50, 0.46));
         row("danger", PaletteRole::danger, rgbF(0.86, 0.56, 0.52), rgbF(0.66, 0.35, 0.32));
     }
-    void rolesHaveBothShades() {
+    void rolesHaveBothShades()
+    {
         QFETCH(int, role);
         QFETCH(QColor, dark);
         QFETCH(QColor, light);
@@ -57,14 +60,16 @@ private slots:
         QCOMPARE(Palette::color(r).rgba(), light.rgba());
     }
 
-    void lightSelectedSurfaceEqualsSurface() {
+    void lightSelectedSurfaceEqualsSurface()
+    {
         QCOMPARE(Palette::color(PaletteRole::selectedSurface, Scheme::light),
                  Palette::color(PaletteRole::surface, Scheme::light));
         QVERIFY(Palette::color(PaletteRole::selectedSurface, Scheme::dark) !=
                 Palette::color(PaletteRole::surface, Scheme::dark));
     }
 
-    void tintsFollowTheAppearance() {
+    void tintsFollowTheAppearance()
+    {
         Appearance::setOverride(Scheme::light);
         const QColor light = Palette::tint(PaletteRole::accent, 0.09);
         Appearance::setOverride(Scheme::dark);
@@ -75,7 +80,8 @@ private slots:
         QCOMPARE(qRound(dark.alphaF() * 100), 9);
     }
 
-    void primaryButtonFillFollowsTheScheme() {
+    void primaryButtonFillFollowsTheScheme()
+    {
         QCOMPARE(Palette::primaryButtonFill(Scheme::dark).rgba(), rgbF(0.29, 0.44, 0.63).rgba());
         QCOMPARE(Palette::primaryButtonFill(Scheme::light).rgba(),
                  Palette::color(PaletteRole::accent, Scheme::light).rgba());
@@ -83,7 +89,8 @@ private slots:
         QCOMPARE(Palette::primaryButtonFill().rgba(), rgbF(0.29, 0.44, 0.63).rgba());
     }
 
-    void windowLightnessDecidesWithoutAPreference_data() {
+    void windowLightnessDecidesWithoutAPreference_data()
+    {
         QTest::addColumn<QColor>("window");
         QTest::addColumn<bool>("dark");
         QTest::newRow("default light window") << QColor(239, 239, 239) << false;
@@ -91,13 +98,15 @@ private slots:
         QTest::newRow("lightness 127") << QColor(127, 127, 127) << true;
         QTest::newRow("lightness 128") << QColor(128, 128, 128) << false;
     }
-    void windowLightnessDecidesWithoutAPreference() {
+    void windowLightnessDecidesWithoutAPreference()
+    {
         QFETCH(QColor, window);
         QFETCH(bool, dark);
         QCOMPARE(Appearance::schemeForWindowColor(window) == Scheme::dark, dark);
     }
 
-    void applicationPaletteChangeSwitchesTheScheme() {
+    void applicationPaletteChangeSwitchesTheScheme()
+    {
         // No desktop portal answers inside the test session, so the window
         // colour decides.
         const QPalette original = QGuiApplication::palette();
@@ -111,7 +120,8 @@ private slots:
         QTRY_COMPARE(Appearance::current(), Scheme::light);
     }
 
-    void overrideWinsAndSignals() {
+    void overrideWinsAndSignals()
+    {
         QSignalSpy changed(Appearance::instance(), &Appearance::changed);
         Appearance::setOverride(Scheme::dark);
         QVERIFY(Appearance::isDark());
@@ -123,7 +133,8 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
-    void mixingTowardsClearDoesNotDarken() {
+    void mixingTowardsClearDoesNotDarken()
+    {
         const QColor white(255, 255, 255);
         const QColor halfway = Palette::mix(white, Palette::clear(), 0.5);
         QCOMPARE(halfway.rgb(), white.rgb());
@@ -131,7 +142,8 @@ private slots:
         QCOMPARE(Palette::mix(white, Palette::clear(), 0).rgba(), white.rgba());
     }
 
-    void brightnessShiftsEachComponent() {
+    void brightnessShiftsEachComponent()
+    {
         const QColor shifted = Palette::adjustedBrightness(rgbF(0.24, 0.34, 0.48), -0.1);
         QCOMPARE(shifted.rgba(), rgbF(0.14, 0.24, 0.38).rgba());
         QCOMPARE(Palette::adjustedBrightness(rgbF(0.02, 0.5, 1), -0.05).rgba(),

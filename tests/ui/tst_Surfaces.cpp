@@ -20,7 +20,8 @@ class CardFace : public QWidget {
 public:
     explicit CardFace(const QString &title, QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_title(title) {
+        , m_title(title)
+    {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 14, 16, 14);
         layout->addStretch();
@@ -32,7 +33,8 @@ public:
     SurfaceArrow *arrow;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath shape = Shapes::continuousRoundedRect(QRectF(rect()), 12);
@@ -51,7 +53,8 @@ private:
     QString m_title;
 };
 
-InteractiveSurface *makeCard(QWidget *parent, const QString &title, bool raised) {
+InteractiveSurface *makeCard(QWidget *parent, const QString &title, bool raised)
+{
     auto *surface = new InteractiveSurface(12, raised, parent);
     auto *layout = new QVBoxLayout(surface);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,13 +65,15 @@ InteractiveSurface *makeCard(QWidget *parent, const QString &title, bool raised)
     return surface;
 }
 
-SurfaceArrow *arrowOf(InteractiveSurface *surface) {
+SurfaceArrow *arrowOf(InteractiveSurface *surface)
+{
     return surface->findChild<SurfaceArrow *>();
 }
 
 enum class Touch { rest, hovered, pressed, pressedDraggedOff, disabled, disabledHovered };
 
-QString touchName(Touch touch) {
+QString touchName(Touch touch)
+{
     switch (touch) {
     case Touch::rest:
         return QStringLiteral("rest");
@@ -86,7 +91,8 @@ QString touchName(Touch touch) {
     return {};
 }
 
-void apply(UiTest::Stage &stage, QWidget *control, Touch touch) {
+void apply(UiTest::Stage &stage, QWidget *control, Touch touch)
+{
     control->setEnabled(touch != Touch::disabled && touch != Touch::disabledHovered);
     if (touch == Touch::rest || touch == Touch::disabled) {
         UiTest::unhover(&stage);
@@ -99,7 +105,8 @@ void apply(UiTest::Stage &stage, QWidget *control, Touch touch) {
         QTest::mouseMove(control, control->mapFrom(&stage, QPoint(stage.width() - 2, 2)));
 }
 
-void release(UiTest::Stage &stage, QWidget *control, Touch touch) {
+void release(UiTest::Stage &stage, QWidget *control, Touch touch)
+{
     if (touch == Touch::pressed || touch == Touch::pressedDraggedOff)
         QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
     control->setEnabled(true);
@@ -116,12 +123,14 @@ class TestSurfaces : public QObject {
 
 private slots:
     void initTestCase() { Animations::setReducedMotion(true); }
-    void cleanup() {
+    void cleanup()
+    {
         Appearance::setOverride(std::nullopt);
         Animations::setReducedMotion(true);
     }
 
-    void surfaceTintShadowAndArrow_data() {
+    void surfaceTintShadowAndArrow_data()
+    {
         QTest::addColumn<int>("touch");
         QTest::addColumn<bool>("raised");
         QTest::addColumn<qreal>("tint");
@@ -142,7 +151,8 @@ private slots:
             row(Touch::disabledHovered, 0, false, false);
         }
     }
-    void surfaceTintShadowAndArrow() {
+    void surfaceTintShadowAndArrow()
+    {
         QFETCH(int, touch);
         QFETCH(bool, raised);
         QFETCH(qreal, tint);
@@ -166,7 +176,8 @@ private slots:
         release(stage, card, Touch(touch));
     }
 
-    void surfacePixels_data() {
+    void surfacePixels_data()
+    {
         QTest::addColumn<int>("scheme");
         QTest::addColumn<int>("touch");
         for (Scheme scheme : {Scheme::light, Scheme::dark}) {
@@ -177,7 +188,8 @@ private slots:
             }
         }
     }
-    void surfacePixels() {
+    void surfacePixels()
+    {
         QFETCH(int, scheme);
         QFETCH(int, touch);
         Appearance::setOverride(Scheme(scheme));
@@ -203,7 +215,8 @@ private slots:
                  qPrintable(UiTest::describe(seen) + " != " + UiTest::describe(expected)));
     }
 
-    void arrowOutsideAnySurfaceStaysSecondary() {
+    void arrowOutsideAnySurfaceStaysSecondary()
+    {
         UiTest::Stage stage;
         auto *arrow = new SurfaceArrow(QStringLiteral("arrow.right"), &stage);
         arrow->move(10, 10);
@@ -213,7 +226,8 @@ private slots:
         QCOMPARE(arrow->color(), Palette::secondaryText());
     }
 
-    void surfaceClicksAndReportsItself() {
+    void surfaceClicksAndReportsItself()
+    {
         UiTest::Stage stage;
         stage.resize(260, 120);
         InteractiveSurface *card = makeCard(&stage, QStringLiteral("差旅预算"), false);
@@ -234,7 +248,8 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
     }
 
-    void textLinkLooks_data() {
+    void textLinkLooks_data()
+    {
         QTest::addColumn<int>("touch");
         QTest::addColumn<qreal>("opacity");
         QTest::addColumn<bool>("underlined");
@@ -245,7 +260,8 @@ private slots:
         QTest::newRow("disabled") << int(Touch::disabled) << 0.4 << false;
         QTest::newRow("disabled+hover") << int(Touch::disabledHovered) << 0.4 << false;
     }
-    void textLinkLooks() {
+    void textLinkLooks()
+    {
         QFETCH(int, touch);
         QFETCH(qreal, opacity);
         QFETCH(bool, underlined);
@@ -267,7 +283,8 @@ private slots:
         release(stage, link, Touch(touch));
     }
 
-    void textLinkBasics() {
+    void textLinkBasics()
+    {
         UiTest::Stage stage;
         auto *link = new TextLink(QStringLiteral("返回"), &stage);
         link->resize(link->sizeHint());
@@ -288,7 +305,8 @@ private slots:
         QCOMPARE(link->labelRect().height(), QFontMetrics(big).height());
     }
 
-    void sidebarRowLooks_data() {
+    void sidebarRowLooks_data()
+    {
         QTest::addColumn<int>("scheme");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<int>("touch");
@@ -305,7 +323,8 @@ private slots:
             }
         }
     }
-    void sidebarRowLooks() {
+    void sidebarRowLooks()
+    {
         QFETCH(int, scheme);
         QFETCH(bool, selected);
         QFETCH(int, touch);
@@ -349,7 +368,8 @@ private slots:
         release(stage, row, Touch(touch));
     }
 
-    void sidebarRowBadgeAndSelection() {
+    void sidebarRowBadgeAndSelection()
+    {
         UiTest::Stage stage;
         auto *approvals =
             new SidebarRow(QStringLiteral("checklist"), QStringLiteral("审批管理"), &stage);
@@ -381,7 +401,8 @@ private slots:
                 QFontMetrics(bold).horizontalAdvance(longRow->text()));
     }
 
-    void selectionEasesUnlessMotionIsReduced() {
+    void selectionEasesUnlessMotionIsReduced()
+    {
         Animations::setReducedMotion(false);
         UiTest::Stage stage;
         auto *tabs =
@@ -404,7 +425,8 @@ private slots:
         QCOMPARE(second->foregroundColor(), Palette::secondaryText());
     }
 
-    void sectionTabs() {
+    void sectionTabs()
+    {
         UiTest::Stage stage;
         auto *layout = new QVBoxLayout(&stage);
         auto *tabs = new SectionTabs(
@@ -447,7 +469,8 @@ private slots:
         QVERIFY(!list->child(0)->state().selected);
     }
 
-    void gallery() {
+    void gallery()
+    {
         // Surfaces, links, sidebar rows and tabs in their states, light and dark.
         for (Scheme scheme : {Scheme::light, Scheme::dark}) {
             Appearance::setOverride(scheme);

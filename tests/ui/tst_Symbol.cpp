@@ -108,7 +108,8 @@ const QStringList namesInUse = {
 };
 
 // Fraction of the pixels that are at least half opaque.
-qreal coverage(const QImage &image) {
+qreal coverage(const QImage &image)
+{
     int inked = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -124,7 +125,8 @@ class TestSymbol : public QObject {
 private slots:
     void cleanupTestCase() { Appearance::setOverride(std::nullopt); }
 
-    void everyNameInUseIsKnown() {
+    void everyNameInUseIsKnown()
+    {
         QStringList missing;
         for (const QString &name : namesInUse) {
             if (!Symbol::isKnown(name))
@@ -133,7 +135,8 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 
-    void everyKnownNameDraws() {
+    void everyKnownNameDraws()
+    {
         // A theme icon that went missing, or a drawing that failed to load,
         // shows up here as a blank or as a shape that fills its whole box.
         QStringList blank;
@@ -148,7 +151,8 @@ private slots:
         QVERIFY2(blank.isEmpty(), qPrintable(blank.join(", ")));
     }
 
-    void unknownNameIsDetectable() {
+    void unknownNameIsDetectable()
+    {
         QVERIFY(!Symbol::isKnown(QStringLiteral("no.such.symbol")));
         QVERIFY(Symbol::pixmap(QStringLiteral("no.such.symbol"), Qt::black, 16).isNull());
         QVERIFY(Symbol::icon(QStringLiteral("no.such.symbol"), [] {
@@ -161,7 +165,8 @@ private slots:
             !Symbol::paint(&painter, QRectF(0, 0, 16, 16), QStringLiteral("tray.ful"), Qt::black));
     }
 
-    void symbolsTakeTheCallersColour() {
+    void symbolsTakeTheCallersColour()
+    {
         const QColor red(200, 30, 40);
         const QImage image = Symbol::pixmap(QStringLiteral("person.2"), red, 24)
                                  .toImage()
@@ -179,7 +184,8 @@ private slots:
         QVERIFY(sawInk);
     }
 
-    void iconFollowsTheAppearanceWhenDrawn() {
+    void iconFollowsTheAppearanceWhenDrawn()
+    {
         const QIcon icon =
             Symbol::icon(QStringLiteral("checkmark"), [] { return Palette::accent(); });
         auto inkOf = [&icon] {
@@ -198,7 +204,8 @@ private slots:
         QCOMPARE(inkOf(), Palette::color(PaletteRole::accent, Appearance::Scheme::dark).rgb());
     }
 
-    void symbolSheet() {
+    void symbolSheet()
+    {
         // A contact sheet of every symbol in both appearances, for looking at.
         const QStringList names = Symbol::knownNames();
         const int columns = 4, cellW = 330, cellH = 46;

@@ -9,16 +9,19 @@
 #include <QVBoxLayout>
 
 // Failures print the instant in Hong Kong time.
-char *toString(const Date &date) {
+char *toString(const Date &date)
+{
     return QTest::toString(date.toDateTime().toTimeZone(hongKongTimeZone()));
 }
 
 namespace {
-Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), hongKongTimeZone()));
 }
 
-template <typename T> T *named(QWidget *root, const QString &name) {
+template <typename T> T *named(QWidget *root, const QString &name)
+{
     for (T *child : root->findChildren<T *>()) {
         if (child->accessibleName() == name)
             return child;
@@ -28,7 +31,8 @@ template <typename T> T *named(QWidget *root, const QString &name) {
 
 // A shown row between two other focusable fields, as in a form.
 struct RowFixture {
-    explicit RowFixture(const Date &selection, TimeRow::Clamp clamp = {}) {
+    explicit RowFixture(const Date &selection, TimeRow::Clamp clamp = {})
+    {
         auto *layout = new QVBoxLayout(&window);
         row = new TimeRow(selection, std::move(clamp), &window);
         elsewhere = new QLineEdit(&window);
@@ -40,7 +44,8 @@ struct RowFixture {
         minute = named<QLineEdit>(row, QStringLiteral("分"));
     }
 
-    void type(QLineEdit *field, const QString &text) {
+    void type(QLineEdit *field, const QString &text)
+    {
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
@@ -58,7 +63,8 @@ class TestTimeRow : public QObject {
     Q_OBJECT
 
 private slots:
-    void typedValue_data() {
+    void typedValue_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("limit");
         QTest::addColumn<int>("value"); // -1: ignored
@@ -80,7 +86,8 @@ private slots:
         QTest::newRow("beyond 64 bits") << "99999999999999999999" << 24 << -1;
         QTest::newRow("full-width digit") << QStringLiteral("７") << 24 << -1;
     }
-    void typedValue() {
+    void typedValue()
+    {
         QFETCH(QString, text);
         QFETCH(int, limit);
         QFETCH(int, value);
@@ -88,7 +95,8 @@ private slots:
         QCOMPARE(typed.value_or(-1), value);
     }
 
-    void steppersWrap_data() {
+    void steppersWrap_data()
+    {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("limit");
         QTest::addColumn<int>("up");
@@ -98,7 +106,8 @@ private slots:
         QTest::newRow("minute 0") << 0 << 60 << 1 << 59;
         QTest::newRow("minute 59") << 59 << 60 << 0 << 58;
     }
-    void steppersWrap() {
+    void steppersWrap()
+    {
         QFETCH(int, value);
         QFETCH(int, limit);
         QFETCH(int, up);
@@ -107,7 +116,8 @@ private slots:
         QCOMPARE(TimeComponent::steppedDown(value, limit), down);
     }
 
-    void settingComponentKeepsDayAndDropsSeconds() {
+    void settingComponentKeepsDayAndDropsSeconds()
+    {
         // 23:30:45 in Hong Kong is 08:30:45 of the same day in Los Angeles.
         const Date start = hongKong(2026, 3, 20, 23, 30, 45).addingSeconds(0.25);
         QCOMPARE(TimeRow::settingComponent(start, TimeField::Hour, 0),
@@ -117,7 +127,8 @@ private slots:
         QVERIFY(!TimeRow::settingComponent(start, TimeField::Hour, 24));
     }
 
-    void typedHourCommitsOnReturn() {
+    void typedHourCommitsOnReturn()
+    {
         RowFixture fixture(hongKong(2026, 3, 20, 9, 41));
         QVERIFY(fixture.hour);
         QCOMPARE(fixture.hour->text(), QStringLiteral("09"));
@@ -139,7 +150,8 @@ private slots:
         QCOMPARE(edited.count(), 1);
     }
 
-    void typedMinuteCommitsOnFocusLoss() {
+    void typedMinuteCommitsOnFocusLoss()
+    {
         RowFixture fixture(hongKong(2026, 3, 20, 9, 41));
         fixture.type(fixture.minute, QStringLiteral(" 5 "));
         fixture.elsewhere->setFocus();
@@ -148,7 +160,8 @@ private slots:
         QCOMPARE(fixture.minute->text(), QStringLiteral("05"));
     }
 
-    void steppersWrapWithoutCarry() {
+    void steppersWrapWithoutCarry()
+    {
         RowFixture fixture(hongKong(2026, 3, 20, 0, 59, 30));
         named<QAbstractButton>(fixture.row, QStringLiteral("分加一"))->click();
         QCOMPARE(fixture.row->selection(), hongKong(2026, 3, 20, 0, 0));
@@ -158,7 +171,8 @@ private slots:
         QCOMPARE(fixture.hour->text(), QStringLiteral("23"));
     }
 
-    void lastMinuteIsClamped() {
+    void lastMinuteIsClamped()
+    {
         const Date upper = hongKong(2026, 3, 20, 18, 30);
         RowFixture fixture(hongKong(2026, 3, 20, 9, 0),
                            [upper](const Date &date) { return std::min(date, upper); });
@@ -176,7 +190,8 @@ private slots:
         QCOMPARE(fixture.minute->text(), QStringLiteral("30"));
     }
 
-    void lastMinuteWithoutRange() {
+    void lastMinuteWithoutRange()
+    {
         RowFixture fixture(hongKong(2026, 3, 20, 9, 0, 12));
         named<QAbstractButton>(fixture.row, QStringLiteral("23:59"))->click();
         QCOMPARE(fixture.row->selection(), hongKong(2026, 3, 20, 23, 59));

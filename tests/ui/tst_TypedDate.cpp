@@ -4,12 +4,14 @@
 #include <QTest>
 
 // Failures print the instant in Hong Kong time.
-char *toString(const Date &date) {
+char *toString(const Date &date)
+{
     return QTest::toString(date.toDateTime().toTimeZone(hongKongTimeZone()));
 }
 
 namespace {
-Date hongKong(int y, int mo, int d, int h = 0, int mi = 0) {
+Date hongKong(int y, int mo, int d, int h = 0, int mi = 0)
+{
     return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), hongKongTimeZone()));
 }
 } // namespace
@@ -18,13 +20,15 @@ class TestTypedDate : public QObject {
     Q_OBJECT
 
 private slots:
-    void machineZoneIsNotHongKong() {
+    void machineZoneIsNotHongKong()
+    {
         if (QTimeZone::systemTimeZoneId() == "Asia/Hong_Kong")
             QSKIP("run through scripts/test, which sets TZ");
         QVERIFY(hongKongTimeZone().id() == "Asia/Hong_Kong");
     }
 
-    void parseTypedDate_data() {
+    void parseTypedDate_data()
+    {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected"); // empty: refused
 
@@ -108,7 +112,8 @@ private slots:
         QTest::newRow("fraction in day") << QStringLiteral("2026-11-21½") << "";
         QTest::newRow("combining mark on a digit") << QStringLiteral("2026-11-2\u03011") << "";
     }
-    void parseTypedDate() {
+    void parseTypedDate()
+    {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         const std::optional<Date> parsed = ::parseTypedDate(input);
@@ -123,7 +128,8 @@ private slots:
         QCOMPARE(*parsed, hongKong(day.year(), day.month(), day.day()));
     }
 
-    void splitDigitRuns_data() {
+    void splitDigitRuns_data()
+    {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("runs");
         QTest::newRow("chinese units")
@@ -140,13 +146,15 @@ private slots:
             << QStringLiteral("１１-２")
             << QStringList{QStringLiteral("１１"), QStringLiteral("２")};
     }
-    void splitDigitRuns() {
+    void splitDigitRuns()
+    {
         QFETCH(QString, input);
         QFETCH(QStringList, runs);
         QCOMPARE(::splitDigitRuns(input), runs);
     }
 
-    void parseDecimalInt_data() {
+    void parseDecimalInt_data()
+    {
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<qint64>("value");
@@ -168,7 +176,8 @@ private slots:
         QTest::newRow("two signs") << "+-1" << false << qint64(0);
         QTest::newRow("full-width") << QStringLiteral("１") << false << qint64(0);
     }
-    void parseDecimalInt() {
+    void parseDecimalInt()
+    {
         QFETCH(QString, input);
         QFETCH(bool, valid);
         QFETCH(qint64, value);
@@ -178,7 +187,8 @@ private slots:
             QCOMPARE(*parsed, value);
     }
 
-    void dayTextIsHongKongDay() {
+    void dayTextIsHongKongDay()
+    {
         // 17:30 UTC on 1 January is already 2 January in Hong Kong.
         const Date instant =
             Date::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(17, 30), QTimeZone::utc()));
