@@ -23,6 +23,8 @@
 // is the exact length of the archive that ReportPackage's assembly writes.
 //
 // Pure functions over values, callable from any thread.
+class WorkspaceStore;
+
 namespace ReportPackage {
 
 inline constexpr qint64 maxPackageBytes = 5 * 1024 * 1024;
@@ -115,6 +117,10 @@ plansKeepingCodes(const QList<Claim> &claims, const QList<ReportEntry> &entries,
 // The "summary.csv" of a package's items: UTF-8 with a byte-order mark,
 // every cell quoted, lines joined by CR LF with none after the last.
 [[nodiscard]] QByteArray summaryCSV(const QList<Item> &items, const BudgetNameLookup &budgetName);
+// summaryCSV with budgets named as the store reports them.
+[[nodiscard]] QByteArray archiveSummaryCSV(const QList<Item> &items, const WorkspaceStore &store);
+// The store's report-name lookup, for the planner.
+[[nodiscard]] BudgetNameLookup reportBudgetNames(const WorkspaceStore &store);
 
 // The summary's lines, each encoded without its line break. The size
 // estimate adds them up one claim at a time; summaryCSV joins them.

@@ -1,5 +1,6 @@
 #include "model/PeopleRules.h"
 #include "reporting/ReportPackage.h"
+#include "store/WorkspaceStore.h"
 
 #include "model/Formatters.h"
 
@@ -107,6 +108,22 @@ QByteArray summaryCSV(const QList<Item> &items, const BudgetNameLookup &budgetNa
     csv += lineBreak;
     csv += SummaryLines::total(items.size(), hkdTotal);
     return csv;
+}
+
+} // namespace ReportPackage
+
+namespace ReportPackage {
+
+BudgetNameLookup reportBudgetNames(const WorkspaceStore &store)
+{
+    return [&store](const QUuid &budgetID) {
+        return store.reportBudgetName(budgetID);
+    };
+}
+
+QByteArray archiveSummaryCSV(const QList<Item> &items, const WorkspaceStore &store)
+{
+    return summaryCSV(items, reportBudgetNames(store));
 }
 
 } // namespace ReportPackage

@@ -385,6 +385,9 @@ public:
     [[nodiscard]] Decimal payoutReceived(const QUuid &budgetID, const QUuid &payeeID) const;
     // Also of a deleted budget; "已删除预算" for an id held nowhere.
     [[nodiscard]] QString budgetName(const QUuid &budgetID) const;
+    // The name a budget is reported under: its group's name, else its own
+    // name (also among deleted budgets), else "已删除预算".
+    [[nodiscard]] QString reportBudgetName(const QUuid &budgetID) const;
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
     // Saves the user's own profile, normalised; a new username is carried

@@ -168,3 +168,10 @@ QString WorkspaceStore::budgetName(const QUuid &budgetID) const
             return budget.name;
     return u"已删除预算"_s;
 }
+
+QString WorkspaceStore::reportBudgetName(const QUuid &budgetID) const
+{
+    if (const auto group = groupContainingBudget(budgetID))
+        return group->name;
+    return budgetName(budgetID);
+}
