@@ -39,22 +39,6 @@ Decimal amount(const char *text)
     return Decimal::fromString(QByteArray(text)).value();
 }
 
-MemberLimit limitOf(const QString &username, int cap)
-{
-    MemberLimit limit;
-    limit.username = username;
-    limit.amount = Decimal(cap);
-    return limit;
-}
-
-QList<QUuid> idsOf(const QList<Claim> &claims)
-{
-    QList<QUuid> ids;
-    for (const Claim &claim : claims)
-        ids.append(claim.id);
-    return ids;
-}
-
 bool run(QCoro::Task<bool> task)
 {
     return QCoro::waitFor(std::move(task));
@@ -72,7 +56,7 @@ struct CloudSession {
     {
         const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
         budget.memberIDs = {alice.accountID};
-        budget.memberLimits = {limitOf(u"alice"_s, 1000)};
+        budget.memberLimits = {Fixtures::memberLimit(u"alice"_s, 1000)};
         backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
         api = CloudAPI::create(backend.baseURL());
         api->setToken(backend.issueToken(u"alice"_s));
@@ -170,7 +154,7 @@ class TestStoreClaims : public QObject {
         if (!file.open(QIODevice::ReadOnly))
             return {};
         auto decoded = decodeJson<WorkspaceSnapshot>(file.readAll(), WorkspaceSnapshot::fromJson);
-        return decoded ? idsOf(decoded->claims) : QList<QUuid>();
+        return decoded ? Fixtures::claimIDs(decoded->claims) : QList<QUuid>();
     }
 
     // A folder in the file's place makes every write fail.
@@ -196,13 +180,14 @@ private slots:
         m_open = Fixtures::budget(u"Software"_s);
         m_open.memberIDs = {m_me.accountID, m_other.accountID};
         m_open.administratorIDs = {m_me.accountID};
-        m_open.memberLimits = {limitOf(m_me.username, 1000), limitOf(m_other.username, 1000)};
+        m_open.memberLimits = {Fixtures::memberLimit(m_me.username, 1000),
+                               Fixtures::memberLimit(m_other.username, 1000)};
         m_batch = Fixtures::budget(u"Travel · Spring"_s);
         m_batch.memberIDs = {m_me.accountID};
-        m_batch.memberLimits = {limitOf(m_me.username, 1000)};
+        m_batch.memberLimits = {Fixtures::memberLimit(m_me.username, 1000)};
         m_group.name = u"Travel"_s;
         m_group.budgetIDs = {m_batch.id};
-        m_group.memberLimits = {limitOf(m_me.username, 300)};
+        m_group.memberLimits = {Fixtures::memberLimit(m_me.username, 300)};
 
         m_store = std::make_unique<WorkspaceStore>(m_path, true);
         store().setIsGuest(true);
@@ -226,7 +211,7 @@ private slots:
         store().setClaims({older});
         const Claim draft = withStatus(submission(m_open.id), ClaimStatus::draft);
         QVERIFY(run(store().saveClaim(draft)));
-        QCOMPARE(idsOf(store().claims()), (QList<QUuid>{draft.id, older.id}));
+        QCOMPARE(Fixtures::claimIDs(store().claims()), (QList<QUuid>{draft.id, older.id}));
         QCOMPARE(fileClaimIDs(), (QList<QUuid>{draft.id, older.id}));
 
         // Submitting it later keeps its place.
@@ -247,7 +232,7 @@ private slots:
         changeBudget(m_open.id, [](Budget &b) { b.archived = true; });
         const Claim draft = withStatus(submission(m_open.id), ClaimStatus::draft);
         QVERIFY(run(store().saveClaim(draft)));
-        QCOMPARE(idsOf(store().claims()), QList<QUuid>{draft.id});
+        QCOMPARE(Fixtures::claimIDs(store().claims()), QList<QUuid>{draft.id});
     }
 
     void aSentBackClaimIsResubmittedLateAndOverTheAllowance()
@@ -260,7 +245,7 @@ private slots:
         Claim resubmitted = withStatus(sentBack, ClaimStatus::submitted);
         QVERIFY(store().allowanceExhaustedMessage(resubmitted) == std::nullopt);
         QVERIFY(run(store().saveClaim(resubmitted)));
-        QCOMPARE(idsOf(store().claims()), (QList<QUuid>{spent.id, sentBack.id}));
+        QCOMPARE(Fixtures::claimIDs(store().claims()), (QList<QUuid>{spent.id, sentBack.id}));
         QCOMPARE(store().claims().at(1).status, ClaimStatus::submitted);
     }
 
@@ -386,7 +371,7 @@ private slots:
         Claim corrected = claim;
         corrected.amount = amount("80.5");
         QVERIFY(run(store().updateClaim(corrected)));
-        QCOMPARE(idsOf(store().claims()), (QList<QUuid>{first.id, claim.id}));
+        QCOMPARE(Fixtures::claimIDs(store().claims()), (QList<QUuid>{first.id, claim.id}));
         QCOMPARE(store().claims().at(1).amount, amount("80.5"));
         QCOMPARE(store().claims().at(1).status, ClaimStatus::submitted);
     }
@@ -524,7 +509,7 @@ private slots:
         QVERIFY(store().canChangeClaim(approved));
 
         QVERIFY(run(store().deleteClaims({draft.id, rejected.id, approved.id})));
-        QCOMPARE(idsOf(store().claims()), QList<QUuid>{kept.id});
+        QCOMPARE(Fixtures::claimIDs(store().claims()), QList<QUuid>{kept.id});
         QCOMPARE(fileClaimIDs(), QList<QUuid>{kept.id});
     }
 
@@ -669,17 +654,18 @@ private slots:
         store().setClaims(
             {foreign, draft, subject, rejected, nextDay, otherAmount, otherPayee, sentBack});
 
-        QCOMPARE(idsOf(store().possibleDuplicates(subject)),
+        QCOMPARE(Fixtures::claimIDs(store().possibleDuplicates(subject)),
                  (QList<QUuid>{foreign.id, sentBack.id}));
         // A claim that is not stored yet is compared the same way.
         const Claim unsaved = make(ClaimStatus::draft, "100", "1", hongKongNextMorning);
-        QCOMPARE(idsOf(store().possibleDuplicates(unsaved)), QList<QUuid>{nextDay.id});
+        QCOMPARE(Fixtures::claimIDs(store().possibleDuplicates(unsaved)), QList<QUuid>{nextDay.id});
 
         // The next change of the claims is seen at once, also through an operation.
         QList<Claim> fewer = store().claims();
         fewer.removeAt(0);
         store().setClaims(fewer);
-        QCOMPARE(idsOf(store().possibleDuplicates(subject)), QList<QUuid>{sentBack.id});
+        QCOMPARE(Fixtures::claimIDs(store().possibleDuplicates(subject)),
+                 QList<QUuid>{sentBack.id});
         QVERIFY(run(store().withdrawClaim(sentBack.id)));
         QVERIFY(store().possibleDuplicates(subject).isEmpty());
     }
@@ -698,7 +684,7 @@ private slots:
                  std::optional(Decimal(-250)));
 
         changeBudget(m_open.id, [&](Budget &b) {
-            MemberLimit unlimited = limitOf(m_me.username, 0);
+            MemberLimit unlimited = Fixtures::memberLimit(m_me.username, 0);
             unlimited.isUnlimited = true;
             b.memberLimits = {unlimited};
         });
@@ -747,7 +733,7 @@ private slots:
     void noCapAnywhereLeavesTheAmount()
     {
         changeBudget(m_open.id, [&](Budget &b) {
-            MemberLimit unlimited = limitOf(m_me.username, 0);
+            MemberLimit unlimited = Fixtures::memberLimit(m_me.username, 0);
             unlimited.isUnlimited = true;
             b.memberLimits = {unlimited};
         });
@@ -918,14 +904,14 @@ private slots:
         const Claim first = cloud.submission();
         const Claim second = cloud.submission();
         auto pending = cloud.store->saveClaim(first);
-        QCOMPARE(idsOf(cloud.store->claims()), QList<QUuid>{first.id});
+        QCOMPARE(Fixtures::claimIDs(cloud.store->claims()), QList<QUuid>{first.id});
 
         QVERIFY(!run(cloud.store->saveClaim(second)));
         QCOMPARE(cloud.store->persistenceError(), std::optional(saveInFlightText));
-        QCOMPARE(idsOf(cloud.store->claims()), QList<QUuid>{first.id});
+        QCOMPARE(Fixtures::claimIDs(cloud.store->claims()), QList<QUuid>{first.id});
 
         QVERIFY(TestSupport::await(std::move(pending)));
-        QCOMPARE(idsOf(cloud.store->claims()), QList<QUuid>{first.id});
+        QCOMPARE(Fixtures::claimIDs(cloud.store->claims()), QList<QUuid>{first.id});
         QCOMPARE(cloud.backendClaimIDs(), QList<QUuid>{first.id});
     }
 

@@ -23,22 +23,6 @@ const QString claimsChangedText = u"部分报销单的状态已改变，请刷�
 const QString saveFailureText = u"无法保存本机数据，请检查剩余存储空间和文件写入权限。"_s;
 const Date now(850000000);
 
-MemberLimit limitOf(const QString &username, int cap)
-{
-    MemberLimit limit;
-    limit.username = username;
-    limit.amount = Decimal(cap);
-    return limit;
-}
-
-QList<QUuid> idsOf(const QList<Claim> &claims)
-{
-    QList<QUuid> ids;
-    for (const Claim &claim : claims)
-        ids.append(claim.id);
-    return ids;
-}
-
 QList<QUuid> reviewedClaimIDs(const QList<ReviewRecord> &records)
 {
     QList<QUuid> ids;
@@ -151,7 +135,7 @@ private slots:
         m_managed = Fixtures::budget(u"Software"_s);
         m_managed.administratorIDs = {m_reviewer.accountID};
         m_managed.memberIDs = {m_member.accountID};
-        m_managed.memberLimits = {limitOf(m_member.username, 500)};
+        m_managed.memberLimits = {Fixtures::memberLimit(m_member.username, 500)};
         m_foreign = Fixtures::budget(u"Hardware"_s);
         m_foreign.administratorIDs = {m_member.accountID};
 
@@ -249,7 +233,7 @@ private slots:
         QList<Claim> claims{claimIn(m_managed, ClaimStatus::submitted),
                             claimIn(m_managed, ClaimStatus::changesRequested),
                             claimIn(m_managed, ClaimStatus::submitted)};
-        QList<QUuid> ids = idsOf(claims);
+        QList<QUuid> ids = Fixtures::claimIDs(claims);
         switch (scenario) {
         case 0:
             claims[2].status = ClaimStatus::approved;
@@ -317,13 +301,13 @@ private slots:
         // an earlier approved claim of 40 there and 60 in another batch.
         Budget spring = Fixtures::budget(u"Travel · Spring"_s);
         spring.administratorIDs = {m_reviewer.accountID};
-        spring.memberLimits = {limitOf(m_member.username, 200)};
+        spring.memberLimits = {Fixtures::memberLimit(m_member.username, 200)};
         Budget autumn = Fixtures::budget(u"Autumn"_s);
-        autumn.memberLimits = {limitOf(m_member.username, 200)};
+        autumn.memberLimits = {Fixtures::memberLimit(m_member.username, 200)};
         BudgetGroup travel;
         travel.name = u"Travel"_s;
         travel.budgetIDs = {autumn.id, spring.id};
-        travel.memberLimits = {limitOf(m_member.username, 300)};
+        travel.memberLimits = {Fixtures::memberLimit(m_member.username, 300)};
         store().setBudgets({m_managed, spring, autumn});
         store().setGroups({travel});
 
@@ -356,7 +340,7 @@ private slots:
     void recordsOfABudgetWithoutGroup()
     {
         Budget unlimited = m_managed;
-        MemberLimit limit = limitOf(m_member.username, 0);
+        MemberLimit limit = Fixtures::memberLimit(m_member.username, 0);
         limit.isUnlimited = true;
         unlimited.memberLimits = {limit};
         unlimited.name = u"Travel · Spring"_s;
@@ -424,10 +408,10 @@ private slots:
         store().setClaims({approved, foreign, submitted, orphan, draft});
 
         const QSet<ClaimStatus> open{ClaimStatus::submitted, ClaimStatus::approved};
-        QCOMPARE(idsOf(store().managedClaims(std::nullopt, open)),
+        QCOMPARE(Fixtures::claimIDs(store().managedClaims(std::nullopt, open)),
                  (QList<QUuid>{approved.id, submitted.id}));
-        QCOMPARE(idsOf(store().managedClaims(QSet<QUuid>{m_managed.id, m_foreign.id},
-                                             {ClaimStatus::submitted})),
+        QCOMPARE(Fixtures::claimIDs(store().managedClaims(QSet<QUuid>{m_managed.id, m_foreign.id},
+                                                          {ClaimStatus::submitted})),
                  QList<QUuid>{submitted.id});
         QVERIFY(store().managedClaims(QSet<QUuid>{}, open).isEmpty());
 

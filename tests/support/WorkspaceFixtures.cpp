@@ -54,4 +54,20 @@ Claim claim(const PayeeProfile &payee, const QUuid &budgetID, ClaimStatus status
     return claim;
 }
 
+MemberLimit memberLimit(const QString &username, int amount)
+{
+    MemberLimit limit;
+    limit.username = username;
+    limit.amount = Decimal(amount);
+    return limit;
+}
+
+QList<QUuid> claimIDs(const QList<Claim> &claims)
+{
+    QList<QUuid> ids;
+    for (const Claim &claim : claims)
+        ids.append(claim.id);
+    return ids;
+}
+
 } // namespace Fixtures

@@ -3,6 +3,7 @@
 #include "model/Budget.h"
 #include "model/Claim.h"
 #include "model/ClaimAttachment.h"
+#include "model/MemberLimit.h"
 #include "model/PayeeProfile.h"
 #include "model/WorkspaceSnapshot.h"
 
@@ -19,6 +20,11 @@ namespace Fixtures {
                                          std::optional<QString> storageKey = std::nullopt);
 [[nodiscard]] Claim claim(const PayeeProfile &payee, const QUuid &budgetID, ClaimStatus status,
                           QList<ClaimAttachment> attachments = {});
+
+// A cap of `amount` HKD for `username`, assigned and capped.
+[[nodiscard]] MemberLimit memberLimit(const QString &username, int amount);
+// The ids of `claims`, in order.
+[[nodiscard]] QList<QUuid> claimIDs(const QList<Claim> &claims);
 
 // Each record's JSON form, as a backend collection holds them.
 template <typename T> [[nodiscard]] QJsonArray jsonArray(const QList<T> &records)
