@@ -160,6 +160,8 @@ ContentView::~ContentView()
         m_alert->disconnect(this);
     if (m_noticeSheet)
         m_noticeSheet->disconnect(this);
+    if (m_profileSheet)
+        m_profileSheet->disconnect(this);
 }
 
 const ContentViewMetrics &ContentView::metrics()
@@ -184,7 +186,27 @@ void ContentView::setShowingProfile(bool showing)
     if (m_showingProfile == showing)
         return;
     m_showingProfile = showing;
+    syncProfileSheet();
     evaluate();
+}
+
+void ContentView::syncProfileSheet()
+{
+    if (m_showingProfile && !m_profileSheet && m_store) {
+        // Built afresh each time, from the store's profile of the moment.
+        auto *sheet = new ProfileSheet(m_store, m_signOut, this);
+        connect(sheet, &QDialog::finished, this, [this] {
+            m_profileSheet = nullptr;
+            setShowingProfile(false);
+        });
+        m_profileSheet = sheet;
+        sheet->open();
+    } else if (!m_showingProfile && m_profileSheet) {
+        ProfileSheet *sheet = m_profileSheet;
+        m_profileSheet = nullptr;
+        sheet->disconnect(this);
+        sheet->done(QDialog::Rejected);
+    }
 }
 
 void ContentView::setTeamAction(const std::optional<TeamAccountAction> &action)

@@ -3,6 +3,7 @@
 #include "app/NoticeSheet.h"
 #include "app/TeamAccountAction.h"
 #include "app/WorkspaceDetail.h"
+#include "signin/ProfileSheet.h"
 #include "store/AppNotice.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
@@ -79,6 +80,8 @@ public:
     [[nodiscard]] WorkspaceDetail *detail() const { return m_detail; }
     [[nodiscard]] QMessageBox *errorAlert() const { return m_alert; }
     [[nodiscard]] NoticeSheet *noticeSheet() const { return m_noticeSheet; }
+    // The profile sheet, shown while showingProfile is set.
+    [[nodiscard]] ProfileSheet *profileSheet() const { return m_profileSheet; }
 
     // Switches to the team with this id (ignored while a switch or a save
     // runs, for the current team, and without a backend client).
@@ -105,6 +108,7 @@ private:
     void navigationRequestChanged();
     void syncAlert();
     void syncNotice();
+    void syncProfileSheet();
     [[nodiscard]] std::optional<AppNotice> shownNotice() const;
     QCoro::Task<> runTeamSwitch(QString teamID);
     static QCoro::Task<> runRefreshLoop(QPointer<WorkspaceStore> store,
@@ -124,5 +128,6 @@ private:
     QPointer<WorkspaceDetail> m_detail;
     QPointer<QMessageBox> m_alert;
     QPointer<NoticeSheet> m_noticeSheet;
+    QPointer<ProfileSheet> m_profileSheet;
     std::shared_ptr<RefreshLoop> m_refreshLoop;
 };

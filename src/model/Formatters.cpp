@@ -1,6 +1,7 @@
 #include "model/Formatters.h"
 
 #include <QCryptographicHash>
+#include <QTextBoundaryFinder>
 
 Decimal hkdAmount(const Decimal &amount, const Decimal &rate)
 {
@@ -112,6 +113,15 @@ std::optional<Decimal> parseAmount(const QString &text, int maxFractionDigits)
         }
     }
     return Decimal::fromString(QStringView(trimmed));
+}
+
+qsizetype characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
 }
 
 QString digitsOnly(const QString &text, int maxLength)

@@ -45,6 +45,10 @@
 // The ASCII digits of `text`, in order, at most `maxLength` of them.
 [[nodiscard]] QString digitsOnly(const QString &text, int maxLength);
 
+// How many characters a person counts in `text` (grapheme clusters, so an
+// accented letter or an emoji counts once).
+[[nodiscard]] qsizetype characterCount(const QString &text);
+
 // Each byte of a digest as two lower-case hex characters.
 [[nodiscard]] QStringList sha256HexBytes(const QByteArray &digest);
 // The 64-character lower-case hex SHA-256 of `data`.

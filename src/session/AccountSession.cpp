@@ -65,8 +65,13 @@ void AccountSession::setWorkspace(WorkspaceStore *store)
     // Coroutines of the old store may still be suspended; they check a
     // guard before touching it again, and the store goes once the current
     // event is done.
-    if (previous && previous != store)
+    if (previous && previous != store) {
+        previous->disconnect(this);
         previous->deleteLater();
+    }
+    if (store && store != previous)
+        connect(store, &WorkspaceStore::signOutRequested, this,
+                [this, guard = QPointer(store)] { signOutWhenIdle(guard); });
     notify(&AccountSession::workspaceChanged);
 }
 
@@ -231,6 +236,24 @@ void AccountSession::sessionExpired(const QPointer<AccountSession> &session, con
     session->setWorkspace(nullptr);
     session->setIsGuest(false);
     session->setError(sessionExpiredMessage);
+}
+
+void AccountSession::signOutWhenIdle(const QPointer<WorkspaceStore> &store)
+{
+    if (!store || store != m_workspace)
+        return;
+    if (!store->isSaving()) {
+        signOut();
+        return;
+    }
+    // A save still runs: sign out as soon as it has ended, once.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(store, &WorkspaceStore::isSavingChanged, this, [this, store, connection] {
+        if (store && store->isSaving())
+            return;
+        disconnect(*connection);
+        signOutWhenIdle(store);
+    });
 }
 
 void AccountSession::signOut()

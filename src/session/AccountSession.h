@@ -100,6 +100,9 @@ signals:
 
 private:
     void setWorkspace(WorkspaceStore *store);
+    // The open workspace asked to end the session: signs out now, or once
+    // its running save has ended.
+    void signOutWhenIdle(const QPointer<WorkspaceStore> &store);
     void setIsGuest(bool value);
     void setGuestURL(const std::optional<QString> &value);
     void setPendingRestore(std::optional<PendingRestore> value);

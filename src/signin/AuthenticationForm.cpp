@@ -1,23 +1,13 @@
 #include "signin/AuthenticationForm.h"
 
+#include "model/Formatters.h"
 #include "model/Json.h"
 #include "ui/ProfileFields.h"
 
 #include <QJsonObject>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 namespace {
-// User-perceived characters, as a person counts them.
-qsizetype characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 QString trimmedLower(const QString &text)
 {
     return text.trimmed().toLower();

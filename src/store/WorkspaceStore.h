@@ -124,6 +124,10 @@ public:
     void setLocalTeamAdmins(const QSet<QUuid> &value);
     [[nodiscard]] bool accountDeletionPending() const { return m_accountDeletionPending; }
     void setAccountDeletionPending(bool value);
+    // Asks whoever opened this workspace to close it and sign out, as after
+    // the account's deletion was requested: the client then holds no token,
+    // so nothing in the workspace can reach the backend any more.
+    void requestSignOut() { emit signOutRequested(); }
     [[nodiscard]] const std::optional<QString> &teamID() const { return m_teamID; }
     void setTeamID(const std::optional<QString> &value);
     [[nodiscard]] bool cloudAttachmentsEnabled() const { return m_cloudAttachmentsEnabled; }
@@ -453,6 +457,8 @@ signals:
     void isLoadingChanged();
     void isSavingChanged();
     void loadFailedChanged();
+    // See requestSignOut().
+    void signOutRequested();
 
 private:
     using Signal = void (WorkspaceStore::*)();
