@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/NoticeSheet.h"
-#include "app/TeamAccountAction.h"
 #include "app/WorkspaceDetail.h"
+#include "signin/TeamAccountAction.h"
 #include "store/AppNotice.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
@@ -22,6 +22,7 @@
 #include <optional>
 
 class QSplitter;
+class TeamAccountActionSheet;
 class WorkspaceSidebar;
 
 struct ContentViewMetrics {
@@ -79,6 +80,8 @@ public:
     [[nodiscard]] WorkspaceDetail *detail() const { return m_detail; }
     [[nodiscard]] QMessageBox *errorAlert() const { return m_alert; }
     [[nodiscard]] NoticeSheet *noticeSheet() const { return m_noticeSheet; }
+    // Shown while the team action is set.
+    [[nodiscard]] TeamAccountActionSheet *teamSheet() const;
 
     // Switches to the team with this id (ignored while a switch or a save
     // runs, for the current team, and without a backend client).
@@ -105,6 +108,7 @@ private:
     void navigationRequestChanged();
     void syncAlert();
     void syncNotice();
+    void syncTeamSheet();
     [[nodiscard]] std::optional<AppNotice> shownNotice() const;
     QCoro::Task<> runTeamSwitch(QString teamID);
     static QCoro::Task<> runRefreshLoop(QPointer<WorkspaceStore> store,
@@ -124,5 +128,6 @@ private:
     QPointer<WorkspaceDetail> m_detail;
     QPointer<QMessageBox> m_alert;
     QPointer<NoticeSheet> m_noticeSheet;
+    QPointer<TeamAccountActionSheet> m_teamSheet;
     std::shared_ptr<RefreshLoop> m_refreshLoop;
 };
