@@ -4,6 +4,7 @@
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "app/WorkspaceWindowRules.h"
+#include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
 #include "ui/CloudAPIEnvironment.h"
 #include "ui/Palette.h"
@@ -162,6 +163,8 @@ ContentView::~ContentView()
         m_noticeSheet->disconnect(this);
     if (m_profileSheet)
         m_profileSheet->disconnect(this);
+    if (m_teamSheet)
+        m_teamSheet->disconnect(this);
 }
 
 const ContentViewMetrics &ContentView::metrics()
@@ -214,6 +217,7 @@ void ContentView::setTeamAction(const std::optional<TeamAccountAction> &action)
     if (m_teamAction == action)
         return;
     m_teamAction = action;
+    syncTeamSheet();
     evaluate();
 }
 
@@ -407,6 +411,34 @@ void ContentView::syncNotice()
     sheet->open();
 }
 
+TeamAccountActionSheet *ContentView::teamSheet() const
+{
+    return m_teamSheet;
+}
+
+void ContentView::syncTeamSheet()
+{
+    if (!m_appeared || !m_store)
+        return;
+    if (m_teamSheet && (!m_teamAction || m_teamSheet->action() != *m_teamAction)) {
+        // Hidden rather than closed: a busy sheet refuses to close.
+        m_teamSheet->disconnect(this);
+        m_teamSheet->hide();
+        m_teamSheet->deleteLater();
+        m_teamSheet = nullptr;
+    }
+    if (!m_teamAction || m_teamSheet)
+        return;
+    auto *sheet = new TeamAccountActionSheet(m_store, *m_teamAction, this);
+    // However it closes, done or cancelled, the action is over.
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_teamSheet = nullptr;
+        setTeamAction(std::nullopt);
+    });
+    m_teamSheet = sheet;
+    sheet->open();
+}
+
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -417,6 +449,7 @@ void ContentView::showEvent(QShowEvent *event)
         m_store->setCurrentPage(m_page);
     syncAlert();
     syncNotice();
+    syncTeamSheet();
     m_refreshLoop->started = true;
     runRefreshLoop(m_store, m_refreshLoop);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/NoticeSheet.h"
-#include "app/TeamAccountAction.h"
 #include "app/WorkspaceDetail.h"
 #include "signin/ProfileSheet.h"
+#include "signin/TeamAccountAction.h"
 #include "store/AppNotice.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
@@ -23,6 +23,7 @@
 #include <optional>
 
 class QSplitter;
+class TeamAccountActionSheet;
 class WorkspaceSidebar;
 
 struct ContentViewMetrics {
@@ -82,6 +83,8 @@ public:
     [[nodiscard]] NoticeSheet *noticeSheet() const { return m_noticeSheet; }
     // The profile sheet, shown while showingProfile is set.
     [[nodiscard]] ProfileSheet *profileSheet() const { return m_profileSheet; }
+    // Shown while the team action is set.
+    [[nodiscard]] TeamAccountActionSheet *teamSheet() const;
 
     // Switches to the team with this id (ignored while a switch or a save
     // runs, for the current team, and without a backend client).
@@ -109,6 +112,7 @@ private:
     void syncAlert();
     void syncNotice();
     void syncProfileSheet();
+    void syncTeamSheet();
     [[nodiscard]] std::optional<AppNotice> shownNotice() const;
     QCoro::Task<> runTeamSwitch(QString teamID);
     static QCoro::Task<> runRefreshLoop(QPointer<WorkspaceStore> store,
@@ -129,5 +133,6 @@ private:
     QPointer<QMessageBox> m_alert;
     QPointer<NoticeSheet> m_noticeSheet;
     QPointer<ProfileSheet> m_profileSheet;
+    QPointer<TeamAccountActionSheet> m_teamSheet;
     std::shared_ptr<RefreshLoop> m_refreshLoop;
 };
