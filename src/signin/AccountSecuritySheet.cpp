@@ -119,7 +119,7 @@ AccountSecuritySheet::AccountSecuritySheet(WorkspaceStore *store, bool deleting,
     };
     m_footer = new EditorFooter(std::move(footer), this);
     column->addWidget(m_footer);
-    fitHeight();
+    fitHeightToContent(metrics().sheetWidth);
 }
 
 const AccountSecuritySheetMetrics &AccountSecuritySheet::metrics()
@@ -178,7 +178,7 @@ void AccountSecuritySheet::refreshFieldErrors()
         m_newField->setError(errors.newPassword);
     if (m_repeatedField)
         m_repeatedField->setError(errors.repeatedPassword);
-    fitHeight();
+    fitHeightToContent(metrics().sheetWidth);
 }
 
 void AccountSecuritySheet::submit()
@@ -330,14 +330,4 @@ void AccountSecuritySheet::setError(const QString &error)
 {
     m_error = error;
     m_footer->setError(error);
-}
-
-void AccountSecuritySheet::fitHeight()
-{
-    const int width = metrics().sheetWidth;
-    QLayout *column = layout();
-    column->activate();
-    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width)
-                                                   : column->totalSizeHint().height();
-    setFixedSize(width, height);
 }

@@ -93,7 +93,6 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
     void refreshFieldErrors();
-    void fitHeight();
 
     QPointer<WorkspaceStore> m_store;
     bool m_deleting;

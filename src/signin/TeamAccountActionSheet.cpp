@@ -66,7 +66,7 @@ TeamAccountActionSheet::TeamAccountActionSheet(WorkspaceStore *store, TeamAccoun
 
     connect(m_field, &ProfileField::textChanged, this, [this] { refreshFieldError(); });
     m_field->textField()->setFocus();
-    fitHeight();
+    fitHeightToContent(metrics().sheetWidth);
 }
 
 const TeamAccountActionSheetMetrics &TeamAccountActionSheet::metrics()
@@ -170,7 +170,7 @@ void TeamAccountActionSheet::setError(const QString &error)
 {
     m_error = error;
     m_footer->setError(error);
-    fitHeight();
+    fitHeightToContent(metrics().sheetWidth);
 }
 
 void TeamAccountActionSheet::refreshFieldError()
@@ -179,16 +179,5 @@ void TeamAccountActionSheet::refreshFieldError()
     if (message == m_field->error())
         return;
     m_field->setError(message);
-    fitHeight();
-}
-
-void TeamAccountActionSheet::fitHeight()
-{
-    // As tall as the content at the sheet's width, wrapped texts included.
-    const int width = metrics().sheetWidth;
-    QLayout *column = layout();
-    column->activate();
-    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width)
-                                                   : column->totalSizeHint().height();
-    setFixedSize(width, height);
+    fitHeightToContent(metrics().sheetWidth);
 }

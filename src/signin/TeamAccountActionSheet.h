@@ -74,7 +74,6 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
     void refreshFieldError();
-    void fitHeight();
 
     QPointer<WorkspaceStore> m_store;
     TeamAccountAction m_action;

@@ -123,18 +123,7 @@ DestructiveConfirmationSheet::DestructiveConfirmationSheet(
     };
     m_footer = new EditorFooter(std::move(footer), this);
     column->addWidget(m_footer);
-    fitHeight();
-}
-
-void DestructiveConfirmationSheet::fitHeight()
-{
-    // As tall as the content at the sheet's width; wrapped texts included.
-    const int width = metrics().sheetWidth;
-    QLayout *column = layout();
-    column->activate();
-    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width)
-                                                   : column->totalSizeHint().height();
-    setFixedSize(width, height);
+    fitHeightToContent(metrics().sheetWidth);
 }
 
 DestructiveConfirmationSheet *
@@ -207,5 +196,5 @@ void DestructiveConfirmationSheet::setError(const QString &error)
 {
     m_error = error;
     m_footer->setError(error);
-    fitHeight();
+    fitHeightToContent(metrics().sheetWidth);
 }

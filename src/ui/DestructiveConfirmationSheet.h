@@ -112,7 +112,6 @@ private:
     QCoro::Task<> runAction(QString confirmation);
     void setBusy(bool busy);
     void setError(const QString &error);
-    void fitHeight();
 
     DestructiveConfirmationArguments m_arguments;
     ConfirmationTextField *m_field = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 
+#include <QLayout>
 #include <QPainter>
 
 SheetDialog::SheetDialog(QWidget *parent)
@@ -23,4 +24,15 @@ void SheetDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::background());
+}
+
+void SheetDialog::fitHeightToContent(int width)
+{
+    QLayout *column = layout();
+    if (!column)
+        return;
+    column->activate();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                                   : column->totalSizeHint().height();
+    setFixedSize(width, height);
 }

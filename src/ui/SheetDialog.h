@@ -19,6 +19,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Fixes the sheet at `width` and as tall as its layout's content at that
+    // width, wrapped texts included.
+    void fitHeightToContent(int width);
 
 private:
     bool m_dismissible = true;
