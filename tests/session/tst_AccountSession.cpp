@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,6 +67,7 @@ private slots:
     void expiryClosesOnlyTheCurrentClientsWorkspace();
     void expiryHookDoesNotKeepTheSessionAlive();
     void signOutWhileSavingChangesNothing();
+    void requestedSignOutWaitsForTheRunningSave();
     void cloudSignOutClosesFirstThenRemembersAndLogsOut();
     void guestSessionAndItsSignOut();
 
@@ -349,6 +351,23 @@ void TestAccountSession::signOutWhileSavingChangesNothing()
     QCOMPARE(emissions(changes), 0);
     QVERIFY(m_backend->requests(u"POST"_s, u"v1/auth/logout"_s).isEmpty());
     store->setIsSaving(false);
+}
+
+// What a workspace asks for after its account's deletion: the session ends
+// even when a save is running at that moment, once it is over.
+void TestAccountSession::requestedSignOutWaitsForTheRunningSave()
+{
+    signIn();
+    QPointer<WorkspaceStore> store = m_session->workspace();
+    store->setIsSaving(true);
+    store->requestSignOut();
+    QTest::qWait(50);
+    QCOMPARE(m_session->workspace(), store.data());
+
+    store->setIsSaving(false);
+    QCOMPARE(m_session->workspace(), nullptr);
+    QVERIFY(m_session->error().isEmpty());
+    QTRY_COMPARE(m_backend->requests(u"POST"_s, u"v1/auth/logout"_s).size(), 1);
 }
 
 void TestAccountSession::cloudSignOutClosesFirstThenRemembersAndLogsOut()
