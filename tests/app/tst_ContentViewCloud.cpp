@@ -7,6 +7,7 @@
 #include "store/TeamMutation.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/CloudAPIEnvironment.h"
@@ -57,13 +58,11 @@ class TestContentViewCloud : public QObject {
     // Signs `username` in and opens the workspace as the session does.
     void signIn(const QString &username)
     {
-        m_api = CloudAPI::create(m_backend->baseURL());
-        m_api->setToken(m_backend->issueToken(username));
-        auto first = TestSupport::await(m_api->loadWorkspace());
-        QVERIFY(first);
-        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        m_store->attachCloud(m_api, *first);
-        m_backend->clearRequests();
+        auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, username,
+                                                           TestSupport::SignInRequests::clear);
+        m_api = signedIn.api;
+        m_store = std::move(signedIn.store);
+        QVERIFY(m_store);
     }
 
     struct Window {

@@ -8,7 +8,7 @@
 #include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
-#include "support/TestSupport.h"
+#include "support/SignedInWorkspace.h"
 #include "ui/Animation.h"
 #include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
@@ -29,12 +29,11 @@ class TestContentViewTeamAction : public QObject {
 
     void openWindow(const QString &username)
     {
-        m_api = CloudAPI::create(m_backend->baseURL());
-        m_api->setToken(m_backend->issueToken(username));
-        auto first = TestSupport::await(m_api->loadWorkspace());
-        QVERIFY(first);
-        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        m_store->attachCloud(m_api, *first);
+        auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, username,
+                                                           TestSupport::SignInRequests::keep);
+        m_api = signedIn.api;
+        m_store = std::move(signedIn.store);
+        QVERIFY(m_store);
         m_window = std::make_unique<AppWindow>();
         m_view = new ContentView(m_store.get(), {});
         // No refresh gets in the way of the requests counted here.

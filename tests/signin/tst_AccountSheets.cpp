@@ -8,6 +8,7 @@
 #include "signin/ProfileSheet.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
@@ -82,13 +83,11 @@ class TestAccountSheets : public QObject {
 
     void signIn(const QString &username)
     {
-        m_api = CloudAPI::create(m_backend->baseURL());
-        m_api->setToken(m_backend->issueToken(username));
-        auto first = TestSupport::await(m_api->loadWorkspace());
-        QVERIFY(first);
-        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        m_store->attachCloud(m_api, *first);
-        m_backend->clearRequests();
+        auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, username,
+                                                           TestSupport::SignInRequests::clear);
+        m_api = signedIn.api;
+        m_store = std::move(signedIn.store);
+        QVERIFY(m_store);
     }
 
     // Remembers a password for alice, so that forgetting it shows.
@@ -452,8 +451,7 @@ private slots:
         rememberAlice();
         AccountSession session(m_memory);
         {
-            auto client = CloudAPI::create(m_backend->baseURL());
-            client->setToken(m_backend->issueToken(u"alice"_s));
+            auto client = TestSupport::signedInClient(*m_backend, u"alice"_s);
             auto first = TestSupport::await(client->loadWorkspace());
             QVERIFY(first);
             session.startCloudSession(client, *first);

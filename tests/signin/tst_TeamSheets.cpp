@@ -6,6 +6,7 @@
 #include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/FormField.h"
@@ -51,13 +52,11 @@ class TestTeamSheets : public QObject {
     // Signs `username` in and opens the workspace as the session does.
     void signIn(const QString &username)
     {
-        m_api = CloudAPI::create(m_backend->baseURL());
-        m_api->setToken(m_backend->issueToken(username));
-        auto first = TestSupport::await(m_api->loadWorkspace());
-        QVERIFY(first);
-        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        m_store->attachCloud(m_api, *first);
-        m_backend->clearRequests();
+        auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, username,
+                                                           TestSupport::SignInRequests::clear);
+        m_api = signedIn.api;
+        m_store = std::move(signedIn.store);
+        QVERIFY(m_store);
         m_window = std::make_unique<UiTest::Stage>();
         m_window->resize(800, 600);
         m_window->showActive();
@@ -76,8 +75,7 @@ class TestTeamSheets : public QObject {
     // An invitation code to a second team that alice runs.
     QString invitationCode()
     {
-        const std::shared_ptr<CloudAPI> alice = CloudAPI::create(m_backend->baseURL());
-        alice->setToken(m_backend->issueToken(u"alice"_s));
+        const std::shared_ptr<CloudAPI> alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
         TeamMutation create;
         create.name = u"Second Lab"_s;
         if (!TestSupport::await(alice->mutateTeam(u"create"_s, create)))

@@ -4,6 +4,7 @@
 #include "store/WorkspaceStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoreApplication>
@@ -58,15 +59,11 @@ struct CloudSession {
         budget.memberIDs = {alice.accountID};
         budget.memberLimits = {Fixtures::memberLimit(u"alice"_s, 1000)};
         backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
-        api = CloudAPI::create(backend.baseURL());
-        api->setToken(backend.issueToken(u"alice"_s));
-        auto first = TestSupport::await(api->loadWorkspace());
-        if (!first)
-            return false;
-        store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        store->attachCloud(api, *first);
-        backend.clearRequests();
-        return true;
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        api = signedIn.api;
+        store = std::move(signedIn.store);
+        return store != nullptr;
     }
 
     Claim submission() const

@@ -1,7 +1,7 @@
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
-#include "support/AwaitTask.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoroTask>
@@ -211,12 +211,10 @@ private slots:
     {
         FakeBackend backend;
         backend.addUser(u"alice"_s, u"pw-alice-1"_s);
-        const std::shared_ptr<CloudAPI> api = CloudAPI::create(backend.baseURL());
-        api->setToken(backend.issueToken(u"alice"_s));
-        auto first = TestSupport::await(api->loadWorkspace());
-        QVERIFY(first);
-        WorkspaceStore store(std::nullopt, true);
-        store.attachCloud(api, *first);
+        const auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                                 TestSupport::SignInRequests::keep);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
         const PayeeProfile before = store.profile();
 
         backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));

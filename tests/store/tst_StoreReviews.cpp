@@ -1,8 +1,8 @@
 #include "cloud/CloudAPI.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
-#include "support/AwaitTask.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QJsonArray>
@@ -58,15 +58,11 @@ struct CloudSession {
         backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
         backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
         backend.setCollection(u"reviews"_s, Fixtures::jsonArray(QList<ReviewRecord>{earlier}));
-        api = CloudAPI::create(backend.baseURL());
-        api->setToken(backend.issueToken(u"alice"_s));
-        auto first = TestSupport::await(api->loadWorkspace());
-        if (!first)
-            return false;
-        store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        store->attachCloud(api, *first);
-        backend.clearRequests();
-        return true;
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        api = signedIn.api;
+        store = std::move(signedIn.store);
+        return store != nullptr;
     }
 
     std::optional<QString> backendStatus() const

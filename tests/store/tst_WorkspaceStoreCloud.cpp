@@ -2,6 +2,7 @@
 #include "store/WorkspaceStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -66,13 +67,11 @@ class TestWorkspaceStoreCloud : public QObject {
     void signIn()
     {
         m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
-        m_api = CloudAPI::create(m_backend->baseURL());
-        m_api->setToken(m_backend->issueToken(u"alice"_s));
-        auto first = TestSupport::await(m_api->loadWorkspace());
-        QVERIFY(first);
-        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        m_store->attachCloud(m_api, *first);
-        m_backend->clearRequests();
+        auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        m_api = signedIn.api;
+        m_store = std::move(signedIn.store);
+        QVERIFY(m_store);
     }
 
     PayeeProfile bobProfile() const
