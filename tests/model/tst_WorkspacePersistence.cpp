@@ -1,5 +1,5 @@
 #include "model/WorkspacePersistence.h"
-#include "support/AwaitTask.h"
+#include "support/TestSupport.h"
 
 #include <QCoroTask>
 #include <QDir>

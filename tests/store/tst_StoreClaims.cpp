@@ -2,9 +2,9 @@
 #include "model/Json.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
-#include "support/AwaitTask.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
-#include "support/AwaitTask.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
