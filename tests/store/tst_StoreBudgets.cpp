@@ -3,12 +3,12 @@
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoroTask>
-#include <QDir>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -44,9 +44,8 @@ Decimal dec(const char *text)
 class TestStoreBudgets : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
     std::unique_ptr<WorkspaceStore> m_store;
-    QString m_path;
     PayeeProfile m_me;
     PayeeProfile m_other;
 
@@ -58,21 +57,14 @@ class TestStoreBudgets : public QObject {
         budget.memberIDs.append(members);
         return budget;
     }
-    void blockWrites() const
-    {
-        QFile::remove(m_path);
-        QVERIFY(QDir().mkpath(m_path));
-    }
-    void unblockWrites() const { QDir().rmdir(m_path); }
 
 private slots:
     void init()
     {
         Clock::setNow(Date(800000000));
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_path = m_dir->filePath(u"workspace.json"_s);
-        m_store = std::make_unique<WorkspaceStore>(m_path, true);
-        m_store->setIsGuest(true);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_other = Fixtures::person(u"bob"_s);
         m_store->setProfile(m_me);
@@ -232,11 +224,11 @@ private slots:
     void failedSaveRestoresBudgetsAndGroups()
     {
         Budget budget = ownBudget(u"Trip"_s);
-        blockWrites();
+        QVERIFY(m_file->blockWrites());
         QVERIFY(!wait(m_store->saveBudget(budget)));
         QVERIFY(m_store->budgets().isEmpty());
         QVERIFY(m_store->persistenceError());
-        unblockWrites();
+        m_file->unblockWrites();
     }
 
     void archivingWaitsForTheEnd()
@@ -264,7 +256,7 @@ private slots:
         m_store->setBudgets({budget});
         QVERIFY(!wait(m_store->setBudgetsEndedEarly({budget.id, QUuid::createUuid()}, true)));
         QVERIFY(!m_store->budgets().first().endedEarlyAt);
-        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(!QFile::exists(m_file->path()));
     }
 
     void deletingCascades()
@@ -282,10 +274,10 @@ private slots:
 
         // A refused save leaves everything as it was.
         const WorkspaceSnapshot before = m_store->snapshot();
-        blockWrites();
+        QVERIFY(m_file->blockWrites());
         QVERIFY(!wait(m_store->deleteBudget(a.id)));
         QCOMPARE(m_store->snapshot(), before);
-        unblockWrites();
+        m_file->unblockWrites();
 
         QVERIFY(wait(m_store->deleteBudget(a.id)));
         QCOMPARE(m_store->budgets().size(), 2);
@@ -351,10 +343,10 @@ private slots:
         other.budgetIDs = {b.id, c.id};
         QVERIFY(!wait(m_store->saveBudgetGroup(other)));
 
-        blockWrites();
+        QVERIFY(m_file->blockWrites());
         QVERIFY(!wait(m_store->dissolveBudgetGroup(group.id)));
         QCOMPARE(m_store->groups().size(), 1);
-        unblockWrites();
+        m_file->unblockWrites();
         QVERIFY(wait(m_store->dissolveBudgetGroup(group.id)));
         QVERIFY(m_store->groups().isEmpty());
     }

@@ -3,15 +3,12 @@
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -88,8 +85,7 @@ struct CloudSession {
 class TestStoreClaims : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
     std::unique_ptr<WorkspaceStore> m_store;
     PayeeProfile m_me;
     PayeeProfile m_other;
@@ -147,30 +143,18 @@ class TestStoreClaims : public QObject {
 
     QList<QUuid> fileClaimIDs() const
     {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        auto decoded = decodeJson<WorkspaceSnapshot>(file.readAll(), WorkspaceSnapshot::fromJson);
-        return decoded ? Fixtures::claimIDs(decoded->claims) : QList<QUuid>();
+        const auto saved = m_file->savedSnapshot();
+        return saved ? Fixtures::claimIDs(saved->claims) : QList<QUuid>();
     }
-
-    // A folder in the file's place makes every write fail.
-    void blockWrites() const { QVERIFY(QDir().mkpath(m_path)); }
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(u"VestranoTests"_s);
-        QCoreApplication::setApplicationName(u"tst_StoreClaims"_s);
-        QSettings().clear();
-    }
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_StoreClaims"_s); }
 
     void init()
     {
         Clock::setNow(now);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_path = m_dir->filePath(u"workspace.json"_s);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
 
         m_me = Fixtures::person(u"member.one"_s);
         m_other = Fixtures::person(u"member.two"_s);
@@ -186,8 +170,7 @@ private slots:
         m_group.budgetIDs = {m_batch.id};
         m_group.memberLimits = {Fixtures::memberLimit(m_me.username, 300)};
 
-        m_store = std::make_unique<WorkspaceStore>(m_path, true);
-        store().setIsGuest(true);
+        m_store = m_file->openGuestStore();
         store().setProfile(m_me);
         store().setBudgets({m_open, m_batch});
         store().setGroups({m_group});
@@ -196,7 +179,7 @@ private slots:
     void cleanup()
     {
         m_store.reset();
-        m_dir.reset();
+        m_file.reset();
         Clock::setNow(std::nullopt);
     }
 
@@ -353,7 +336,7 @@ private slots:
         QCOMPARE(store().persistenceError(),
                  message.isEmpty() ? std::nullopt : std::optional(message));
         QCOMPARE(store().saveRevision(), 0);
-        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(!QFile::exists(m_file->path()));
     }
 
     // --- updateClaim ---
@@ -591,7 +574,7 @@ private slots:
         const Claim submitted = submission(m_open.id);
         const QList<Claim> before{draft, submitted};
         store().setClaims(before);
-        blockWrites();
+        QVERIFY(m_file->blockWrites());
 
         bool result = true;
         switch (operation) {

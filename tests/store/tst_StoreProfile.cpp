@@ -1,12 +1,11 @@
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoroTask>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +33,8 @@ MemberLimit cap(const QString &username)
 class TestStoreProfile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
     std::unique_ptr<WorkspaceStore> m_store;
-    QString m_path;
     PayeeProfile m_me;
     PayeeProfile m_other;
 
@@ -52,10 +50,9 @@ class TestStoreProfile : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_path = m_dir->filePath(u"workspace.json"_s);
-        m_store = std::make_unique<WorkspaceStore>(m_path, true);
-        m_store->setIsGuest(true);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_other = Fixtures::person(u"bob"_s);
         m_store->setProfile(m_me);
@@ -131,7 +128,7 @@ private slots:
     void failedSaveRestoresTheRename()
     {
         m_store->setClaims({Fixtures::claim(m_me, QUuid::createUuid(), ClaimStatus::draft)});
-        QVERIFY(QDir().mkpath(m_path));
+        QVERIFY(m_file->blockWrites());
         PayeeProfile edited = m_me;
         edited.username = u"alice2"_s;
         QVERIFY(!wait(m_store->updateProfile(edited)));
@@ -183,10 +180,10 @@ private slots:
         const MemberGroup stored = groupOwnedBy(m_me.accountID, {m_me.accountID});
         m_store->setMemberGroups({stored});
         QVERIFY(!wait(m_store->deleteMemberGroup(QUuid::createUuid())));
-        QVERIFY(QDir().mkpath(m_path));
+        QVERIFY(m_file->blockWrites());
         QVERIFY(!wait(m_store->deleteMemberGroup(stored.id)));
         QCOMPARE(m_store->memberGroups(), QList{stored});
-        QDir().rmdir(m_path);
+        m_file->unblockWrites();
         QVERIFY(wait(m_store->deleteMemberGroup(stored.id)));
         QVERIFY(m_store->memberGroups().isEmpty());
     }

@@ -1,12 +1,12 @@
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoroTask>
-#include <QDir>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -43,9 +43,8 @@ Payout payout(const QUuid &payee, int amount)
 class TestStoreReports : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
     std::unique_ptr<WorkspaceStore> m_store;
-    QString m_path;
     PayeeProfile m_me;
     PayeeProfile m_other;
     Budget m_batch;
@@ -83,10 +82,9 @@ private slots:
     void init()
     {
         Clock::setNow(Date(800000000));
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_path = m_dir->filePath(u"workspace.json"_s);
-        m_store = std::make_unique<WorkspaceStore>(m_path, true);
-        m_store->setIsGuest(true);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_other = Fixtures::person(u"bob"_s);
         m_store->setProfile(m_me);
@@ -135,7 +133,7 @@ private slots:
     {
         QVERIFY(wait(m_store->markBatchReturned(m_batch.id, u"x"_s)));
         QVERIFY(!stored().report);
-        QVERIFY(QFile::exists(m_path));
+        QVERIFY(QFile::exists(m_file->path()));
     }
 
     void nonAdministratorsChangeNothing()
@@ -188,7 +186,7 @@ private slots:
 
     void failedSaveTakesThePayoutBack()
     {
-        QVERIFY(QDir().mkpath(m_path));
+        QVERIFY(m_file->blockWrites());
         QVERIFY(!wait(addPayout(payout(m_other.accountID, 10))));
         QVERIFY(stored().payouts.isEmpty());
         QVERIFY(!wait(m_store->transferToPayout(m_batch.id, Decimal(1))));

@@ -2,15 +2,12 @@
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QJsonArray>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -79,8 +76,7 @@ struct CloudSession {
 class TestStoreReviews : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
     std::unique_ptr<WorkspaceStore> m_store;
     PayeeProfile m_reviewer;
     PayeeProfile m_member;
@@ -107,22 +103,14 @@ class TestStoreReviews : public QObject {
         return {};
     }
 
-    void blockWrites() const { QVERIFY(QDir().mkpath(m_path)); }
-
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(u"VestranoTests"_s);
-        QCoreApplication::setApplicationName(u"tst_StoreReviews"_s);
-        QSettings().clear();
-    }
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_StoreReviews"_s); }
 
     void init()
     {
         Clock::setNow(now);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_path = m_dir->filePath(u"workspace.json"_s);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
 
         m_reviewer = Fixtures::person(u"reviewer"_s);
         m_reviewer.firstName = u"rita"_s;
@@ -135,8 +123,7 @@ private slots:
         m_foreign = Fixtures::budget(u"Hardware"_s);
         m_foreign.administratorIDs = {m_member.accountID};
 
-        m_store = std::make_unique<WorkspaceStore>(m_path, true);
-        store().setIsGuest(true);
+        m_store = m_file->openGuestStore();
         store().setProfile(m_reviewer);
         store().setBudgets({m_managed, m_foreign});
     }
@@ -144,7 +131,7 @@ private slots:
     void cleanup()
     {
         m_store.reset();
-        m_dir.reset();
+        m_file.reset();
         Clock::setNow(std::nullopt);
     }
 
@@ -359,7 +346,7 @@ private slots:
         ReviewRecord older;
         store().setReviews({older});
         store().setClaims({claim});
-        blockWrites();
+        QVERIFY(m_file->blockWrites());
 
         QVERIFY(!run(store().reviewClaims({claim.id}, ClaimStatus::approved, QString())));
         QCOMPARE(store().claims(), QList<Claim>{claim});

@@ -1,14 +1,14 @@
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 
 #include <QCoroTask>
-#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +34,8 @@ TeamMutation removing(QList<QUuid> ids)
 class TestStoreTeams : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
     std::unique_ptr<WorkspaceStore> m_store;
-    QString m_path;
     PayeeProfile m_me, m_bob, m_carol;
 
     QCoro::Task<bool> act(QString action, TeamMutation mutation)
@@ -48,10 +47,9 @@ class TestStoreTeams : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_path = m_dir->filePath(u"workspace.json"_s);
-        m_store = std::make_unique<WorkspaceStore>(m_path, true);
-        m_store->setIsGuest(true);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_bob = Fixtures::person(u"bob"_s);
         m_carol = Fixtures::person(u"carol"_s);
@@ -78,7 +76,7 @@ private slots:
         QCOMPARE(m_store->localTeamName(), QString());
         QCOMPARE(m_store->teamAdministratorIDs(), QSet{m_me.accountID});
         QVERIFY(wait(act(u"review"_s, {})));
-        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(!QFile::exists(m_file->path()));
     }
 
     void guestRemoveRefusals_data()
@@ -152,12 +150,12 @@ private slots:
 
         TeamMutation mutation = removing({m_carol.accountID});
         mutation.userID = m_bob.accountID;
-        QVERIFY(QDir().mkpath(m_path));
+        QVERIFY(m_file->blockWrites());
         const WorkspaceSnapshot before = m_store->snapshot();
         QVERIFY(!wait(act(u"remove"_s, mutation)));
         QCOMPARE(m_store->snapshot(), before);
         QCOMPARE(m_store->members().size(), 2);
-        QDir().rmdir(m_path);
+        m_file->unblockWrites();
 
         QVERIFY(wait(act(u"remove"_s, mutation)));
         QCOMPARE(m_store->members(), QList{m_bob});

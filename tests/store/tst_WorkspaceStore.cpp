@@ -1,7 +1,7 @@
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
+#include "support/LocalWorkspace.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,12 +52,7 @@ class TestWorkspaceStore : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(u"VestranoTests"_s);
-        QCoreApplication::setApplicationName(u"tst_WorkspaceStore"_s);
-        QSettings().clear();
-    }
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_WorkspaceStore"_s); }
 
     void init() { Clock::setNow(Date(800000000)); }
     void cleanup()

@@ -1,12 +1,11 @@
 #include "model/Json.h"
 #include "model/WorkspacePersistence.h"
 #include "store/WorkspaceStore.h"
+#include "support/LocalWorkspace.h"
 
 #include <QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -76,35 +75,25 @@ bool wait(QCoro::Task<bool> task)
 class TestWorkspaceStoreFile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
 
     WorkspaceSnapshot fileSnapshot() const
     {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        auto decoded = decodeJson<WorkspaceSnapshot>(file.readAll(), WorkspaceSnapshot::fromJson);
-        return decoded ? *decoded : WorkspaceSnapshot{};
+        return m_file->savedSnapshot().value_or(WorkspaceSnapshot{});
     }
 
     void writeFile(const QByteArray &bytes) const
     {
-        QFile file(m_path);
+        QFile file(m_file->path());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
 
-    // A folder in the file's place makes every write fail.
-    void blockWrites() const { QVERIFY(QDir().mkpath(m_path)); }
-    void unblockWrites() const { QDir().rmdir(m_path); }
-
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_path = m_dir->filePath(u"workspace.json"_s);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
     }
 
     void aReadyStoreNeverReadsItsFile()
@@ -113,7 +102,7 @@ private slots:
         other.profile.username = u"someone.else"_s;
         writeFile(Json::write(other.toJson()));
 
-        WorkspaceStore store(m_path, true);
+        WorkspaceStore store(m_file->path(), true);
         const PayeeProfile before = store.profile();
         QCoro::waitFor(store.load());
         QCOMPARE(store.profile(), before);
@@ -122,7 +111,7 @@ private slots:
 
     void noFileKeepsTheSampleWorkspace()
     {
-        WorkspaceStore store(m_path, false);
+        WorkspaceStore store(m_file->path(), false);
         const PayeeProfile profile = store.profile();
         QSignalSpy loading(&store, &WorkspaceStore::isLoadingChanged);
         QCoro::waitFor(store.load());
@@ -131,7 +120,7 @@ private slots:
         QCOMPARE(store.profile(), profile);
         QCOMPARE(store.budgets().size(), 2);
         QVERIFY(store.budgets().at(0).administratorIDs.isEmpty());
-        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(!QFile::exists(m_file->path()));
     }
 
     void loadTakesTheFileOverAndOwnsTheProfilesUsername()
@@ -142,7 +131,7 @@ private slots:
                   R"(,"budgets":[],"claims":[],"usernameOwners":{"me":")" +
                   Json::uuidText(QUuid::createUuid()).toLatin1() + R"("}})");
 
-        WorkspaceStore store(m_path, false);
+        WorkspaceStore store(m_file->path(), false);
         QCoro::waitFor(store.load());
         QVERIFY(!store.isLoading() && !store.loadFailed());
         QCOMPARE(store.profile().accountID, me.accountID);
@@ -155,7 +144,7 @@ private slots:
     void aBrokenFileFailsTheLoadUntilARetryFindsAGoodOne()
     {
         writeFile("{not json");
-        WorkspaceStore store(m_path, false);
+        WorkspaceStore store(m_file->path(), false);
         auto first = store.load();
         // A second call while the first is reading returns at once.
         QCoro::waitFor(store.load());
@@ -180,15 +169,15 @@ private slots:
 
     void aSaveWhileLoadingIsRefusedQuietly()
     {
-        WorkspaceStore store(m_path, false);
+        WorkspaceStore store(m_file->path(), false);
         QVERIFY(!wait(store.save()));
         QVERIFY(!store.persistenceError());
-        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(!QFile::exists(m_file->path()));
     }
 
     void overlappingSavesBothWriteAndTheNewerWins()
     {
-        WorkspaceStore store(m_path, true);
+        WorkspaceStore store(m_file->path(), true);
         QSignalSpy saving(&store, &WorkspaceStore::isSavingChanged);
         store.setClaims({claimTitled(u"first"_s)});
         auto first = store.save();
@@ -211,7 +200,7 @@ private slots:
 
     void theFileHoldsEveryRecordField()
     {
-        WorkspaceStore store(m_path, true);
+        WorkspaceStore store(m_file->path(), true);
         BudgetGroup group;
         group.name = u"Group"_s;
         store.setGroups({group});
@@ -227,7 +216,7 @@ private slots:
 
     void aSaveRecomputesAllowancesBeforeWriting()
     {
-        WorkspaceStore store(m_path, true);
+        WorkspaceStore store(m_file->path(), true);
         // The sample profile may claim 4000 in the first budget.
         Claim claim = claimTitled(u"over"_s);
         claim.budgetID = store.budgets().at(0).id;
@@ -246,15 +235,15 @@ private slots:
 
     void aFailedWriteReportsAndKeepsTheChange()
     {
-        WorkspaceStore store(m_path, true);
-        blockWrites();
+        WorkspaceStore store(m_file->path(), true);
+        QVERIFY(m_file->blockWrites());
         store.setClaims({claimTitled(u"kept"_s)});
         QVERIFY(!wait(store.save()));
         QCOMPARE(store.persistenceError(), std::optional(saveFailureText));
         QVERIFY(!store.isSaving());
         QCOMPARE(titles(store.claims()), QStringList{u"kept"_s});
 
-        unblockWrites();
+        m_file->unblockWrites();
         QVERIFY(wait(store.save()));
         QCOMPARE(titles(fileSnapshot().claims), QStringList{u"kept"_s});
     }
@@ -263,12 +252,12 @@ private slots:
     // that started while it was in flight and then saved successfully.
     void aFailedSavesRestoreUndoesOnlyItsOwnChange()
     {
-        WorkspaceStore store(m_path, true);
-        blockWrites();
+        WorkspaceStore store(m_file->path(), true);
+        QVERIFY(m_file->blockWrites());
         // The first write fails; the second one finds the way clear.
         connect(&store, &WorkspaceStore::isSavingChanged, this, [&] {
             if (!store.isSaving())
-                unblockWrites();
+                m_file->unblockWrites();
         });
         std::vector<QCoro::Task<bool>> tasks;
         tasks.push_back(addClaim(&store, claimTitled(u"fails"_s)));
@@ -282,8 +271,8 @@ private slots:
 
     void twoFailedSavesLeaveNeitherChange()
     {
-        WorkspaceStore store(m_path, true);
-        blockWrites();
+        WorkspaceStore store(m_file->path(), true);
+        QVERIFY(m_file->blockWrites());
         std::vector<QCoro::Task<bool>> tasks;
         tasks.push_back(addClaim(&store, claimTitled(u"one"_s)));
         tasks.push_back(addClaim(&store, claimTitled(u"two"_s)));
@@ -294,7 +283,7 @@ private slots:
 
     void aDroppedStoreEndsItsSaveAndWaitingOperations()
     {
-        auto store = std::make_unique<WorkspaceStore>(m_path, true);
+        auto store = std::make_unique<WorkspaceStore>(m_file->path(), true);
         std::vector<QCoro::Task<bool>> tasks;
         tasks.push_back(addClaim(store.get(), claimTitled(u"one"_s)));
         tasks.push_back(addClaim(store.get(), claimTitled(u"two"_s)));
