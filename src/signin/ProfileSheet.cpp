@@ -66,7 +66,7 @@ ProfileSheet::ProfileSheet(WorkspaceStore *store, std::function<void()> signOut,
     m_username->lineEdit()->setAccessibleName(QStringLiteral("用户名"));
     m_username->setText(m_profile.username);
     m_username->lineEdit()->setValidator(
-        new InputFilter(&ProfileSheet::normalizeUsername, m_username->lineEdit()));
+        new InputFilter(&normalizedUsernameInput, m_username->lineEdit()));
     m_usernameField = new FormField(QStringLiteral("用户名"), m_username);
     m_usernameField->setRequired(true);
     account->addWidget(m_usernameField);
@@ -163,11 +163,6 @@ const ProfileSheetMetrics &ProfileSheet::metrics()
 {
     static const ProfileSheetMetrics m;
     return m;
-}
-
-QString ProfileSheet::normalizeUsername(const QString &text)
-{
-    return normalizedUsernameInput(text);
 }
 
 std::optional<QString> ProfileSheet::fieldError(PayeeProfileField field) const

@@ -56,9 +56,6 @@ public:
                  QWidget *parent = nullptr);
 
     [[nodiscard]] static const ProfileSheetMetrics &metrics();
-    // What typing leaves of a username: no CJK characters, no outer white
-    // space, lower case.
-    [[nodiscard]] static QString normalizeUsername(const QString &text);
 
     [[nodiscard]] const PayeeProfile &profile() const { return m_profile; }
     [[nodiscard]] bool isBusy() const { return m_busy; }
