@@ -1,5 +1,6 @@
 #include "app/WorkspaceDetail.h"
 
+#include "app/PageScreens.h"
 #include "app/WorkspaceWindowRules.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
@@ -117,9 +118,9 @@ void WorkspaceDetail::rebuild()
 
 QWidget *WorkspaceDetail::makeColumnScreen()
 {
-    // No screen of these pages is built into the app yet; until one is, its
-    // page shows its heading in the scrolling body.
-    return nullptr;
+    // A page whose screen is not built yet shows its heading in the
+    // scrolling body.
+    return PageScreens::makeColumnScreen(m_page, m_store);
 }
 
 QWidget *WorkspaceDetail::makeHeading()
@@ -140,7 +141,8 @@ void WorkspaceDetail::fillBody(ScrollablePage *page)
     switch (m_shows) {
     case Shows::screen:
     case Shows::pageBody:
-        // The page's own screen goes under its heading once it exists.
+        if (QWidget *screen = PageScreens::makeBodyScreen(m_page, m_store))
+            page->addWidget(screen);
         break;
     case Shows::developerUnavailable:
         page->addWidget(new ContentUnavailableView(QStringLiteral("无开发者权限"),
@@ -165,8 +167,8 @@ void WorkspaceDetail::fillBody(ScrollablePage *page)
         break;
     }
     case Shows::personnel:
-        // The personnel screen, which tells the user about their team
-        // membership, goes here once it exists.
+        if (QWidget *screen = PageScreens::makePersonnelScreen(m_store))
+            page->addWidget(screen);
         break;
     case Shows::loadFailed: {
         auto *failure = new ContentUnavailableView(

@@ -1,0 +1,138 @@
+#include "ui/AppAlert.h"
+
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+AppAlert *AppAlert::present(QWidget *parent, AppAlertArguments arguments)
+{
+    auto *alert = new AppAlert(parent, std::move(arguments));
+    alert->open();
+    return alert;
+}
+
+const AppAlertMetrics &AppAlert::metrics()
+{
+    static const AppAlertMetrics m;
+    return m;
+}
+
+AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
+    : QDialog(parent)
+    , m_title(std::move(arguments.title))
+    , m_message(std::move(arguments.message))
+    , m_specs(std::move(arguments.buttons))
+{
+    const AppAlertMetrics &m = metrics();
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(m_title);
+    setAccessibleName(m_title);
+    if (m_specs.isEmpty())
+        m_specs.append({QStringLiteral("确定"), ButtonRole::none, {}});
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
+    column->setSpacing(m.spacing);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *title = new PaletteLabel(m_title, roleColor(PaletteRole::primaryText),
+                                   uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
+    title->setObjectName(QStringLiteral("alertTitle"));
+    column->addWidget(title);
+    if (!m_message.isEmpty()) {
+        auto *message = new PaletteLabel(m_message, roleColor(PaletteRole::secondaryText),
+                                         uiFont(m.messagePixelSize), TextWrap::wrap, this);
+        message->setObjectName(QStringLiteral("alertMessage"));
+        column->addWidget(message);
+    }
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(m.buttonSpacing);
+    row->addStretch(1);
+    int defaultIndex = -1;
+    for (int i = 0; i < m_specs.size(); ++i) {
+        if (defaultIndex < 0 && m_specs[i].role == ButtonRole::none)
+            defaultIndex = i;
+    }
+    if (defaultIndex < 0)
+        defaultIndex = 0;
+    for (int i = 0; i < m_specs.size(); ++i) {
+        AppButtonStyle style;
+        style.kind = i == defaultIndex && m_specs[i].role == ButtonRole::none
+                         ? AppButtonKind::primary
+                         : AppButtonKind::secondary;
+        auto *button = new AppButton(m_specs[i].text, style, this);
+        button->setRole(m_specs[i].role);
+        connect(button, &QAbstractButton::clicked, this, [this, i] { finish(i); });
+        row->addWidget(button);
+        m_buttons.append(button);
+    }
+    column->addLayout(row);
+
+    // Width follows the text: as wide as the longest line needs, within the
+    // alert's bounds, and the message wraps beyond that.
+    const QFontMetrics messageMetrics(uiFont(m.messagePixelSize));
+    const QFontMetrics titleMetrics(uiFont(m.titlePixelSize, QFont::DemiBold));
+    int textWidth = titleMetrics.horizontalAdvance(m_title);
+    for (const QString &line : m_message.split(QLatin1Char('\n')))
+        textWidth = std::max(textWidth, messageMetrics.horizontalAdvance(line));
+    const int width =
+        std::clamp(textWidth + 2 * m.padding + 2, m.minimumWidth, m.maximumWidth) - 2 * m.padding;
+    title->setFixedWidth(width);
+    if (auto *message = findChild<PaletteLabel *>(QStringLiteral("alertMessage")))
+        message->setFixedWidth(width);
+
+    if (defaultIndex >= 0 && defaultIndex < m_buttons.size())
+        m_buttons[defaultIndex]->setFocus();
+}
+
+bool AppAlert::press(const QString &text)
+{
+    for (int i = 0; i < m_specs.size(); ++i) {
+        if (m_specs[i].text == text) {
+            finish(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppAlert::reject()
+{
+    // Escape answers the cancel button when there is one; an alert without
+    // one is closed only by its buttons, except a lone acknowledgement.
+    for (int i = 0; i < m_specs.size(); ++i) {
+        if (m_specs[i].role == ButtonRole::cancel) {
+            finish(i);
+            return;
+        }
+    }
+    if (m_specs.size() == 1)
+        finish(0);
+}
+
+void AppAlert::finish(int index)
+{
+    if (m_finished || index < 0 || index >= m_specs.size())
+        return;
+    m_finished = true;
+    std::function<void()> action = m_specs[index].action;
+    // The action runs once the alert has closed (it is deleted later), so it
+    // may open the next sheet or alert over the same window.
+    done(m_specs[index].role == ButtonRole::cancel ? QDialog::Rejected : QDialog::Accepted);
+    if (action)
+        action();
+}
+
+void AppAlert::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::surface());
+}
