@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -133,61 +134,58 @@ struct SortedClaim {
 // combination by a claim is one small copy and no list is ever grown.
 class StateTable {
 public:
-    explicit StateTable(qsizetype words)
+    StateTable(qsizetype words, qsizetype capacity)
         : m_words(words)
+        , m_capacity(capacity)
+        , m_sums(new std::int64_t[size_t(capacity)])
+        , m_bits(new std::uint64_t[size_t(capacity * words)])
     {
     }
 
-    [[nodiscard]] qsizetype size() const { return qsizetype(m_sums.size()); }
+    [[nodiscard]] qsizetype size() const { return m_size; }
     [[nodiscard]] std::int64_t sum(qsizetype i) const { return m_sums[size_t(i)]; }
     [[nodiscard]] const std::uint64_t *members(qsizetype i) const
     {
-        return m_bits.data() + size_t(i * m_words);
+        return m_bits.get() + size_t(i * m_words);
     }
 
-    void clear()
-    {
-        m_sums.clear();
-        m_bits.clear();
-    }
-    void reserve(qsizetype states)
-    {
-        m_sums.reserve(size_t(states));
-        m_bits.reserve(size_t(states * m_words));
-    }
+    void clear() { m_size = 0; }
     // Appends a state whose members are `source` (and `extra` when not
     // negative).
     void append(std::int64_t sum, const std::uint64_t *source, qsizetype extra = -1)
     {
-        m_sums.push_back(sum);
-        const size_t at = m_bits.size();
-        m_bits.insert(m_bits.end(), source, source + m_words);
+        Q_ASSERT(m_size < m_capacity);
+        m_sums[size_t(m_size)] = sum;
+        std::uint64_t *target = m_bits.get() + size_t(m_size * m_words);
+        std::memcpy(target, source, size_t(m_words) * sizeof(std::uint64_t));
         if (extra >= 0)
-            m_bits[at + size_t(extra / 64)] |= std::uint64_t(1) << (extra % 64);
+            target[extra / 64] |= std::uint64_t(1) << (extra % 64);
+        ++m_size;
     }
     void appendEmpty(std::int64_t sum)
     {
-        m_sums.push_back(sum);
-        m_bits.resize(m_bits.size() + size_t(m_words), 0);
+        m_sums[size_t(m_size)] = sum;
+        std::memset(m_bits.get() + size_t(m_size * m_words), 0,
+                    size_t(m_words) * sizeof(std::uint64_t));
+        ++m_size;
     }
     // Keeps the states [0, prefix) and [from, to), in order.
     void keepRanges(qsizetype prefix, qsizetype from, qsizetype to)
     {
         if (from <= prefix) {
-            const qsizetype end = std::max(prefix, to);
-            m_sums.resize(size_t(end));
-            m_bits.resize(size_t(end * m_words));
+            m_size = std::max(prefix, to);
             return;
         }
-        std::move(m_sums.begin() + from, m_sums.begin() + to, m_sums.begin() + prefix);
-        std::move(m_bits.begin() + from * m_words, m_bits.begin() + to * m_words,
-                  m_bits.begin() + prefix * m_words);
-        const qsizetype end = prefix + (to - from);
-        m_sums.resize(size_t(end));
-        m_bits.resize(size_t(end * m_words));
+        std::memmove(m_sums.get() + prefix, m_sums.get() + from,
+                     size_t(to - from) * sizeof(std::int64_t));
+        std::memmove(m_bits.get() + size_t(prefix * m_words), m_bits.get() + size_t(from * m_words),
+                     size_t((to - from) * m_words) * sizeof(std::uint64_t));
+        m_size = prefix + (to - from);
     }
     void swap(StateTable &other)
     {
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
         m_sums.swap(other.m_sums);
         m_bits.swap(other.m_bits);
     }
@@ -196,8 +194,10 @@ public:
 
 private:
     qsizetype m_words;
-    std::vector<std::int64_t> m_sums;
-    std::vector<std::uint64_t> m_bits;
+    qsizetype m_capacity;
+    qsizetype m_size = 0;
+    std::unique_ptr<std::int64_t[]> m_sums;
+    std::unique_ptr<std::uint64_t[]> m_bits;
 };
 
 // Whether any bit above (word, bit) is set.
@@ -212,31 +212,35 @@ bool hasMemberAbove(const std::uint64_t *set, qsizetype words, qsizetype word, i
     return false;
 }
 
-// isEarlierCombination on bit sets: the lowest position in exactly one set
-// decides. When it is in `a`, a is earlier unless b ends before it (b is a
-// proper prefix of a); when it is in `b`, a is earlier only by ending there.
-bool isEarlierSet(const std::uint64_t *a, const std::uint64_t *b, qsizetype words)
+// isEarlierCombination on bit sets, for the set `a` plus the position `extra`
+// (without building it) against `b`: the lowest position in exactly one set
+// decides. When it is in a, a is earlier unless b ends before it (b is a
+// proper prefix of a); when it is in b, a is earlier only by ending there.
+bool isEarlierWith(const std::uint64_t *a, qsizetype extra, const std::uint64_t *b, qsizetype words)
 {
+    const qsizetype extraWord = extra / 64;
+    const std::uint64_t extraBit = std::uint64_t(1) << (extra % 64);
+    const auto wordOfA = [&](qsizetype w) {
+        return w == extraWord ? a[w] | extraBit : a[w];
+    };
     for (qsizetype w = 0; w < words; ++w) {
-        const std::uint64_t difference = a[w] ^ b[w];
+        const std::uint64_t aw = wordOfA(w);
+        const std::uint64_t difference = aw ^ b[w];
         if (difference == 0)
             continue;
         const int bit = std::countr_zero(difference);
-        if ((a[w] >> bit) & 1)
+        if ((aw >> bit) & 1)
             return hasMemberAbove(b, words, w, bit);
-        return !hasMemberAbove(a, words, w, bit);
+        // a ends at the lowest difference only when it has nothing above it.
+        if (bit < 63 && (aw >> (bit + 1)) != 0)
+            return false;
+        for (qsizetype later = w + 1; later < words; ++later) {
+            if (wordOfA(later) != 0)
+                return false;
+        }
+        return true;
     }
     return false;
-}
-
-// isEarlierSet for the set `a` plus the position `extra` (above every member of
-// a), without building it.
-bool isEarlierWith(const std::uint64_t *a, qsizetype extra, const std::uint64_t *b, qsizetype words,
-                   std::uint64_t *scratch)
-{
-    std::memcpy(scratch, a, size_t(words) * sizeof(std::uint64_t));
-    scratch[extra / 64] |= std::uint64_t(1) << (extra % 64);
-    return isEarlierSet(scratch, b, words);
 }
 
 qsizetype memberCount(const std::uint64_t *set, qsizetype words)
@@ -270,7 +274,7 @@ std::optional<std::int64_t> buildLimit(AmountMatchRule rule, std::int64_t target
 // the old and the extended sums into `into` in ascending order. Where both
 // reach one sum, the earlier combination keeps it.
 void extend(const StateTable &from, StateTable &into, std::int64_t cents, qsizetype position,
-            std::optional<std::int64_t> limit, std::uint64_t *scratch)
+            std::optional<std::int64_t> limit)
 {
     into.clear();
     const qsizetype words = from.words();
@@ -299,7 +303,7 @@ void extend(const StateTable &from, StateTable &into, std::int64_t cents, qsizet
             into.append(newSum, from.members(j), position);
             ++j;
         } else {
-            if (isEarlierWith(from.members(j), position, from.members(i), words, scratch))
+            if (isEarlierWith(from.members(j), position, from.members(i), words))
                 into.append(newSum, from.members(j), position);
             else
                 into.append(newSum, from.members(i));
@@ -360,12 +364,12 @@ findAmountCombinations(const QList<Claim> &claims, std::int64_t target, std::int
     });
 
     const qsizetype words = std::max<qsizetype>(1, (qsizetype(sorted.size()) + 63) / 64);
-    StateTable states(words);
-    StateTable next(words);
-    states.reserve(2 * AmountMatch::stateCap + 2);
-    next.reserve(2 * AmountMatch::stateCap + 2);
+    // After a cut at most stateCap states remain, and a claim at most
+    // doubles them.
+    const qsizetype capacity = 2 * AmountMatch::stateCap + 2;
+    StateTable states(words, capacity);
+    StateTable next(words, capacity);
     states.appendEmpty(0);
-    std::vector<std::uint64_t> scratch(size_t(words), 0);
     const std::optional<std::int64_t> limit = buildLimit(rule, target, upper);
 
     ExportMatchResult result;
@@ -375,7 +379,7 @@ findAmountCombinations(const QList<Claim> &claims, std::int64_t target, std::int
         const std::optional<std::int64_t> cents = sorted[size_t(position)].cents;
         if (!cents || *cents < 1)
             continue;
-        extend(states, next, *cents, position, limit, scratch.data());
+        extend(states, next, *cents, position, limit);
         states.swap(next);
         if (states.size() > AmountMatch::stateCap) {
             applyCap(states, target);

@@ -14,6 +14,8 @@
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -381,6 +383,11 @@ private slots:
         QCoreApplication::processEvents();
         const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
         UiTest::saveShot(UiTest::grab(sheet), u"AmountMatchSheet-"_s + suffix);
+        auto *scroll = sheet->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        UiTest::saveShot(UiTest::grab(sheet), u"AmountMatchSheet-result-"_s + suffix);
         sheet->setRule(AmountMatchRule::range);
         QCoreApplication::processEvents();
         UiTest::saveShot(UiTest::grab(sheet), u"AmountMatchSheet-range-"_s + suffix);
