@@ -5,6 +5,7 @@
 #include "model/PeopleRules.h"
 #include "reporting/ReportPackage.h"
 #include "session/DemoDocuments.h"
+#include "store/RecordLookups.h"
 #include "store/WorkspaceStore.h"
 
 #include <QDir>
@@ -57,23 +58,11 @@ QList<QUuid> accountIDs(const QList<PayeeProfile> &people)
     return ids;
 }
 
-const BudgetGroup *groupContainingBudget(const QList<BudgetGroup> &groups, const QUuid &budgetID)
-{
-    for (const BudgetGroup &group : groups) {
-        if (group.budgetIDs.contains(budgetID))
-            return &group;
-    }
-    return nullptr;
-}
-
 ReportPackage::BudgetNameLookup budgetNames(const QList<Budget> &budgets)
 {
     return [budgets](const QUuid &id) {
-        for (const Budget &budget : budgets) {
-            if (budget.id == id)
-                return budget.name;
-        }
-        return QString();
+        const Budget *budget = RecordLookups::findBudget(budgets, id);
+        return budget ? budget->name : QString();
     };
 }
 
@@ -256,7 +245,8 @@ void recordFigmaEdit(GuestWorkspace &workspace, const PayeeProfile &memberOne,
     edited.actorID = memberOne.accountID;
     edited.budgetID = first.id;
     edited.budgetName = first.name;
-    if (const BudgetGroup *group = groupContainingBudget(workspace.groups, first.id)) {
+    if (const BudgetGroup *group =
+            RecordLookups::groupContainingBudget(workspace.groups, first.id)) {
         edited.groupID = group->id;
         edited.groupName = group->name;
     }

@@ -49,12 +49,12 @@ class WorkspacePersistence;
 //
 // Operations that change the records follow one pattern:
 //
-//     QPointer<WorkspaceStore> self(this);
 //     if (!co_await waitForSaves()) co_return false;   // store dropped
-//     guards; copy what will change; change it;
-//     const bool saved = co_await save();
-//     if (!self) co_return false;
-//     if (!saved) put the copies back;
+//     guards;
+//     co_return co_await changeAndSave(lists it changes, [&] { change them; });
+//
+// changeAndSave() is the one write path: it copies the named lists, runs the
+// change, saves, and when the save fails puts back exactly those lists.
 //
 // Without a backend, saves may not overlap anything: waitForSaves() holds an
 // operation back until the saves before it (and their restores) are done,
@@ -255,6 +255,22 @@ public:
     // True when the change is stored. Restores nothing: the calling
     // operation puts back its own change when this returns false.
     QCoro::Task<bool> save();
+    // The lists of the store that an operation's change writes, and so what
+    // a failed save of it puts back.
+    enum class RecordList : unsigned {
+        profile = 1u << 0,
+        budgets = 1u << 1,
+        claims = 1u << 2,
+        groups = 1u << 3,
+        memberGroups = 1u << 4,
+        usernameOwners = 1u << 5,
+        deletedBudgets = 1u << 6,
+        members = 1u << 7,
+        reviews = 1u << 8,
+        localTeamAdmins = 1u << 9,
+    };
+    Q_DECLARE_FLAGS(RecordLists, RecordList)
+
     // In a local workspace: resolves once no save is in flight, so that an
     // operation's change and its restore cover only its own change. True
     // while the store is alive; false when it was dropped while waiting (the
@@ -486,6 +502,15 @@ private:
     // check, the baseline and the apply happen together, without a pause.
     void takeFetched(CloudEnvelope envelope, const std::optional<QString> &notedTeamID);
     void finishSave(bool ok, const std::optional<QString> &failure);
+    // Keeps `lists` as they are, runs `change` as one batch of changes (it
+    // must not suspend and should write only those lists), and saves. When
+    // the save fails, the kept lists are written back, and without a backend
+    // the claims too, whose allowed amounts the save recomputed: the store
+    // is as it was before the change. The save's result; false also when
+    // the store was dropped meanwhile.
+    [[nodiscard]] QCoro::Task<bool> changeAndSave(RecordLists lists, std::function<void()> change);
+    struct RecordCopy;
+    void restoreLists(RecordLists lists, const RecordCopy &kept);
     // Resumes every coroutine parked in waitForSaves() or the local save
     // queue, from the event loop, so that whatever runs right after a save
     // (the caller's restore) comes first.
@@ -558,3 +583,5 @@ private:
     int m_batchDepth = 0;
     bool m_batchChanged = false;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(WorkspaceStore::RecordLists)
