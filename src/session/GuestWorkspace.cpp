@@ -6,6 +6,7 @@
 #include "reporting/ReportPackage.h"
 #include "session/DemoDocuments.h"
 #include "store/RecordLookups.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QDir>
@@ -495,14 +496,15 @@ void fillGuestStore(WorkspaceStore &store, const Date &now)
 {
     GuestWorkspace workspace = buildGuestWorkspace(store.profile(), store.budgets(), now);
     const WorkspaceStore::ChangeBatch batch(store);
-    store.setIsGuest(true);
-    store.setProfile(std::move(workspace.profile));
-    store.setMembers(std::move(workspace.members));
-    store.setMemberGroups(std::move(workspace.memberGroups));
-    store.setBudgets(std::move(workspace.budgets));
-    store.setGroups(std::move(workspace.groups));
-    store.setClaims(std::move(workspace.claims));
-    store.setActivities(std::move(workspace.activities));
+    const WorkspaceRecordWriter records(store);
+    records.setIsGuest(true);
+    records.setProfile(std::move(workspace.profile));
+    records.setMembers(std::move(workspace.members));
+    records.setMemberGroups(std::move(workspace.memberGroups));
+    records.setBudgets(std::move(workspace.budgets));
+    records.setGroups(std::move(workspace.groups));
+    records.setClaims(std::move(workspace.claims));
+    records.setActivities(std::move(workspace.activities));
     store.setActivitySeenAt(workspace.activitySeenAt);
 }
 

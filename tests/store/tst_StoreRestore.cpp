@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -100,13 +101,14 @@ struct Workspace {
     void install(WorkspaceStore &store) const
     {
         WorkspaceStore::ChangeBatch batchOfChanges(store);
-        store.setMembers({bob});
-        store.setBudgets({open, batch, ended});
-        store.setGroups({group});
-        store.setDeletedBudgets({deleted});
-        store.setClaims({ownDraft, ownSubmitted, bobsSubmitted});
-        store.setMemberGroups({lab});
-        store.setUsernameOwners({{me.username, me.accountID}, {bob.username, bob.accountID}});
+        WorkspaceRecordWriter(store).setMembers({bob});
+        WorkspaceRecordWriter(store).setBudgets({open, batch, ended});
+        WorkspaceRecordWriter(store).setGroups({group});
+        WorkspaceRecordWriter(store).setDeletedBudgets({deleted});
+        WorkspaceRecordWriter(store).setClaims({ownDraft, ownSubmitted, bobsSubmitted});
+        WorkspaceRecordWriter(store).setMemberGroups({lab});
+        WorkspaceRecordWriter(store).setUsernameOwners(
+            {{me.username, me.accountID}, {bob.username, bob.accountID}});
     }
 };
 
@@ -322,7 +324,7 @@ private slots:
         QVERIFY(file.isValid());
         const std::unique_ptr<WorkspaceStore> store = file.openGuestStore();
         const Workspace workspace(Fixtures::person(u"alice"_s));
-        store->setProfile(workspace.me);
+        WorkspaceRecordWriter(*store).setProfile(workspace.me);
         workspace.install(*store);
         // A first save brings the allowed amounts up to date, so that the
         // failing one below has nothing of its own to recompute.
