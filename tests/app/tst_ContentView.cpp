@@ -49,7 +49,7 @@ std::unique_ptr<WorkspaceStore> storeFor(Role role)
         team.name = u"Lab"_s;
         team.canManage = true;
         team.membershipStatus = u"active"_s;
-        store->setTeam(team);
+        WorkspaceRecordWriter(*store).setTeam(team);
         return store;
     }
     case Role::groupOwner:
@@ -60,12 +60,12 @@ std::unique_ptr<WorkspaceStore> storeFor(Role role)
         group.ownerID = store->profile().accountID;
         if (role == Role::groupOwnerNotAdministrator)
             group.administratorIDs = QList<QUuid>{QUuid::createUuid()};
-        store->setMemberGroups({group});
+        WorkspaceRecordWriter(*store).setMemberGroups({group});
         return store;
     }
     case Role::developer: {
         auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        store->setIsDeveloper(true);
+        WorkspaceRecordWriter(*store).setIsDeveloper(true);
         return store;
     }
     }
@@ -276,10 +276,10 @@ void TestContentView::badgesCountWhatWaitsForTheUser()
 
     QList<Budget> sample = store->budgets();
     sample[1].administratorIDs.clear(); // the user administers the first only
-    store->setBudgets(sample);
+    WorkspaceRecordWriter(*store).setBudgets(sample);
     const Budget &mine = sample[0];
     const Budget &theirs = sample[1];
-    store->setClaims({
+    WorkspaceRecordWriter(*store).setClaims({
         claimIn(mine, other, ClaimStatus::submitted),
         claimIn(mine, other, ClaimStatus::submitted),
         claimIn(mine, me, ClaimStatus::submitted),
@@ -298,11 +298,11 @@ void TestContentView::badgesCountWhatWaitsForTheUser()
     JoinApplication decided{QUuid::createUuid(), std::nullopt, u"approved"_s, 0, std::nullopt};
     JoinApplication own{me.accountID, std::nullopt, u"pending"_s, 0, std::nullopt};
     team.applications = {pending, decided, own};
-    store->setTeam(team);
+    WorkspaceRecordWriter(*store).setTeam(team);
 
     const double now = Clock::now().secondsSince1970();
     Activity dismissed = activity(u"budget.limit"_s, now - 30);
-    store->setActivities({
+    WorkspaceRecordWriter(*store).setActivities({
         activity(u"budget.joined"_s, now - 60),
         activity(u"team.joined"_s, now - 7200),
         dismissed,
@@ -334,13 +334,13 @@ void TestContentView::badgesFollowTheStore()
     QVERIFY(!overviewRow->showsBadge());
     QVERIFY(overviewRow->accessibleDescription().isEmpty());
 
-    store->setClaims(
+    WorkspaceRecordWriter(*store).setClaims(
         {claimIn(store->budgets().first(), store->profile(), ClaimStatus::changesRequested)});
     QCOMPARE(overviewRow->badgeCount(), 1);
 
     QList<Claim> claims = store->claims();
     claims[0].status = ClaimStatus::submitted;
-    store->setClaims(claims);
+    WorkspaceRecordWriter(*store).setClaims(claims);
     QVERIFY(!overviewRow->showsBadge());
 }
 
@@ -357,7 +357,7 @@ void TestContentView::clickingARowShowsItsPage()
     QPointer<WorkspaceDetail> before = w.view->detail();
     QTest::mouseClick(sidebar->row(budgets), Qt::LeftButton);
     QCOMPARE(w.view->page(), std::optional(budgets));
-    QCOMPARE(store->currentPage(), std::optional(budgets));
+    QCOMPARE(store->navigation().currentPage(), std::optional(budgets));
     QCOMPARE(w.view->detail()->page(), budgets);
     QCOMPARE(w.view->detailIdentity(), u"guest-预算管理"_s);
     auto *heading = w.view->detail()->findChild<PageHeading *>();
@@ -374,9 +374,9 @@ void TestContentView::firstAppearanceWritesTheCurrentPage()
 {
     auto store = guestStore();
     Window w(store.get());
-    QCOMPARE(store->currentPage(), std::nullopt);
+    QCOMPARE(store->navigation().currentPage(), std::nullopt);
     w.show();
-    QCOMPARE(store->currentPage(), std::optional(WorkspacePage::overview));
+    QCOMPARE(store->navigation().currentPage(), std::optional(WorkspacePage::overview));
 }
 
 void TestContentView::navigationRequestsSwitchPages_data()
@@ -400,13 +400,13 @@ void TestContentView::navigationRequestsSwitchPages()
     auto store = guestStore();
     Window w(store.get());
     w.show();
-    QSignalSpy requests(store.get(), &WorkspaceStore::navigationRequestChanged);
-    store->setNavigationRequest(request);
+    QSignalSpy requests(&store->navigation(), &WorkspaceNavigation::navigationRequestChanged);
+    store->navigation().setNavigationRequest(request);
 
-    QCOMPARE(store->navigationRequest(), std::nullopt);
+    QCOMPARE(store->navigation().navigationRequest(), std::nullopt);
     QCOMPARE(requests.size(), 2); // set, then cleared by the window
     QCOMPARE(w.view->page(), std::optional(request));
-    QCOMPARE(store->currentPage(), std::optional(request));
+    QCOMPARE(store->navigation().currentPage(), std::optional(request));
     QCOMPARE(w.view->selectedPage(), shown);
     QCOMPARE(w.view->detail()->page(), shown);
     // The sidebar is handed the chosen page itself, so an invisible one marks
@@ -428,7 +428,7 @@ void TestContentView::aScreenAsksForAnotherPage()
     QPointer<WorkspaceDetail> column = w.view->detail();
     QPointer<AppButton> jump = new AppButton(u"去审批"_s, column);
     connect(jump, &QAbstractButton::clicked, store.get(),
-            [&store] { store->setNavigationRequest(WorkspacePage::approvals); });
+            [&store] { store->navigation().setNavigationRequest(WorkspacePage::approvals); });
     jump->setGeometry(10, 10, 80, 36);
     jump->show();
     QTest::mouseClick(jump, Qt::LeftButton);
@@ -446,13 +446,13 @@ void TestContentView::teamChangeReturnsToOverview()
     Window w(store.get());
     w.show();
     w.view->setPage(WorkspacePage::budgets);
-    w.view->setShowingProfile(true);
-    w.view->setTeamAction(TeamAccountAction::create);
+    w.view->store()->navigation().setShowingProfile(true);
+    w.view->store()->navigation().setTeamAction(TeamAccountAction::create);
 
-    store->setTeamID(u"team-2"_s);
+    WorkspaceRecordWriter(*store).setTeamID(u"team-2"_s);
     QCOMPARE(w.view->page(), std::optional(WorkspacePage::overview));
-    QVERIFY(!w.view->showingProfile());
-    QCOMPARE(w.view->teamAction(), std::optional(TeamAccountAction::create));
+    QVERIFY(!w.view->store()->navigation().showingProfile());
+    QCOMPARE(w.view->store()->navigation().teamAction(), std::optional(TeamAccountAction::create));
     QCOMPARE(w.view->detailIdentity(), u"team-2-我的报销"_s);
     QCOMPARE(w.view->detail()->page(), WorkspacePage::overview);
 }
@@ -460,7 +460,7 @@ void TestContentView::teamChangeReturnsToOverview()
 void TestContentView::guestCannotSwitchTeams()
 {
     auto store = guestStore();
-    store->setTeams({{u"a"_s, u"Alpha"_s, u"active"_s, false}});
+    WorkspaceRecordWriter(*store).setTeams({{u"a"_s, u"Alpha"_s, u"active"_s, false}});
     Window w(store.get());
     w.show();
     SidebarTeamSwitcher *switcher = w.view->sidebar()->teamSwitcher();
@@ -573,10 +573,10 @@ void TestContentView::detailShowsLoadingAndFailure()
     QVERIFY(detail.findChild<PageHeading *>());
     QVERIFY(showsText(&detail, u"正在读取本机数据…"_s));
 
-    store.setLoadFailed(true);
+    WorkspaceRecordWriter(store).setLoadFailed(true);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loading); // loading wins
 
-    store.setIsLoading(false);
+    WorkspaceRecordWriter(store).setIsLoading(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loadFailed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *failure = detail.findChild<ContentUnavailableView *>();
@@ -586,7 +586,7 @@ void TestContentView::detailShowsLoadingAndFailure()
     QVERIFY(UiTest::findByAccessibleName<AppButton>(&detail, u"重试"_s));
     QCOMPARE(detail.findChild<PageHeading *>()->arguments().title, u"预算管理"_s);
 
-    store.setLoadFailed(false);
+    WorkspaceRecordWriter(store).setLoadFailed(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::screen);
 }
 
@@ -633,7 +633,7 @@ void TestContentView::detailWithoutDeveloperRights()
     QVERIFY(unavailable);
     QCOMPARE(unavailable->title(), u"无开发者权限"_s);
 
-    store->setIsDeveloper(true);
+    WorkspaceRecordWriter(*store).setIsDeveloper(true);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::pageBody);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!detail.findChild<ContentUnavailableView *>());
@@ -699,7 +699,7 @@ void TestContentView::screenshots()
     alertButton(alert, u"确定"_s)->click();
 
     // The smallest window with every page listed: the page list scrolls.
-    store->setIsDeveloper(true);
+    WorkspaceRecordWriter(*store).setIsDeveloper(true);
     w.view->setPage(WorkspacePage::developer);
     w.window.resize(980, 700);
     settle();
@@ -711,4 +711,5 @@ void TestContentView::screenshots()
 }
 
 QTEST_MAIN(TestContentView)
+#include "store/WorkspaceRecordWriter.h"
 #include "tst_ContentView.moc"

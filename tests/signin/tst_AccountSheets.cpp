@@ -6,6 +6,7 @@
 #include "session/LoginMemory.h"
 #include "signin/AccountSecuritySheet.h"
 #include "signin/ProfileSheet.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -153,7 +154,7 @@ private slots:
         auto store = AppTest::guestStore();
         PayeeProfile profile = store->profile();
         profile.email.reset();
-        store->setProfile(profile);
+        WorkspaceRecordWriter(*store).setProfile(profile);
         Owned<ProfileSheet> sheet(new ProfileSheet(
             store.get(), [] {}, m_memory));
         QVERIFY(!sheet->securityPanel());
@@ -176,7 +177,7 @@ private slots:
         auto store = AppTest::guestStore();
         PayeeProfile profile = store->profile();
         profile.email.reset();
-        store->setProfile(profile);
+        WorkspaceRecordWriter(*store).setProfile(profile);
         Owned<ProfileSheet> sheet(new ProfileSheet(store.get(), {}, m_memory));
         paste(sheet->emailField()->textField(), u"a@b.example"_s);
         paste(sheet->emailField()->textField(), QString());
@@ -278,18 +279,18 @@ private slots:
         auto store = AppTest::guestStore();
         ContentView view(store.get(), {});
         view.show();
-        view.setShowingProfile(true);
+        view.store()->navigation().setShowingProfile(true);
         QVERIFY(view.profileSheet());
         QVERIFY(view.profileSheet()->isVisible());
         clickButton(view.profileSheet()->footer()->cancelButton());
-        QVERIFY(!view.showingProfile());
+        QVERIFY(!view.store()->navigation().showingProfile());
         QTRY_VERIFY(!view.profileSheet());
 
         // A change of team closes it too.
-        view.setShowingProfile(true);
+        view.store()->navigation().setShowingProfile(true);
         QPointer<ProfileSheet> shown = view.profileSheet();
-        store->setTeamID(u"another-team"_s);
-        QVERIFY(!view.showingProfile());
+        WorkspaceRecordWriter(*store).setTeamID(u"another-team"_s);
+        QVERIFY(!view.store()->navigation().showingProfile());
         QTRY_VERIFY(!shown);
     }
 
