@@ -7,10 +7,10 @@
 #include "store/AppNotice.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
 
 #include <QList>
 #include <QMap>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -79,7 +79,7 @@ public:
 
     [[nodiscard]] WorkspaceSidebar *sidebar() const { return m_sidebar; }
     [[nodiscard]] WorkspaceDetail *detail() const { return m_detail; }
-    [[nodiscard]] QMessageBox *errorAlert() const { return m_alert; }
+    [[nodiscard]] AppAlert *errorAlert() const { return m_alert; }
     [[nodiscard]] NoticeSheet *noticeSheet() const { return m_noticeSheet; }
     // The profile sheet, shown while showingProfile is set.
     [[nodiscard]] ProfileSheet *profileSheet() const { return m_profileSheet; }
@@ -130,7 +130,7 @@ private:
     QSplitter *m_splitter = nullptr;
     WorkspaceSidebar *m_sidebar = nullptr;
     QPointer<WorkspaceDetail> m_detail;
-    QPointer<QMessageBox> m_alert;
+    QPointer<AppAlert> m_alert;
     QPointer<NoticeSheet> m_noticeSheet;
     QPointer<ProfileSheet> m_profileSheet;
     QPointer<TeamAccountActionSheet> m_teamSheet;
