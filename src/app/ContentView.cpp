@@ -6,6 +6,7 @@
 #include "app/WorkspaceWindowRules.h"
 #include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
 #include "ui/CloudAPIEnvironment.h"
 #include "ui/Palette.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -157,7 +157,13 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
         connect(navigation, &WorkspaceNavigation::teamActionChanged, this,
                 &ContentView::syncTeamSheet);
         connect(store, &WorkspaceStore::persistenceErrorChanged, this, [this] {
-            syncAlert();
+            // A sheet that shows the failure in its own footer takes the
+            // error as soon as its operation returns; the alert waits one
+            // turn of the event loop so that it never repeats that text.
+            if (m_store && m_store->persistenceError())
+                QTimer::singleShot(0, this, &ContentView::syncAlert);
+            else
+                syncAlert();
             syncNotice();
         });
         connect(store, &WorkspaceStore::noticeChanged, this, &ContentView::syncNotice);
@@ -346,14 +352,7 @@ void ContentView::syncAlert()
         return;
     }
     if (!m_alert) {
-        auto *alert = new QMessageBox(this);
-        alert->setWindowModality(Qt::WindowModal);
-        alert->setIcon(QMessageBox::Warning);
-        alert->setWindowTitle(QStringLiteral("数据操作失败"));
-        alert->setTextFormat(Qt::PlainText);
-        alert->setText(QStringLiteral("数据操作失败"));
-        alert->setAccessibleName(QStringLiteral("数据操作失败"));
-        alert->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        AppAlert *alert = AppAlert::present(this, {QStringLiteral("数据操作失败"), *error, {}});
         // However the alert closes, the error is cleared.
         connect(alert, &QDialog::finished, this, [this] {
             if (m_alert) {
@@ -365,12 +364,8 @@ void ContentView::syncAlert()
         });
         m_alert = alert;
     }
-    m_alert->setInformativeText(*error);
-    // The error text comes from the backend: never read it as markup.
-    if (auto *label = m_alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
-    if (!m_alert->isVisible())
-        m_alert->open();
+    // The error text comes from the backend: the alert never reads it as markup.
+    m_alert->setMessage(*error);
 }
 
 void ContentView::syncNotice()

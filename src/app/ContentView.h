@@ -6,10 +6,10 @@
 #include "store/AppNotice.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
 
 #include <QList>
 #include <QMap>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -71,7 +71,7 @@ public:
 
     [[nodiscard]] WorkspaceSidebar *sidebar() const { return m_sidebar; }
     [[nodiscard]] WorkspaceDetail *detail() const { return m_detail; }
-    [[nodiscard]] QMessageBox *errorAlert() const { return m_alert; }
+    [[nodiscard]] AppAlert *errorAlert() const { return m_alert; }
     [[nodiscard]] NoticeSheet *noticeSheet() const { return m_noticeSheet; }
     // The profile sheet, shown while the store's navigation().showingProfile()
     // is set.
@@ -121,7 +121,7 @@ private:
     QSplitter *m_splitter = nullptr;
     WorkspaceSidebar *m_sidebar = nullptr;
     QPointer<WorkspaceDetail> m_detail;
-    QPointer<QMessageBox> m_alert;
+    QPointer<AppAlert> m_alert;
     QPointer<NoticeSheet> m_noticeSheet;
     QPointer<ProfileSheet> m_profileSheet;
     QPointer<TeamAccountActionSheet> m_teamSheet;

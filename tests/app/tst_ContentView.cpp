@@ -15,11 +15,12 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,15 +111,15 @@ struct Window {
     int signOuts = 0;
 };
 
-QMessageBox *alertOf(ContentView *view)
+AppAlert *alertOf(ContentView *view)
 {
-    QMessageBox *alert = view->errorAlert();
+    AppAlert *alert = view->errorAlert();
     return alert && alert->isVisible() ? alert : nullptr;
 }
 
-QAbstractButton *alertButton(QMessageBox *alert, const QString &title)
+QAbstractButton *alertButton(AppAlert *alert, const QString &title)
 {
-    for (QAbstractButton *button : alert->buttons()) {
+    for (AppButton *button : alert->buttons()) {
         if (button->text() == title)
             return button;
     }
@@ -481,20 +482,17 @@ void TestContentView::errorAlertShownAndCleared()
     QVERIFY(!alertOf(w.view));
     w.show();
 
-    QMessageBox *alert = alertOf(w.view);
-    QVERIFY(alert);
+    QTRY_VERIFY(alertOf(w.view));
+    AppAlert *alert = alertOf(w.view);
     QCOMPARE(alert->windowTitle(), u"数据操作失败"_s);
-    QCOMPARE(alert->text(), u"数据操作失败"_s);
-    QCOMPARE(alert->informativeText(), u"无法保存 <b>预算</b> & 报销"_s);
-    auto *label = alert->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
-    QVERIFY(label);
-    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(alert->title(), u"数据操作失败"_s);
+    QCOMPARE(alert->message(), u"无法保存 <b>预算</b> & 报销"_s);
     QCOMPARE(alert->buttons().size(), 1);
 
     // A new error while the alert is open replaces its text.
     store->setPersistenceError(u"正在保存上一项操作，请稍后重试。"_s);
     QCOMPARE(alertOf(w.view), alert);
-    QCOMPARE(alert->informativeText(), u"正在保存上一项操作，请稍后重试。"_s);
+    QTRY_COMPARE(alert->message(), u"正在保存上一项操作，请稍后重试。"_s);
 
     QAbstractButton *ok = alertButton(alert, u"确定"_s);
     QVERIFY(ok);
@@ -504,7 +502,7 @@ void TestContentView::errorAlertShownAndCleared()
 
     // Cleared elsewhere, the alert goes by itself.
     store->setPersistenceError(u"x"_s);
-    QVERIFY(alertOf(w.view));
+    QTRY_VERIFY(alertOf(w.view));
     store->setPersistenceError(std::nullopt);
     QTRY_VERIFY(!alertOf(w.view));
 }
@@ -515,8 +513,8 @@ void TestContentView::errorAlertClosedAnyWayClearsTheError()
     Window w(store.get());
     w.show();
     store->setPersistenceError(u"网络错误"_s);
-    QMessageBox *alert = alertOf(w.view);
-    QVERIFY(alert);
+    QTRY_VERIFY(alertOf(w.view));
+    AppAlert *alert = alertOf(w.view);
     alert->reject();
     QCOMPARE(store->persistenceError(), std::nullopt);
     QTRY_VERIFY(!alertOf(w.view));
@@ -531,6 +529,7 @@ void TestContentView::noticeWaitsForTheAlert()
     store->setNotice(AppNotice(u"已加入团队"_s, u"你已加入 R&D 团队。"_s));
     QVERIFY(!w.view->noticeSheet());
 
+    QTRY_VERIFY(alertOf(w.view));
     alertButton(alertOf(w.view), u"确定"_s)->click();
     NoticeSheet *sheet = w.view->noticeSheet();
     QVERIFY(sheet);
@@ -605,8 +604,8 @@ void TestContentView::failedLoadRetries()
     w.show(); // the window's task loads the workspace
     QTRY_COMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::loadFailed);
     QVERIFY(store.loadFailed());
-    QVERIFY(alertOf(w.view));
-    QCOMPARE(alertOf(w.view)->informativeText(),
+    QTRY_VERIFY(alertOf(w.view));
+    QCOMPARE(alertOf(w.view)->message(),
              u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
     alertButton(alertOf(w.view), u"确定"_s)->click();
     QTRY_VERIFY(!alertOf(w.view));
@@ -693,8 +692,8 @@ void TestContentView::screenshots()
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-people-"_s + suffix);
 
     store->setPersistenceError(u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
-    QMessageBox *alert = alertOf(w.view);
-    QVERIFY(alert);
+    QTRY_VERIFY(alertOf(w.view));
+    AppAlert *alert = alertOf(w.view);
     UiTest::saveShot(UiTest::grab(alert), u"ContentView-alert-"_s + suffix);
     alertButton(alert, u"确定"_s)->click();
 

@@ -18,11 +18,11 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include "ui/AppAlert.h"
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -145,16 +145,13 @@ private slots:
         w.show();
         QTRY_VERIFY(w.view->errorAlert() && w.view->errorAlert()->isVisible());
         QVERIFY(m_store->persistenceError());
-        QCOMPARE(w.view->errorAlert()->informativeText(), *m_store->persistenceError());
+        QCOMPARE(w.view->errorAlert()->message(), *m_store->persistenceError());
         const qsizetype failed = fetches(*m_backend);
         // The alert is window-modal but no loop runs inside it: polling goes on.
         QTRY_VERIFY(fetches(*m_backend) >= failed + 2);
         UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-refresh-failed"_s);
 
-        for (QAbstractButton *button : w.view->errorAlert()->buttons()) {
-            if (button->text() == u"确定"_s)
-                button->click();
-        }
+        QVERIFY(w.view->errorAlert()->press(u"确定"_s));
         QCOMPARE(m_store->persistenceError(), std::nullopt);
     }
 
@@ -302,7 +299,7 @@ private slots:
         QCOMPARE(m_store->teamID(), second);
         QCOMPARE(w.view->page(), std::optional(WorkspacePage::people));
         QTRY_VERIFY(w.view->errorAlert() && w.view->errorAlert()->isVisible());
-        QCOMPARE(w.view->errorAlert()->informativeText(), *m_store->persistenceError());
+        QCOMPARE(w.view->errorAlert()->message(), *m_store->persistenceError());
     }
 
     void choosingTheCurrentTeamDoesNothing()

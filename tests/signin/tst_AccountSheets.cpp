@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(sheet->error(), u"当前密码不正确。"_s); // kept while the request runs
         QTRY_VERIFY(sheet->resultAlert());
         QCOMPARE(sheet->resultAlert()->windowTitle(), u"密码已更新"_s);
-        QCOMPARE(sheet->resultAlert()->informativeText(), u"旧密码已失效。"_s);
+        QCOMPARE(sheet->resultAlert()->message(), u"旧密码已失效。"_s);
         QCOMPARE(m_backend->password(u"alice"_s), u"new-password"_s);
         QVERIFY(sheet->currentPasswordField()->text().isEmpty());
         QVERIFY(sheet->newPasswordField()->text().isEmpty());
@@ -480,7 +480,7 @@ private slots:
         QTRY_VERIFY(security->resultAlert());
         QVERIFY(m_backend->hasPendingDeletion(u"alice"_s));
         QVERIFY(store->accountDeletionPending());
-        QVERIFY(security->resultAlert()->informativeText().startsWith(u"账户已停用，将于 "_s));
+        QVERIFY(security->resultAlert()->message().startsWith(u"账户已停用，将于 "_s));
         QVERIFY(TestSupport::await(m_memory.load()).password.isEmpty());
         // The session stays until the user has read the alert.
         QCOMPARE(session.workspace(), store.data());
