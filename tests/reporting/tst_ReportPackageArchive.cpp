@@ -1,5 +1,6 @@
 #include "cloud/CloudFileCache.h"
 #include "reporting/ReportPackageArchive.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -220,7 +221,7 @@ private slots:
     void guestReadsInlineBytesOnly()
     {
         WorkspaceStore guest;
-        guest.setBudgets({m_budget});
+        WorkspaceRecordWriter(guest).setBudgets({m_budget});
         QList<Claim> list = claims();
         auto archive = await(ReportPackage::archiveEntries(
             ReportPackage::plans({list.first()}, ReportPackage::reportBudgetNames(guest))
