@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/PayeeProfile.h"
-#include "store/CloudTeam.h"
+#include "model/CloudTeam.h"
 #include "store/WorkspacePage.h"
 
 #include <QList>

@@ -11,7 +11,7 @@
 #include "model/CompressionPolicy.h"
 #include "model/Date.h"
 #include "model/WorkspaceSnapshot.h"
-#include "store/TeamMutation.h"
+#include "model/TeamMutation.h"
 
 #include <QByteArray>
 #include <QMap>

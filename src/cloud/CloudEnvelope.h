@@ -7,7 +7,7 @@
 #include "model/PayeeProfile.h"
 #include "model/ReviewRecord.h"
 #include "model/WorkspaceSnapshot.h"
-#include "store/CloudTeam.h"
+#include "model/CloudTeam.h"
 
 #include <QList>
 #include <QMap>

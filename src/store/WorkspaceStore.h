@@ -13,9 +13,9 @@
 #include "model/WorkspaceSnapshot.h"
 #include "store/AppNotice.h"
 #include "store/ApprovalQueue.h"
-#include "store/CloudTeam.h"
+#include "model/CloudTeam.h"
 #include "store/LedgerOrigin.h"
-#include "store/TeamMutation.h"
+#include "model/TeamMutation.h"
 #include "store/WorkspacePage.h"
 
 #include <QHash>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DetachedTask.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -109,10 +111,8 @@ public:
 private:
     void start()
     {
-        // The task runs up to its first suspension now and on its own after
-        // that; dropping the handle detaches it.
-        QCoro::Task<> run = m_body(nextRun());
-        Q_UNUSED(run);
+        // The body checks its token, which covers the owner.
+        startDetached(m_body(nextRun()));
     }
 
     Body m_body;

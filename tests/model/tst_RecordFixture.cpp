@@ -2,8 +2,8 @@
 #include "model/CompressionPolicy.h"
 #include "model/ReviewRecord.h"
 #include "model/WorkspaceSnapshot.h"
-#include "store/CloudTeam.h"
-#include "store/TeamMutation.h"
+#include "model/CloudTeam.h"
+#include "model/TeamMutation.h"
 
 #include <QFile>
 #include <QTest>

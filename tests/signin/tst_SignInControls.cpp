@@ -2,6 +2,7 @@
 // the e-mail proof against the fake backend, the payee fields and the restore
 // sheet.
 
+#include "session/AccountSession.h"
 #include "signin/CaptchaField.h"
 #include "signin/LabelledButton.h"
 #include "signin/RegistrationEmailVerification.h"
@@ -83,6 +84,7 @@ class TestSignInControls : public QObject {
 
 private:
     std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AccountSession> m_session;
 
 private slots:
     void initTestCase() { Animations::setReducedMotion(true); }
@@ -91,11 +93,13 @@ private slots:
     {
         m_backend = std::make_unique<FakeBackend>();
         qputenv("VESTRANO_API_URL", m_backend->baseURL().toString().toUtf8());
+        m_session = std::make_unique<AccountSession>();
     }
 
     void cleanup()
     {
         qunsetenv("VESTRANO_API_URL");
+        m_session.reset();
         m_backend.reset();
     }
 
@@ -190,7 +194,7 @@ private slots:
     {
         m_backend->fail("POST", "v1/auth/email-link",
                         FakeReply(200, R"({"ticket":"T1","resendAfter":2})"));
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         QSignalSpy values(field, &RegistrationEmailField::valueChanged);
@@ -226,7 +230,7 @@ private slots:
     void anotherAddressStartsOverButCapitalsDoNot()
     {
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), -1);
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         auto *edit = findVisibleByAccessibleName<UniformTextField>(&window, "邮箱");
@@ -250,7 +254,7 @@ private slots:
     {
         // The first check finds the link unopened, the next one opened.
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), 1);
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         findVisibleByAccessibleName<UniformTextField>(&window, "邮箱")->setText("mei@example.com");
@@ -281,7 +285,7 @@ private slots:
     void becomingActiveChecksAtOnce()
     {
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), -1);
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         findVisibleByAccessibleName<UniformTextField>(&window, "邮箱")->setText("mei@example.com");
@@ -297,7 +301,7 @@ private slots:
     {
         m_backend->fail("POST", "v1/auth/email-link",
                         FakeReply(429, R"({"message":"发送过于频繁，请稍后再试。"})"));
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         findVisibleByAccessibleName<UniformTextField>(&window, "邮箱")->setText("mei@example.com");
