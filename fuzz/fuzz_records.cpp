@@ -4,9 +4,9 @@
 // must read back to the same record and the same text again.
 
 #include "model/Activity.h"
+#include "model/CloudTeam.h"
 #include "model/ReviewRecord.h"
 #include "model/WorkspaceSnapshot.h"
-#include "model/CloudTeam.h"
 
 #include "RoundTrip.h"
 

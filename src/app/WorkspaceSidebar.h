@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/PayeeProfile.h"
 #include "model/CloudTeam.h"
+#include "model/PayeeProfile.h"
 #include "store/WorkspacePage.h"
 
 #include <QList>

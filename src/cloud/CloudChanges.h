@@ -166,7 +166,8 @@ template <typename T>
 {
     if (!delta.deleteIDs.isEmpty()) {
         const QSet<QString> deleted(delta.deleteIDs.cbegin(), delta.deleteIDs.cend());
-        records.removeIf([&](const T &record) { return deleted.contains(Json::uuidText(record.id)); });
+        records.removeIf(
+            [&](const T &record) { return deleted.contains(Json::uuidText(record.id)); });
     }
     QHash<QUuid, qsizetype> index = firstIndexByID(records);
     for (const T &record : delta.upsert) {

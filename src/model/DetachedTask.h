@@ -26,9 +26,8 @@ inline void startDetached(QCoro::Task<> task)
 
 // `body(guard)` as a task of `owner`.
 template <typename Owner, typename Body>
-    requires std::derived_from<Owner, QObject> &&
-             std::invocable<Body &, const QPointer<Owner> &>
-void startDetached(Owner *owner, Body body)
+requires std::derived_from<Owner, QObject> && std::invocable < Body &, const QPointer<Owner>
+& > void startDetached(Owner *owner, Body body)
 {
     auto run = [](QPointer<Owner> guard, Body body) -> QCoro::Task<> {
         if (!guard)
@@ -41,11 +40,10 @@ void startDetached(Owner *owner, Body body)
 
 // The member coroutine `coroutine` of `owner` with `args`.
 template <typename Owner, typename... Params, typename... Args>
-    requires std::derived_from<Owner, QObject>
+requires std::derived_from<Owner, QObject>
 void startDetached(Owner *owner, QCoro::Task<> (Owner::*coroutine)(Params...), Args... args)
 {
-    startDetached(owner, [coroutine, ... args = std::move(args)](
-                             const QPointer<Owner> &guard) mutable -> QCoro::Task<> {
-        return (guard.data()->*coroutine)(std::move(args)...);
-    });
+    startDetached(owner,
+                  [coroutine, ... args = std::move(args)](const QPointer<Owner> &guard) mutable
+                  -> QCoro::Task<> { return (guard.data()->*coroutine)(std::move(args)...); });
 }

@@ -9,14 +9,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimeZone>
 
 #include <algorithm>
-#include <unistd.h>
 #include <array>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 

@@ -227,10 +227,10 @@ QCoro::Task<> AccountSecuritySheet::runRequest()
 {
     const QPointer<AccountSecuritySheet> self(this);
     const QString current = m_current->text();
-    auto request = m_deleting ? AccountSecurity::deleteAccount(m_store, m_memory, current,
-                                                               m_confirmation->text())
-                              : AccountSecurity::changePassword(m_store, m_memory, current,
-                                                                m_new->text());
+    auto request =
+        m_deleting
+            ? AccountSecurity::deleteAccount(m_store, m_memory, current, m_confirmation->text())
+            : AccountSecurity::changePassword(m_store, m_memory, current, m_new->text());
     const AccountSecurity::Outcome outcome = co_await std::move(request);
     if (!self)
         co_return;

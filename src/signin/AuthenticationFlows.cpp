@@ -1,8 +1,8 @@
 // The requests and timed work of the sign-in screen: the captcha and its
 // expiry, the username check, the remembered password, login, registration
-// and the undo of a pending deletion. The session runs every request. Every coroutine here checks that the
-// screen (and the session) still exist after each co_await before it touches
-// them; the keyed ones check their token, which covers the screen.
+// and the undo of a pending deletion. The session runs every request. Every coroutine here checks
+// that the screen (and the session) still exist after each co_await before it touches them; the
+// keyed ones check their token, which covers the screen.
 //
 // A task that takes arguments is made first and awaited after: GCC 12 can
 // destroy the temporaries of a co_await expression twice (see CloudAPI.h).

@@ -107,4 +107,3 @@ SubmissionDecision submissionDecision(const AuthenticationForm &form, bool captc
     }
     return {Action::refuse, AuthenticationText::emailNotSent};
 }
-

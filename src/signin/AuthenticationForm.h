@@ -110,4 +110,3 @@ struct SubmissionDecision {
 [[nodiscard]] SubmissionDecision submissionDecision(const AuthenticationForm &form,
                                                     bool captchaLoaded,
                                                     const EmailVerification &email);
-

@@ -1,8 +1,8 @@
 #include "signin/RegistrationEmailVerification.h"
 
+#include "model/ClaimValidation.h"
 #include "model/DetachedTask.h"
 #include "session/AccountSession.h"
-#include "model/ClaimValidation.h"
 #include "signin/LabelledButton.h"
 #include "ui/FormField.h"
 #include "ui/ProfileFields.h"

@@ -1,6 +1,5 @@
 #include "ui/AvatarFileSource.h"
 
-
 #include <QObject>
 #include <QWidget>
 

@@ -45,8 +45,9 @@ private:
     quint64 m_value = 0;
 };
 
-// Sleeps `duration` on the monotonic clock, then tells whether `token` is
-// still current. A cancelled run wakes at its time and stops there.
+// Sleeps `duration` on the app's clock (sleepOnClock: real time unless a
+// test has pinned the clock), then tells whether `token` is still current. A
+// cancelled run wakes at its time and stops there.
 [[nodiscard]] QCoro::Task<bool> sleepWhileCurrent(TaskToken token,
                                                   std::chrono::milliseconds duration);
 

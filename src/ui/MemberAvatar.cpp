@@ -1,7 +1,7 @@
 #include "ui/MemberAvatar.h"
 
-#include "model/PeopleRules.h"
 #include "model/DetachedTask.h"
+#include "model/PeopleRules.h"
 #include "ui/AvatarFileSource.h"
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
@@ -110,16 +110,17 @@ void MemberAvatar::restartFetch()
     if (!source || !m_profile.avatarStorageKey || m_profile.avatarData)
         return;
     const QString key = *m_profile.avatarStorageKey;
-    startDetached(this, [source = std::move(source), key,
-                         generation](QPointer<MemberAvatar> self) -> QCoro::Task<> {
-        auto fetching = source->fileData(key);
-        std::optional<QByteArray> bytes = co_await std::move(fetching);
-        if (!self || self->m_fetchGeneration != generation)
-            co_return;
-        self->m_remoteData = std::move(bytes);
-        self->update();
-        emit self->fetchFinished();
-    });
+    startDetached(this,
+                  [source = std::move(source), key,
+                   generation](QPointer<MemberAvatar> self) -> QCoro::Task<> {
+                      auto fetching = source->fileData(key);
+                      std::optional<QByteArray> bytes = co_await std::move(fetching);
+                      if (!self || self->m_fetchGeneration != generation)
+                          co_return;
+                      self->m_remoteData = std::move(bytes);
+                      self->update();
+                      emit self->fetchFinished();
+                  });
 }
 
 const QImage &MemberAvatar::picture() const

@@ -1,9 +1,9 @@
 #include "model/Activity.h"
+#include "model/CloudTeam.h"
 #include "model/CompressionPolicy.h"
 #include "model/ReviewRecord.h"
-#include "model/WorkspaceSnapshot.h"
-#include "model/CloudTeam.h"
 #include "model/TeamMutation.h"
+#include "model/WorkspaceSnapshot.h"
 
 #include <QFile>
 #include <QTest>

@@ -278,8 +278,8 @@ void GuestWorkspaceTest::guestFileNameIsNewEachTimeAndNotCreated()
     const QFileInfo runtime(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     QVERIFY(runtime.isDir());
     QCOMPARE(info.absolutePath(), runtime.absoluteFilePath());
-    QCOMPARE(runtime.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                       QFileDevice::ExeUser),
+    QCOMPARE(runtime.permissions() &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     static const QRegularExpression name(
         u"^selvaranthe-guest-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json$"_s);

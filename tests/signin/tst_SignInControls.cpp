@@ -9,6 +9,7 @@
 #include "signin/RegistrationPayeeFields.h"
 #include "signin/RestoreAccountSheet.h"
 #include "support/FakeBackend.h"
+#include "support/TestSupport.h"
 #include "ui/AvatarEditor.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PrefixedTextField.h"
@@ -205,6 +206,7 @@ private slots:
         QCOMPARE(button->title(), QStringLiteral("发送验证邮件"));
         QVERIFY(button->isEnabled());
 
+        TestSupport::PinnedClock clock;
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->title(), QStringLiteral("正在发送…"));
         QVERIFY(!button->isEnabled());
@@ -222,8 +224,10 @@ private slots:
         QCOMPARE(field->bannerText(), QStringLiteral("验证邮件已发送到 mei.wong@example.com"));
         UiTest::saveShot(UiTest::grab(&window), QStringLiteral("email-sent"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(button->title(), QStringLiteral("1 秒后重发"), 1500);
-        QTRY_COMPARE_WITH_TIMEOUT(button->title(), QStringLiteral("重新发送"), 1500);
+        clock.advance(RegistrationEmailField::metrics().countdownStep);
+        QTRY_COMPARE(button->title(), QStringLiteral("1 秒后重发"));
+        clock.advance(RegistrationEmailField::metrics().countdownStep);
+        QTRY_COMPARE(button->title(), QStringLiteral("重新发送"));
         QVERIFY(button->isEnabled());
     }
 
@@ -254,6 +258,8 @@ private slots:
     {
         // The first check finds the link unopened, the next one opened.
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), 1);
+        TestSupport::PinnedClock clock;
+        const auto interval = RegistrationEmailField::metrics().pollInterval;
         auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
@@ -263,10 +269,12 @@ private slots:
         const QString ticket = field->value().ticket;
         QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests("POST", "v1/auth/email-status").size(), 1,
-                                  4000);
+        clock.advance(interval);
+        QTRY_COMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 1);
         QVERIFY(field->value().isSent());
-        QTRY_COMPARE_WITH_TIMEOUT(field->value(), EmailVerification::verified(ticket), 4000);
+        // The next check waits one interval after the answer to this one.
+        QTRY_VERIFY(
+            (clock.advance(interval), field->value() == EmailVerification::verified(ticket)));
         const auto checks = m_backend->requests("POST", "v1/auth/email-status");
         QCOMPARE(checks.last().json().value("ticket").toString(), ticket);
         QCOMPARE(checks.last().json().value("email").toString(), QStringLiteral("mei@example.com"));
@@ -278,7 +286,9 @@ private slots:
         // Verified: no more checks, also not when the application comes back.
         const int count = int(checks.size());
         field->checkStatus();
-        QTest::qWait(3500);
+        clock.advance(interval);
+        clock.advance(interval);
+        QTest::qWait(100);
         QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), count);
     }
 

@@ -211,7 +211,8 @@ private slots:
 
         QVERIFY(!TestSupport::await(m_store->save()));
         if (cutOff) {
-            QCOMPARE(m_store->persistenceError(), std::optional(u"无法连接服务器，请检查网络后重试。"_s));
+            QCOMPARE(m_store->persistenceError(),
+                     std::optional(u"无法连接服务器，请检查网络后重试。"_s));
             QTRY_COMPARE(claimIDs(m_store->claims()), QList<QUuid>{bobs.id});
             QCOMPARE(m_backend->requests(u"GET"_s, u"v1/workspace"_s).size(), 1);
             QCOMPARE(m_store->cloudRevision(), m_backend->revision());

@@ -662,8 +662,11 @@ struct FakeBackend::State {
                 QJsonArray claims = team.collections.value(u"claims"_s).toArray();
                 for (qsizetype i = 0; i < claims.size(); ++i) {
                     QJsonObject claim = claims.at(i).toObject();
-                    if (claim.value(u"payee"_s).toObject().value(u"accountID"_s).toString().toUpper() !=
-                        idText(user.accountID).toUpper())
+                    if (claim.value(u"payee"_s)
+                            .toObject()
+                            .value(u"accountID"_s)
+                            .toString()
+                            .toUpper() != idText(user.accountID).toUpper())
                         continue;
                     claim.insert(u"payee"_s, profile);
                     claims.replace(i, claim);
