@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <concepts>
+#include <type_traits>
 #include <utility>
 
 // The one way to start a task that nobody awaits.
@@ -16,6 +17,12 @@
 // guard (a member coroutine, its own QPointer to `this`) after every
 // co_await before it touches the owner again.
 
+// A body of a task of `Owner`: called once with the owner's guard.
+template <typename Body, typename Owner>
+concept DetachedTaskBody =
+    std::derived_from<Owner, QObject> && !std::is_member_function_pointer_v<Body> &&
+    std::is_invocable_r_v<QCoro::Task<>, Body &, const QPointer<Owner> &>;
+
 // A task that holds everything it needs itself.
 inline void startDetached(QCoro::Task<> task)
 {
@@ -25,9 +32,7 @@ inline void startDetached(QCoro::Task<> task)
 }
 
 // `body(guard)` as a task of `owner`.
-template <typename Owner, typename Body>
-requires std::derived_from<Owner, QObject> && std::invocable < Body &, const QPointer<Owner>
-& > void startDetached(Owner *owner, Body body)
+template <typename Owner, DetachedTaskBody<Owner> Body> void startDetached(Owner *owner, Body body)
 {
     auto run = [](QPointer<Owner> guard, Body body) -> QCoro::Task<> {
         if (!guard)
@@ -40,9 +45,9 @@ requires std::derived_from<Owner, QObject> && std::invocable < Body &, const QPo
 
 // The member coroutine `coroutine` of `owner` with `args`.
 template <typename Owner, typename... Params, typename... Args>
-requires std::derived_from<Owner, QObject>
 void startDetached(Owner *owner, QCoro::Task<> (Owner::*coroutine)(Params...), Args... args)
 {
+    static_assert(std::derived_from<Owner, QObject>);
     startDetached(owner,
                   [coroutine, ... args = std::move(args)](const QPointer<Owner> &guard) mutable
                   -> QCoro::Task<> { return (guard.data()->*coroutine)(std::move(args)...); });
