@@ -433,7 +433,7 @@ void TestAccountSession::workspaceFetchTimingOutLeavesTheSessionSignedOut()
     } else {
         RegistrationRequest request;
         request.profile.username = u"mei.wong"_s;
-        request.profile.name = u"Mei Wong"_s;
+        request.profile.email = u"mei@example.com"_s;
         request.password = password;
         const auto outcome = await(m_session->registerAccount(request));
         QCOMPARE(outcome.result, AccountSession::RegistrationOutcome::Result::created);
