@@ -206,7 +206,7 @@ void AuthenticationScreen::build()
 
     // 2. E-mail and its verification, then the e-mail reminders.
     m_emailBlock = new QWidget(m_card);
-    m_emailField = new RegistrationEmailField(session, m_emailBlock);
+    m_emailField = new RegistrationEmailField(m_session, m_emailBlock);
     m_emailNotificationsBox = new AppCheckbox(QStringLiteral("接收重要动态的邮件提醒"),
                                               m_emailNotifications, m_emailBlock);
     auto *email = new QVBoxLayout(m_emailBlock);

@@ -4,6 +4,7 @@
 #include "model/DetachedTask.h"
 #include "session/AccountSession.h"
 #include "signin/LabelledButton.h"
+#include "store/WorkspaceStore.h"
 #include "ui/FormField.h"
 #include "ui/ProfileFields.h"
 #include "ui/Shapes.h"
