@@ -8,6 +8,7 @@
 #include "signin/RegistrationEmailVerification.h"
 #include "signin/RegistrationPayeeFields.h"
 #include "signin/RestoreAccountSheet.h"
+#include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
 #include "ui/AvatarEditor.h"
