@@ -2,35 +2,9 @@
 
 #include "model/Date.h"
 
-#include <QCoreApplication>
-#include <QObject>
-
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
-namespace {
-
-// Announces each move of a pinned clock on the main thread.
-class ClockNotifier : public QObject {
-    Q_OBJECT
-
-public:
-    static ClockNotifier &instance()
-    {
-        static ClockNotifier *notifier = [] {
-            auto *created = new ClockNotifier;
-            if (QCoreApplication *app = QCoreApplication::instance())
-                created->moveToThread(app->thread());
-            return created;
-        }();
-        return *notifier;
-    }
-
-signals:
-    void moved();
-};
-
-} // namespace
+using namespace std::chrono_literals;
 
 QCoro::Task<> sleepOnClock(std::chrono::milliseconds duration)
 {
@@ -39,17 +13,8 @@ QCoro::Task<> sleepOnClock(std::chrono::milliseconds duration)
             co_await QCoro::sleepFor(duration);
         co_return;
     }
+    // A pinned clock moves only when a test moves it; look again shortly.
     const double end = Clock::now().secondsSince1970() + double(duration.count()) / 1000.0;
-    ClockNotifier &notifier = ClockNotifier::instance();
     while (clockIsPinned() && Clock::now().secondsSince1970() < end)
-        co_await qCoro(&notifier, &ClockNotifier::moved);
+        co_await QCoro::sleepFor(5ms);
 }
-
-void clockMoved()
-{
-    ClockNotifier &notifier = ClockNotifier::instance();
-    QMetaObject::invokeMethod(
-        &notifier, [&notifier] { emit notifier.moved(); }, Qt::QueuedConnection);
-}
-
-#include "ClockSleep.moc"

@@ -12,6 +12,3 @@
 
 // Whether Clock::setNow has pinned "now".
 [[nodiscard]] bool clockIsPinned();
-
-// Called by Clock::setNow, from any thread: wakes the waits from the event loop.
-void clockMoved();

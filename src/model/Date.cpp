@@ -36,7 +36,6 @@ void Clock::setNow(std::optional<Date> date)
     pinnedNow.store(date ? date->secondsSinceReferenceDate()
                          : std::numeric_limits<double>::quiet_NaN(),
                     std::memory_order_relaxed);
-    clockMoved();
 }
 
 bool clockIsPinned()
