@@ -43,8 +43,7 @@ public:
     PinnedClock(const PinnedClock &) = delete;
     PinnedClock &operator=(const PinnedClock &) = delete;
 
-    // Moves the clock on; the waits that came due end at the next turns of
-    // the event loop.
+    // Moves the clock on and lets the waits that came due run.
     void advance(std::chrono::milliseconds by)
     {
         Clock::setNow(Date::fromSecondsSince1970(Clock::now().secondsSince1970() +
