@@ -39,7 +39,7 @@ template <typename T> Expected<QByteArray, JsonError> recode(const QJsonObject &
 
 QJsonObject loadFixture()
 {
-    QFile file(QFINDTESTDATA("fixtures/workspace.json"));
+    QFile file(QFINDTESTDATA("model/fixtures/workspace.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return Json::parseObject(file.readAll()).value();
