@@ -1,4 +1,4 @@
-#include "reporting/AmountMatch.h"
+#include "packaging/AmountMatch.h"
 
 #include <QRandomGenerator>
 

@@ -4,10 +4,11 @@
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "app/WorkspaceWindowRules.h"
+#include "model/DetachedTask.h"
 #include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppAlert.h"
-#include "ui/CloudAPIEnvironment.h"
+#include "ui/CloudAvatarFiles.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <coroutine>
+#include <qcoro/qcorotimer.h>
+
 #include <utility>
 
 namespace {
@@ -55,40 +57,31 @@ struct ContentView::RefreshLoop {
     {
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-            if (auto handle = std::exchange(waiting, {}))
-                handle.resume();
-        });
     }
 
     void cancel()
     {
         cancelled = true;
-        timer.stop();
-        // Resumed from the event loop, not from inside the view's destructor.
-        if (auto handle = std::exchange(waiting, {}))
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        // A sleep under way ends from the event loop, not from inside the
+        // view's destructor.
+        if (timer.isActive())
+            timer.start(0);
     }
 
     // Waits one interval, or less when cancelled.
-    struct Sleep {
-        RefreshLoop *loop;
-        bool await_ready() const noexcept { return loop->cancelled; }
-        void await_suspend(std::coroutine_handle<> handle)
-        {
-            loop->waiting = handle;
-            loop->timer.start(loop->interval);
-        }
-        void await_resume() const noexcept {}
-    };
+    QCoro::Task<> sleep()
+    {
+        if (cancelled)
+            co_return;
+        timer.start(interval);
+        co_await qCoro(timer).waitForTimeout();
+    }
 
     std::chrono::milliseconds interval = ContentView::refreshInterval;
     bool started = false;
     bool finished = false;
     bool cancelled = false;
     QTimer timer;
-    std::coroutine_handle<> waiting;
 };
 
 ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, QWidget *parent)
@@ -145,8 +138,9 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
     });
 
     if (store) {
-        // The client reaches every view inside the window, avatars included.
-        CloudAPIEnvironment::install(this, WorkspaceWindowRules::cloudAPI(*store));
+        // Avatars inside the window fetch through the workspace's client.
+        if (std::shared_ptr<CloudAPI> client = WorkspaceWindowRules::cloudAPI(*store))
+            AvatarFileSource::install(this, std::make_shared<CloudAvatarFiles>(client));
         connect(store, &WorkspaceStore::changed, this, &ContentView::evaluate);
         connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
         WorkspaceNavigation *navigation = &store->navigation();
@@ -314,7 +308,7 @@ void ContentView::selectTeam(const QString &teamID)
         return;
     m_switchingTeam = true;
     evaluate();
-    runTeamSwitch(teamID);
+    startDetached(this, &ContentView::runTeamSwitch, teamID);
 }
 
 QCoro::Task<> ContentView::runTeamSwitch(QString teamID)
@@ -445,7 +439,7 @@ void ContentView::showEvent(QShowEvent *event)
     syncNotice();
     syncTeamSheet();
     m_refreshLoop->started = true;
-    runRefreshLoop(m_store, m_refreshLoop);
+    startDetached(runRefreshLoop(m_store, m_refreshLoop));
 }
 
 void ContentView::setRefreshIntervalForTesting(std::chrono::milliseconds interval)
@@ -476,7 +470,7 @@ QCoro::Task<> ContentView::runRefreshLoop(QPointer<WorkspaceStore> store,
         co_await WorkspaceWindowRules::refresh(store);
         if (!store || loop->cancelled)
             co_return;
-        co_await RefreshLoop::Sleep{loop.get()};
+        co_await loop->sleep();
         if (!store || loop->cancelled)
             co_return;
     }

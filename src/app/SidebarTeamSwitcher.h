@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/CloudTeam.h"
+#include "model/CloudTeam.h"
 #include "ui/PaintedButton.h"
 
 #include <QList>

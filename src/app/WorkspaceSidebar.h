@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/CloudTeam.h"
 #include "model/PayeeProfile.h"
-#include "store/CloudTeam.h"
 #include "store/WorkspacePage.h"
 
 #include <QList>

@@ -132,7 +132,17 @@ CloudAPI::CloudAPI(const QUrl &baseURL)
     m_network->setAutoDeleteReplies(false);
 }
 
-CloudAPI::~CloudAPI() = default;
+CloudAPI::~CloudAPI()
+{
+    // The last owner may let go from inside a reply's own signal (an
+    // operation's coroutine resumes in QNetworkReply::finished and its chain
+    // may end by dropping the client). The manager and its replies therefore
+    // go once control is back in the event loop, never here.
+    if (m_network) {
+        m_network->setParent(nullptr);
+        m_network->deleteLater();
+    }
+}
 
 void CloudAPI::clearBaseline()
 {
@@ -258,7 +268,7 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
     // Network-layer and proxy errors: the exchange did not complete, whatever
     // part of a reply may have arrived.
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        co_return failure(0, CloudText::cannotConnect);
+        co_return CloudError(CloudFailure{0, CloudText::cannotConnect, true});
     if (!statusAttribute.isValid())
         co_return failure(0, CloudText::invalidResponse);
 

@@ -10,8 +10,8 @@
 #include "model/ClaimAttachment.h"
 #include "model/CompressionPolicy.h"
 #include "model/Date.h"
+#include "model/TeamMutation.h"
 #include "model/WorkspaceSnapshot.h"
-#include "store/TeamMutation.h"
 
 #include <QByteArray>
 #include <QMap>

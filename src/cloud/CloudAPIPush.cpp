@@ -102,7 +102,9 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::push(WorkspaceSnapshot snapsho
 
     // A changed profile travels alone. Whatever else this save changed goes
     // in a second push against the reply, so nothing is reported as saved
-    // that was not sent.
+    // that was not sent. The second push carries this save's changes only:
+    // the reply may have refreshed records (the payee copies of the user's
+    // claims), and those must not be written back as they were.
     const auto others = collectionChanges(baseline.snapshot, snapshot, baseline.revision);
     if (!others)
         co_return CloudError(others.error());
@@ -114,7 +116,8 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::push(WorkspaceSnapshot snapsho
     auto saved = co_await sendChanges(std::move(changes));
     if (!saved || !othersChanged)
         co_return saved;
-    co_return co_await pushCollections(std::move(snapshot), std::move(*saved));
+    WorkspaceSnapshot next = withChangesApplied(saved->snapshot, *others);
+    co_return co_await pushCollections(std::move(next), std::move(*saved));
 }
 
 QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::pushCollections(WorkspaceSnapshot snapshot,

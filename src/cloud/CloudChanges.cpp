@@ -118,6 +118,18 @@ collectionChanges(const WorkspaceSnapshot &base, const WorkspaceSnapshot &snapsh
     return changes;
 }
 
+WorkspaceSnapshot withChangesApplied(WorkspaceSnapshot base, const CloudChanges &changes)
+{
+    base.budgets = withDeltaApplied(std::move(base.budgets), changes.budgets);
+    base.claims = withDeltaApplied(std::move(base.claims), changes.claims);
+    if (!changes.groups.isEmpty())
+        base.groups = withDeltaApplied(base.groups.value_or(QList<BudgetGroup>()), changes.groups);
+    if (!changes.memberGroups.isEmpty())
+        base.memberGroups = withDeltaApplied(base.memberGroups.value_or(QList<MemberGroup>()),
+                                             changes.memberGroups);
+    return base;
+}
+
 bool mayStoreClaimFiles(const Claim &claim, const Claim *before, const QUuid &userID)
 {
     if (claim.payee.accountID == userID) {

@@ -159,6 +159,33 @@ template <typename T>
     return deltaOfChanged(baseline, current, *changed);
 }
 
+// `records` with a delta applied: each upserted record replaces the first
+// record with its id, or is appended; records whose id is deleted go.
+template <typename T>
+[[nodiscard]] QList<T> withDeltaApplied(QList<T> records, const CloudDelta<T> &delta)
+{
+    if (!delta.deleteIDs.isEmpty()) {
+        const QSet<QString> deleted(delta.deleteIDs.cbegin(), delta.deleteIDs.cend());
+        records.removeIf(
+            [&](const T &record) { return deleted.contains(Json::uuidText(record.id)); });
+    }
+    QHash<QUuid, qsizetype> index = firstIndexByID(records);
+    for (const T &record : delta.upsert) {
+        const auto found = index.constFind(record.id);
+        if (found != index.constEnd()) {
+            records[*found] = record;
+        } else {
+            index.insert(record.id, records.size());
+            records.append(record);
+        }
+    }
+    return records;
+}
+
+// `base` with the collections' changes applied; the profile stays `base`'s.
+[[nodiscard]] WorkspaceSnapshot withChangesApplied(WorkspaceSnapshot base,
+                                                   const CloudChanges &changes);
+
 [[nodiscard]] Expected<CloudDelta<Budget>, JsonError> budgetDelta(const QList<Budget> &baseline,
                                                                   const QList<Budget> &current);
 [[nodiscard]] Expected<CloudDelta<Claim>, JsonError> claimDelta(const QList<Claim> &baseline,

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "model/Activity.h"
+#include "model/CloudTeam.h"
 #include "model/CompressionPolicy.h"
 #include "model/Decimal.h"
 #include "model/Json.h"
 #include "model/PayeeProfile.h"
 #include "model/ReviewRecord.h"
 #include "model/WorkspaceSnapshot.h"
-#include "store/CloudTeam.h"
 
 #include <QList>
 #include <QMap>

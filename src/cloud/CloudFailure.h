@@ -13,6 +13,9 @@
 struct CloudFailure {
     int status = 0;
     QString message;
+    // The request went out but its exchange broke off (a timeout or a
+    // dropped connection): the backend may have acted on it all the same.
+    bool interrupted = false;
 
     [[nodiscard]] QString description() const { return message; }
     friend bool operator==(const CloudFailure &, const CloudFailure &) = default;

@@ -1,5 +1,7 @@
 #include "model/Date.h"
 
+#include "model/ClockSleep.h"
+
 #include <QTimeZone>
 
 #include <atomic>
@@ -34,4 +36,9 @@ void Clock::setNow(std::optional<Date> date)
     pinnedNow.store(date ? date->secondsSinceReferenceDate()
                          : std::numeric_limits<double>::quiet_NaN(),
                     std::memory_order_relaxed);
+}
+
+bool clockIsPinned()
+{
+    return !std::isnan(pinnedNow.load(std::memory_order_relaxed));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Claim.h"
-#include "reporting/AmountMatch.h"
+#include "packaging/AmountMatch.h"
 #include "ui/SheetDialog.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "reporting/ReportPackageSheet.h"
 
 #include "model/Formatters.h"
-#include "reporting/ReportPackageArchive.h"
+#include "packaging/ReportPackageArchive.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/EditorHeader.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/BatchReport.h"
-#include "reporting/ReportPackage.h"
+#include "packaging/ReportPackage.h"
 #include "ui/SheetDialog.h"
 
 #include <QByteArray>

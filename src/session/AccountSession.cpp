@@ -1,6 +1,7 @@
 #include "session/AccountSession.h"
 
 #include "cloud/CloudAPI.h"
+#include "model/DetachedTask.h"
 #include "model/Formatters.h"
 #include "session/GuestWorkspace.h"
 #include "session/LoginMemory.h"
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 const QString AccountSession::sessionExpiredMessage =
     u"登录已失效，可能已在其他设备登录。请重新登录。"_s;
+const QString AccountSession::avatarNotSavedMessage = u"账号已创建，头像暂未保存："_s;
 const QString AccountSession::keychainLoginMessage =
     u"无法更新钥匙串。请重试，或取消“记住密码”后登录。"_s;
 const QString AccountSession::keychainRestoreMessage =
@@ -50,6 +52,13 @@ AccountSession::AccountSession(LoginMemory &memory, QObject *parent)
 AccountSession::~AccountSession()
 {
     delete m_workspace.data();
+}
+
+std::shared_ptr<CloudAPI> AccountSession::newClient() const
+{
+    auto client = CloudAPI::create(resolveAPIBaseURL());
+    client->setTimeouts(m_clientTimeouts);
+    return client;
 }
 
 void AccountSession::notify(void (AccountSession::*signal)())
@@ -120,7 +129,7 @@ QCoro::Task<> AccountSession::login(QString username, QString password, bool rem
     setBusy(true);
     setError(QString());
 
-    auto client = CloudAPI::create(resolveAPIBaseURL());
+    auto client = newClient();
     const QString normalized = LoginMemory::normalizedUsername(username);
     auto signingIn =
         client->login(normalized, password, std::move(captchaID), std::move(captchaAnswer));
@@ -166,7 +175,7 @@ QCoro::Task<> AccountSession::restoreAccount()
     setBusy(true);
     setError(QString());
 
-    auto client = CloudAPI::create(resolveAPIBaseURL());
+    auto client = newClient();
     QJsonObject body;
     body.insert("ticket"_L1, restore.pending.ticket);
     body.insert("password"_L1, restore.password);
@@ -202,6 +211,96 @@ QCoro::Task<> AccountSession::restoreAccount()
     }
     startCloudSession(std::move(client), std::move(envelope).value());
     setBusy(false);
+}
+
+QCoro::Task<CloudResult<CaptchaChallenge>> AccountSession::captcha()
+{
+    const auto client = newClient();
+    auto fetching = client->captcha();
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<CloudResult<bool>> AccountSession::usernameAvailable(QString username)
+{
+    const auto client = newClient();
+    auto asking = client->usernameAvailable(std::move(username));
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<CloudResult<CloudAPI::EmailLink>> AccountSession::sendEmailLink(QString email)
+{
+    const auto client = newClient();
+    auto sending = client->sendEmailLink(std::move(email));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<CloudResult<bool>> AccountSession::emailLinkStatus(QString email, QString ticket)
+{
+    const auto client = newClient();
+    auto checking = client->emailLinkStatus(std::move(email), std::move(ticket));
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<AccountSession::RegistrationOutcome>
+AccountSession::registerAccount(RegistrationRequest request)
+{
+    using Result = RegistrationOutcome::Result;
+    QPointer<AccountSession> self(this);
+    // The remembered login outlives a session that goes meanwhile.
+    LoginMemory *memory = &m_memory;
+    setBusy(true);
+    setError(QString());
+
+    const auto client = newClient();
+    const QByteArray body = request.toJson();
+    auto registering = client->authenticate(u"v1/auth/register"_s, body);
+    const CloudResult<Success> registered = co_await std::move(registering);
+    if (!self)
+        co_return RegistrationOutcome{Result::refused, QString()};
+    if (!registered) {
+        setError(registered.error().description());
+        setBusy(false);
+        co_return RegistrationOutcome{Result::refused, registered.error().description()};
+    }
+
+    auto loading = client->loadWorkspace();
+    CloudResult<CloudEnvelope> loaded = co_await std::move(loading);
+    if (!self)
+        co_return RegistrationOutcome{Result::refused, QString()};
+    if (!loaded) {
+        // The account exists now, so submitting again would be refused.
+        const QString reason = loaded.error().description();
+        auto remembering = memory->rememberUsername(request.profile.username);
+        co_await std::move(remembering);
+        if (self)
+            setBusy(false);
+        co_return RegistrationOutcome{Result::created, reason};
+    }
+    CloudEnvelope envelope = std::move(loaded).value();
+
+    // The avatar goes up once the account exists; failing that, the account
+    // still opens and says so.
+    if (request.profile.avatarData) {
+        WorkspaceSnapshot snapshot = envelope.snapshot;
+        snapshot.profile.avatarData = request.profile.avatarData;
+        auto pushing = client->push(snapshot);
+        const CloudResult<CloudEnvelope> pushed = co_await std::move(pushing);
+        if (!self)
+            co_return RegistrationOutcome{Result::refused, QString()};
+        if (pushed)
+            envelope = *pushed;
+        else
+            envelope.notice = avatarNotSavedMessage + pushed.error().description();
+    }
+
+    // Only the username is remembered after a registration, never the password.
+    auto remembering = memory->rememberUsername(envelope.snapshot.profile.username);
+    co_await std::move(remembering);
+    if (!self)
+        co_return RegistrationOutcome{Result::refused, QString()};
+    startCloudSession(client, std::move(envelope));
+    setBusy(false);
+    co_return RegistrationOutcome{Result::started, QString()};
 }
 
 void AccountSession::keepDeletion()
@@ -279,7 +378,7 @@ void AccountSession::signOut()
 
     // Only now, with the sign-in screen showing: remember and log out.
     if (cloudSession)
-        rememberAndLogOut(&m_memory, std::move(username), std::move(client));
+        startDetached(rememberAndLogOut(&m_memory, std::move(username), std::move(client)));
 }
 
 void AccountSession::enterGuestMode()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "cloud/CaptchaChallenge.h"
+#include "cloud/CloudAPI.h"
 #include "cloud/CloudEnvelope.h"
 #include "cloud/CloudFailure.h"
+#include "session/RegistrationRequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class CloudAPI;
 class LoginMemory;
 class WorkspaceStore;
 
@@ -21,6 +23,10 @@ class WorkspaceStore;
 // session after a sign-in, a restore or a registration, or the guest
 // demonstration. Main thread only. Nothing of a session is stored: every
 // launch starts signed out.
+//
+// The account work of the signed-out screens runs here too (the captcha, the
+// username check, the e-mail proof and the registration), each request over
+// a backend client of its own; screens never make a client.
 //
 // Fields notify through their own signal and changed(); writing a value a
 // field already holds notifies nobody, except for the workspace and the
@@ -39,7 +45,24 @@ public:
         bool rememberPassword = false;
     };
 
+    // How a registration ended.
+    struct RegistrationOutcome {
+        enum class Result {
+            // The workspace of the new account is open.
+            started,
+            // The backend refused the account; error holds its text.
+            refused,
+            // The account exists but its workspace could not be read (the
+            // reason); the user signs in to it instead.
+            created,
+        };
+        Result result = Result::refused;
+        QString reason;
+    };
+
     static const QString sessionExpiredMessage;
+    // Before the push's failure text, on the new workspace's notice.
+    static const QString avatarNotSavedMessage;
     static const QString keychainLoginMessage;
     static const QString keychainRestoreMessage;
 
@@ -62,10 +85,24 @@ public:
         return m_pendingRestore;
     }
 
-    // For the registration hand-over of the sign-in screen, which runs its
-    // own flow and ends in startCloudSession.
+    // The sign-in screen shows its own gate's messages here too.
     void setBusy(bool value);
     void setError(const QString &value);
+
+    // The timeouts of every client the session makes from now on.
+    void setClientTimeouts(CloudAPI::Timeouts timeouts) { m_clientTimeouts = timeouts; }
+
+    // Requests of the signed-out screens; they touch nothing of the session.
+    QCoro::Task<CloudResult<CaptchaChallenge>> captcha();
+    QCoro::Task<CloudResult<bool>> usernameAvailable(QString username);
+    QCoro::Task<CloudResult<CloudAPI::EmailLink>> sendEmailLink(QString email);
+    QCoro::Task<CloudResult<bool>> emailLinkStatus(QString email, QString ticket);
+
+    // Creates the account, loads its workspace, pushes the chosen avatar
+    // (failing that, the workspace opens with a notice), remembers the
+    // username (never the password) and opens the workspace. Busy while it
+    // runs; a refusal sets error.
+    QCoro::Task<RegistrationOutcome> registerAccount(RegistrationRequest request);
 
     // Signs in with the typed username (trimmed and lower-cased here) and
     // password, remembers the login, and opens the workspace. A pending
@@ -107,6 +144,7 @@ private:
     void setGuestURL(const std::optional<QString> &value);
     void setPendingRestore(std::optional<PendingRestore> value);
     void notify(void (AccountSession::*signal)());
+    [[nodiscard]] std::shared_ptr<CloudAPI> newClient() const;
 
     LoginMemory &m_memory;
     QPointer<WorkspaceStore> m_workspace;
@@ -115,4 +153,5 @@ private:
     bool m_isGuest = false;
     std::optional<QString> m_guestURL;
     std::optional<PendingRestore> m_pendingRestore;
+    CloudAPI::Timeouts m_clientTimeouts;
 };

@@ -3,19 +3,22 @@
 #include "model/AllowanceEngine.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
-#include "reporting/ReportPackage.h"
+#include "packaging/ReportPackage.h"
 #include "session/DemoDocuments.h"
 #include "store/RecordLookups.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <array>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -286,9 +289,24 @@ Date guestDemoDate(int days, const GuestDemoCalendar &calendar)
     return calendar.day(days);
 }
 
+QString guestWorkspaceFolder()
+{
+    // Only a folder of this user's that nobody else may enter will do.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) {
+        const QFileInfo info(runtime);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (info.isDir() && info.ownerId() == ::getuid() && !(info.permissions() & others))
+            return info.absoluteFilePath();
+    }
+    return QDir::tempPath();
+}
+
 QString newGuestWorkspaceFilePath()
 {
-    return QDir(QDir::tempPath())
+    return QDir(guestWorkspaceFolder())
         .filePath(u"selvaranthe-guest-"_s + Json::uuidText(QUuid::createUuid()) + u".json"_s);
 }
 

@@ -60,8 +60,11 @@ private:
 // 00:00 of the Hong Kong day `days` days from the calendar's today.
 [[nodiscard]] Date guestDemoDate(int days, const GuestDemoCalendar &calendar);
 
-// A new guest workspace file: the temporary folder, "selvaranthe-guest-", a
-// new UUID in upper case and ".json". Nothing is created here.
+// The folder of guest workspace files: the user's runtime folder when there
+// is one that only the user may enter (mode 0700), else the temporary folder.
+[[nodiscard]] QString guestWorkspaceFolder();
+// A new guest workspace file: in guestWorkspaceFolder(), "selvaranthe-guest-",
+// a new UUID in upper case and ".json". Nothing is created here.
 [[nodiscard]] QString newGuestWorkspaceFilePath();
 
 // The guest demonstration built from what a store opened with the loaded

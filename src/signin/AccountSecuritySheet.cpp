@@ -1,9 +1,9 @@
 #include "signin/AccountSecuritySheet.h"
 #include "ui/AppAlert.h"
 
-#include "cloud/CloudAPI.h"
+#include "model/DetachedTask.h"
 #include "model/Formatters.h"
-#include "session/AccountSession.h"
+#include "session/AccountSecurity.h"
 #include "session/LoginMemory.h"
 #include "signin/AuthenticationForm.h"
 #include "store/WorkspaceStore.h"
@@ -220,61 +220,30 @@ void AccountSecuritySheet::submit()
     }
 
     setBusy(true);
-    runRequest();
+    startDetached(this, &AccountSecuritySheet::runRequest);
 }
 
 QCoro::Task<> AccountSecuritySheet::runRequest()
 {
     const QPointer<AccountSecuritySheet> self(this);
-    const std::shared_ptr<CloudAPI> client = m_store ? m_store->cloudAPI() : nullptr;
-    if (!client) {
-        // The workspace lost its client: the sign-in has ended.
-        setError(AccountSession::sessionExpiredMessage);
+    const QString current = m_current->text();
+    auto request =
+        m_deleting
+            ? AccountSecurity::deleteAccount(m_store, m_memory, current, m_confirmation->text())
+            : AccountSecurity::changePassword(m_store, m_memory, current, m_new->text());
+    const AccountSecurity::Outcome outcome = co_await std::move(request);
+    if (!self)
+        co_return;
+    if (outcome.error) {
+        setError(*outcome.error);
         setBusy(false);
         co_return;
     }
-    // Held by the coroutine: the sheet and the workspace may go while a
-    // request runs (a password change that asks for a new sign-in ends the
-    // workspace), and the remembered password must still be forgotten.
-    LoginMemory &memory = m_memory;
-    const QString current = m_current->text();
-
-    if (m_deleting) {
-        const QString confirmation = m_confirmation->text();
-        const CloudResult<Date> due = co_await client->deleteAccount(current, confirmation);
-        if (!due) {
-            if (self) {
-                setError(due.error().description());
-                setBusy(false);
-            }
-            co_return;
-        }
-        if (self) {
-            m_deletionDue = *due;
-            if (m_store)
-                m_store->setAccountDeletionPending(true);
-        }
-    } else {
-        const QString newPassword = m_new->text();
-        const CloudResult<Success> changed = co_await client->changePassword(current, newPassword);
-        if (!changed) {
-            if (self) {
-                setError(changed.error().description());
-                setBusy(false);
-            }
-            co_return;
-        }
-    }
-    if (self) {
-        for (UniformTextField *field : {m_current, m_new, m_repeated})
-            if (field)
-                field->clear();
-    }
-
-    const Expected<Success, LoginMemoryError> forgotten = co_await memory.forget();
-    if (!self)
-        co_return;
-    if (!forgotten)
+    m_deletionDue = outcome.deletionDue;
+    for (UniformTextField *field : {m_current, m_new, m_repeated})
+        if (field)
+            field->clear();
+    if (!outcome.credentialsForgotten)
         m_credentialWarning = credentialWarningText;
     setBusy(false);
     showResult();

@@ -1,15 +1,15 @@
 // The requests and timed work of the sign-in screen: the captcha and its
 // expiry, the username check, the remembered password, login, registration
-// and the undo of a pending deletion. Every coroutine here checks that the
-// screen (and the session) still exist after each co_await before it touches
-// them; the keyed ones check their token, which covers the screen.
+// and the undo of a pending deletion. The session runs every request. Every coroutine here checks
+// that the screen (and the session) still exist after each co_await before it touches them; the
+// keyed ones check their token, which covers the screen.
 //
 // A task that takes arguments is made first and awaited after: GCC 12 can
 // destroy the temporaries of a co_await expression twice (see CloudAPI.h).
 
 #include "signin/AuthenticationScreen.h"
 
-#include "cloud/CloudAPI.h"
+#include "model/DetachedTask.h"
 #include "session/AccountSession.h"
 #include "session/LoginMemory.h"
 #include "store/WorkspaceStore.h"
@@ -34,11 +34,13 @@ void AuthenticationScreen::submitAuthentication()
         m_session->setError(decision.message);
         return;
     case SubmissionDecision::Action::login:
-        startLogin(m_username, m_password, m_rememberPassword, m_captcha->id, m_captchaAnswer);
+        startDetached(this, &AuthenticationScreen::startLogin, m_username, m_password,
+                      m_rememberPassword, m_captcha->id, m_captchaAnswer);
         return;
     case SubmissionDecision::Action::registration:
         m_profile.username = m_username.trimmed().toLower();
-        startRegistration(m_profile, m_captcha->id, m_captchaAnswer, m_emailVerification.ticket);
+        startDetached(this, &AuthenticationScreen::startRegistration, m_profile, m_captcha->id,
+                      m_captchaAnswer, m_emailVerification.ticket);
         return;
     }
 }
@@ -75,8 +77,13 @@ QCoro::Task<> AuthenticationScreen::loadCaptcha()
     updateTaskKeys();
     refresh();
 
-    const auto client = CloudAPI::create(resolveAPIBaseURL());
-    auto fetching = client->captcha();
+    if (!m_session) {
+        m_loadingCaptcha = false;
+        updateTaskKeys();
+        refresh();
+        co_return;
+    }
+    auto fetching = m_session->captcha();
     const CloudResult<CaptchaChallenge> result = co_await std::move(fetching);
     if (!self)
         co_return;
@@ -130,8 +137,9 @@ QCoro::Task<> AuthenticationScreen::checkUsernameAvailability(TaskToken token)
     m_checkingUsername = true;
     refresh();
 
-    const auto client = CloudAPI::create(resolveAPIBaseURL());
-    auto asking = client->usernameAvailable(noted);
+    if (!m_session)
+        co_return;
+    auto asking = m_session->usernameAvailable(noted);
     const CloudResult<bool> answer = co_await std::move(asking);
     if (!token)
         co_return;
@@ -213,71 +221,27 @@ QCoro::Task<> AuthenticationScreen::startRegistration(PayeeProfile profile, QStr
     request.emailNotifications = m_emailNotifications;
     request.emailTicket = emailTicket;
 
-    session->setBusy(true);
-    session->setError(QString());
-
-    const auto client = CloudAPI::create(resolveAPIBaseURL());
-    const QByteArray body = request.toJson();
-    auto registering = client->authenticate(QStringLiteral("v1/auth/register"), body);
-    const CloudResult<Success> registered = co_await std::move(registering);
-    if (!session)
+    auto registering = session->registerAccount(std::move(request));
+    const AccountSession::RegistrationOutcome outcome = co_await std::move(registering);
+    if (!self || !session)
         co_return;
-    if (!registered) {
-        session->setError(registered.error().description());
-        session->setBusy(false);
-        if (self)
-            co_await recoverAfterFailedRequest();
-        co_return;
-    }
-
-    auto loading = client->loadWorkspace();
-    CloudResult<CloudEnvelope> loaded = co_await std::move(loading);
-    if (!session)
-        co_return;
-    if (!loaded) {
-        // The account exists now, so submitting again would be refused: the
-        // user signs in to it instead.
-        const QString reason = loaded.error().description();
-        auto remembering = LoginMemory::shared().rememberUsername(profile.username);
-        co_await std::move(remembering);
-        if (!session)
+    using Result = AccountSession::RegistrationOutcome::Result;
+    switch (outcome.result) {
+    case Result::started:
+        if (session->workspace())
             co_return;
-        session->setBusy(false);
-        if (!self)
-            co_return;
+        break;
+    case Result::refused:
+        break;
+    case Result::created:
+        // The account exists: the user signs in to it.
         setRegistering(false);
         m_username = LoginMemory::normalizedUsername(profile.username);
         updateTaskKeys();
-        session->setError(AuthenticationText::accountCreatedSignIn(reason));
+        session->setError(AuthenticationText::accountCreatedSignIn(outcome.reason));
         refresh();
         co_return;
     }
-    CloudEnvelope envelope = std::move(loaded).value();
-
-    // The avatar goes up once the account exists; failing that, the account
-    // still opens and says so.
-    if (profile.avatarData) {
-        WorkspaceSnapshot snapshot = envelope.snapshot;
-        snapshot.profile.avatarData = profile.avatarData;
-        auto pushing = client->push(snapshot);
-        const CloudResult<CloudEnvelope> pushed = co_await std::move(pushing);
-        if (!session)
-            co_return;
-        if (pushed)
-            envelope = *pushed;
-        else
-            envelope.notice = AuthenticationText::avatarNotSaved + pushed.error().description();
-    }
-
-    // Only the username is remembered after a registration, never the password.
-    auto remembering = LoginMemory::shared().rememberUsername(envelope.snapshot.profile.username);
-    co_await std::move(remembering);
-    if (!session)
-        co_return;
-    session->startCloudSession(client, envelope);
-    session->setBusy(false);
-    if (!self || session->workspace())
-        co_return;
     co_await recoverAfterFailedRequest();
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/ClaimValidation.h"
 #include "model/PayeeProfile.h"
+#include "session/RegistrationRequest.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -77,7 +78,6 @@ inline const QString captchaNotLoaded = QStringLiteral("请填写6位图片验�
 inline const QString emailNotOpened = QStringLiteral("请先打开验证邮件里的链接，完成邮箱验证。");
 inline const QString emailNotSent = QStringLiteral("请先发送验证邮件并完成邮箱验证。");
 inline const QString forgetFailed = QStringLiteral("无法移除已记住的密码，请重试。");
-inline const QString avatarNotSaved = QStringLiteral("账号已创建，头像暂未保存：");
 // "还有 <n> 项需要填写或修改，已用红色标出。"
 [[nodiscard]] QString problemSummary(int count);
 // The account exists but its workspace could not be read: the user signs in.
@@ -110,20 +110,3 @@ struct SubmissionDecision {
 [[nodiscard]] SubmissionDecision submissionDecision(const AuthenticationForm &form,
                                                     bool captchaLoaded,
                                                     const EmailVerification &email);
-
-// The registration body: the profile without its avatar, the password as
-// typed, the invitation code trimmed, the team-leader choice, the team name as
-// typed, the captcha, the e-mail choice and the e-mail ticket. Compact JSON.
-struct RegistrationRequest {
-    PayeeProfile profile;
-    QString password;
-    QString inviteCode;
-    bool isTeamLeader = false;
-    QString teamName;
-    QString captchaID;
-    QString captchaAnswer;
-    bool emailNotifications = true;
-    QString emailTicket;
-
-    [[nodiscard]] QByteArray toJson() const;
-};

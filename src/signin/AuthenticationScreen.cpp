@@ -1,5 +1,6 @@
 #include "signin/AuthenticationScreen.h"
 
+#include "model/DetachedTask.h"
 #include "session/AccountSession.h"
 #include "session/LoginMemory.h"
 #include "signin/AuthenticationChrome.h"
@@ -205,7 +206,7 @@ void AuthenticationScreen::build()
 
     // 2. E-mail and its verification, then the e-mail reminders.
     m_emailBlock = new QWidget(m_card);
-    m_emailField = new RegistrationEmailField(m_emailBlock);
+    m_emailField = new RegistrationEmailField(m_session, m_emailBlock);
     m_emailNotificationsBox = new AppCheckbox(QStringLiteral("接收重要动态的邮件提醒"),
                                               m_emailNotifications, m_emailBlock);
     auto *email = new QVBoxLayout(m_emailBlock);
@@ -407,7 +408,7 @@ void AuthenticationScreen::showEvent(QShowEvent *event)
     m_appeared = true;
     updateTaskKeys();
     syncRestoreSheet();
-    start();
+    startDetached(this, &AuthenticationScreen::start);
 }
 
 void AuthenticationScreen::paintEvent(QPaintEvent *)
@@ -455,7 +456,7 @@ void AuthenticationScreen::resetForMode()
     m_username = m_registering ? QString() : storedLastUsername();
     updateTaskKeys();
     refresh();
-    afterModeSwitch(m_registering);
+    startDetached(this, &AuthenticationScreen::afterModeSwitch, m_registering);
 }
 
 void AuthenticationScreen::updateTaskKeys()
@@ -558,7 +559,7 @@ void AuthenticationScreen::refresh()
 void AuthenticationScreen::rememberToggledByUser(bool on)
 {
     if (!on)
-        forgetRememberedPassword();
+        startDetached(this, &AuthenticationScreen::forgetRememberedPassword);
 }
 
 void AuthenticationScreen::syncRestoreSheet()

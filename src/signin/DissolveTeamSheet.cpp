@@ -1,6 +1,6 @@
 #include "signin/DissolveTeamSheet.h"
 
-#include "store/TeamMutation.h"
+#include "model/TeamMutation.h"
 #include "store/WorkspaceStore.h"
 
 DestructiveConfirmationArguments DissolveTeamSheet::arguments(WorkspaceStore *store,

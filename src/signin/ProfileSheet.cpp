@@ -1,5 +1,6 @@
 #include "signin/ProfileSheet.h"
 
+#include "model/DetachedTask.h"
 #include "session/LoginMemory.h"
 #include "signin/AccountSecuritySheet.h"
 #include "signin/AuthenticationForm.h"
@@ -228,7 +229,7 @@ void ProfileSheet::save()
         return;
     }
     setBusy(true);
-    runSave(m_profile);
+    startDetached(this, &ProfileSheet::runSave, m_profile);
 }
 
 QCoro::Task<> ProfileSheet::runSave(PayeeProfile profile)

@@ -1,8 +1,10 @@
 #include "signin/RegistrationEmailVerification.h"
 
-#include "cloud/CloudAPI.h"
 #include "model/ClaimValidation.h"
+#include "model/DetachedTask.h"
+#include "session/AccountSession.h"
 #include "signin/LabelledButton.h"
+#include "store/WorkspaceStore.h"
 #include "ui/FormField.h"
 #include "ui/ProfileFields.h"
 #include "ui/Shapes.h"
@@ -38,8 +40,9 @@ private:
 };
 } // namespace
 
-RegistrationEmailField::RegistrationEmailField(QWidget *parent)
+RegistrationEmailField::RegistrationEmailField(AccountSession *session, QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_countdown(this, [this](TaskToken token) { return countDown(token); })
     , m_polling(this, [this](TaskToken token) { return pollStatus(token); })
 {
@@ -180,12 +183,12 @@ void RegistrationEmailField::sendLink()
 {
     if (!isButtonEnabled(m_value, m_busy, email(), m_resendIn))
         return;
-    runSendLink();
+    startDetached(this, &RegistrationEmailField::runSendLink);
 }
 
 void RegistrationEmailField::checkStatus()
 {
-    runCheckStatus();
+    startDetached(this, &RegistrationEmailField::runCheckStatus);
 }
 
 QCoro::Task<> RegistrationEmailField::runSendLink()
@@ -195,9 +198,13 @@ QCoro::Task<> RegistrationEmailField::runSendLink()
     m_error.clear();
     refresh();
     const QString address = normalisedEmail(email());
-    const auto client = CloudAPI::create(resolveAPIBaseURL());
+    if (!m_session) {
+        m_busy = false;
+        refresh();
+        co_return;
+    }
     // Arguments go into the task before the co_await (see CloudAPI.h).
-    auto sending = client->sendEmailLink(address);
+    auto sending = m_session->sendEmailLink(address);
     const auto result = co_await std::move(sending);
     if (!self)
         co_return;
@@ -219,8 +226,9 @@ QCoro::Task<> RegistrationEmailField::runCheckStatus()
         co_return;
     QPointer<RegistrationEmailField> self(this);
     const QString ticket = m_value.ticket;
-    const auto client = CloudAPI::create(resolveAPIBaseURL());
-    auto checking = client->emailLinkStatus(m_sentTo, ticket);
+    if (!m_session)
+        co_return;
+    auto checking = m_session->emailLinkStatus(m_sentTo, ticket);
     const auto result = co_await std::move(checking);
     if (!self)
         co_return;

@@ -3,10 +3,12 @@
 #include "signin/AuthenticationForm.h"
 #include "ui/KeyedTask.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class AccountSession;
 class FormField;
 class LabelledButton;
 class PaletteLabel;
@@ -38,12 +40,14 @@ struct RegistrationEmailFieldMetrics {
 // The host owns the address and the proof (`value`) and hears of every
 // change; the mailing state (busy, error, countdown, address mailed to)
 // belongs to the field and starts afresh with each field. Every request goes
-// through a new client without a token.
+// through the session, over a new client without a token.
 class RegistrationEmailField : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RegistrationEmailField(QWidget *parent = nullptr);
+    // Requests go through `session`, which must outlive the field's requests
+    // or be gone (a request then fails quietly).
+    explicit RegistrationEmailField(AccountSession *session, QWidget *parent = nullptr);
 
     [[nodiscard]] static const RegistrationEmailFieldMetrics &metrics();
     static inline const QString exampleAddress = QStringLiteral("name@example.com");
@@ -96,6 +100,7 @@ private:
     void setError(const QString &error);
     void refresh();
 
+    QPointer<AccountSession> m_session;
     EmailVerification m_value;
     bool m_busy = false;
     QString m_error;

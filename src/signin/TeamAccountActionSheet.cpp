@@ -1,6 +1,7 @@
 #include "signin/TeamAccountActionSheet.h"
 
-#include "store/TeamMutation.h"
+#include "model/DetachedTask.h"
+#include "model/TeamMutation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/EditorHeader.h"
 #include "ui/PaletteLabel.h"
@@ -126,7 +127,7 @@ void TeamAccountActionSheet::submit()
     }
     // An earlier failure stays visible while this request runs.
     setBusy(true);
-    runAction(text);
+    startDetached(this, &TeamAccountActionSheet::runAction, text);
 }
 
 QCoro::Task<> TeamAccountActionSheet::runAction(QString text)

@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "model/DetachedTask.h"
 #include "store/WorkspaceStore.h"
 
 using namespace Qt::StringLiterals;
@@ -13,6 +14,11 @@ QCoro::Task<bool> WorkspaceStore::saveToCloud(QPointer<WorkspaceStore> self)
         co_return false;
     if (!pushed) {
         finishSave(false, pushed.error().description());
+        // A push cut off on the way may still have landed: show at once
+        // what the backend holds.
+        const CloudFailure *failure = pushed.error().failure();
+        if (failure && failure->interrupted && !api->isInvalidated())
+            startDetached(this, &WorkspaceStore::refresh);
         co_return false;
     }
     apply(std::move(*pushed));

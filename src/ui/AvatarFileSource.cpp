@@ -1,8 +1,5 @@
 #include "ui/AvatarFileSource.h"
 
-#include "ui/CloudAPIEnvironment.h"
-#include "ui/CloudAvatarFiles.h"
-
 #include <QObject>
 #include <QWidget>
 
@@ -47,7 +44,5 @@ std::shared_ptr<AvatarFileSource> AvatarFileSource::find(const QWidget *widget)
         if (SourceHolder *holder = holderOf(w))
             return holder->source;
     }
-    if (std::shared_ptr<CloudAPI> client = CloudAPIEnvironment::find(widget))
-        return std::make_shared<CloudAvatarFiles>(client);
     return nullptr;
 }

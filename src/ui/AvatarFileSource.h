@@ -13,9 +13,9 @@ class QWidget;
 // backend client with its on-disk file cache; nowhere in guest mode or
 // outside the workspace window.
 //
-// Avatars find their source by walking up their parents: a source installed
-// here wins; otherwise the backend client the workspace window installed
-// (CloudAPIEnvironment) serves them. Screens never pass either along.
+// Avatars find their source by walking up their parents: the workspace window
+// installs the files of its backend client on itself, so screens never pass a
+// source along.
 class AvatarFileSource {
 public:
     virtual ~AvatarFileSource();
@@ -26,6 +26,6 @@ public:
     // Makes `source` the one for `scope` and everything inside it; none removes it.
     static void install(QWidget *scope, std::shared_ptr<AvatarFileSource> source);
     // The source installed on `widget` or its nearest ancestor that has one,
-    // else the files of the backend client around it, else none.
+    // else none.
     [[nodiscard]] static std::shared_ptr<AvatarFileSource> find(const QWidget *widget);
 };

@@ -15,6 +15,8 @@ public:
     explicit CloudAvatarFiles(std::weak_ptr<CloudAPI> api);
 
     QCoro::Task<std::optional<QByteArray>> fileData(QString storageKey) override;
+    // The client, while somebody else still holds it.
+    [[nodiscard]] std::shared_ptr<CloudAPI> api() const { return m_api.lock(); }
 
 private:
     std::weak_ptr<CloudAPI> m_api;

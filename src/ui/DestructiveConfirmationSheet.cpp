@@ -1,5 +1,6 @@
 #include "ui/DestructiveConfirmationSheet.h"
 
+#include "model/DetachedTask.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -158,7 +159,7 @@ void DestructiveConfirmationSheet::run()
     }
     setError(QString());
     setBusy(true);
-    runAction(typed);
+    startDetached(this, &DestructiveConfirmationSheet::runAction, typed);
 }
 
 QCoro::Task<> DestructiveConfirmationSheet::runAction(QString confirmation)

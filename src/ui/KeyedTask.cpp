@@ -1,6 +1,6 @@
 #include "ui/KeyedTask.h"
 
-#include <qcoro/qcorotimer.h>
+#include "model/ClockSleep.h"
 
 bool TaskToken::isCurrent() const
 {
@@ -12,8 +12,7 @@ bool TaskToken::isCurrent() const
 
 QCoro::Task<bool> sleepWhileCurrent(TaskToken token, std::chrono::milliseconds duration)
 {
-    if (duration.count() > 0)
-        co_await QCoro::sleepFor(duration);
+    co_await sleepOnClock(duration);
     co_return token.isCurrent();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DetachedTask.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -43,8 +45,9 @@ private:
     quint64 m_value = 0;
 };
 
-// Sleeps `duration` on the monotonic clock, then tells whether `token` is
-// still current. A cancelled run wakes at its time and stops there.
+// Sleeps `duration` on the app's clock (sleepOnClock: real time unless a
+// test has pinned the clock), then tells whether `token` is still current. A
+// cancelled run wakes at its time and stops there.
 [[nodiscard]] QCoro::Task<bool> sleepWhileCurrent(TaskToken token,
                                                   std::chrono::milliseconds duration);
 
@@ -109,10 +112,8 @@ public:
 private:
     void start()
     {
-        // The task runs up to its first suspension now and on its own after
-        // that; dropping the handle detaches it.
-        QCoro::Task<> run = m_body(nextRun());
-        Q_UNUSED(run);
+        // The body checks its token, which covers the owner.
+        startDetached(m_body(nextRun()));
     }
 
     Body m_body;

@@ -1,5 +1,6 @@
 #include "ui/MemberAvatar.h"
 
+#include "model/DetachedTask.h"
 #include "model/PeopleRules.h"
 #include "ui/AvatarFileSource.h"
 #include "ui/Palette.h"
@@ -109,16 +110,17 @@ void MemberAvatar::restartFetch()
     if (!source || !m_profile.avatarStorageKey || m_profile.avatarData)
         return;
     const QString key = *m_profile.avatarStorageKey;
-    QPointer<MemberAvatar> self(this);
-    [](QPointer<MemberAvatar> self, std::shared_ptr<AvatarFileSource> source, QString key,
-       quint64 generation) -> QCoro::Task<> {
-        std::optional<QByteArray> bytes = co_await source->fileData(key);
-        if (!self || self->m_fetchGeneration != generation)
-            co_return;
-        self->m_remoteData = std::move(bytes);
-        self->update();
-        emit self->fetchFinished();
-    }(self, std::move(source), key, generation);
+    startDetached(this,
+                  [source = std::move(source), key,
+                   generation](QPointer<MemberAvatar> self) -> QCoro::Task<> {
+                      auto fetching = source->fileData(key);
+                      std::optional<QByteArray> bytes = co_await std::move(fetching);
+                      if (!self || self->m_fetchGeneration != generation)
+                          co_return;
+                      self->m_remoteData = std::move(bytes);
+                      self->update();
+                      emit self->fetchFinished();
+                  });
 }
 
 const QImage &MemberAvatar::picture() const

@@ -4,14 +4,14 @@
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "cloud/CloudAPI.h"
-#include "store/TeamMutation.h"
+#include "model/TeamMutation.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
-#include "ui/CloudAPIEnvironment.h"
+#include "ui/CloudAvatarFiles.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/MemberAvatar.h"
 #include "ui/PaletteLabel.h"
@@ -201,8 +201,11 @@ private slots:
         QCOMPARE(w.view->visiblePages(), pages);
         QCOMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::screen);
         QCOMPARE(w.view->detailIdentity(), m_backend->teamID() + u"-我的报销"_s);
-        // The window hands its client to everything inside it.
-        QCOMPARE(CloudAPIEnvironment::find(w.view->detail()), m_api);
+        // Avatars inside the window fetch through its client.
+        const auto files =
+            std::dynamic_pointer_cast<CloudAvatarFiles>(AvatarFileSource::find(w.view->detail()));
+        QVERIFY(files);
+        QCOMPARE(files->api(), m_api);
 
         SidebarTeamSwitcher *switcher = w.view->sidebar()->teamSwitcher();
         QVERIFY(switcher->isEnabled());

@@ -409,6 +409,34 @@ private slots:
         QVERIFY(upserts(patches().first()).isEmpty());
     }
 
+    // The backend refreshes the payee copies of the user's claims in its reply
+    // to the profile push; the follow-up carries only what this save changed,
+    // so those fresh copies stay.
+    void theFollowUpCarriesOnlyThisSavesChanges()
+    {
+        m_backend->setRefreshesPayeeCopies(true);
+        const Claim untouched = Fixtures::claim(m_aliceProfile, m_budget.id, ClaimStatus::approved);
+        const CloudEnvelope baseline = load({untouched});
+        WorkspaceSnapshot snapshot = baseline.snapshot;
+        snapshot.profile.phone = u"98765432"_s;
+        snapshot.profile.avatarData = QByteArray("new face");
+        snapshot.budgets[0].name = u"Travel 2026"_s;
+
+        const auto pushed = await(m_api->push(snapshot));
+        QVERIFY2(pushed, qPrintable(pushed ? QString() : pushed.error().description()));
+        QCOMPARE(patches().size(), 2);
+        const RecordedRequest second = patches().at(1);
+        QVERIFY(upserts(second).isEmpty());
+        QCOMPARE(upserts(second, u"budgets"_s).size(), 1);
+
+        // The backend keeps the claim's fresh payee copy, avatar included.
+        const Claim held = pushed->snapshot.claims.first();
+        QCOMPARE(held.payee.phone, u"98765432"_s);
+        QVERIFY(held.payee.avatarStorageKey);
+        QCOMPARE(held.payee.avatarStorageKey, pushed->snapshot.profile.avatarStorageKey);
+        QCOMPARE(pushed->snapshot.budgets.first().name, u"Travel 2026"_s);
+    }
+
     void aFailedFollowUpPushIsReportedAsAFailure()
     {
         const CloudEnvelope baseline = load();

@@ -16,7 +16,7 @@ namespace {
 
 QJsonObject fixtureSnapshot()
 {
-    QFile file(QFINDTESTDATA("fixtures/workspace.json"));
+    QFile file(QFINDTESTDATA("model/fixtures/workspace.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const auto document = Json::parseObject(file.readAll());

@@ -1,9 +1,9 @@
 #include "model/Activity.h"
+#include "model/CloudTeam.h"
 #include "model/CompressionPolicy.h"
 #include "model/ReviewRecord.h"
+#include "model/TeamMutation.h"
 #include "model/WorkspaceSnapshot.h"
-#include "store/CloudTeam.h"
-#include "store/TeamMutation.h"
 
 #include <QFile>
 #include <QTest>
@@ -39,7 +39,7 @@ template <typename T> Expected<QByteArray, JsonError> recode(const QJsonObject &
 
 QJsonObject loadFixture()
 {
-    QFile file(QFINDTESTDATA("fixtures/workspace.json"));
+    QFile file(QFINDTESTDATA("model/fixtures/workspace.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return Json::parseObject(file.readAll()).value();

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,8 @@ private slots:
     void requestedSignOutWaitsForTheRunningSave();
     void cloudSignOutClosesFirstThenRemembersAndLogsOut();
     void guestSessionAndItsSignOut();
+    void workspaceFetchTimingOutLeavesTheSessionSignedOut_data();
+    void workspaceFetchTimingOutLeavesTheSessionSignedOut();
 
     void withoutSecretService();
     // Run only inside the child process started above.
@@ -400,6 +403,50 @@ void TestAccountSession::cloudSignOutClosesFirstThenRemembersAndLogsOut()
     QCOMPARE(m_session->error(), QString());
 }
 
+void TestAccountSession::workspaceFetchTimingOutLeavesTheSessionSignedOut_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::newRow("sign-in") << u"login"_s;
+    QTest::newRow("restore") << u"restore"_s;
+    QTest::newRow("registration") << u"registration"_s;
+}
+
+// The reply that times out is still emitting when the flow ends and drops
+// its client; the client's network objects must outlive that signal.
+void TestAccountSession::workspaceFetchTimingOutLeavesTheSessionSignedOut()
+{
+    QFETCH(QString, flow);
+    const QString timeoutText = u"无法连接服务器，请检查网络后重试。"_s;
+    if (flow == u"restore"_s) {
+        m_backend->setPendingDeletion(m_alice.username, 1.8e9, u"ticket-7"_s);
+        await(m_session->login(u"alice"_s, password, false, QString(), QString()));
+        QVERIFY(m_session->pendingRestore());
+    }
+    m_session->setClientTimeouts({std::chrono::milliseconds(150), std::chrono::milliseconds(5000)});
+    m_backend->delay(u"GET"_s, u"v1/workspace"_s, std::chrono::milliseconds(1200));
+
+    if (flow == u"login"_s) {
+        await(m_session->login(u"alice"_s, password, false, QString(), QString()));
+        QCOMPARE(m_session->error(), timeoutText);
+    } else if (flow == u"restore"_s) {
+        await(m_session->restoreAccount());
+        QCOMPARE(m_session->error(), timeoutText);
+    } else {
+        RegistrationRequest request;
+        request.profile.username = u"mei.wong"_s;
+        request.profile.email = u"mei@example.com"_s;
+        request.password = password;
+        const auto outcome = await(m_session->registerAccount(request));
+        QCOMPARE(outcome.result, AccountSession::RegistrationOutcome::Result::created);
+        QCOMPARE(outcome.reason, timeoutText);
+    }
+    QVERIFY(!m_session->workspace());
+    QVERIFY(!m_session->busy());
+    // Whatever the client left behind goes now, outside any of its signals.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(20);
+}
+
 void TestAccountSession::guestSessionAndItsSignOut()
 {
     await(m_memory->rememberUsername(u"bob"_s));
@@ -415,7 +462,9 @@ void TestAccountSession::guestSessionAndItsSignOut()
     QCOMPARE(m_session->error(), QString());
     QVERIFY(m_session->guestURL());
     const QFileInfo file(*m_session->guestURL());
-    QCOMPARE(file.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QCOMPARE(file.absolutePath(),
+             QFileInfo(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                 .absoluteFilePath());
     QVERIFY(file.fileName().startsWith("selvaranthe-guest-"_L1));
     // Entering writes nothing.
     QVERIFY(!QFile::exists(file.absoluteFilePath()));
@@ -423,7 +472,7 @@ void TestAccountSession::guestSessionAndItsSignOut()
     QCOMPARE(store->budgets().size(), 5);
     QCOMPARE(store->profile().username, u"guest"_s);
 
-    // The store's first save creates the file, in the shared temporary
+    // The store's first save creates the file, in the user's runtime
     // folder, readable by the owner only.
     QVERIFY(await(store->save()));
     QVERIFY(QFile::exists(file.absoluteFilePath()));

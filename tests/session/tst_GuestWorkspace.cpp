@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 // Only qpdf's current interface, without its PointerHolder compatibility.
@@ -273,7 +274,13 @@ void GuestWorkspaceTest::guestFileNameIsNewEachTimeAndNotCreated()
     const QString second = newGuestWorkspaceFilePath();
     QVERIFY(first != second);
     const QFileInfo info(first);
-    QCOMPARE(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    // In the user's runtime folder, which nobody else may enter.
+    const QFileInfo runtime(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    QVERIFY(runtime.isDir());
+    QCOMPARE(info.absolutePath(), runtime.absoluteFilePath());
+    QCOMPARE(runtime.permissions() &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     static const QRegularExpression name(
         u"^selvaranthe-guest-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json$"_s);
     QVERIFY2(name.match(info.fileName()).hasMatch(), qPrintable(info.fileName()));

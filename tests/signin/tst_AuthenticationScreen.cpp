@@ -302,13 +302,17 @@ private slots:
         window.click("注册新用户");
         AuthenticationScreen *screen = window.screen();
         m_backend->addUser("taken.name", "password1");
+        TestSupport::PinnedClock clock;
+        const auto pause = AuthenticationScreen::metrics().usernameCheckDelay;
 
         // A burst of typing sends one request, for the final name.
         QLineEdit *name = window.field("用户名");
         for (const QChar c : QStringLiteral("mei.wong")) {
             QTest::keyClick(name, c.toLatin1());
-            QTest::qWait(60);
+            clock.advance(pause / 4);
         }
+        QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
+        clock.advance(pause);
         QTRY_COMPARE(screen->usernameNotice(), QStringLiteral("可使用"));
         auto checks = m_backend->requests("GET", "v1/auth/username");
         QCOMPARE(checks.size(), 1);
@@ -319,8 +323,11 @@ private slots:
         m_backend->clearRequests();
         m_backend->delay("GET", "v1/auth/username", 600ms);
         window.type("用户名", "taken.name");
+        clock.advance(pause);
         QTRY_VERIFY(screen->isCheckingUsername());
         window.type("用户名", "taken.nam");
+        clock.advance(pause);
+        // The backend's own delay: the stale answer arrives after the fresh one.
         QTest::qWait(700);
         QCOMPARE(screen->usernameNotice(), QStringLiteral("可使用"));
         QCOMPARE(screen->usernameAvailable(), std::optional<bool>(true));
@@ -328,6 +335,7 @@ private slots:
 
         // A taken name blocks the submission through the field rule.
         window.type("用户名", "taken.name");
+        clock.advance(pause);
         QTRY_COMPARE(screen->usernameNotice(), QStringLiteral("已被使用"));
         QCOMPARE(screen->usernameAvailable(), std::optional<bool>(false));
         window.click("创建账号");
@@ -336,23 +344,27 @@ private slots:
         // Two characters ask nothing.
         m_backend->clearRequests();
         window.type("用户名", "ab");
-        QTest::qWait(600);
+        clock.advance(pause);
+        QTest::qWait(50);
         QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
         QVERIFY(screen->usernameNotice().isEmpty());
 
         // Unreachable: the notice says so and nothing is blocked.
         m_backend->fail("GET", "v1/auth/username", FakeReply(500, R"({"message":"down"})"));
         window.type("用户名", "someone");
+        clock.advance(pause);
         QTRY_COMPARE(screen->usernameNotice(), QStringLiteral("暂时无法检查"));
         QCOMPARE(screen->usernameAvailable(), std::nullopt);
     }
 
     void loginModeNeverChecksTheUsername()
     {
+        TestSupport::PinnedClock clock;
         Window window;
         window.open();
         window.type("用户名", "mei.wong");
-        QTest::qWait(600);
+        clock.advance(AuthenticationScreen::metrics().usernameCheckDelay);
+        QTest::qWait(50);
         QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
     }
 
@@ -399,6 +411,7 @@ private slots:
 
     void captchaExpiresOnScreen()
     {
+        TestSupport::PinnedClock clock;
         m_backend->fail("GET", "v1/auth/captcha",
                         FakeReply(200, captchaReply(pictureBase64(), nowSince1970() + 0.6)));
         Window window;
@@ -407,7 +420,10 @@ private slots:
         QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::picture);
         window.type("图片验证码", anyAnswer);
         QCOMPARE(screen->captchaAnswer(), anyAnswer);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isCaptchaExpired(), 2000);
+        clock.advance(std::chrono::milliseconds(500));
+        QVERIFY(!screen->isCaptchaExpired());
+        clock.advance(std::chrono::milliseconds(200));
+        QTRY_VERIFY(screen->isCaptchaExpired());
         QCOMPARE(screen->captchaAnswer(), QString());
         QCOMPARE(window.field("图片验证码")->text(), QString());
         QCOMPARE(screen->captchaField()->pictureState(), CaptchaField::PictureState::reload);

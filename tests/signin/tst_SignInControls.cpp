@@ -2,12 +2,15 @@
 // the e-mail proof against the fake backend, the payee fields and the restore
 // sheet.
 
+#include "session/AccountSession.h"
 #include "signin/CaptchaField.h"
 #include "signin/LabelledButton.h"
 #include "signin/RegistrationEmailVerification.h"
 #include "signin/RegistrationPayeeFields.h"
 #include "signin/RestoreAccountSheet.h"
+#include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
+#include "support/TestSupport.h"
 #include "ui/AvatarEditor.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PrefixedTextField.h"
@@ -83,6 +86,7 @@ class TestSignInControls : public QObject {
 
 private:
     std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<AccountSession> m_session;
 
 private slots:
     void initTestCase() { Animations::setReducedMotion(true); }
@@ -91,11 +95,13 @@ private slots:
     {
         m_backend = std::make_unique<FakeBackend>();
         qputenv("VESTRANO_API_URL", m_backend->baseURL().toString().toUtf8());
+        m_session = std::make_unique<AccountSession>();
     }
 
     void cleanup()
     {
         qunsetenv("VESTRANO_API_URL");
+        m_session.reset();
         m_backend.reset();
     }
 
@@ -190,7 +196,7 @@ private slots:
     {
         m_backend->fail("POST", "v1/auth/email-link",
                         FakeReply(200, R"({"ticket":"T1","resendAfter":2})"));
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         QSignalSpy values(field, &RegistrationEmailField::valueChanged);
@@ -201,6 +207,7 @@ private slots:
         QCOMPARE(button->title(), QStringLiteral("发送验证邮件"));
         QVERIFY(button->isEnabled());
 
+        TestSupport::PinnedClock clock;
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->title(), QStringLiteral("正在发送…"));
         QVERIFY(!button->isEnabled());
@@ -218,15 +225,17 @@ private slots:
         QCOMPARE(field->bannerText(), QStringLiteral("验证邮件已发送到 mei.wong@example.com"));
         UiTest::saveShot(UiTest::grab(&window), QStringLiteral("email-sent"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(button->title(), QStringLiteral("1 秒后重发"), 1500);
-        QTRY_COMPARE_WITH_TIMEOUT(button->title(), QStringLiteral("重新发送"), 1500);
+        clock.advance(RegistrationEmailField::metrics().countdownStep);
+        QTRY_COMPARE(button->title(), QStringLiteral("1 秒后重发"));
+        clock.advance(RegistrationEmailField::metrics().countdownStep);
+        QTRY_COMPARE(button->title(), QStringLiteral("重新发送"));
         QVERIFY(button->isEnabled());
     }
 
     void anotherAddressStartsOverButCapitalsDoNot()
     {
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), -1);
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         auto *edit = findVisibleByAccessibleName<UniformTextField>(&window, "邮箱");
@@ -250,7 +259,9 @@ private slots:
     {
         // The first check finds the link unopened, the next one opened.
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), 1);
-        auto *field = new RegistrationEmailField;
+        TestSupport::PinnedClock clock;
+        const auto interval = RegistrationEmailField::metrics().pollInterval;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         findVisibleByAccessibleName<UniformTextField>(&window, "邮箱")->setText("mei@example.com");
@@ -259,10 +270,12 @@ private slots:
         const QString ticket = field->value().ticket;
         QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests("POST", "v1/auth/email-status").size(), 1,
-                                  4000);
+        clock.advance(interval);
+        QTRY_COMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 1);
         QVERIFY(field->value().isSent());
-        QTRY_COMPARE_WITH_TIMEOUT(field->value(), EmailVerification::verified(ticket), 4000);
+        // The next check waits one interval after the answer to this one.
+        QTRY_VERIFY(
+            (clock.advance(interval), field->value() == EmailVerification::verified(ticket)));
         const auto checks = m_backend->requests("POST", "v1/auth/email-status");
         QCOMPARE(checks.last().json().value("ticket").toString(), ticket);
         QCOMPARE(checks.last().json().value("email").toString(), QStringLiteral("mei@example.com"));
@@ -274,14 +287,16 @@ private slots:
         // Verified: no more checks, also not when the application comes back.
         const int count = int(checks.size());
         field->checkStatus();
-        QTest::qWait(3500);
+        clock.advance(interval);
+        clock.advance(interval);
+        QTest::qWait(100);
         QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), count);
     }
 
     void becomingActiveChecksAtOnce()
     {
         m_backend->fail("POST", "v1/auth/email-status", FakeReply(200, emailStatus(false)), -1);
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         findVisibleByAccessibleName<UniformTextField>(&window, "邮箱")->setText("mei@example.com");
@@ -297,7 +312,7 @@ private slots:
     {
         m_backend->fail("POST", "v1/auth/email-link",
                         FakeReply(429, R"({"message":"发送过于频繁，请稍后再试。"})"));
-        auto *field = new RegistrationEmailField;
+        auto *field = new RegistrationEmailField(m_session.get());
         Window window(field);
         window.showActive();
         findVisibleByAccessibleName<UniformTextField>(&window, "邮箱")->setText("mei@example.com");

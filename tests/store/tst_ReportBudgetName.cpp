@@ -1,5 +1,5 @@
 #include "model/Formatters.h"
-#include "reporting/ReportPackage.h"
+#include "packaging/ReportPackage.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 

@@ -189,6 +189,42 @@ private slots:
         QCOMPARE(m_store->budgets().size(), 1);
     }
 
+    void aSaveCutOffOnTheWayRefreshesAtOnce_data()
+    {
+        QTest::addColumn<bool>("cutOff");
+        QTest::newRow("connection dropped mid-reply") << true;
+        QTest::newRow("refused by the backend") << false;
+    }
+    // A push whose exchange broke off may have landed: the store fetches at
+    // once and shows what the backend holds. A refusal changed nothing there.
+    void aSaveCutOffOnTheWayRefreshesAtOnce()
+    {
+        QFETCH(bool, cutOff);
+        FakeReply reply{500, R"({"message":"坏了"})"};
+        if (cutOff) {
+            reply = FakeReply{200, R"({"revision":1,)"};
+            reply.announcedLength = 4000;
+        }
+        m_backend->fail(u"PATCH"_s, u"v1/workspace"_s, reply);
+        // Stands for what the backend holds after the cut-off push.
+        const Claim bobs = addBobsClaim();
+        WorkspaceRecordWriter(*m_store).setBudgets({budgetNamed(u"One"_s)});
+
+        QVERIFY(!TestSupport::await(m_store->save()));
+        if (cutOff) {
+            QCOMPARE(m_store->persistenceError(),
+                     std::optional(u"无法连接服务器，请检查网络后重试。"_s));
+            QTRY_COMPARE(claimIDs(m_store->claims()), QList<QUuid>{bobs.id});
+            QCOMPARE(m_backend->requests(u"GET"_s, u"v1/workspace"_s).size(), 1);
+            QCOMPARE(m_store->cloudRevision(), m_backend->revision());
+        } else {
+            QCOMPARE(m_store->persistenceError(), std::optional(u"坏了"_s));
+            QTest::qWait(50);
+            QVERIFY(m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
+            QVERIFY(m_store->claims().isEmpty());
+        }
+    }
+
     void anUnchangedRefreshCostsOneRequestAndNoSignal()
     {
         QSignalSpy changed(m_store.get(), &WorkspaceStore::changed);

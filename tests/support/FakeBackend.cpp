@@ -182,6 +182,7 @@ struct FakeBackend::State {
     QJsonObject extras;
     bool attachmentsEnabled = true;
     bool strictRevisions = false;
+    bool refreshesPayeeCopies = false;
     QMap<QString, QByteArray> files;
     QJsonObject developerStatus = sampleDeveloperStatus();
     QMap<QString, Invitation> invitations;
@@ -657,6 +658,21 @@ struct FakeBackend::State {
                 return jsonReply(200, envelopeFor(users.value(newName)));
             }
             user.profile = profile;
+            if (refreshesPayeeCopies) {
+                QJsonArray claims = team.collections.value(u"claims"_s).toArray();
+                for (qsizetype i = 0; i < claims.size(); ++i) {
+                    QJsonObject claim = claims.at(i).toObject();
+                    if (claim.value(u"payee"_s)
+                            .toObject()
+                            .value(u"accountID"_s)
+                            .toString()
+                            .toUpper() != idText(user.accountID).toUpper())
+                        continue;
+                    claim.insert(u"payee"_s, profile);
+                    claims.replace(i, claim);
+                }
+                team.collections.insert(u"claims"_s, claims);
+            }
         }
         for (const QString &key : sharedCollections) {
             const QJsonObject delta = body.value(key).toObject();
@@ -1076,6 +1092,12 @@ QJsonObject FakeBackend::envelope(const QString &username) const
 {
     std::lock_guard lock(d->mutex);
     return d->envelopeFor(d->users.value(username));
+}
+
+void FakeBackend::setRefreshesPayeeCopies(bool refreshes)
+{
+    std::lock_guard lock(d->mutex);
+    d->refreshesPayeeCopies = refreshes;
 }
 
 void FakeBackend::setStrictRevisions(bool strict)

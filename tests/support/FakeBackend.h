@@ -125,6 +125,9 @@ public:
     // Accept change sets computed against an older revision (the default) or
     // refuse them with 409.
     void setStrictRevisions(bool strict);
+    // Like the real backend: a saved profile also replaces the payee copy of
+    // every claim of that user (off by default).
+    void setRefreshesPayeeCopies(bool refreshes);
 
     // Files, by storage key.
     [[nodiscard]] QMap<QString, QByteArray> files() const;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "model/Date.h"
+
+#include <QCoreApplication>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace TestSupport {
@@ -29,4 +33,22 @@ inline void await(QCoro::Task<void> task)
 {
     QCoro::waitFor(std::move(task));
 }
+
+// Pins Clock::now() for its lifetime, so that timed waits of the app (the
+// ones measured by sleepOnClock) end only when the test moves the clock.
+class PinnedClock {
+public:
+    PinnedClock() { Clock::setNow(Clock::now()); }
+    ~PinnedClock() { Clock::setNow(std::nullopt); }
+    PinnedClock(const PinnedClock &) = delete;
+    PinnedClock &operator=(const PinnedClock &) = delete;
+
+    // Moves the clock on and lets the waits that came due run.
+    void advance(std::chrono::milliseconds by)
+    {
+        Clock::setNow(Date::fromSecondsSince1970(Clock::now().secondsSince1970() +
+                                                 double(by.count()) / 1000.0));
+        QCoreApplication::processEvents();
+    }
+};
 } // namespace TestSupport

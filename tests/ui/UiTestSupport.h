@@ -148,6 +148,14 @@ inline void tabFocus(QWidget *widget)
     QCoreApplication::processEvents();
 }
 
+// Opens a test function that only writes pictures to look at: it asserts
+// nothing, so it runs only when VESTRANO_TEST_SHOTS names a folder.
+#define UI_TEST_SHOTS_ONLY()                                                                       \
+    do {                                                                                           \
+        if (TestSupport::shotsFolder().isEmpty())                                                  \
+            QSKIP("only writes pictures; set VESTRANO_TEST_SHOTS to run");                         \
+    } while (false)
+
 inline void saveShot(const QImage &image, const QString &name)
 {
     const QString folder = TestSupport::shotsFolder();

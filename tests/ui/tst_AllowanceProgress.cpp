@@ -242,6 +242,7 @@ private slots:
     }
     void legendShots()
     {
+        UI_TEST_SHOTS_ONLY();
         QFETCH(int, scheme);
         Appearance::setOverride(Scheme(scheme));
         UiTest::Stage stage;

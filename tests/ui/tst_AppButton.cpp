@@ -458,6 +458,7 @@ private slots:
 
     void gallery()
     {
+        UI_TEST_SHOTS_ONLY();
         // Every kind in every state, light and dark, as one picture each.
         struct Row {
             QString title;

@@ -1,7 +1,6 @@
 #include "cloud/CloudAPI.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
-#include "ui/CloudAPIEnvironment.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/MemberAvatar.h"
 #include "ui/UiTestSupport.h"
@@ -94,7 +93,7 @@ private slots:
     void fetchesOnceThenFromTheCache()
     {
         UiTest::Stage stage;
-        CloudAPIEnvironment::install(&stage, m_api);
+        AvatarFileSource::install(&stage, std::make_shared<CloudAvatarFiles>(m_api));
         auto *first = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
         stage.showActive();
         QTRY_COMPARE(first->shows(), MemberAvatar::Shows::picture);
@@ -110,7 +109,7 @@ private slots:
     void downloadThatIsNoPictureShowsThePlaceholder()
     {
         UiTest::Stage stage;
-        CloudAPIEnvironment::install(&stage, m_api);
+        AvatarFileSource::install(&stage, std::make_shared<CloudAvatarFiles>(m_api));
         auto *avatar = new MemberAvatar(member(QStringLiteral("carol")), 56, &stage);
         QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
         stage.showActive();
@@ -123,7 +122,7 @@ private slots:
     {
         m_backend->fail(QStringLiteral("GET"), QStringLiteral("v1/files"), FakeReply{500, "{}"});
         UiTest::Stage stage;
-        CloudAPIEnvironment::install(&stage, m_api);
+        AvatarFileSource::install(&stage, std::make_shared<CloudAvatarFiles>(m_api));
         auto *avatar = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
         QSignalSpy finished(avatar, &MemberAvatar::fetchFinished);
         stage.showActive();

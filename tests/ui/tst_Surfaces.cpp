@@ -471,6 +471,7 @@ private slots:
 
     void gallery()
     {
+        UI_TEST_SHOTS_ONLY();
         // Surfaces, links, sidebar rows and tabs in their states, light and dark.
         for (Scheme scheme : {Scheme::light, Scheme::dark}) {
             Appearance::setOverride(scheme);

@@ -206,6 +206,7 @@ private slots:
 
     void symbolSheet()
     {
+        UI_TEST_SHOTS_ONLY();
         // A contact sheet of every symbol in both appearances, for looking at.
         const QStringList names = Symbol::knownNames();
         const int columns = 4, cellW = 330, cellH = 46;

@@ -1,5 +1,5 @@
-#include "store/CloudTeam.h"
-#include "store/TeamMutation.h"
+#include "model/CloudTeam.h"
+#include "model/TeamMutation.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "cloud/CloudFileCache.h"
-#include "reporting/ReportPackageArchive.h"
+#include "packaging/ReportPackageArchive.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"

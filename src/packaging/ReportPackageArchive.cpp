@@ -1,8 +1,8 @@
-#include "reporting/ReportPackageArchive.h"
+#include "packaging/ReportPackageArchive.h"
 
 #include "cloud/CloudAPI.h"
 #include "model/Date.h"
-#include "reporting/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 #include "store/WorkspaceStore.h"
 
 namespace ReportPackage {

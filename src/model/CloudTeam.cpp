@@ -1,4 +1,4 @@
-#include "store/CloudTeam.h"
+#include "model/CloudTeam.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "reporting/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 
 #include "model/Formatters.h"
 

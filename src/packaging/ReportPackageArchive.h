@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/CloudFailure.h"
-#include "reporting/ReportPackage.h"
+#include "packaging/ReportPackage.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "store/TeamMutation.h"
+#include "model/TeamMutation.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
 #include "model/PeopleRules.h"
-#include "reporting/ReportPackage.h"
+#include "packaging/ReportPackage.h"
 #include "store/WorkspaceStore.h"
 
 #include "model/Formatters.h"

@@ -1,6 +1,6 @@
 #include "model/Formatters.h"
-#include "reporting/ReportPackage.h"
-#include "reporting/ZipArchive.h"
+#include "packaging/ReportPackage.h"
+#include "packaging/ZipArchive.h"
 
 #include <QFile>
 #include <QProcess>
@@ -556,6 +556,19 @@ private slots:
         const auto result = plansKeepingCodes({c}, {{c.id, code, "AI tools"}}, budgetName);
         QVERIFY(!result.hasValue());
         QVERIFY(result.error().message.contains(code));
+    }
+
+    void storedCodesUsedTwiceRefuseTheExport()
+    {
+        const Claim a =
+            claim(std::nullopt, hongKong(2024, 3, 1), "1", {attachment("Receipt", "a.pdf", 10)});
+        const Claim b =
+            claim(std::nullopt, hongKong(2024, 3, 2), "2", {attachment("Receipt", "b.pdf", 10)});
+        const auto result = plansKeepingCodes(
+            {a, b}, {{a.id, "1.1", "AI tools"}, {b.id, "1.1", "AI tools"}}, budgetName);
+        QVERIFY(!result.hasValue());
+        QCOMPARE(result.error().message,
+                 QStringLiteral("上报记录中的编号“1.1”重复，无法导出报销包。"));
     }
 
     void summaryIsByteExact()

@@ -1,5 +1,5 @@
 #include "model/Formatters.h"
-#include "reporting/AmountMatch.h"
+#include "packaging/AmountMatch.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "reporting/ReportPackage.h"
+#include "packaging/ReportPackage.h"
 
 #include "model/Formatters.h"
 #include "model/Json.h"
@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <limits>
 #include <numeric>
@@ -573,10 +574,16 @@ Expected<QList<Plan>, PlanError> plansKeepingCodes(const QList<Claim> &claims,
                                                    const BudgetNameLookup &budgetName)
 {
     const QList<std::pair<Claim, ReportEntry>> pairs = sortedByCode(claims, entries);
+    QSet<QString> seen;
     for (const auto &pair : pairs) {
         if (!isWellFormedCode(pair.second.code))
             return PlanError{QStringLiteral("上报记录中的编号“") + pair.second.code +
                              QStringLiteral("”格式不正确，无法导出报销包。")};
+        // Two items of one code would need the same entry names.
+        if (seen.contains(pair.second.code))
+            return PlanError{QStringLiteral("上报记录中的编号“") + pair.second.code +
+                             QStringLiteral("”重复，无法导出报销包。")};
+        seen.insert(pair.second.code);
     }
     return split(pairs, budgetName, keptPlacement);
 }

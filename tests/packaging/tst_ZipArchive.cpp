@@ -1,5 +1,5 @@
 #include "model/Formatters.h"
-#include "reporting/ZipArchive.h"
+#include "packaging/ZipArchive.h"
 
 #include <QFile>
 #include <QJsonArray>
