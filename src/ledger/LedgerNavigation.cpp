@@ -1,0 +1,29 @@
+#include "ledger/LedgerNavigation.h"
+
+#include "store/WorkspaceStore.h"
+
+namespace LedgerNavigation {
+
+void returnToPage(WorkspaceStore &store, WorkspacePage page)
+{
+    LedgerOrigin request;
+    request.page = page;
+    store.setReturnRequest(request);
+    store.setNavigationRequest(page);
+}
+
+void returnToOrigin(WorkspaceStore &store, const LedgerOrigin &origin)
+{
+    store.setReturnRequest(origin);
+    store.setNavigationRequest(origin.page);
+}
+
+QString backTitle(const std::optional<LedgerOrigin> &origin, const QUuid &shownID,
+                  const QString &defaultTitle)
+{
+    if (origin && origin->openID && *origin->openID == shownID && origin->returnTo)
+        return workspacePageTitle(*origin->returnTo);
+    return defaultTitle;
+}
+
+} // namespace LedgerNavigation
