@@ -68,7 +68,7 @@ QVariant AllClaimsModel::data(const QModelIndex &index, int role) const
     if (!m_index || !index.isValid() || index.row() >= m_shown.size())
         return {};
     const LedgerClaimEntry &entry = m_index->entries().at(m_shown.at(index.row()));
-    const Claim &claim = entry.claim;
+    const Claim &claim = *entry.claim;
     switch (role) {
     case ClaimIDRole:
         return claim.id;

@@ -185,6 +185,10 @@ void AllClaimsView::rebuild()
 {
     if (!m_store)
         return;
+    const LedgerInputs inputs = LedgerInputs::of(*m_store);
+    if (inputs == m_inputs)
+        return;
+    m_inputs = inputs;
     m_index.rebuild(*m_store, m_budgetIDs, m_member);
     refilter();
 }
@@ -202,7 +206,7 @@ QList<Claim> AllClaimsView::shownClaims() const
 {
     QList<Claim> claims;
     for (int i : m_result.shown)
-        claims.append(m_index.entries().at(i).claim);
+        claims.append(*m_index.entries().at(i).claim);
     return claims;
 }
 

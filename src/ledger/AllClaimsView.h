@@ -72,6 +72,8 @@ private:
     void updateControls();
 
     QPointer<WorkspaceStore> m_store;
+    // What the list was last worked out from.
+    LedgerInputs m_inputs;
     std::optional<QSet<QUuid>> m_budgetIDs;
     std::optional<QString> m_member;
     ClaimQuery m_query;

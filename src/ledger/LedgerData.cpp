@@ -53,6 +53,16 @@ QString trimmedExceptNewlines(const QString &text)
 
 } // namespace
 
+LedgerInputs LedgerInputs::of(const WorkspaceStore &store)
+{
+    return LedgerInputs{store.claims().constData(),
+                        store.budgets().constData(),
+                        store.groups().constData(),
+                        store.members().constData(),
+                        store.profile(),
+                        true};
+}
+
 ClaimSortKey ClaimSortKey::of(const Claim &claim)
 {
     return ClaimSortKey{claim.submittedAt ? claim.submittedAt->secondsSinceReferenceDate()
@@ -97,29 +107,51 @@ void LedgerClaimIndex::rebuild(const WorkspaceStore &store,
                                const std::optional<QSet<QUuid>> &budgetIDs,
                                const std::optional<QString> &member)
 {
+    // What the last build worked out, by claim id, reused for claims whose
+    // searched and sorted fields did not change.
     QHash<QUuid, qsizetype> previous;
     previous.reserve(m_entries.size());
     for (qsizetype i = 0; i < m_entries.size(); ++i)
-        previous.insert(m_entries.at(i).claim.id, i);
+        previous.insert(m_entries.at(i).claim->id, i);
 
-    static const QSet<ClaimStatus> listed{ClaimStatus::submitted, ClaimStatus::changesRequested,
-                                          ClaimStatus::approved, ClaimStatus::rejected};
+    // The first budget with an id decides whether the user administers it.
+    QHash<QUuid, bool> administered;
+    for (const Budget &budget : store.budgets()) {
+        if (!administered.contains(budget.id))
+            administered.insert(budget.id, store.administers(budget));
+    }
     const QString memberKey = member ? normalisedUsername(*member) : QString();
+    const QList<Claim> claims = store.claims();
     QList<LedgerClaimEntry> entries;
+    entries.reserve(claims.size());
     QList<PayeeProfile> people;
     QSet<QString> seen;
-    for (const Claim &claim : store.managedClaims(budgetIDs, listed)) {
+    for (const Claim &claim : claims) {
+        if (claim.status == ClaimStatus::draft || !administered.value(claim.budgetID, false))
+            continue;
+        if (budgetIDs && !budgetIDs->contains(claim.budgetID))
+            continue;
         if (member && normalisedUsername(claim.payee.username) != memberKey)
             continue;
         LedgerClaimEntry entry;
-        entry.claim = claim;
+        entry.claim = &claim;
         const auto found = previous.constFind(claim.id);
-        if (found != previous.cend() && sameSearchFields(m_entries.at(*found).claim, claim))
-            entry.texts = m_entries.at(*found).texts;
+        const LedgerClaimEntry *before = found != previous.cend() ? &m_entries.at(*found) : nullptr;
+        if (before && sameSearchFields(*before->claim, claim))
+            entry.texts = before->texts;
         else
             entry.texts = ClaimSearchTexts::of(claim);
-        entry.key = ClaimSortKey::of(claim);
-        entry.effective = effectiveHKDAmount(claim);
+        if (before && sameSearchFields(*before->claim, claim) &&
+            before->claim->status == claim.status &&
+            before->claim->allowedAmount == claim.allowedAmount &&
+            before->claim->submittedAt == claim.submittedAt &&
+            before->claim->documentDate == claim.documentDate) {
+            entry.key = before->key;
+            entry.effective = before->effective;
+        } else {
+            entry.key = ClaimSortKey::of(claim);
+            entry.effective = effectiveHKDAmount(claim);
+        }
         if (!seen.contains(claim.payee.username)) {
             seen.insert(claim.payee.username);
             people.append(claim.payee);
@@ -127,6 +159,7 @@ void LedgerClaimIndex::rebuild(const WorkspaceStore &store,
         entries.append(std::move(entry));
     }
     WorkspaceStore::sortProfilesByName(people);
+    m_claims = claims;
     m_entries = std::move(entries);
     m_people = std::move(people);
 }
@@ -140,13 +173,13 @@ AllClaimsResult filterClaims(const LedgerClaimIndex &index, const ClaimQuery &qu
     const auto &filters = allLedgerStatusFilters();
     for (int i = 0; i < entries.size(); ++i) {
         const LedgerClaimEntry &entry = entries.at(i);
-        if (!prepared.matches(entry.claim, entry.texts))
+        if (!prepared.matches(*entry.claim, entry.texts))
             continue;
         for (int f = 0; f < int(filters.size()); ++f) {
-            if (ledgerStatusFilterIncludes(filters.at(f), entry.claim.status))
+            if (ledgerStatusFilterIncludes(filters.at(f), entry.claim->status))
                 ++result.counts[size_t(f)];
         }
-        if (!ledgerStatusFilterIncludes(status, entry.claim.status))
+        if (!ledgerStatusFilterIncludes(status, entry.claim->status))
             continue;
         result.shown.append(i);
         result.total += entry.effective;
@@ -200,9 +233,14 @@ QList<MemberLedgerEntry> memberLedgerEntries(const WorkspaceStore &store,
         int count = 0;
     };
     QHash<QUuid, Sum> sums;
-    static const QSet<ClaimStatus> counted{ClaimStatus::submitted, ClaimStatus::changesRequested,
-                                           ClaimStatus::approved};
-    for (const Claim &claim : store.managedClaims(scoped, counted)) {
+    // The store's claims read in place: the managed-claims query would copy
+    // every one of them first.
+    for (const Claim &claim : store.claims()) {
+        if ((claim.status != ClaimStatus::submitted &&
+             claim.status != ClaimStatus::changesRequested &&
+             claim.status != ClaimStatus::approved) ||
+            !scoped.contains(claim.budgetID))
+            continue;
         Sum &sum = sums[claim.payee.accountID];
         sum.used += effectiveHKDAmount(claim);
         ++sum.count;

@@ -30,9 +30,26 @@ struct ClaimSortKey {
 [[nodiscard]] bool sortKeysAreInIncreasingOrder(ClaimLedgerSort sort, const ClaimSortKey &left,
                                                 const ClaimSortKey &right);
 
-// One listed claim with what filtering, sorting and summing read.
+// The parts of the store that the ledger's lists are worked out from, by
+// identity: the store replaces a list to change it, so equal pointers mean
+// nothing the lists show has changed (the store's changed() also fires for
+// navigation requests and other fields the lists never read).
+struct LedgerInputs {
+    const void *claims = nullptr;
+    const void *budgets = nullptr;
+    const void *groups = nullptr;
+    const void *members = nullptr;
+    PayeeProfile profile;
+    bool valid = false;
+
+    [[nodiscard]] static LedgerInputs of(const WorkspaceStore &store);
+    friend bool operator==(const LedgerInputs &, const LedgerInputs &) = default;
+};
+
+// One listed claim with what filtering, sorting and summing read. The claim
+// lives in the index's copy of the store's list.
 struct LedgerClaimEntry {
-    Claim claim;
+    const Claim *claim = nullptr;
     ClaimSearchTexts texts;
     ClaimSortKey key;
     Decimal effective;
@@ -52,6 +69,8 @@ public:
     [[nodiscard]] const QList<PayeeProfile> &people() const { return m_people; }
 
 private:
+    // Shares the store's list; never changed, so the entries' pointers hold.
+    QList<Claim> m_claims;
     QList<LedgerClaimEntry> m_entries;
     QList<PayeeProfile> m_people;
 };

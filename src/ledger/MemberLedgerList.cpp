@@ -192,7 +192,7 @@ MemberLedgerList::MemberLedgerList(WorkspaceStore *store, std::optional<QSet<QUu
         emit openMember(index.data(MemberLedgerModel::UsernameRole).toString());
     });
     if (m_store)
-        connect(m_store, &WorkspaceStore::changed, this, &MemberLedgerList::refresh);
+        connect(m_store, &WorkspaceStore::changed, this, &MemberLedgerList::storeChanged);
     refresh();
 }
 
@@ -217,10 +217,18 @@ void MemberLedgerList::setSort(MemberLedgerSort sort)
     refresh();
 }
 
+void MemberLedgerList::storeChanged()
+{
+    if (!m_store || LedgerInputs::of(*m_store) == m_inputs)
+        return;
+    refresh();
+}
+
 void MemberLedgerList::refresh()
 {
     if (!m_store)
         return;
+    m_inputs = LedgerInputs::of(*m_store);
     m_model->setEntries(memberLedgerEntries(*m_store, m_budgetIDs, m_searchText, m_sort));
     m_list->fitToRows();
     const bool any = m_model->rowCount() > 0;

@@ -97,9 +97,12 @@ signals:
     void openMember(const QString &username);
 
 private:
+    void storeChanged();
     void refresh();
 
     QPointer<WorkspaceStore> m_store;
+    // What the list was last worked out from.
+    LedgerInputs m_inputs;
     std::optional<QSet<QUuid>> m_budgetIDs;
     QString m_searchText;
     MemberLedgerSort m_sort = MemberLedgerSort::amount;

@@ -5,6 +5,7 @@
 #include "ui/Headings.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/ScrollablePage.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -459,6 +461,7 @@ void MemberSpendingChart::setSummary(SpendingSummary summary)
     m_model->reload();
     const bool any = !m_summary.members.isEmpty();
     m_stack->setCurrentWidget(any ? m_content : m_empty);
+    ScrollablePage::styleScrollBar(m_list->verticalScrollBar());
     m_list->setVerticalScrollBarPolicy(m_summary.members.size() >= m.alwaysShowScrollBarFrom
                                            ? Qt::ScrollBarAlwaysOn
                                            : Qt::ScrollBarAsNeeded);

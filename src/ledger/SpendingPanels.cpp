@@ -97,6 +97,9 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
             auto *surface = new InteractiveSurface(10, false, entry);
             surface->setToolTip(u"在报销明细中查看 "_s + fullName(*person));
             surface->setAccessibleName(u"在报销明细中查看 "_s + fullName(*person));
+            surface->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+            surface->setMinimumHeight(MemberIdentity::metrics().avatarSize + 2 * m.identityPadding +
+                                      2);
             auto *row = new QHBoxLayout(surface);
             row->setContentsMargins(m.identityPadding, m.identityPadding, m.identityPadding,
                                     m.identityPadding);

@@ -88,8 +88,14 @@ struct LedgerFixture {
     int claimsMade = 0;
 };
 
+// Types `text` into the field as a user would; an empty text presses the
+// field's clear button.
 void type(ClaimSearchField *field, const QString &text)
 {
+    if (text.isEmpty()) {
+        static_cast<QAbstractButton *>(field->clearButton())->click();
+        return;
+    }
     field->lineEdit()->clear();
     QTest::keyClicks(field->lineEdit(), text);
 }

@@ -28,6 +28,7 @@ Claim spend(const QString &username, int amount, ClaimStatus status = ClaimStatu
     Claim claim = Fixtures::claim(Fixtures::person(username), budgetID, status);
     claim.amount = Decimal(amount);
     claim.payee.firstName = username;
+    claim.payee.lastName.clear();
     return claim;
 }
 
@@ -115,8 +116,8 @@ void TestSpendingCharts::hoverAndSelection()
     QCOMPARE(chart.selectedAngle(), std::nullopt);
 
     const MemberSpending &bob = chart.summary().members.at(1);
-    QCOMPARE(chart.rowTooltip(bob), u"bob：已通过 HK$0.00，审核中/待补件 HK$50.00"_s);
-    QCOMPARE(chart.rowTooltip(chart.summary().members.at(0)), u"amy：已通过 HK$100.00"_s);
+    QCOMPARE(chart.rowTooltip(bob), u"Bob：已通过 HK$0.00，审核中/待补件 HK$50.00"_s);
+    QCOMPARE(chart.rowTooltip(chart.summary().members.at(0)), u"Amy：已通过 HK$100.00"_s);
 }
 
 void TestSpendingCharts::othersFocus()

@@ -85,7 +85,7 @@ void TestSpendingSummary::othersSlices()
     QList<Claim> claims;
     for (int i = 0; i < 9; ++i)
         claims.append(spend(u"m%1"_s.arg(i), 100 - i));
-    claims.append(spend(u"m8"_s, 5, ClaimStatus::changesRequested));
+    claims.append(spend(u"m8"_s, 1, ClaimStatus::changesRequested));
     SpendingSummary summary = SpendingSummary::build(claims, {budgetA});
     QCOMPARE(summary.members.size(), 9);
     QCOMPARE(summary.members[6].colorIndex, 6);
@@ -95,7 +95,7 @@ void TestSpendingSummary::othersSlices()
     QCOMPARE(slices[7].identity(), u"__others-approved"_s);
     QCOMPARE(slices[7].amount, Decimal(93 + 92));
     QCOMPARE(slices[8].identity(), u"__others-waiting"_s);
-    QCOMPARE(slices[8].amount, Decimal(5));
+    QCOMPARE(slices[8].amount, Decimal(1));
 
     claims.removeLast();
     claims.removeLast();
