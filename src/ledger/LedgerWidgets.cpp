@@ -75,6 +75,8 @@ LedgerCardList::LedgerCardList(QWidget *parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
+    // Rows show the pointer over them.
+    viewport()->setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -347,6 +347,7 @@ MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_Hover);
     setAccessibleName(u"成员"_s);
 }
 

@@ -412,6 +412,12 @@ void TestClaimLedgerScreen::cloudWorkspaceListsTheBackendsClaims()
     screen.setView(LedgerView::claims);
     QCOMPARE(screen.claimsView()->shownClaims().size(), 1);
     QVERIFY(backend.requests().isEmpty());
+    if (!TestSupport::shotsFolder().isEmpty()) {
+        screen.resize(1000, 640);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        UiTest::saveShot(UiTest::grab(&screen), u"ClaimLedger-cloud-claims"_s);
+    }
 }
 
 void TestClaimLedgerScreen::screenshots_data()
