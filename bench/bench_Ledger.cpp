@@ -2,6 +2,7 @@
 #include "ledger/ClaimQuery.h"
 #include "ledger/LedgerData.h"
 #include "ledger/SpendingSummary.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QCoreApplication>
@@ -29,11 +30,11 @@ std::unique_ptr<WorkspaceStore> ledgerStore()
     QHash<QString, PayeeProfile> people;
     for (const Claim &claim : snapshot.claims)
         people.insert(claim.payee.username, claim.payee);
-    store->setMembers(people.values());
-    store->setProfile(snapshot.profile);
-    store->setBudgets(snapshot.budgets);
-    store->setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
-    store->setClaims(snapshot.claims);
+    WorkspaceRecordWriter(*store).setMembers(people.values());
+    WorkspaceRecordWriter(*store).setProfile(snapshot.profile);
+    WorkspaceRecordWriter(*store).setBudgets(snapshot.budgets);
+    WorkspaceRecordWriter(*store).setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
+    WorkspaceRecordWriter(*store).setClaims(snapshot.claims);
     return store;
 }
 

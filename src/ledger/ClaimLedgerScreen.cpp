@@ -4,6 +4,7 @@
 #include "ledger/LedgerData.h"
 #include "ledger/LedgerNavigation.h"
 #include "ledger/MemberLedgerList.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/BudgetScopePicker.h"
 #include "ui/ContentUnavailableView.h"
@@ -76,16 +77,17 @@ ClaimLedgerScreen::ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent)
 
     // A pending member request opens straight on the member, with the
     // origin the store holds; both are taken over when the screen shows.
-    if (m_store && m_store->ledgerMemberRequest()) {
-        m_origin = m_store->ledgerOrigin();
-        m_destination = LedgerDestination{*m_store->ledgerMemberRequest(), std::nullopt};
+    if (m_store && m_store->navigation().ledgerMemberRequest()) {
+        m_origin = m_store->navigation().ledgerOrigin();
+        m_destination =
+            LedgerDestination{*m_store->navigation().ledgerMemberRequest(), std::nullopt};
     }
     buildRoot();
     if (m_destination)
         m_pages->setDestination(destinationValue(*m_destination));
 
     if (m_store) {
-        connect(m_store, &WorkspaceStore::ledgerMemberRequestChanged, this,
+        connect(&m_store->navigation(), &WorkspaceNavigation::ledgerMemberRequestChanged, this,
                 &ClaimLedgerScreen::consumeMemberRequest);
         connect(m_store, &WorkspaceStore::changed, this, [this] {
             if (m_store && administersAnyBudget(*m_store) != m_administersAny)
@@ -256,12 +258,12 @@ void ClaimLedgerScreen::memberPageBack()
 
 void ClaimLedgerScreen::consumeMemberRequest()
 {
-    if (!m_store || !m_store->ledgerMemberRequest())
+    if (!m_store || !m_store->navigation().ledgerMemberRequest())
         return;
-    const QString username = *m_store->ledgerMemberRequest();
-    m_store->setLedgerMemberRequest(std::nullopt);
-    m_origin = m_store->ledgerOrigin();
-    m_store->setLedgerOrigin(std::nullopt);
+    const QString username = *m_store->navigation().ledgerMemberRequest();
+    m_store->navigation().setLedgerMemberRequest(std::nullopt);
+    m_origin = m_store->navigation().ledgerOrigin();
+    m_store->navigation().setLedgerOrigin(std::nullopt);
     m_memberTab = MemberLedgerTab::allowances;
     const LedgerDestination destination{username, std::nullopt};
     if (m_destination == destination && m_destinationPage) {

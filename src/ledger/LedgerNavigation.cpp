@@ -1,5 +1,6 @@
 #include "ledger/LedgerNavigation.h"
 
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 
 namespace LedgerNavigation {
@@ -8,14 +9,14 @@ void returnToPage(WorkspaceStore &store, WorkspacePage page)
 {
     LedgerOrigin request;
     request.page = page;
-    store.setReturnRequest(request);
-    store.setNavigationRequest(page);
+    store.navigation().setReturnRequest(request);
+    store.navigation().setNavigationRequest(page);
 }
 
 void returnToOrigin(WorkspaceStore &store, const LedgerOrigin &origin)
 {
-    store.setReturnRequest(origin);
-    store.setNavigationRequest(origin.page);
+    store.navigation().setReturnRequest(origin);
+    store.navigation().setNavigationRequest(origin.page);
 }
 
 QString backTitle(const std::optional<LedgerOrigin> &origin, const QUuid &shownID,

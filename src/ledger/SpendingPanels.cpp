@@ -3,6 +3,7 @@
 #include "ledger/LedgerAllowanceSummary.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberIdentity.h"
@@ -109,7 +110,7 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
             const QString username = limit.username;
             connect(surface, &QAbstractButton::clicked, this, [guarded, username] {
                 if (guarded)
-                    guarded->openMemberLedger(username, std::nullopt, false);
+                    guarded->navigation().openMemberLedger(username, std::nullopt, false);
             });
             entryLayout->addWidget(surface);
         } else {

@@ -6,6 +6,8 @@
 #include "ledger/MemberLedgerList.h"
 #include "ledger/MemberLedgerPage.h"
 #include "session/GuestWorkspace.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -62,11 +64,11 @@ struct LedgerFixture {
         BudgetGroup group;
         group.name = u"Lab"_s;
         group.budgetIDs = {batch.id};
-        store->setProfile(me);
-        store->setMembers({amy, bob, cat});
-        store->setBudgets({solo, batch, foreign});
-        store->setGroups({group});
-        store->setClaims({
+        WorkspaceRecordWriter(*store).setProfile(me);
+        WorkspaceRecordWriter(*store).setMembers({amy, bob, cat});
+        WorkspaceRecordWriter(*store).setBudgets({solo, batch, foreign});
+        WorkspaceRecordWriter(*store).setGroups({group});
+        WorkspaceRecordWriter(*store).setClaims({
             claim(amy, solo, ClaimStatus::submitted, "100", u"Taxi"_s),
             claim(amy, batch, ClaimStatus::approved, "250.5", u"Books"_s),
             claim(bob, solo, ClaimStatus::rejected, "80", u"Lunch"_s),
@@ -236,7 +238,7 @@ void TestClaimLedgerScreen::modelsPassTheTester()
                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
     type(view.searchField(), u"b"_s);
     list.setSearch(u"b"_s);
-    f.store->setClaims({});
+    WorkspaceRecordWriter(*f.store).setClaims({});
 }
 
 void TestClaimLedgerScreen::memberListFiguresAndOrder()
@@ -270,7 +272,7 @@ void TestClaimLedgerScreen::noAdministeredBudgetShowsTheEmptyState()
     QList<Budget> budgets = f.store->budgets();
     for (Budget &budget : budgets)
         budget.administratorIDs.clear();
-    f.store->setBudgets(budgets);
+    WorkspaceRecordWriter(*f.store).setBudgets(budgets);
     ClaimLedgerScreen screen(f.store.get());
     QCOMPARE(screen.viewTabs(), nullptr);
     QCOMPARE(screen.scopePicker(), nullptr);
@@ -293,7 +295,7 @@ void TestClaimLedgerScreen::scopeNarrowsBothModes()
     // The same scope after the rights were lost shows everything.
     QList<Budget> budgets = f.store->budgets();
     budgets[1].administratorIDs.clear();
-    f.store->setBudgets(budgets);
+    WorkspaceRecordWriter(*f.store).setBudgets(budgets);
     ClaimLedgerScreen again(f.store.get());
     QCOMPARE(again.memberList()->entries().size(), 2);
     QCOMPARE(again.scope().kind(), BudgetScope::Kind::budget);
@@ -302,13 +304,13 @@ void TestClaimLedgerScreen::scopeNarrowsBothModes()
 void TestClaimLedgerScreen::jumpFromAnotherPageReturnsThere()
 {
     LedgerFixture f;
-    f.store->setCurrentPage(WorkspacePage::budgets);
-    f.store->setOpenDestination(WorkspacePage::budgets, f.solo.id);
-    f.store->openMemberLedger(u"AMY"_s, std::nullopt, false);
+    f.store->navigation().setCurrentPage(WorkspacePage::budgets);
+    f.store->navigation().setOpenDestination(WorkspacePage::budgets, f.solo.id);
+    f.store->navigation().openMemberLedger(u"AMY"_s, std::nullopt, false);
     ClaimLedgerScreen screen(f.store.get());
     screen.show();
-    QCOMPARE(f.store->ledgerMemberRequest(), std::nullopt);
-    QCOMPARE(f.store->ledgerOrigin(), std::nullopt);
+    QCOMPARE(f.store->navigation().ledgerMemberRequest(), std::nullopt);
+    QCOMPARE(f.store->navigation().ledgerOrigin(), std::nullopt);
     QVERIFY(screen.destination());
     QCOMPARE(screen.destination()->username, u"amy"_s);
     QCOMPARE(screen.memberTab(), MemberLedgerTab::allowances);
@@ -317,36 +319,36 @@ void TestClaimLedgerScreen::jumpFromAnotherPageReturnsThere()
     auto *heading = page->findChild<PageHeading *>();
     QCOMPARE(heading->arguments().backTitle, u"预算管理"_s);
 
-    f.store->setNavigationRequest(std::nullopt);
+    f.store->navigation().setNavigationRequest(std::nullopt);
     heading->backLink()->click();
-    QVERIFY(f.store->returnRequest());
-    QCOMPARE(f.store->returnRequest()->page, WorkspacePage::budgets);
-    QCOMPARE(f.store->returnRequest()->openID, f.solo.id);
-    QCOMPARE(f.store->navigationRequest(), WorkspacePage::budgets);
+    QVERIFY(f.store->navigation().returnRequest());
+    QCOMPARE(f.store->navigation().returnRequest()->page, WorkspacePage::budgets);
+    QCOMPARE(f.store->navigation().returnRequest()->openID, f.solo.id);
+    QCOMPARE(f.store->navigation().navigationRequest(), WorkspacePage::budgets);
 }
 
 void TestClaimLedgerScreen::jumpWhileCurrentReturnsToTheRoot()
 {
     LedgerFixture f;
-    f.store->setCurrentPage(WorkspacePage::claimLedger);
+    f.store->navigation().setCurrentPage(WorkspacePage::claimLedger);
     ClaimLedgerScreen screen(f.store.get());
     screen.show();
     screen.setView(LedgerView::claims);
-    f.store->openMemberLedger(u"bob"_s, QUuid::createUuid(), true);
-    QCOMPARE(f.store->ledgerMemberRequest(), std::nullopt);
+    f.store->navigation().openMemberLedger(u"bob"_s, QUuid::createUuid(), true);
+    QCOMPARE(f.store->navigation().ledgerMemberRequest(), std::nullopt);
     QCOMPARE(screen.destination()->username, u"bob"_s);
     auto *heading = screen.destinationPage()->findChild<PageHeading *>();
     QCOMPARE(heading->arguments().backTitle, u"报销明细"_s);
     heading->backLink()->click();
     QCOMPARE(screen.destination(), std::nullopt);
     QCOMPARE(screen.view(), LedgerView::claims);
-    QCOMPARE(f.store->returnRequest(), std::nullopt);
+    QCOMPARE(f.store->navigation().returnRequest(), std::nullopt);
 
     // The same member requested again opens on the allowances tab.
     screen.openMember(u"bob"_s);
     qobject_cast<MemberLedgerPage *>(screen.destinationPage())->tabs()->tabs().at(1)->click();
     QCOMPARE(screen.memberTab(), MemberLedgerTab::claims);
-    f.store->openMemberLedger(u"bob"_s, std::nullopt, false);
+    f.store->navigation().openMemberLedger(u"bob"_s, std::nullopt, false);
     QCOMPARE(screen.memberTab(), MemberLedgerTab::allowances);
     QCOMPARE(qobject_cast<MemberLedgerPage *>(screen.destinationPage())->tab(),
              MemberLedgerTab::allowances);
@@ -355,8 +357,8 @@ void TestClaimLedgerScreen::jumpWhileCurrentReturnsToTheRoot()
 void TestClaimLedgerScreen::unknownMemberShowsNotFound()
 {
     LedgerFixture f;
-    f.store->setCurrentPage(WorkspacePage::approvals);
-    f.store->openMemberLedger(u"ghost"_s, std::nullopt, false);
+    f.store->navigation().setCurrentPage(WorkspacePage::approvals);
+    f.store->navigation().openMemberLedger(u"ghost"_s, std::nullopt, false);
     ClaimLedgerScreen screen(f.store.get());
     screen.show();
     QVERIFY(!screen.destinationPage()->findChildren<ContentUnavailableView *>().isEmpty());
@@ -364,7 +366,7 @@ void TestClaimLedgerScreen::unknownMemberShowsNotFound()
     QCOMPARE(heading->arguments().backTitle, u"报销明细"_s);
     heading->backLink()->click();
     QCOMPARE(screen.destination(), std::nullopt);
-    QCOMPARE(f.store->returnRequest(), std::nullopt);
+    QCOMPARE(f.store->navigation().returnRequest(), std::nullopt);
     // A member opened from the list there returns to the list.
     screen.openMember(u"amy"_s);
     QCOMPARE(screen.origin(), std::nullopt);

@@ -1,4 +1,5 @@
 #include "ledger/LedgerNavigation.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 
 #include <QTest>
@@ -24,23 +25,23 @@ void TestLedgerNavigation::openMemberLedgerWritesOriginThenRequestThenPage()
     WorkspaceStore store(std::nullopt, true);
     const QUuid budget = QUuid::createUuid();
     const QUuid claim = QUuid::createUuid();
-    store.setCurrentPage(WorkspacePage::budgets);
-    store.setOpenDestination(WorkspacePage::budgets, budget);
+    store.navigation().setCurrentPage(WorkspacePage::budgets);
+    store.navigation().setOpenDestination(WorkspacePage::budgets, budget);
 
     QStringList writes;
-    connect(&store, &WorkspaceStore::ledgerMemberRequestChanged, this, [&] {
-        QVERIFY(store.ledgerOrigin().has_value());
-        QVERIFY(!store.navigationRequest().has_value());
+    connect(&store.navigation(), &WorkspaceNavigation::ledgerMemberRequestChanged, this, [&] {
+        QVERIFY(store.navigation().ledgerOrigin().has_value());
+        QVERIFY(!store.navigation().navigationRequest().has_value());
         writes.append(u"member"_s);
     });
-    connect(&store, &WorkspaceStore::navigationRequestChanged, this, [&] {
-        QCOMPARE(store.ledgerMemberRequest(), u"amy"_s);
+    connect(&store.navigation(), &WorkspaceNavigation::navigationRequestChanged, this, [&] {
+        QCOMPARE(store.navigation().ledgerMemberRequest(), u"amy"_s);
         writes.append(u"page"_s);
     });
-    store.openMemberLedger(u"  Amy\n"_s, claim, true);
+    store.navigation().openMemberLedger(u"  Amy\n"_s, claim, true);
     QCOMPARE(writes, (QStringList{u"member"_s, u"page"_s}));
-    QCOMPARE(store.navigationRequest(), WorkspacePage::claimLedger);
-    const LedgerOrigin origin = store.ledgerOrigin().value();
+    QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::claimLedger);
+    const LedgerOrigin origin = store.navigation().ledgerOrigin().value();
     QCOMPARE(origin.page, WorkspacePage::budgets);
     QCOMPARE(origin.openID, budget);
     QCOMPARE(origin.claimID, claim);
@@ -61,40 +62,41 @@ void TestLedgerNavigation::openMemberLedgerWithoutAPlaceToReturnTo()
     QFETCH(bool, hasPage);
     WorkspaceStore store(std::nullopt, true);
     if (hasPage)
-        store.setCurrentPage(WorkspacePage::claimLedger);
-    store.setLedgerOrigin(LedgerOrigin{WorkspacePage::approvals, {}, {}, false, {}, {}});
-    store.openMemberLedger(u"bob"_s, std::nullopt, false);
-    QCOMPARE(store.ledgerOrigin(), std::nullopt);
-    QCOMPARE(store.ledgerMemberRequest(), u"bob"_s);
+        store.navigation().setCurrentPage(WorkspacePage::claimLedger);
+    store.navigation().setLedgerOrigin(
+        LedgerOrigin{WorkspacePage::approvals, {}, {}, false, {}, {}});
+    store.navigation().openMemberLedger(u"bob"_s, std::nullopt, false);
+    QCOMPARE(store.navigation().ledgerOrigin(), std::nullopt);
+    QCOMPARE(store.navigation().ledgerMemberRequest(), u"bob"_s);
 }
 
 void TestLedgerNavigation::secondJumpReplacesTheFirst()
 {
     WorkspaceStore store(std::nullopt, true);
-    store.setCurrentPage(WorkspacePage::approvals);
-    store.openMemberLedger(u"amy"_s, QUuid::createUuid(), true);
-    store.setCurrentPage(WorkspacePage::reports);
-    store.openMemberLedger(u"bob"_s, std::nullopt, false);
-    QCOMPARE(store.ledgerMemberRequest(), u"bob"_s);
-    QCOMPARE(store.ledgerOrigin()->page, WorkspacePage::reports);
-    QCOMPARE(store.ledgerOrigin()->claimID, std::nullopt);
-    QCOMPARE(store.ledgerOrigin()->openID, std::nullopt);
+    store.navigation().setCurrentPage(WorkspacePage::approvals);
+    store.navigation().openMemberLedger(u"amy"_s, QUuid::createUuid(), true);
+    store.navigation().setCurrentPage(WorkspacePage::reports);
+    store.navigation().openMemberLedger(u"bob"_s, std::nullopt, false);
+    QCOMPARE(store.navigation().ledgerMemberRequest(), u"bob"_s);
+    QCOMPARE(store.navigation().ledgerOrigin()->page, WorkspacePage::reports);
+    QCOMPARE(store.navigation().ledgerOrigin()->claimID, std::nullopt);
+    QCOMPARE(store.navigation().ledgerOrigin()->openID, std::nullopt);
 }
 
 void TestLedgerNavigation::returnToPageCarriesOnlyThePage()
 {
     WorkspaceStore store(std::nullopt, true);
     bool requestWasSet = false;
-    connect(&store, &WorkspaceStore::navigationRequestChanged, this,
-            [&] { requestWasSet = store.returnRequest().has_value(); });
+    connect(&store.navigation(), &WorkspaceNavigation::navigationRequestChanged, this,
+            [&] { requestWasSet = store.navigation().returnRequest().has_value(); });
     LedgerNavigation::returnToPage(store, WorkspacePage::notifications);
     QVERIFY(requestWasSet);
-    QCOMPARE(store.returnRequest(),
+    QCOMPARE(store.navigation().returnRequest(),
              (LedgerOrigin{WorkspacePage::notifications, {}, {}, false, {}, {}}));
-    QCOMPARE(store.navigationRequest(), WorkspacePage::notifications);
+    QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::notifications);
     // A page opened afterwards from the sidebar ignores it.
-    store.consumeReturnRequest(WorkspacePage::budgets);
-    QVERIFY(store.returnRequest().has_value());
+    store.navigation().consumeReturnRequest(WorkspacePage::budgets);
+    QVERIFY(store.navigation().returnRequest().has_value());
 }
 
 void TestLedgerNavigation::returningToTheOriginKeepsItWhole()
@@ -107,18 +109,19 @@ void TestLedgerNavigation::returningToTheOriginKeepsItWhole()
                               u"pending"_s,
                               std::nullopt};
     LedgerNavigation::returnToOrigin(store, origin);
-    QCOMPARE(store.returnRequest(), origin);
-    QCOMPARE(store.navigationRequest(), WorkspacePage::approvals);
+    QCOMPARE(store.navigation().returnRequest(), origin);
+    QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::approvals);
 }
 
 void TestLedgerNavigation::consumeOnlyForItsPage()
 {
     WorkspaceStore store(std::nullopt, true);
-    store.setReturnRequest(LedgerOrigin{WorkspacePage::approvals, {}, {}, false, {}, {}});
-    store.consumeReturnRequest(WorkspacePage::budgets);
-    QVERIFY(store.returnRequest().has_value());
-    store.consumeReturnRequest(WorkspacePage::approvals);
-    QCOMPARE(store.returnRequest(), std::nullopt);
+    store.navigation().setReturnRequest(
+        LedgerOrigin{WorkspacePage::approvals, {}, {}, false, {}, {}});
+    store.navigation().consumeReturnRequest(WorkspacePage::budgets);
+    QVERIFY(store.navigation().returnRequest().has_value());
+    store.navigation().consumeReturnRequest(WorkspacePage::approvals);
+    QCOMPARE(store.navigation().returnRequest(), std::nullopt);
 }
 
 void TestLedgerNavigation::backTitle()

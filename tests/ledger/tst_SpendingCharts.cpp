@@ -4,6 +4,8 @@
 #include "ledger/SpendingPanels.h"
 #include "model/Formatters.h"
 #include "session/GuestWorkspace.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
@@ -188,14 +190,14 @@ void TestSpendingCharts::limitsPanel()
 {
     WorkspaceStore store(std::nullopt, true);
     PayeeProfile amy = Fixtures::person(u"amy"_s);
-    store.setMembers({amy});
-    store.setClaims({spend(u"amy"_s, 30)});
+    WorkspaceRecordWriter(store).setMembers({amy});
+    WorkspaceRecordWriter(store).setClaims({spend(u"amy"_s, 30)});
     const SpendingSummary summary = SpendingSummary::build(store.claims(), {budgetID});
     MemberLimitsPanel none(&store, summary, {budgetID}, {});
     QCOMPARE(none.entryCount(), 0);
     QVERIFY(none.isHidden());
 
-    store.setCurrentPage(WorkspacePage::budgets);
+    store.navigation().setCurrentPage(WorkspacePage::budgets);
     MemberLimitsPanel panel(&store, summary, {budgetID},
                             {{u"amy"_s, Decimal(100)}, {u"ghost"_s, Decimal(0)}});
     QCOMPARE(panel.entryCount(), 2);
@@ -206,9 +208,9 @@ void TestSpendingCharts::limitsPanel()
     QCOMPARE(summaries[1]->tintColor(), othersMemberColor());
     QCOMPARE(panel.findChildren<InteractiveSurface *>().size(), 1);
     panel.findChildren<InteractiveSurface *>().first()->click();
-    QCOMPARE(store.ledgerMemberRequest(), u"amy"_s);
-    QCOMPARE(store.navigationRequest(), WorkspacePage::claimLedger);
-    QCOMPARE(store.ledgerOrigin()->page, WorkspacePage::budgets);
+    QCOMPARE(store.navigation().ledgerMemberRequest(), u"amy"_s);
+    QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::claimLedger);
+    QCOMPARE(store.navigation().ledgerOrigin()->page, WorkspacePage::budgets);
 }
 
 void TestSpendingCharts::screenshots_data()
