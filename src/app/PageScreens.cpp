@@ -1,5 +1,7 @@
 #include "app/PageScreens.h"
 
+#include "ledger/ClaimLedgerScreen.h"
+
 #include <QWidget>
 
 namespace PageScreens {
@@ -23,7 +25,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case payouts:
         return nullptr;
     case claimLedger:
-        return nullptr;
+        return new ClaimLedgerScreen(store);
     default:
         return nullptr;
     }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ledger/MemberLedgerPage.h"
+#include "store/LedgerOrigin.h"
+#include "ui/BudgetScope.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AllClaimsView;
+class BudgetScopePicker;
+class DrillDownPages;
+class MemberLedgerList;
+class QVBoxLayout;
+class SectionTabs;
+class WorkspaceStore;
+
+// The two modes of the ledger's root page.
+enum class LedgerView { members, claims };
+[[nodiscard]] QString ledgerViewTitle(LedgerView view);
+
+// A member's page, or the member's ledger in one budget.
+struct LedgerDestination {
+    QString username;
+    std::optional<QUuid> budgetID;
+
+    friend bool operator==(const LedgerDestination &, const LedgerDestination &) = default;
+};
+
+// The "报销明细" page: the members or the claims of the budgets the user
+// administers, narrowed by a remembered scope, drilling down to a member's
+// page and to the member's ledger in one budget. Also where a jump to a
+// member's ledger lands; the member page's back then returns to where the
+// jump came from.
+class ClaimLedgerScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent = nullptr);
+
+    // The settings key of the scope.
+    static inline const QString scopeKey = QStringLiteral("ledgerScope");
+
+    [[nodiscard]] LedgerView view() const { return m_view; }
+    void setView(LedgerView view);
+    [[nodiscard]] const std::optional<LedgerDestination> &destination() const
+    {
+        return m_destination;
+    }
+    [[nodiscard]] MemberLedgerTab memberTab() const { return m_memberTab; }
+    [[nodiscard]] const std::optional<LedgerOrigin> &origin() const { return m_origin; }
+    [[nodiscard]] BudgetScope scope() const;
+    void setScope(const BudgetScope &scope);
+
+    void openMember(const QString &username);
+    void openMemberBudget(const QUuid &budgetID);
+    void showMemberPage();
+    void closeDestination();
+    void memberPageBack();
+    void consumeMemberRequest();
+
+    [[nodiscard]] DrillDownPages *pages() const { return m_pages; }
+    [[nodiscard]] SectionTabs *viewTabs() const { return m_viewTabs; }
+    [[nodiscard]] BudgetScopePicker *scopePicker() const { return m_scopePicker; }
+    [[nodiscard]] MemberLedgerList *memberList() const { return m_memberList; }
+    [[nodiscard]] AllClaimsView *claimsView() const { return m_claimsView; }
+    // The page shown for the destination now, if any.
+    [[nodiscard]] QWidget *destinationPage() const { return m_destinationPage; }
+
+signals:
+    // A claim row was clicked: its details should open in administrator mode.
+    void openClaimRequested(const QUuid &claimID);
+    // A batch on a member's payouts tab was chosen for recording a payout.
+    void payoutRequested(const QUuid &budgetID, const PayeeProfile &payee);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildRoot();
+    void showModeContent();
+    void setDestination(std::optional<LedgerDestination> destination, bool animated);
+    [[nodiscard]] QWidget *makeDestinationPage(const LedgerDestination &destination);
+    [[nodiscard]] std::optional<QSet<QUuid>> scopedBudgetIDs() const;
+
+    QPointer<WorkspaceStore> m_store;
+    StoredBudgetScope m_scope{scopeKey};
+    LedgerView m_view = LedgerView::members;
+    std::optional<LedgerDestination> m_destination;
+    MemberLedgerTab m_memberTab = MemberLedgerTab::allowances;
+    std::optional<LedgerOrigin> m_origin;
+    bool m_administersAny = false;
+
+    DrillDownPages *m_pages;
+    QWidget *m_root;
+    QVBoxLayout *m_rootLayout;
+    SectionTabs *m_viewTabs = nullptr;
+    BudgetScopePicker *m_scopePicker = nullptr;
+    QWidget *m_modeHost = nullptr;
+    MemberLedgerList *m_memberList = nullptr;
+    AllClaimsView *m_claimsView = nullptr;
+    QPointer<QWidget> m_destinationPage;
+};

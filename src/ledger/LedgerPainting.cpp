@@ -1,0 +1,81 @@
+#include "ledger/LedgerPainting.h"
+
+#include "ui/Appearance.h"
+#include "ui/MemberAvatar.h"
+#include "ui/Palette.h"
+#include "ui/Shapes.h"
+#include "ui/StatusTile.h"
+
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPixmap render(QWidget &widget, int size, qreal ratio)
+{
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.resize(size, size);
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    widget.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pixmap;
+}
+
+QString schemeKey()
+{
+    return Appearance::current() == Appearance::Scheme::dark ? u"d"_s : u"l"_s;
+}
+
+} // namespace
+
+LedgerPictures &LedgerPictures::shared()
+{
+    static LedgerPictures pictures;
+    return pictures;
+}
+
+QPixmap LedgerPictures::avatar(const PayeeProfile &profile, int size, qreal ratio)
+{
+    // The picture's length and storage key stand for the picture: hashing
+    // the bytes at every row repaint would cost more than the drawing.
+    const QString picture = u"%1:%2"_s.arg(profile.avatarData ? profile.avatarData->size() : -1)
+                                .arg(profile.avatarStorageKey.value_or(QString()));
+    const QString key =
+        u"a|%1|%2|%3|%4|%5|%6"_s.arg(profile.accountID.toString(), profile.firstName)
+            .arg(size)
+            .arg(ratio)
+            .arg(schemeKey(), picture);
+    const auto found = m_cache.constFind(key);
+    if (found != m_cache.cend())
+        return *found;
+    MemberAvatar avatar(profile, size);
+    const QPixmap pixmap = render(avatar, size, ratio);
+    m_cache.insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap LedgerPictures::claimTile(ClaimStatus status, bool capped, int size, qreal ratio)
+{
+    const QString key =
+        u"t|%1|%2|%3|%4|%5"_s.arg(int(status)).arg(capped).arg(size).arg(ratio).arg(schemeKey());
+    const auto found = m_cache.constFind(key);
+    if (found != m_cache.cend())
+        return *found;
+    ClaimTile tile(status, capped, size);
+    const QPixmap pixmap = render(tile, size, ratio);
+    m_cache.insert(key, pixmap);
+    return pixmap;
+}
+
+void paintLedgerCard(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Shapes::continuousRoundedRect(rect, radius), Palette::surface());
+    painter.setPen(QPen(Palette::border(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(rect, radius, 1));
+    painter.restore();
+}

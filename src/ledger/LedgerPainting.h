@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/ClaimStatus.h"
+#include "model/PayeeProfile.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+// Pictures the ledger's painted rows share with the widget controls: a
+// member's avatar and a claim's status tile, drawn by those very widgets
+// into pixmaps kept per person (or status), size, appearance and pixel
+// ratio, so that a row repaint costs one blit.
+class LedgerPictures {
+public:
+    [[nodiscard]] static LedgerPictures &shared();
+
+    [[nodiscard]] QPixmap avatar(const PayeeProfile &profile, int size, qreal devicePixelRatio);
+    [[nodiscard]] QPixmap claimTile(ClaimStatus status, bool capped, int size,
+                                    qreal devicePixelRatio);
+
+private:
+    QHash<QString, QPixmap> m_cache;
+};
+
+// Rounded card the list rows sit on: surface fill, 1-point border.
+void paintLedgerCard(QPainter &painter, const QRectF &rect, qreal radius);

@@ -1,0 +1,104 @@
+#include "ledger/LedgerWidgets.h"
+
+#include "ledger/LedgerPainting.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+const LedgerWidgetMetrics &LedgerEmptyState::metrics()
+{
+    static const LedgerWidgetMetrics m;
+    return m;
+}
+
+LedgerEmptyState::LedgerEmptyState(const QString &title, const QString &description,
+                                   QWidget *parent)
+    : QWidget(parent)
+{
+    const LedgerWidgetMetrics &m = metrics();
+    setMinimumHeight(m.emptyMinimumHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(m.emptySpacing);
+    layout->addStretch();
+    auto *symbol = new SymbolView(u"checkmark.circle"_s, roleColor(PaletteRole::secondaryText),
+                                  m.emptySymbolSize, this);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    m_title =
+        new PaletteLabel(title, roleColor(PaletteRole::primaryText),
+                         uiFont(m.emptyTitlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
+    m_title->setTextAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_title);
+    m_description = new PaletteLabel(description, roleColor(PaletteRole::secondaryText),
+                                     uiFont(m.emptyDescriptionPixelSize), TextWrap::wrap, this);
+    m_description->setTextAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_description);
+    layout->addStretch();
+    setAccessibleName(title);
+}
+
+QString LedgerEmptyState::title() const
+{
+    return m_title->text();
+}
+
+QString LedgerEmptyState::description() const
+{
+    return m_description->text();
+}
+
+void LedgerEmptyState::setTexts(const QString &title, const QString &description)
+{
+    m_title->setText(title);
+    m_description->setText(description);
+    setAccessibleName(title);
+}
+
+void LedgerEmptyState::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintLedgerCard(painter, QRectF(rect()), metrics().cardRadius);
+}
+
+LedgerCardList::LedgerCardList(QWidget *parent)
+    : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    // Rows show the pointer over them.
+    viewport()->setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void LedgerCardList::fitToRows()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    const int rowHeight = rows > 0 ? sizeHintForRow(0) : 0;
+    setFixedHeight(rows * rowHeight);
+}
+
+LedgerCard::LedgerCard(QWidget *content, QWidget *parent)
+    : QWidget(parent)
+{
+    const int padding = LedgerEmptyState::metrics().cardPadding;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+void LedgerCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintLedgerCard(painter, QRectF(rect()), LedgerEmptyState::metrics().cardRadius);
+}

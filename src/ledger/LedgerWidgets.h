@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QListView>
+#include <QWidget>
+
+class PaletteLabel;
+
+struct LedgerWidgetMetrics {
+    int emptyMinimumHeight = 260;
+    int emptySymbolSize = 34;
+    int emptySpacing = 10;
+    int emptyTitlePixelSize = 15;
+    int emptyDescriptionPixelSize = 13;
+    qreal cardRadius = 16;
+    int cardPadding = 6;
+};
+
+// The empty state of a list: a check mark over a title and a description, on
+// a bordered card.
+class LedgerEmptyState : public QWidget {
+    Q_OBJECT
+
+public:
+    LedgerEmptyState(const QString &title, const QString &description, QWidget *parent = nullptr);
+
+    [[nodiscard]] static const LedgerWidgetMetrics &metrics();
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString description() const;
+    void setTexts(const QString &title, const QString &description);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PaletteLabel *m_title;
+    PaletteLabel *m_description;
+};
+
+// A list of painted rows as tall as all of its rows: the page around it
+// scrolls, and the view paints only the rows in sight.
+class LedgerCardList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit LedgerCardList(QWidget *parent = nullptr);
+
+    // Sets the height from the row count; call after the model changed.
+    void fitToRows();
+};
+
+// A bordered surface card around one piece of content.
+class LedgerCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LedgerCard(QWidget *content, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,581 @@
+#include "ledger/MemberSpendingChart.h"
+
+#include "model/Formatters.h"
+#include "ui/AllowanceProgress.h"
+#include "ui/Headings.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+#include "ui/ScrollablePage.h"
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+#include "ui/TextLink.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+
+// The ring with nothing on it yet.
+class EmptyRing : public QWidget {
+public:
+    explicit EmptyRing(QWidget *parent)
+        : QWidget(parent)
+    {
+        const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+        setFixedSize(m.emptySide + 2 * m.emptyMargin, m.emptySide + 2 * m.emptyMargin);
+        setAccessibleName(u"暂无报销"_s);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal inset = m.emptyMargin + m.emptyRingWidth / 2;
+        painter.setPen(
+            QPen(Palette::tint(PaletteRole::border, m.emptyRingOpacity), m.emptyRingWidth));
+        painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        painter.setPen(Palette::primaryText());
+        painter.setFont(uiFont(textStyles().headline, QFont::DemiBold));
+        painter.drawText(rect(), Qt::AlignCenter, u"暂无报销"_s);
+    }
+};
+
+} // namespace
+
+// --- Donut ---
+
+SpendingDonut::SpendingDonut(MemberSpendingChart *chart)
+    : QWidget(chart)
+    , m_chart(chart)
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    setFixedSize(m.donutSide, m.donutSide);
+    setMouseTracking(true);
+    setAccessibleName(u"成员报销占比"_s);
+}
+
+double SpendingDonut::valueAtAngle(double radians) const
+{
+    double sum = 0;
+    for (const SpendingSlice &slice : spendingSlices(m_chart->summary().members))
+        sum += slice.amount.toDouble();
+    return radians / twoPi * sum;
+}
+
+std::optional<double> SpendingDonut::valueAt(const QPointF &point) const
+{
+    const double dx = point.x() - width() / 2.0;
+    const double dy = point.y() - height() / 2.0;
+    const double r = std::min(width(), height()) / 2.0;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < MemberSpendingChart::metrics().innerRatio * r || d > r)
+        return std::nullopt;
+    double angle = std::atan2(dx, -dy);
+    if (angle < 0)
+        angle += twoPi;
+    return valueAtAngle(angle);
+}
+
+void SpendingDonut::paintEvent(QPaintEvent *)
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<SpendingSlice> slices = spendingSlices(m_chart->summary().members);
+    double sum = 0;
+    for (const SpendingSlice &slice : slices)
+        sum += slice.amount.toDouble();
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal available = std::min(width(), height()) / 2.0;
+    const std::optional<QString> focus = m_chart->focus();
+    double start = 0;
+    for (const SpendingSlice &slice : slices) {
+        const double span = sum > 0 ? slice.amount.toDouble() / sum * 360.0 : 0;
+        const bool focused = focus && *focus == slice.memberID;
+        const qreal outer = available * (focused ? m.focusedOuterRatio : m.outerRatio);
+        const qreal inner = available * m.innerRatio;
+        // Half the inset on each side, as an angle at the outer edge.
+        const double inset = slices.size() > 1 ? qRadiansToDegrees(m.angularInset / 2 / outer) : 0;
+        const double from = start + inset;
+        const double extent = std::max(0.0, span - 2 * inset);
+        start += span;
+        if (extent <= 0)
+            continue;
+        // Qt counts degrees counter-clockwise from three o'clock.
+        const double qtStart = 90 - from;
+        QPainterPath path;
+        const QRectF outerRect(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
+        const QRectF innerRect(centre.x() - inner, centre.y() - inner, 2 * inner, 2 * inner);
+        path.arcMoveTo(outerRect, qtStart);
+        path.arcTo(outerRect, qtStart, -extent);
+        path.arcTo(innerRect, qtStart - extent, extent);
+        path.closeSubpath();
+        QColor fill = spendingColor(slice.colorIndex);
+        if (slice.isWaiting)
+            fill = Palette::withOpacity(fill, m.waitingOpacity);
+        painter.setOpacity(!focus || focused ? 1.0 : m.fadedOpacity);
+        painter.fillPath(path, fill);
+    }
+    painter.setOpacity(1);
+
+    // The centre text.
+    const auto [name, amount] = m_chart->centerContent();
+    const QRectF centreBox(centre.x() - m.centerWidth / 2.0, 0, m.centerWidth, height());
+    const QFont nameFont = uiFont(m.centerNamePixelSize);
+    QFont amountFont = uiFont(m.centerAmountPixelSize, QFont::DemiBold);
+    const QString amountText = formatHKD(amount);
+    const int natural = QFontMetrics(amountFont).horizontalAdvance(amountText);
+    if (natural > m.centerWidth) {
+        const qreal scale = std::max(m.centerMinimumScale, qreal(m.centerWidth) / natural);
+        amountFont.setPixelSize(std::max(1, int(m.centerAmountPixelSize * scale)));
+    }
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics amountMetrics(amountFont);
+    const qreal blockHeight = nameMetrics.height() + m.centerSpacing + amountMetrics.height();
+    const qreal top = centre.y() - blockHeight / 2;
+    painter.setFont(nameFont);
+    painter.setPen(Palette::secondaryText());
+    painter.drawText(QRectF(centreBox.left(), top, centreBox.width(), nameMetrics.height()),
+                     Qt::AlignCenter, nameMetrics.elidedText(name, Qt::ElideRight, m.centerWidth));
+    painter.setFont(amountFont);
+    painter.setPen(Palette::primaryText());
+    painter.drawText(QRectF(centreBox.left(), top + nameMetrics.height() + m.centerSpacing,
+                            centreBox.width(), amountMetrics.height()),
+                     Qt::AlignCenter,
+                     amountMetrics.elidedText(amountText, Qt::ElideRight, m.centerWidth));
+}
+
+void SpendingDonut::mouseMoveEvent(QMouseEvent *event)
+{
+    const auto value = valueAt(event->position());
+    m_chart->setHoveredID(value ? sliceMemberID(value, m_chart->summary().members) : std::nullopt);
+}
+
+void SpendingDonut::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto value = valueAt(event->position()))
+        m_chart->setSelectedAngle(value);
+}
+
+void SpendingDonut::leaveEvent(QEvent *)
+{
+    m_chart->setHoveredID(std::nullopt);
+}
+
+// --- Member list ---
+
+MemberSpendingModel::MemberSpendingModel(MemberSpendingChart *chart)
+    : QAbstractListModel(chart)
+    , m_chart(chart)
+{
+}
+
+void MemberSpendingModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int MemberSpendingModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_chart->summary().members.size());
+}
+
+QVariant MemberSpendingModel::data(const QModelIndex &index, int role) const
+{
+    const auto &members = m_chart->summary().members;
+    if (!index.isValid() || index.row() >= members.size())
+        return {};
+    const MemberSpending &member = members.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return member.name;
+    case Qt::ToolTipRole:
+        return m_chart->rowTooltip(member);
+    case MemberIDRole:
+        return member.id;
+    case FocusedRole:
+        return m_chart->isHighlighted(member.id);
+    case SelectedRole:
+        return m_chart->selectedID() == member.id;
+    default:
+        return {};
+    }
+}
+
+MemberSpendingRowDelegate::MemberSpendingRowDelegate(MemberSpendingChart *chart, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_chart(chart)
+{
+}
+
+QRect MemberSpendingRowDelegate::openRect(const QRect &row) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    if (!m_chart->opensMembers())
+        return {};
+    return QRect(row.right() - m.openWidth + 1, row.center().y() - m.openHeight / 2, m.openWidth,
+                 m.openHeight);
+}
+
+void MemberSpendingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    const auto &members = m_chart->summary().members;
+    if (index.row() >= members.size())
+        return;
+    const MemberSpending &member = members.at(index.row());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setOpacity(index.data(MemberSpendingModel::FocusedRole).toBool() ? 1.0
+                                                                              : m.fadedRowOpacity);
+    QRect row = option.rect.adjusted(0, 0, 0, -m.rowSpacing);
+    const QRect open = openRect(row);
+    QRect main = row;
+    if (!open.isNull())
+        main.setRight(open.left() - m.openGap);
+    const bool selected = index.data(MemberSpendingModel::SelectedRole).toBool();
+    const QPainterPath shape = Shapes::continuousRoundedRect(QRectF(main), m.rowRadius);
+    if (selected)
+        painter->fillPath(shape, Palette::tint(PaletteRole::accent, m.selectedTint));
+    const QPoint pointer = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint();
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    if (hovered && main.contains(pointer))
+        painter->fillPath(shape, Palette::tint(PaletteRole::accent, 0.035));
+
+    const QRect content = main.adjusted(m.rowPadding, 0, -m.rowPadding, 0);
+    const QFont nameFont = uiFont(m.rowPixelSize, QFont::Medium);
+    QFont amountFont = uiFont(m.rowPixelSize, QFont::DemiBold);
+    const QRect nameRect(content.left(), content.top(), m.nameWidth, content.height());
+    painter->setFont(nameFont);
+    painter->setPen(Palette::primaryText());
+    painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                      QFontMetrics(nameFont).elidedText(member.name, Qt::ElideRight, m.nameWidth));
+    const QRect amountRect(content.right() - m.amountWidth + 1, content.top(), m.amountWidth,
+                           content.height());
+    painter->setFont(amountFont);
+    painter->drawText(amountRect, Qt::AlignVCenter | Qt::AlignRight, formatHKD(member.used()));
+
+    // The bar, scaled against the largest member.
+    const int barLeft = nameRect.right() + 1 + m.rowGap;
+    const int barRight = amountRect.left() - m.rowGap;
+    if (barRight > barLeft) {
+        const QRectF bar(barLeft, content.center().y() - m.barHeight / 2.0, barRight - barLeft,
+                         m.barHeight);
+        const QPainterPath track = Shapes::continuousRoundedRect(bar, m.barHeight / 2.0);
+        painter->fillPath(track, Palette::tint(PaletteRole::border, 1.0));
+        AllowanceAmounts amounts;
+        amounts.used = member.approved;
+        amounts.waiting = member.waiting;
+        amounts.limit = m_chart->largest();
+        const AllowanceShares shares = AllowanceShares::of(amounts, false);
+        painter->save();
+        painter->setClipPath(track);
+        const QColor color = spendingColor(member.colorIndex);
+        const qreal approvedWidth = shares.shares[0] * bar.width();
+        painter->fillRect(QRectF(bar.left(), bar.top(), approvedWidth, bar.height()), color);
+        painter->fillRect(QRectF(bar.left() + approvedWidth, bar.top(),
+                                 shares.shares[1] * bar.width(), bar.height()),
+                          Palette::withOpacity(color, m.waitingOpacity));
+        painter->restore();
+    }
+    if (!open.isNull()) {
+        const bool openHovered = hovered && open.contains(pointer);
+        if (openHovered)
+            painter->fillPath(Shapes::continuousRoundedRect(QRectF(open), 7),
+                              Palette::tint(PaletteRole::accent, 0.06));
+        Symbol::paint(painter, QRectF(open).adjusted(8, 9, -8, -9), u"chevron.right"_s,
+                      openHovered ? Palette::accent() : Palette::secondaryText());
+    }
+    painter->restore();
+}
+
+QSize MemberSpendingRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    return {300, m.rowHeight + m.rowSpacing};
+}
+
+bool MemberSpendingRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                          const QStyleOptionViewItem &option,
+                                          const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QRect open =
+        openRect(option.rect.adjusted(0, 0, 0, -MemberSpendingChart::metrics().rowSpacing));
+    const QString name = index.data(Qt::DisplayRole).toString();
+    if (!open.isNull() && open.contains(event->pos()))
+        QToolTip::showText(event->globalPos(), u"在报销明细中查看 "_s + name, view);
+    else
+        QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view);
+    return true;
+}
+
+MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
+    : QListView(chart)
+    , m_chart(chart)
+{
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setAccessibleName(u"成员"_s);
+}
+
+void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_chart->setHoveredID(
+        index.isValid()
+            ? std::optional<QString>(index.data(MemberSpendingModel::MemberIDRole).toString())
+            : std::nullopt);
+    viewport()->update();
+}
+
+void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const QString id = index.data(MemberSpendingModel::MemberIDRole).toString();
+    auto *delegate = qobject_cast<MemberSpendingRowDelegate *>(itemDelegate());
+    const QRect row =
+        visualRect(index).adjusted(0, 0, 0, -MemberSpendingChart::metrics().rowSpacing);
+    if (delegate && delegate->openRect(row).contains(event->position().toPoint())) {
+        emit m_chart->openMember(id);
+        return;
+    }
+    m_chart->toggleSelection(id);
+}
+
+void MemberSpendingList::leaveEvent(QEvent *event)
+{
+    QListView::leaveEvent(event);
+    m_chart->setHoveredID(std::nullopt);
+}
+
+// --- Section ---
+
+const MemberSpendingChartMetrics &MemberSpendingChart::metrics()
+{
+    static const MemberSpendingChartMetrics m;
+    return m;
+}
+
+MemberSpendingChart::MemberSpendingChart(SpendingSummary summary, bool opensMembers,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_summary(std::move(summary))
+    , m_opensMembers(opensMembers)
+{
+    const MemberSpendingChartMetrics &m = metrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.spacing);
+    auto *header = new QHBoxLayout;
+    header->addWidget(new SectionHeading(u"成员报销占比"_s, this));
+    header->addStretch();
+    m_showAll = new TextLink(u"显示全部"_s, this);
+    m_showAll->setAccessibleName(u"显示全部"_s);
+    connect(m_showAll, &QAbstractButton::clicked, this, &MemberSpendingChart::showAll);
+    header->addWidget(m_showAll);
+    layout->addLayout(header);
+
+    auto *stackHost = new QWidget(this);
+    m_stack = new QStackedLayout(stackHost);
+    m_empty = new QWidget(stackHost);
+    auto *emptyRow = new QHBoxLayout(m_empty);
+    emptyRow->setContentsMargins(0, 0, 0, 0);
+    emptyRow->setSpacing(m.emptySpacing);
+    emptyRow->addStretch();
+    emptyRow->addWidget(new EmptyRing(m_empty));
+    auto *explanation = new PaletteLabel(u"成员提交报销后，这里会显示每个人已使用的金额。"_s,
+                                         roleColor(PaletteRole::secondaryText),
+                                         uiFont(textStyles().body), TextWrap::wrap, m_empty);
+    emptyRow->addWidget(explanation, 0, Qt::AlignVCenter);
+    emptyRow->addStretch();
+    m_stack->addWidget(m_empty);
+
+    m_content = new QWidget(stackHost);
+    auto *contentRow = new QHBoxLayout(m_content);
+    contentRow->setContentsMargins(0, 0, 0, 0);
+    contentRow->setSpacing(m.contentSpacing);
+    m_donut = new SpendingDonut(this);
+    m_donut->setParent(m_content);
+    contentRow->addWidget(m_donut, 0, Qt::AlignTop);
+    m_model = new MemberSpendingModel(this);
+    m_list = new MemberSpendingList(this);
+    m_list->setParent(m_content);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new MemberSpendingRowDelegate(this, m_list));
+    contentRow->addWidget(m_list, 1, Qt::AlignTop);
+    m_stack->addWidget(m_content);
+    layout->addWidget(stackHost);
+    setSummary(m_summary);
+}
+
+void MemberSpendingChart::setSummary(SpendingSummary summary)
+{
+    const bool totalChanged = summary.total != m_summary.total;
+    m_summary = std::move(summary);
+    if (totalChanged) {
+        m_hoveredID.reset();
+        if (m_selectedID && *m_selectedID != othersMemberID &&
+            std::none_of(m_summary.members.cbegin(), m_summary.members.cend(),
+                         [this](const MemberSpending &s) { return s.id == *m_selectedID; }))
+            m_selectedID.reset();
+    }
+    const MemberSpendingChartMetrics &m = metrics();
+    m_model->reload();
+    const bool any = !m_summary.members.isEmpty();
+    m_stack->setCurrentWidget(any ? m_content : m_empty);
+    ScrollablePage::styleScrollBar(m_list->verticalScrollBar());
+    m_list->setVerticalScrollBarPolicy(m_summary.members.size() >= m.alwaysShowScrollBarFrom
+                                           ? Qt::ScrollBarAlwaysOn
+                                           : Qt::ScrollBarAsNeeded);
+    const int rows = int(m_summary.members.size());
+    m_list->setFixedHeight(std::min(m.listMaximumHeight, rows * (m.rowHeight + m.rowSpacing)));
+    focusChanged();
+}
+
+std::optional<QString> MemberSpendingChart::focus() const
+{
+    return m_hoveredID ? m_hoveredID : m_selectedID;
+}
+
+bool MemberSpendingChart::isHighlighted(const QString &memberID) const
+{
+    const auto current = focus();
+    if (!current)
+        return true;
+    if (*current == othersMemberID) {
+        for (const MemberSpending &member : m_summary.members) {
+            if (member.id == memberID)
+                return !member.colorIndex;
+        }
+        return true;
+    }
+    return *current == memberID;
+}
+
+std::pair<QString, Decimal> MemberSpendingChart::centerContent() const
+{
+    const auto current = focus();
+    if (current && *current == othersMemberID) {
+        int count = 0;
+        Decimal sum;
+        for (const MemberSpending &member : m_summary.members) {
+            if (!member.colorIndex) {
+                ++count;
+                sum += member.used();
+            }
+        }
+        return {u"其他 "_s + QString::number(count) + u" 人"_s, sum};
+    }
+    if (current) {
+        for (const MemberSpending &member : m_summary.members) {
+            if (member.id == *current)
+                return {member.name, member.used()};
+        }
+    }
+    return {u"已使用"_s, m_summary.total};
+}
+
+Decimal MemberSpendingChart::largest() const
+{
+    if (m_summary.members.isEmpty())
+        return Decimal(1);
+    Decimal most = m_summary.members.first().used();
+    for (const MemberSpending &member : m_summary.members)
+        most = std::max(most, member.used());
+    return most;
+}
+
+void MemberSpendingChart::setHoveredID(std::optional<QString> id)
+{
+    if (id == m_hoveredID)
+        return;
+    m_hoveredID = std::move(id);
+    focusChanged();
+}
+
+void MemberSpendingChart::setSelectedAngle(std::optional<double> value)
+{
+    m_selectedAngle = value;
+    if (!value)
+        return;
+    if (*value < 0)
+        m_selectedID.reset();
+    else
+        m_selectedID = sliceMemberID(value, m_summary.members);
+    focusChanged();
+}
+
+void MemberSpendingChart::toggleSelection(const QString &memberID)
+{
+    if (m_selectedID == memberID)
+        m_selectedID.reset();
+    else
+        m_selectedID = memberID;
+    m_selectedAngle.reset();
+    focusChanged();
+}
+
+void MemberSpendingChart::showAll()
+{
+    m_selectedID.reset();
+    m_selectedAngle.reset();
+    focusChanged();
+}
+
+QString MemberSpendingChart::rowTooltip(const MemberSpending &member) const
+{
+    QString text = member.name + u"：已通过 "_s + formatHKD(member.approved);
+    if (member.waiting > Decimal(0))
+        text += u"，审核中/待补件 "_s + formatHKD(member.waiting);
+    return text;
+}
+
+void MemberSpendingChart::focusChanged()
+{
+    m_showAll->setVisible(m_selectedID.has_value());
+    m_donut->update();
+    m_list->viewport()->update();
+    // Accessible texts of the sectors follow the focus through the donut's
+    // description.
+    const auto [name, amount] = centerContent();
+    m_donut->setAccessibleDescription(name + u' ' + formatHKD(amount));
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "ledger/SpendingSummary.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <optional>
+
+class MemberSpendingChart;
+class PaletteLabel;
+class QStackedLayout;
+class TextLink;
+
+struct MemberSpendingChartMetrics {
+    int spacing = 16;
+    int donutSide = 250;
+    int contentSpacing = 36;
+    qreal innerRatio = 0.7;
+    qreal focusedOuterRatio = 1.0;
+    qreal outerRatio = 0.94;
+    qreal angularInset = 2;
+    qreal waitingOpacity = 0.4;
+    qreal fadedOpacity = 0.35;
+    int centerWidth = 150;
+    int centerSpacing = 7;
+    int centerNamePixelSize = 12;
+    int centerAmountPixelSize = 21;
+    qreal centerMinimumScale = 0.65;
+    int emptySide = 195;
+    int emptyMargin = 20;
+    qreal emptyRingWidth = 32;
+    qreal emptyRingOpacity = 0.55;
+    int emptySpacing = 30;
+    int listMaximumHeight = 280;
+    int rowSpacing = 2;
+    int rowHeight = 34;
+    int rowPadding = 10;
+    int rowGap = 12;
+    int nameWidth = 120;
+    int amountWidth = 104;
+    int rowPixelSize = 13;
+    int barHeight = 10;
+    qreal rowRadius = 8;
+    qreal selectedTint = 0.09;
+    qreal fadedRowOpacity = 0.4;
+    int openWidth = 26;
+    int openHeight = 28;
+    int openGap = 4;
+    int alwaysShowScrollBarFrom = 8;
+};
+
+// The ring: one sector per slice from twelve o'clock clockwise, the
+// focused member's sectors popped out, the centre text in the hole.
+class SpendingDonut : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SpendingDonut(MemberSpendingChart *chart);
+
+    // The amount-scale value at an angle (radians, 0 at twelve o'clock,
+    // clockwise).
+    [[nodiscard]] double valueAtAngle(double radians) const;
+    // The value under a point of the widget when it lies on the ring.
+    [[nodiscard]] std::optional<double> valueAt(const QPointF &point) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    MemberSpendingChart *m_chart;
+};
+
+// The ranked member list beside the ring.
+class MemberSpendingModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { MemberIDRole = Qt::UserRole + 1, FocusedRole, SelectedRole };
+
+    explicit MemberSpendingModel(MemberSpendingChart *chart);
+    void reload();
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    MemberSpendingChart *m_chart;
+};
+
+class MemberSpendingRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    MemberSpendingRowDelegate(MemberSpendingChart *chart, QObject *parent);
+    // The open button of a row, when the chart opens members.
+    [[nodiscard]] QRect openRect(const QRect &row) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    MemberSpendingChart *m_chart;
+};
+
+class MemberSpendingList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit MemberSpendingList(MemberSpendingChart *chart);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    MemberSpendingChart *m_chart;
+};
+
+// The "成员报销占比" section: the spending donut and the ranked members.
+// Pointing at a sector or a row highlights that member; clicking selects it.
+class MemberSpendingChart : public QWidget {
+    Q_OBJECT
+
+public:
+    // `opensMembers`: rows get an open button that reports openMember.
+    MemberSpendingChart(SpendingSummary summary, bool opensMembers, QWidget *parent = nullptr);
+
+    [[nodiscard]] static const MemberSpendingChartMetrics &metrics();
+
+    [[nodiscard]] const SpendingSummary &summary() const { return m_summary; }
+    // A new summary; state survives, but a change of the total clears the
+    // hover and a selection that no longer names a member.
+    void setSummary(SpendingSummary summary);
+    [[nodiscard]] bool opensMembers() const { return m_opensMembers; }
+
+    [[nodiscard]] std::optional<QString> focus() const;
+    [[nodiscard]] const std::optional<QString> &selectedID() const { return m_selectedID; }
+    [[nodiscard]] const std::optional<QString> &hoveredID() const { return m_hoveredID; }
+    [[nodiscard]] const std::optional<double> &selectedAngle() const { return m_selectedAngle; }
+    [[nodiscard]] bool isHighlighted(const QString &memberID) const;
+    // The name and amount in the hole of the ring.
+    [[nodiscard]] std::pair<QString, Decimal> centerContent() const;
+    // The largest used amount of the list (1 without members).
+    [[nodiscard]] Decimal largest() const;
+
+    void setHoveredID(std::optional<QString> id);
+    // What a click on the ring writes.
+    void setSelectedAngle(std::optional<double> value);
+    // A row's toggle.
+    void toggleSelection(const QString &memberID);
+    // "显示全部".
+    void showAll();
+    [[nodiscard]] QString rowTooltip(const MemberSpending &member) const;
+
+    [[nodiscard]] SpendingDonut *donut() const { return m_donut; }
+    [[nodiscard]] MemberSpendingList *list() const { return m_list; }
+    [[nodiscard]] TextLink *showAllLink() const { return m_showAll; }
+
+signals:
+    void openMember(const QString &memberID);
+
+private:
+    void focusChanged();
+
+    SpendingSummary m_summary;
+    bool m_opensMembers;
+    std::optional<double> m_selectedAngle;
+    std::optional<QString> m_selectedID;
+    std::optional<QString> m_hoveredID;
+    TextLink *m_showAll;
+    QStackedLayout *m_stack;
+    QWidget *m_empty;
+    QWidget *m_content;
+    SpendingDonut *m_donut;
+    MemberSpendingModel *m_model;
+    MemberSpendingList *m_list;
+};

@@ -1,0 +1,464 @@
+#include "../ui/UiTestSupport.h"
+#include "ledger/AllClaimsView.h"
+#include "ledger/ClaimLedgerScreen.h"
+#include "ledger/LedgerFilterControls.h"
+#include "ledger/LedgerWidgets.h"
+#include "ledger/MemberLedgerList.h"
+#include "ledger/MemberLedgerPage.h"
+#include "session/GuestWorkspace.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/SignedInWorkspace.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/Appearance.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/FilterDropdown.h"
+#include "ui/PageHeading.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SectionTabs.h"
+#include "ui/TextLink.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Decimal dec(const char *text)
+{
+    return Decimal::fromString(QByteArray(text)).value();
+}
+
+// A small workspace: the user administers two budgets (one in a group) and
+// not a third; three members with claims of every status.
+struct LedgerFixture {
+    std::unique_ptr<WorkspaceStore> store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+    PayeeProfile me = Fixtures::person(u"me"_s);
+    PayeeProfile amy = Fixtures::person(u"amy"_s);
+    PayeeProfile bob = Fixtures::person(u"bob"_s);
+    PayeeProfile cat = Fixtures::person(u"cat"_s);
+    Budget solo = Fixtures::budget(u"Travel"_s);
+    Budget batch = Fixtures::budget(u"Lab · March"_s);
+    Budget foreign = Fixtures::budget(u"Elsewhere"_s);
+
+    LedgerFixture()
+    {
+        amy.firstName = u"amy"_s;
+        amy.lastName = u"chan"_s;
+        bob.firstName = u"bob"_s;
+        bob.lastName = u"lee"_s;
+        cat.firstName = u"cat"_s;
+        cat.lastName = u"wong"_s;
+        for (Budget *budget : {&solo, &batch})
+            budget->administratorIDs = {me.accountID};
+        solo.memberIDs = {amy.accountID, bob.accountID};
+        batch.memberIDs = {amy.accountID, cat.accountID};
+        foreign.memberIDs = {amy.accountID};
+        BudgetGroup group;
+        group.name = u"Lab"_s;
+        group.budgetIDs = {batch.id};
+        WorkspaceRecordWriter(*store).setProfile(me);
+        WorkspaceRecordWriter(*store).setMembers({amy, bob, cat});
+        WorkspaceRecordWriter(*store).setBudgets({solo, batch, foreign});
+        WorkspaceRecordWriter(*store).setGroups({group});
+        WorkspaceRecordWriter(*store).setClaims({
+            claim(amy, solo, ClaimStatus::submitted, "100", u"Taxi"_s),
+            claim(amy, batch, ClaimStatus::approved, "250.5", u"Books"_s),
+            claim(bob, solo, ClaimStatus::rejected, "80", u"Lunch"_s),
+            claim(bob, solo, ClaimStatus::changesRequested, "40", u"Bus"_s),
+            claim(cat, batch, ClaimStatus::draft, "999", u"Draft"_s),
+            claim(amy, foreign, ClaimStatus::approved, "5000", u"Hidden"_s),
+        });
+    }
+
+    Claim claim(const PayeeProfile &payee, const Budget &budget, ClaimStatus status,
+                const char *amount, const QString &title)
+    {
+        Claim c = Fixtures::claim(payee, budget.id, status);
+        c.amount = dec(amount);
+        c.title = title;
+        c.submittedAt = Date(800000000 + claimsMade++ * 1000);
+        return c;
+    }
+    int claimsMade = 0;
+};
+
+// Types `text` into the field as a user would; an empty text presses the
+// field's clear button.
+void type(ClaimSearchField *field, const QString &text)
+{
+    if (text.isEmpty()) {
+        static_cast<QAbstractButton *>(field->clearButton())->click();
+        return;
+    }
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+} // namespace
+
+class TestClaimLedgerScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void allClaimsFilterCountsAndSummary();
+    void clearFiltersKeepsTheSort();
+    void emptyStates();
+    void memberModeHidesPayees();
+    void personClearedWhenTheScopeLosesThem();
+    void modelsPassTheTester();
+    void memberListFiguresAndOrder();
+    void noAdministeredBudgetShowsTheEmptyState();
+    void scopeNarrowsBothModes();
+    void jumpFromAnotherPageReturnsThere();
+    void jumpWhileCurrentReturnsToTheRoot();
+    void unknownMemberShowsNotFound();
+    void budgetLedgerBackKeepsTheTab();
+    void cloudWorkspaceListsTheBackendsClaims();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestClaimLedgerScreen::initTestCase()
+{
+    Animations::setReducedMotion(true);
+}
+
+void TestClaimLedgerScreen::init()
+{
+    QSettings().remove(ClaimLedgerScreen::scopeKey);
+}
+
+void TestClaimLedgerScreen::cleanup()
+{
+    Appearance::setOverride(std::nullopt);
+    QSettings().remove(ClaimLedgerScreen::scopeKey);
+}
+
+void TestClaimLedgerScreen::allClaimsFilterCountsAndSummary()
+{
+    LedgerFixture f;
+    AllClaimsView view(f.store.get(), std::nullopt, std::nullopt);
+    // Drafts and budgets the user does not administer never appear.
+    QCOMPARE(view.shownClaims().size(), 4);
+    QCOMPARE(view.statusTabTitles(), (QStringList{u"全部 4"_s, u"审核中 1"_s, u"待补件 1"_s,
+                                                  u"已通过 1"_s, u"未通过 1"_s}));
+    QCOMPARE(view.summaryText(), u"4 张，合计 HK$470.50"_s);
+    QVERIFY(!view.clearLink()->isVisibleTo(&view));
+
+    type(view.searchField(), u"amy"_s);
+    QCOMPARE(view.shownClaims().size(), 2);
+    QCOMPARE(view.statusTabTitles(),
+             (QStringList{u"全部 2"_s, u"审核中 1"_s, u"待补件"_s, u"已通过 1"_s, u"未通过"_s}));
+    QVERIFY(view.clearLink()->isVisibleTo(&view));
+
+    type(view.searchField(), u"HK$250"_s);
+    QCOMPARE(view.shownClaims().size(), 1);
+    QCOMPARE(view.shownClaims().first().title, u"Books"_s);
+
+    type(view.searchField(), QString());
+    view.statusTabs()->tabs().at(4)->click();
+    QCOMPARE(view.status(), LedgerStatusFilter::rejected);
+    QCOMPARE(view.shownClaims().size(), 1);
+    // The status tab's own titles still count every matching claim.
+    QCOMPARE(view.statusTabTitles().first(), u"全部 4"_s);
+}
+
+void TestClaimLedgerScreen::clearFiltersKeepsTheSort()
+{
+    LedgerFixture f;
+    AllClaimsView view(f.store.get(), std::nullopt, std::nullopt);
+    view.sortMenu()->choose(4);
+    QCOMPARE(view.sort(), ClaimLedgerSort::amountHighest);
+    QVERIFY(!view.clearLink()->isVisibleTo(&view));
+    QCOMPARE(view.shownClaims().first().title, u"Books"_s);
+    type(view.searchField(), u"zzz"_s);
+    QCOMPARE(view.emptyState()->title(), u"没有符合条件的报销单"_s);
+    QCOMPARE(view.summaryText(), u"0 张，合计 HK$0.00"_s);
+    view.clearLink()->click();
+    QCOMPARE(view.query(), ClaimQuery::starting(ClaimDateBasis::submission));
+    QCOMPARE(view.query().search, QString());
+    QCOMPARE(view.searchField()->text(), QString());
+    QCOMPARE(view.sort(), ClaimLedgerSort::amountHighest);
+    QCOMPARE(view.shownClaims().size(), 4);
+}
+
+void TestClaimLedgerScreen::emptyStates()
+{
+    LedgerFixture f;
+    AllClaimsView view(f.store.get(), QSet<QUuid>{}, std::nullopt);
+    QVERIFY(view.emptyState()->isVisibleTo(&view));
+    QCOMPARE(view.emptyState()->title(), u"还没有报销单"_s);
+    QCOMPARE(view.emptyState()->description(), u"成员提交的报销单会出现在这里。"_s);
+    QCOMPARE(view.summaryText(), u"0 张，合计 HK$0.00"_s);
+}
+
+void TestClaimLedgerScreen::memberModeHidesPayees()
+{
+    LedgerFixture f;
+    AllClaimsView view(f.store.get(), std::nullopt, u" Amy\n"_s);
+    QCOMPARE(view.personMenu(), nullptr);
+    QCOMPARE(view.shownClaims().size(), 2);
+}
+
+void TestClaimLedgerScreen::personClearedWhenTheScopeLosesThem()
+{
+    LedgerFixture f;
+    AllClaimsView view(f.store.get(), std::nullopt, std::nullopt);
+    ClaimQuery query = view.query();
+    query.person = u"bob"_s;
+    view.setQuery(query);
+    QCOMPARE(view.shownClaims().size(), 2);
+    view.setBudgetIDs(QSet<QUuid>{f.solo.id});
+    QCOMPARE(view.query().person, u"bob"_s);
+    view.setBudgetIDs(QSet<QUuid>{f.batch.id});
+    QCOMPARE(view.query().person, QString());
+    QCOMPARE(view.shownClaims().size(), 1);
+}
+
+void TestClaimLedgerScreen::modelsPassTheTester()
+{
+    LedgerFixture f;
+    AllClaimsView view(f.store.get(), std::nullopt, std::nullopt);
+    QAbstractItemModelTester claims(view.list()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    MemberLedgerList list(f.store.get(), std::nullopt);
+    QAbstractItemModelTester members(list.list()->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
+    type(view.searchField(), u"b"_s);
+    list.setSearch(u"b"_s);
+    WorkspaceRecordWriter(*f.store).setClaims({});
+}
+
+void TestClaimLedgerScreen::memberListFiguresAndOrder()
+{
+    LedgerFixture f;
+    MemberLedgerList list(f.store.get(), std::nullopt);
+    const auto &entries = list.entries();
+    QCOMPARE(entries.size(), 3);
+    // amy 100 + 250.5; bob only the sent-back 40 (rejected counts nothing);
+    // cat's draft counts nothing.
+    QCOMPARE(entries[0].member.username, u"amy"_s);
+    QCOMPARE(entries[0].used, dec("350.5"));
+    QCOMPARE(entries[0].count, 2);
+    QCOMPARE(entries[1].member.username, u"bob"_s);
+    QCOMPARE(entries[2].member.username, u"cat"_s);
+    QCOMPARE(list.list()->model()->index(2, 0).data(MemberLedgerModel::CountTextRole).toString(),
+             u"暂无报销单"_s);
+    list.setSort(MemberLedgerSort::name);
+    QCOMPARE(list.entries()[0].member.username, u"amy"_s);
+    list.setSearch(u"WON"_s);
+    QCOMPARE(list.entries().size(), 1);
+    list.setSearch(u"   "_s);
+    QCOMPARE(list.entries().size(), 3);
+    list.setSearch(u"nobody"_s);
+    QCOMPARE(list.emptyState()->title(), u"没有匹配的成员"_s);
+}
+
+void TestClaimLedgerScreen::noAdministeredBudgetShowsTheEmptyState()
+{
+    LedgerFixture f;
+    QList<Budget> budgets = f.store->budgets();
+    for (Budget &budget : budgets)
+        budget.administratorIDs.clear();
+    WorkspaceRecordWriter(*f.store).setBudgets(budgets);
+    ClaimLedgerScreen screen(f.store.get());
+    QCOMPARE(screen.viewTabs(), nullptr);
+    QCOMPARE(screen.scopePicker(), nullptr);
+    const auto empty = screen.findChildren<ContentUnavailableView *>();
+    QCOMPARE(empty.size(), 1);
+    QCOMPARE(empty.first()->title(), u"暂无我管理的预算"_s);
+}
+
+void TestClaimLedgerScreen::scopeNarrowsBothModes()
+{
+    LedgerFixture f;
+    QSettings().setValue(ClaimLedgerScreen::scopeKey,
+                         u"budget:"_s + f.batch.id.toString(QUuid::WithoutBraces).toUpper());
+    ClaimLedgerScreen screen(f.store.get());
+    QCOMPARE(screen.memberList()->entries().size(), 2);
+    screen.viewTabs()->tabs().at(1)->click();
+    QCOMPARE(screen.view(), LedgerView::claims);
+    QCOMPARE(screen.claimsView()->shownClaims().size(), 1);
+
+    // The same scope after the rights were lost shows everything.
+    QList<Budget> budgets = f.store->budgets();
+    budgets[1].administratorIDs.clear();
+    WorkspaceRecordWriter(*f.store).setBudgets(budgets);
+    ClaimLedgerScreen again(f.store.get());
+    QCOMPARE(again.memberList()->entries().size(), 2);
+    QCOMPARE(again.scope().kind(), BudgetScope::Kind::budget);
+}
+
+void TestClaimLedgerScreen::jumpFromAnotherPageReturnsThere()
+{
+    LedgerFixture f;
+    f.store->navigation().setCurrentPage(WorkspacePage::budgets);
+    f.store->navigation().setOpenDestination(WorkspacePage::budgets, f.solo.id);
+    f.store->navigation().openMemberLedger(u"AMY"_s, std::nullopt, false);
+    ClaimLedgerScreen screen(f.store.get());
+    screen.show();
+    QCOMPARE(f.store->navigation().ledgerMemberRequest(), std::nullopt);
+    QCOMPARE(f.store->navigation().ledgerOrigin(), std::nullopt);
+    QVERIFY(screen.destination());
+    QCOMPARE(screen.destination()->username, u"amy"_s);
+    QCOMPARE(screen.memberTab(), MemberLedgerTab::allowances);
+    auto *page = qobject_cast<MemberLedgerPage *>(screen.destinationPage());
+    QVERIFY(page);
+    auto *heading = page->findChild<PageHeading *>();
+    QCOMPARE(heading->arguments().backTitle, u"预算管理"_s);
+
+    f.store->navigation().setNavigationRequest(std::nullopt);
+    heading->backLink()->click();
+    QVERIFY(f.store->navigation().returnRequest());
+    QCOMPARE(f.store->navigation().returnRequest()->page, WorkspacePage::budgets);
+    QCOMPARE(f.store->navigation().returnRequest()->openID, f.solo.id);
+    QCOMPARE(f.store->navigation().navigationRequest(), WorkspacePage::budgets);
+}
+
+void TestClaimLedgerScreen::jumpWhileCurrentReturnsToTheRoot()
+{
+    LedgerFixture f;
+    f.store->navigation().setCurrentPage(WorkspacePage::claimLedger);
+    ClaimLedgerScreen screen(f.store.get());
+    screen.show();
+    screen.setView(LedgerView::claims);
+    f.store->navigation().openMemberLedger(u"bob"_s, QUuid::createUuid(), true);
+    QCOMPARE(f.store->navigation().ledgerMemberRequest(), std::nullopt);
+    QCOMPARE(screen.destination()->username, u"bob"_s);
+    auto *heading = screen.destinationPage()->findChild<PageHeading *>();
+    QCOMPARE(heading->arguments().backTitle, u"报销明细"_s);
+    heading->backLink()->click();
+    QCOMPARE(screen.destination(), std::nullopt);
+    QCOMPARE(screen.view(), LedgerView::claims);
+    QCOMPARE(f.store->navigation().returnRequest(), std::nullopt);
+
+    // The same member requested again opens on the allowances tab.
+    screen.openMember(u"bob"_s);
+    qobject_cast<MemberLedgerPage *>(screen.destinationPage())->tabs()->tabs().at(1)->click();
+    QCOMPARE(screen.memberTab(), MemberLedgerTab::claims);
+    f.store->navigation().openMemberLedger(u"bob"_s, std::nullopt, false);
+    QCOMPARE(screen.memberTab(), MemberLedgerTab::allowances);
+    QCOMPARE(qobject_cast<MemberLedgerPage *>(screen.destinationPage())->tab(),
+             MemberLedgerTab::allowances);
+}
+
+void TestClaimLedgerScreen::unknownMemberShowsNotFound()
+{
+    LedgerFixture f;
+    f.store->navigation().setCurrentPage(WorkspacePage::approvals);
+    f.store->navigation().openMemberLedger(u"ghost"_s, std::nullopt, false);
+    ClaimLedgerScreen screen(f.store.get());
+    screen.show();
+    QVERIFY(!screen.destinationPage()->findChildren<ContentUnavailableView *>().isEmpty());
+    auto *heading = screen.destinationPage()->findChild<PageHeading *>();
+    QCOMPARE(heading->arguments().backTitle, u"报销明细"_s);
+    heading->backLink()->click();
+    QCOMPARE(screen.destination(), std::nullopt);
+    QCOMPARE(f.store->navigation().returnRequest(), std::nullopt);
+    // A member opened from the list there returns to the list.
+    screen.openMember(u"amy"_s);
+    QCOMPARE(screen.origin(), std::nullopt);
+}
+
+void TestClaimLedgerScreen::budgetLedgerBackKeepsTheTab()
+{
+    LedgerFixture f;
+    ClaimLedgerScreen screen(f.store.get());
+    screen.show();
+    screen.openMember(u"amy"_s);
+    auto *page = qobject_cast<MemberLedgerPage *>(screen.destinationPage());
+    page->tabs()->tabs().at(2)->click();
+    screen.openMemberBudget(f.solo.id);
+    QVERIFY(qobject_cast<MemberBudgetLedger *>(screen.destinationPage()));
+    screen.showMemberPage();
+    QCOMPARE(qobject_cast<MemberLedgerPage *>(screen.destinationPage())->tab(),
+             MemberLedgerTab::payouts);
+    // A budget the user does not administer falls back to the member page.
+    screen.openMemberBudget(f.foreign.id);
+    QVERIFY(qobject_cast<MemberLedgerPage *>(screen.destinationPage()));
+    screen.memberPageBack();
+    QCOMPARE(screen.memberTab(), MemberLedgerTab::allowances);
+}
+
+void TestClaimLedgerScreen::cloudWorkspaceListsTheBackendsClaims()
+{
+    FakeBackend backend;
+    const auto admin = backend.addUser(u"amy"_s, u"password-1"_s);
+    const auto member = backend.addUser(u"bob"_s, u"password-2"_s);
+    Budget budget = Fixtures::budget(u"Cloud budget"_s);
+    budget.administratorIDs = {admin.accountID};
+    budget.memberIDs = {member.accountID};
+    PayeeProfile bob = Fixtures::person(u"bob"_s, member.accountID);
+    Claim claim = Fixtures::claim(bob, budget.id, ClaimStatus::submitted);
+    claim.submittedAt = Date(800000000);
+    backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+    backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
+    auto session =
+        TestSupport::openSignedInWorkspace(backend, u"amy"_s, TestSupport::SignInRequests::clear);
+    QVERIFY(session.store);
+    ClaimLedgerScreen screen(session.store.get());
+    QCOMPARE(screen.memberList()->entries().size(), 1);
+    QCOMPARE(screen.memberList()->entries().first().used, dec("123.4"));
+    screen.setView(LedgerView::claims);
+    QCOMPARE(screen.claimsView()->shownClaims().size(), 1);
+    QVERIFY(backend.requests().isEmpty());
+    if (!TestSupport::shotsFolder().isEmpty()) {
+        screen.resize(1000, 640);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        UiTest::saveShot(UiTest::grab(&screen), u"ClaimLedger-cloud-claims"_s);
+    }
+}
+
+void TestClaimLedgerScreen::screenshots_data()
+{
+    QTest::addColumn<Appearance::Scheme>("scheme");
+    QTest::newRow("light") << Appearance::Scheme::light;
+    QTest::newRow("dark") << Appearance::Scheme::dark;
+}
+
+void TestClaimLedgerScreen::screenshots()
+{
+    if (TestSupport::shotsFolder().isEmpty())
+        QSKIP("VESTRANO_TEST_SHOTS is not set");
+    QFETCH(Appearance::Scheme, scheme);
+    Appearance::setOverride(scheme);
+    const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+    WorkspaceStore store(newGuestWorkspaceFilePath(), true);
+    fillGuestStore(store);
+    UiTest::Stage stage;
+    stage.resize(1100, 900);
+    auto *screen = new ClaimLedgerScreen(&store, &stage);
+    screen->setGeometry(stage.rect());
+    stage.showActive();
+    QVERIFY(screen->memberList());
+    QVERIFY(!screen->memberList()->entries().isEmpty());
+    UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-members-"_s + suffix);
+    screen->setView(LedgerView::claims);
+    QVERIFY(!screen->claimsView()->shownClaims().isEmpty());
+    QTest::qWait(50);
+    UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-claims-"_s + suffix);
+    screen->openMember(screen->claimsView()->shownClaims().first().payee.username);
+    QTest::qWait(50);
+    UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-member-"_s + suffix);
+    auto *page = qobject_cast<MemberLedgerPage *>(screen->destinationPage());
+    QVERIFY(page);
+    page->tabs()->tabs().at(1)->click();
+    QTest::qWait(50);
+    UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-member-claims-"_s + suffix);
+}
+
+QTEST_MAIN(TestClaimLedgerScreen)
+#include "tst_ClaimLedgerScreen.moc"

@@ -1,0 +1,268 @@
+#include "../ui/UiTestSupport.h"
+#include "ledger/LedgerAllowanceSummary.h"
+#include "ledger/MemberSpendingChart.h"
+#include "ledger/SpendingPanels.h"
+#include "model/Formatters.h"
+#include "session/GuestWorkspace.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/Appearance.h"
+#include "ui/Headings.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/TextLink.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QUuid budgetID = QUuid::createUuid();
+
+Claim spend(const QString &username, int amount, ClaimStatus status = ClaimStatus::approved)
+{
+    Claim claim = Fixtures::claim(Fixtures::person(username), budgetID, status);
+    claim.amount = Decimal(amount);
+    claim.payee.firstName = username;
+    claim.payee.lastName.clear();
+    return claim;
+}
+
+// The point of the donut's ring at `fraction` of the way round, clockwise
+// from twelve o'clock.
+QPoint ringPoint(const SpendingDonut *donut, double fraction)
+{
+    const double r = std::min(donut->width(), donut->height()) / 2.0 * 0.85;
+    const double angle = fraction * 2 * std::numbers::pi;
+    return QPoint(int(donut->width() / 2.0 + r * std::sin(angle)),
+                  int(donut->height() / 2.0 - r * std::cos(angle)));
+}
+
+} // namespace
+
+class TestSpendingCharts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setReducedMotion(true); }
+    void cleanup() { Appearance::setOverride(std::nullopt); }
+    void ringMapsAnglesToSlices();
+    void hoverAndSelection();
+    void othersFocus();
+    void summaryChangeClearsAGoneSelection();
+    void usageBarStatus_data();
+    void usageBarStatus();
+    void limitsPanel();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestSpendingCharts::ringMapsAnglesToSlices()
+{
+    MemberSpendingChart chart(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 50)}, {budgetID}), true);
+    const SpendingDonut *donut = chart.donut();
+    // Twelve o'clock is the start of the first slice; two thirds round is
+    // exactly the boundary, which belongs to the second.
+    QCOMPARE(donut->valueAtAngle(0), 0.0);
+    QCOMPARE(
+        sliceMemberID(donut->valueAtAngle(2 * std::numbers::pi * 2 / 3), chart.summary().members),
+        u"bob"_s);
+    QCOMPARE(donut->valueAt(QPointF(donut->width() / 2.0, donut->height() / 2.0)), std::nullopt);
+    QCOMPARE(donut->valueAt(QPointF(0, 0)), std::nullopt);
+    QVERIFY(donut->valueAt(ringPoint(donut, 0.25)));
+}
+
+void TestSpendingCharts::hoverAndSelection()
+{
+    MemberSpendingChart chart(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 50, ClaimStatus::submitted)},
+                               {budgetID}),
+        true);
+    chart.resize(700, 320);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(chart.centerContent().first, u"已使用"_s);
+    QCOMPARE(chart.centerContent().second, Decimal(150));
+    QVERIFY(!chart.showAllLink()->isVisibleTo(&chart));
+
+    QTest::mouseMove(chart.donut(), ringPoint(chart.donut(), 0.9));
+    QCOMPARE(chart.hoveredID(), u"bob"_s);
+    QCOMPARE(chart.centerContent().second, Decimal(50));
+    QVERIFY(!chart.isHighlighted(u"amy"_s));
+    QTest::mouseMove(chart.donut(),
+                     QPoint(chart.donut()->width() / 2, chart.donut()->height() / 2));
+    QCOMPARE(chart.hoveredID(), std::nullopt);
+
+    chart.toggleSelection(u"amy"_s);
+    QCOMPARE(chart.selectedID(), u"amy"_s);
+    QVERIFY(chart.showAllLink()->isVisibleTo(&chart));
+    chart.setHoveredID(u"bob"_s);
+    QCOMPARE(chart.focus(), u"bob"_s);
+    chart.setHoveredID(std::nullopt);
+    chart.toggleSelection(u"amy"_s);
+    QCOMPARE(chart.selectedID(), std::nullopt);
+
+    QTest::mouseClick(chart.donut(), Qt::LeftButton, {}, ringPoint(chart.donut(), 0.1));
+    QCOMPARE(chart.selectedID(), u"amy"_s);
+    QTest::mouseClick(chart.donut(), Qt::LeftButton, {}, ringPoint(chart.donut(), 0.2));
+    QCOMPARE(chart.selectedID(), u"amy"_s);
+    chart.showAllLink()->click();
+    QCOMPARE(chart.selectedID(), std::nullopt);
+    QCOMPARE(chart.selectedAngle(), std::nullopt);
+
+    const MemberSpending &bob = chart.summary().members.at(1);
+    QCOMPARE(chart.rowTooltip(bob), u"Bob：已通过 HK$0.00，审核中/待补件 HK$50.00"_s);
+    QCOMPARE(chart.rowTooltip(chart.summary().members.at(0)), u"Amy：已通过 HK$100.00"_s);
+}
+
+void TestSpendingCharts::othersFocus()
+{
+    QList<Claim> claims;
+    for (int i = 0; i < 9; ++i)
+        claims.append(spend(u"m%1"_s.arg(i), 100 - i));
+    MemberSpendingChart chart(SpendingSummary::build(claims, {budgetID}), false);
+    chart.setHoveredID(othersMemberID);
+    QCOMPARE(chart.centerContent().first, u"其他 2 人"_s);
+    QCOMPARE(chart.centerContent().second, Decimal(93 + 92));
+    QVERIFY(chart.isHighlighted(u"m8"_s));
+    QVERIFY(!chart.isHighlighted(u"m0"_s));
+    QVERIFY(chart.isHighlighted(u"stranger"_s));
+}
+
+void TestSpendingCharts::summaryChangeClearsAGoneSelection()
+{
+    MemberSpendingChart chart(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 50)}, {budgetID}), true);
+    chart.toggleSelection(u"bob"_s);
+    chart.setHoveredID(u"amy"_s);
+    // Members changed, total equal: nothing is cleared.
+    chart.setSummary(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"cat"_s, 50)}, {budgetID}));
+    QCOMPARE(chart.selectedID(), u"bob"_s);
+    QCOMPARE(chart.hoveredID(), u"amy"_s);
+    chart.setSummary(SpendingSummary::build({spend(u"amy"_s, 120)}, {budgetID}));
+    QCOMPARE(chart.selectedID(), std::nullopt);
+    QCOMPARE(chart.hoveredID(), std::nullopt);
+
+    chart.toggleSelection(othersMemberID);
+    chart.setSummary(SpendingSummary::build({spend(u"amy"_s, 130)}, {budgetID}));
+    QCOMPARE(chart.selectedID(), othersMemberID);
+    QCOMPARE(chart.centerContent().first, u"其他 0 人"_s);
+    QCOMPARE(chart.centerContent().second, Decimal(0));
+}
+
+void TestSpendingCharts::usageBarStatus_data()
+{
+    QTest::addColumn<int>("approved");
+    QTest::addColumn<int>("waiting");
+    // -1: no total.
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no total") << 10 << 5 << -1 << u"未设总额"_s;
+    QTest::newRow("exactly used up") << 60 << 40 << 100 << u"剩余 HK$0.00"_s;
+    QTest::newRow("over") << 90 << 40 << 100 << u"超出 HK$30.00"_s;
+    QTest::newRow("a zero total") << 0 << 0 << 0 << u"剩余 HK$0.00"_s;
+}
+
+void TestSpendingCharts::usageBarStatus()
+{
+    QFETCH(int, approved);
+    QFETCH(int, waiting);
+    QFETCH(int, total);
+    QFETCH(QString, status);
+    BudgetUsageBar bar(Decimal(approved), Decimal(waiting),
+                       total < 0 ? std::nullopt : std::optional(Decimal(total)), false);
+    QCOMPARE(bar.usedText(), formatHKD(Decimal(approved + waiting)));
+    QCOMPARE(bar.statusText(), status);
+    bar.resize(400, 120);
+    // A zero limit paints without dividing by zero.
+    QVERIFY(!UiTest::grab(&bar).isNull());
+}
+
+void TestSpendingCharts::limitsPanel()
+{
+    WorkspaceStore store(std::nullopt, true);
+    PayeeProfile amy = Fixtures::person(u"amy"_s);
+    WorkspaceRecordWriter(store).setMembers({amy});
+    WorkspaceRecordWriter(store).setClaims({spend(u"amy"_s, 30)});
+    const SpendingSummary summary = SpendingSummary::build(store.claims(), {budgetID});
+    MemberLimitsPanel none(&store, summary, {budgetID}, {});
+    QCOMPARE(none.entryCount(), 0);
+    QVERIFY(none.isHidden());
+
+    store.navigation().setCurrentPage(WorkspacePage::budgets);
+    MemberLimitsPanel panel(&store, summary, {budgetID},
+                            {{u"amy"_s, Decimal(100)}, {u"ghost"_s, Decimal(0)}});
+    QCOMPARE(panel.entryCount(), 2);
+    const auto summaries = panel.findChildren<LedgerAllowanceSummary *>();
+    QCOMPARE(summaries.size(), 2);
+    QCOMPARE(summaries[0]->tintColor(), memberColorPalette()[0]);
+    QCOMPARE(summaries[0]->statusText(), u"剩余 HK$70.00"_s);
+    QCOMPARE(summaries[1]->tintColor(), othersMemberColor());
+    QCOMPARE(panel.findChildren<InteractiveSurface *>().size(), 1);
+    panel.findChildren<InteractiveSurface *>().first()->click();
+    QCOMPARE(store.navigation().ledgerMemberRequest(), u"amy"_s);
+    QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::claimLedger);
+    QCOMPARE(store.navigation().ledgerOrigin()->page, WorkspacePage::budgets);
+}
+
+void TestSpendingCharts::screenshots_data()
+{
+    QTest::addColumn<Appearance::Scheme>("scheme");
+    QTest::newRow("light") << Appearance::Scheme::light;
+    QTest::newRow("dark") << Appearance::Scheme::dark;
+}
+
+void TestSpendingCharts::screenshots()
+{
+    if (TestSupport::shotsFolder().isEmpty())
+        QSKIP("VESTRANO_TEST_SHOTS is not set");
+    QFETCH(Appearance::Scheme, scheme);
+    Appearance::setOverride(scheme);
+    const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+    WorkspaceStore store(newGuestWorkspaceFilePath(), true);
+    fillGuestStore(store);
+    QSet<QUuid> ids;
+    for (const Budget &budget : store.budgets())
+        ids.insert(budget.id);
+    QList<Claim> claims = store.claims();
+    for (int i = 0; i < 9; ++i)
+        claims.append(spend(u"extra%1"_s.arg(i), 20 + i * 7,
+                            i % 3 ? ClaimStatus::approved : ClaimStatus::submitted));
+    for (Claim &claim : claims) {
+        if (claim.budgetID == budgetID)
+            claim.budgetID = store.budgets().first().id;
+    }
+    const SpendingSummary summary = SpendingSummary::build(claims, ids);
+    UiTest::Stage stage;
+    stage.resize(900, 820);
+    auto *layout = new QVBoxLayout(&stage);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(24);
+    layout->addWidget(new BudgetUsageBar(store.approvedTotal(ids), store.pendingSummary(ids).total,
+                                         Decimal(20000), false));
+    auto *chart = new MemberSpendingChart(summary, true);
+    layout->addWidget(chart);
+    QList<MemberLimitLine> limits;
+    for (const MemberSpending &member : summary.members.mid(0, 2))
+        limits.append({member.id, Decimal(500)});
+    layout->addWidget(new MemberLimitsPanel(&store, summary, ids, limits));
+    layout->addStretch();
+    stage.showActive();
+    chart->setHoveredID(summary.members.first().id);
+    UiTest::saveShot(UiTest::grab(&stage), u"SpendingCharts-"_s + suffix);
+    chart->setHoveredID(std::nullopt);
+    MemberSpendingChart empty(SpendingSummary{}, false);
+    empty.resize(700, 260);
+    UiTest::saveShot(UiTest::grab(&empty), u"SpendingChart-empty-"_s + suffix);
+}
+
+QTEST_MAIN(TestSpendingCharts)
+#include "tst_SpendingCharts.moc"
