@@ -430,8 +430,15 @@ ClaimListView::ClaimListView(QWidget *parent)
     setAutoFillBackground(false);
     setResizeMode(QListView::Adjust);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit openClaimRequested(index.data(ClaimListModel::ClaimIDRole).toUuid());
+        if (!index.isValid() || !m_model)
+            return;
+        // A click on the toggle or beside the row's surface opens nothing.
+        const ClaimRowContent &content = m_model->contentAt(index.row());
+        const ClaimRowDelegate::Layout layout =
+            ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value());
+        if (!layout.surface.contains(m_lastRelease))
+            return;
+        emit openClaimRequested(content.claimID);
     });
     connect(m_delegate, &ClaimRowDelegate::toggleRequested, this, &ClaimListView::toggleRequested);
 }
@@ -454,6 +461,12 @@ void ClaimListView::activateRow(int row)
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
     emit openClaimRequested(m_model->contentAt(row).claimID);
+}
+
+void ClaimListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_lastRelease = event->position();
+    QListView::mouseReleaseEvent(event);
 }
 
 void ClaimListView::keyPressEvent(QKeyEvent *event)

@@ -119,8 +119,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     ClaimListModel *m_model = nullptr;
+    QPointF m_lastRelease;
     ClaimRowDelegate *m_delegate;
 };

@@ -1,3 +1,6 @@
+// qpdf's headers warn unless told that no legacy PointerHolder use remains.
+#define POINTERHOLDER_TRANSITION 4
+
 #include "claims/AttachmentPreview.h"
 #include "claims/DocumentCanvases.h"
 #include "claims/ExportDocument.h"

@@ -399,17 +399,19 @@ private slots:
         useProfile(m_reviewer);
         const Claim claim = claimOf(m_member, ClaimStatus::approved);
         m_store->setClaims({claim});
-        ReasonDecisionSheet sheet(m_store.get(), claim, ReasonDecision::sendBack);
-        sheet.setNote(u"  \n "_s);
-        sheet.confirm();
-        QCOMPARE(sheet.error(), u"请填写退回原因。"_s);
-        QCOMPARE(sheet.reasonField()->error(), std::optional(u"请填写退回原因。"_s));
-        QVERIFY(!sheet.isBusy());
+        // The sheet deletes itself once it has closed.
+        QPointer<ReasonDecisionSheet> sheet =
+            new ReasonDecisionSheet(m_store.get(), claim, ReasonDecision::sendBack);
+        sheet->setNote(u"  \n "_s);
+        sheet->confirm();
+        QCOMPARE(sheet->error(), u"请填写退回原因。"_s);
+        QCOMPARE(sheet->reasonField()->error(), std::optional(u"请填写退回原因。"_s));
+        QVERIFY(!sheet->isBusy());
         QCOMPARE(m_store->saveRevision(), 0);
 
-        sheet.setNote(u"  Asked upstream"_s);
-        QSignalSpy decided(&sheet, &ReasonDecisionSheet::decided);
-        sheet.confirm();
+        sheet->setNote(u"  Asked upstream"_s);
+        QSignalSpy decided(sheet.data(), &ReasonDecisionSheet::decided);
+        sheet->confirm();
         QTRY_COMPARE(decided.count(), 1);
         QCOMPARE(m_store->claims().first().status, ClaimStatus::changesRequested);
         QCOMPARE(m_store->claims().first().reviewNote, u"Asked upstream"_s);

@@ -103,7 +103,7 @@ private slots:
             badge.resize(badge.sizeHint());
             QImage image(badge.size(), QImage::Format_ARGB32);
             image.fill(Qt::transparent);
-            badge.render(&image);
+            badge.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             const QColor fill = image.pixelColor(3, badge.height() / 2);
             const QColor expected = Palette::color(role, scheme);
             QVERIFY2(std::abs(fill.alphaF() - 0.12) < 0.02, qPrintable(UiTest::describe(fill)));
