@@ -1,6 +1,7 @@
 #include "claims/DocumentCanvases.h"
 
 #include "claims/LoadedAttachment.h"
+#include "ui/Appearance.h"
 #include "ui/Palette.h"
 
 #include <QNativeGestureEvent>
@@ -33,6 +34,14 @@ PdfDocumentCanvas::PdfDocumentCanvas(std::shared_ptr<OpenedPdf> pdf, QWidget *pa
     if (m_pdf)
         m_view->setDocument(m_pdf->document());
     m_view->pageNavigator()->jump(0, QPointF(), 0);
+    // The pages sit on the page background of the appearance in effect.
+    auto applyBackground = [this] {
+        QPalette palette = m_view->palette();
+        palette.setColor(QPalette::Dark, Palette::background());
+        m_view->setPalette(palette);
+    };
+    applyBackground();
+    connect(Appearance::instance(), &Appearance::changed, this, applyBackground);
 }
 
 bool PdfDocumentCanvas::isFitting() const

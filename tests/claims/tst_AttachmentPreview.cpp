@@ -215,10 +215,25 @@ private slots:
     void signedInAttachmentWithoutBytesOrKey()
     {
         FakeBackend backend;
-        backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        // A claim of Alice's whose file is kept on the backend.
+        const QByteArray stored = pngOf(picture(12, 10));
+        backend.putFile(u"files/receipt.png"_s, stored);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.memberIDs = {alice.accountID};
+        const ClaimAttachment remote =
+            attachmentOf(u"receipt.png"_s, QByteArray(), u"files/receipt.png"_s);
+        const Claim claim = Fixtures::claim(Fixtures::person(u"alice"_s, alice.accountID),
+                                            budget.id, ClaimStatus::submitted, {remote});
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
         auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
                                                            TestSupport::SignInRequests::clear);
         QVERIFY(signedIn.store);
+        const LoadedAttachment downloaded = loadedFrom(remote, signedIn.api);
+        QVERIFY(downloaded.error.isEmpty());
+        QCOMPARE(downloaded.data, stored);
+        QCOMPARE(downloaded.image.size(), QSize(12, 10));
         const LoadedAttachment missing =
             loadedFrom(attachmentOf(u"x.pdf"_s, QByteArray()), signedIn.api);
         QCOMPARE(missing.error, u"此附件没有可用的存储引用。"_s);

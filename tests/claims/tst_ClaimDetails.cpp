@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/CloudAPIEnvironment.h"
 #include "ui/ContentUnavailableView.h"
@@ -426,6 +427,33 @@ private slots:
         ReasonDecisionSheet sheet(m_store.get(), claim, ReasonDecision::reject);
         QVERIFY(UiTest::findByAccessibleName(&sheet, u"拒绝原因"_s));
         QCOMPARE(sheet.footer()->confirmButton()->text(), u"拒绝"_s);
+    }
+
+    void reviewControlsNeedANoteToSendBackOrReject()
+    {
+        const Claim submitted = claimOf(m_member, ClaimStatus::submitted);
+        ClaimReviewControls controls(submitted, u" \n "_s, false);
+        QVERIFY(!controls.sendBackButton()->isEnabled());
+        QVERIFY(!controls.rejectButton()->isEnabled());
+        QVERIFY(controls.approveButton()->isEnabled());
+        QSignalSpy decisions(&controls, &ClaimReviewControls::decisionRequested);
+        controls.setNote(u"Missing receipt"_s);
+        QVERIFY(controls.sendBackButton()->isEnabled());
+        controls.sendBackButton()->click();
+        QCOMPARE(decisions.count(), 1);
+        QCOMPARE(decisions.at(0).at(0).value<ClaimStatus>(), ClaimStatus::changesRequested);
+        QCOMPARE(ClaimReviewControls(submitted, QString(), true).approveButton()->text(),
+                 u"通过并下一张"_s);
+
+        // Each set of controls shows nothing for a claim in another state.
+        QVERIFY(!ClaimReviewControls(claimOf(m_member, ClaimStatus::approved), QString(), false)
+                     .noteField());
+        QVERIFY(!ChangesRequestedControls(submitted, QString(), std::nullopt).noteField());
+        Claim sentBack = claimOf(m_member, ClaimStatus::changesRequested);
+        ChangesRequestedControls waiting(sentBack, QString(), reportedBlocker);
+        QVERIFY(!waiting.editButton()->isEnabled());
+        QVERIFY(!waiting.rejectButton()->isEnabled());
+        QVERIFY(waiting.approveButton()->isEnabled());
     }
 
     void panelsTexts()
