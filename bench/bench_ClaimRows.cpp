@@ -1,6 +1,7 @@
 #include "WorkspaceGenerator.h"
 #include "claims/ClaimListModel.h"
 #include "claims/ClaimRowDelegate.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QApplication>
@@ -15,10 +16,10 @@ std::unique_ptr<WorkspaceStore> largeStore()
 {
     static const WorkspaceSnapshot snapshot = generateWorkspace();
     auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-    store->setProfile(snapshot.profile);
-    store->setBudgets(snapshot.budgets);
-    store->setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
-    store->setClaims(snapshot.claims);
+    WorkspaceRecordWriter(*store).setProfile(snapshot.profile);
+    WorkspaceRecordWriter(*store).setBudgets(snapshot.budgets);
+    WorkspaceRecordWriter(*store).setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
+    WorkspaceRecordWriter(*store).setClaims(snapshot.claims);
     return store;
 }
 

@@ -288,7 +288,7 @@ void ClaimDetailPanels::openClaimantLedger()
     if (m_arguments.leaving)
         m_arguments.leaving();
     if (store)
-        store->openMemberLedger(username, claimID, inSheet);
+        store->navigation().openMemberLedger(username, claimID, inSheet);
 }
 
 MemberBudgetUsage::MemberBudgetUsage(WorkspaceStore *store, const Claim &claim, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "claims/ClaimAllowance.h"
 #include "model/Formatters.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 #include "support/WorkspaceFixtures.h"
@@ -57,8 +58,8 @@ private slots:
         m_budget.memberIDs = {m_member.accountID};
         m_budget.memberLimits = {Fixtures::memberLimit(u"member"_s, 800)};
         m_store = m_file->openGuestStore();
-        m_store->setProfile(m_member);
-        m_store->setBudgets({m_budget});
+        WorkspaceRecordWriter(*m_store).setProfile(m_member);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_budget});
     }
 
     void cleanup()
@@ -218,7 +219,7 @@ private slots:
         const Claim approved = claimOf(ClaimStatus::approved, "300", m_budget);
         const Claim inReview = claimOf(ClaimStatus::submitted, "100", m_budget);
         const Claim draft = claimOf(ClaimStatus::draft, "999", m_budget);
-        m_store->setClaims({approved, inReview, draft});
+        WorkspaceRecordWriter(*m_store).setClaims({approved, inReview, draft});
 
         AllowanceFigures figures =
             AllowanceFigures::of(*m_store, m_budget, std::nullopt, std::nullopt, false);
@@ -248,17 +249,18 @@ private slots:
         group.name = u"Software"_s;
         group.budgetIDs = {m_budget.id, second.id};
         group.total = dec("5000");
-        m_store->setBudgets({m_budget, second});
-        m_store->setClaims({claimOf(ClaimStatus::approved, "200", second),
-                            claimOf(ClaimStatus::submitted, "70", m_budget)});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_budget, second});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {claimOf(ClaimStatus::approved, "200", second),
+             claimOf(ClaimStatus::submitted, "70", m_budget)});
 
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
         QVERIFY(!AllowanceFigures::of(*m_store, m_budget, u"member"_s, std::nullopt, false).group);
 
         MemberLimit unassigned = Fixtures::memberLimit(u"member"_s, 900);
         unassigned.isAssigned = false;
         group.memberLimits = {unassigned};
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
         auto figures = AllowanceFigures::of(*m_store, m_budget, u"member"_s, std::nullopt, false);
         QVERIFY(figures.group);
         QCOMPARE(figures.group->limit, dec("0"));
@@ -268,7 +270,7 @@ private slots:
         MemberLimit unlimited = Fixtures::memberLimit(u"member"_s, 0);
         unlimited.isUnlimited = true;
         group.memberLimits = {unlimited};
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
         QVERIFY(!AllowanceFigures::of(*m_store, m_budget, u"member"_s, std::nullopt, false).group);
     }
 
@@ -277,7 +279,8 @@ private slots:
         MemberAllowances view(m_store.get(), {m_budget, std::nullopt, std::nullopt, dec("50"),
                                               u"本次"_s, false, true, false});
         QCOMPARE(view.figures().ownApproved, dec("0"));
-        m_store->setClaims({claimOf(ClaimStatus::approved, "300", m_budget)});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {claimOf(ClaimStatus::approved, "300", m_budget)});
         QCOMPARE(view.figures().ownApproved, dec("300"));
         QCOMPARE(view.bars()->bars().size(), 1);
         QCOMPARE(view.bars()->bars().first()->statusText().text,

@@ -5,6 +5,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -85,7 +86,10 @@ class TestClaimDetails : public QObject {
         return claim;
     }
 
-    void useProfile(const PayeeProfile &profile) { m_store->setProfile(profile); }
+    void useProfile(const PayeeProfile &profile)
+    {
+        WorkspaceRecordWriter(*m_store).setProfile(profile);
+    }
 
 private slots:
     void initTestCase() { TestSupport::useOwnSettings(u"tst_ClaimDetails"_s); }
@@ -105,8 +109,8 @@ private slots:
         m_budget.memberIDs = {m_member.accountID};
         m_budget.memberLimits = {Fixtures::memberLimit(u"member"_s, 800)};
         m_store = m_file->openGuestStore();
-        m_store->setProfile(m_member);
-        m_store->setBudgets({m_budget});
+        WorkspaceRecordWriter(*m_store).setProfile(m_member);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_budget});
     }
 
     void cleanup()
@@ -182,10 +186,11 @@ private slots:
             budget.transferredToPayoutAt = Date(849000000);
         if (!administers)
             budget.administratorIDs.clear();
-        m_store->setBudgets(batch == u"deleted"_s ? QList<Budget>{} : QList<Budget>{budget});
+        WorkspaceRecordWriter(*m_store).setBudgets(batch == u"deleted"_s ? QList<Budget>{}
+                                                                         : QList<Budget>{budget});
         useProfile(isAdmin ? m_reviewer : m_member);
         const Claim claim = claimOf(m_member, status);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
 
         const ClaimDetailsOptions options{isAdmin, readOnly, false};
         const QList<ClaimDetailsAction> actions =
@@ -210,7 +215,7 @@ private slots:
     {
         useProfile(m_reviewer);
         const Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         QCOMPARE(describeActions(claimDetailsActions(*m_store, claim, {true, false, false}, true)),
                  u"!拒绝 !通过 | !修改单据 关闭"_s);
     }
@@ -227,27 +232,27 @@ private slots:
     void withdrawalWarnsOncePastTheEnd()
     {
         const Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         const QString open = u"撤回后报销单变回草稿，可以修改后重新提交；占用的额度会释放。"_s;
         const QString late =
             u"已过提交截止时间。撤回后报销单变回草稿，将无法再次提交；占用的额度会释放。"_s;
         QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), open);
         Budget ended = m_budget;
         ended.endedEarlyAt = Date(849000000);
-        m_store->setBudgets({ended});
+        WorkspaceRecordWriter(*m_store).setBudgets({ended});
         QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), late);
         Budget past = m_budget;
         past.deadline = Date(849999999);
-        m_store->setBudgets({past});
+        WorkspaceRecordWriter(*m_store).setBudgets({past});
         QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), late);
-        m_store->setBudgets({});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
         QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), open);
     }
 
     void withdrawingKeepsTheSheetOpenOnTheDraft()
     {
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
         window.showActive();
         QPointer<ClaimDetails> details =
@@ -265,7 +270,7 @@ private slots:
     void deletingClosesBothSheets()
     {
         const Claim claim = claimOf(m_member, ClaimStatus::draft);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
         window.showActive();
         QPointer<ClaimDetails> details =
@@ -282,9 +287,9 @@ private slots:
     {
         Budget reported = m_budget;
         reported.report = BatchReport();
-        m_store->setBudgets({reported});
+        WorkspaceRecordWriter(*m_store).setBudgets({reported});
         const Claim claim = claimOf(m_member, ClaimStatus::approved);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         ClaimDetails details(m_store.get(), claim.id, {});
         QVERIFY(!details.actionButton(u"删除报销单"_s)->isEnabled());
         QCOMPARE(TestSupport::await(details.deleteTask()), std::optional(reportedBlocker));
@@ -310,7 +315,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, role);
         const Claim claim = claimOf(m_member, status);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         ClaimDetails details(m_store.get(), claim.id, {});
         QSignalSpy requested(&details, &ClaimDetails::composerRequested);
         details.actionButton(button)->click();
@@ -328,13 +333,13 @@ private slots:
         transferred.transferredToPayoutAt = Date(849000000);
         Budget other = Fixtures::budget(u"Travel"_s);
         other.transferredToPayoutAt = Date(849000000);
-        m_store->setBudgets({transferred, other});
+        WorkspaceRecordWriter(*m_store).setBudgets({transferred, other});
         const Claim one = claimOf(m_member, ClaimStatus::submitted);
         Claim two = claimOf(m_member, ClaimStatus::submitted);
         two.budgetID = other.id;
         Claim open = claimOf(m_member, ClaimStatus::submitted);
         open.budgetID = QUuid::createUuid();
-        m_store->setClaims({one, two, open});
+        WorkspaceRecordWriter(*m_store).setClaims({one, two, open});
         QCOMPARE(payoutApprovalNotice(*m_store, {open.id}), std::nullopt);
         QCOMPARE(payoutApprovalNotice(*m_store, {one.id}),
                  std::optional(u"Software · March 已转入待发放。通过后，这张报销单的 "_s +
@@ -350,10 +355,10 @@ private slots:
     {
         Budget transferred = m_budget;
         transferred.transferredToPayoutAt = Date(849000000);
-        m_store->setBudgets({transferred});
+        WorkspaceRecordWriter(*m_store).setBudgets({transferred});
         useProfile(m_reviewer);
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
         window.showActive();
         QPointer<ClaimDetails> details =
@@ -381,10 +386,10 @@ private slots:
     {
         Budget foreign = m_budget;
         foreign.administratorIDs.clear();
-        m_store->setBudgets({foreign});
+        WorkspaceRecordWriter(*m_store).setBudgets({foreign});
         useProfile(m_reviewer);
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         ClaimDetails details(m_store.get(), claim.id, {true, false, false});
         QVERIFY(details.reviewControls());
         details.setNote(u"keep me"_s);
@@ -399,7 +404,7 @@ private slots:
     {
         useProfile(m_reviewer);
         const Claim claim = claimOf(m_member, ClaimStatus::approved);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         // The sheet deletes itself once it has closed.
         QPointer<ReasonDecisionSheet> sheet =
             new ReasonDecisionSheet(m_store.get(), claim, ReasonDecision::sendBack);
@@ -490,17 +495,17 @@ private slots:
     {
         useProfile(m_reviewer);
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
-        m_store->setClaims({claim});
-        m_store->setCurrentPage(WorkspacePage::approvals);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        m_store->navigation().setCurrentPage(WorkspacePage::approvals);
         bool left = false;
         ClaimDetailPanels panels(
             {m_store.get(), claim, true, false, std::nullopt, [&left] { left = true; }, {}});
         panels.openClaimantLedger();
         QVERIFY(left);
-        QCOMPARE(m_store->ledgerMemberRequest(), std::optional(u"member"_s));
-        QVERIFY(m_store->ledgerOrigin());
-        QCOMPARE(m_store->ledgerOrigin()->claimID, std::optional(claim.id));
-        QVERIFY(m_store->ledgerOrigin()->inSheet);
+        QCOMPARE(m_store->navigation().ledgerMemberRequest(), std::optional(u"member"_s));
+        QVERIFY(m_store->navigation().ledgerOrigin());
+        QCOMPARE(m_store->navigation().ledgerOrigin()->claimID, std::optional(claim.id));
+        QVERIFY(m_store->navigation().ledgerOrigin()->inSheet);
     }
 
     void racingReviewerIsShownAsAFailure()
@@ -556,7 +561,7 @@ private slots:
         sentBack.id = QUuid::createUuid();
         sentBack.status = ClaimStatus::changesRequested;
         sentBack.reviewNote = u"Please add the credit card statement."_s;
-        m_store->setClaims({submitted, sentBack});
+        WorkspaceRecordWriter(*m_store).setClaims({submitted, sentBack});
         const struct {
             QString name;
             PayeeProfile viewer;

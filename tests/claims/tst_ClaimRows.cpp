@@ -6,6 +6,7 @@
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 #include "support/WorkspaceFixtures.h"
@@ -62,9 +63,9 @@ private slots:
         m_group.name = u"Travel"_s;
         m_group.budgetIDs = {m_batch.id};
         m_store = m_file->openGuestStore();
-        m_store->setProfile(m_member);
-        m_store->setBudgets({m_plain, m_batch});
-        m_store->setGroups({m_group});
+        WorkspaceRecordWriter(*m_store).setProfile(m_member);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_plain, m_batch});
+        WorkspaceRecordWriter(*m_store).setGroups({m_group});
     }
 
     void cleanup()
@@ -187,8 +188,8 @@ private slots:
     {
         Budget strayInGroup = Fixtures::budget(u"Conference"_s);
         m_group.budgetIDs.append(strayInGroup.id);
-        m_store->setBudgets({m_plain, m_batch, strayInGroup});
-        m_store->setGroups({m_group});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_plain, m_batch, strayInGroup});
+        WorkspaceRecordWriter(*m_store).setGroups({m_group});
         const Claim inBatch = claimIn(m_batch, ClaimStatus::submitted);
         const Claim inStray = claimIn(strayInGroup, ClaimStatus::submitted);
         const Claim inPlain = claimIn(m_plain, ClaimStatus::submitted);
@@ -226,7 +227,7 @@ private slots:
         model.setQuery([](const WorkspaceStore &store) { return store.claims(); });
         QCOMPARE(model.rowCount(), 0);
         const Claim claim = claimIn(m_plain, ClaimStatus::submitted);
-        m_store->setClaims({claim});
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.index(0).data(ClaimListModel::ClaimIDRole).toUuid(), claim.id);
         QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(),
