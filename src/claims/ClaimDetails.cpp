@@ -1,0 +1,543 @@
+#include "claims/ClaimDetails.h"
+
+#include "claims/AttachmentPreview.h"
+#include "claims/ClaimDetailPanels.h"
+#include "claims/ClaimPayoutNotice.h"
+#include "model/BudgetRules.h"
+#include "model/ClaimRules.h"
+#include "model/Date.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/DestructiveConfirmationSheet.h"
+#include "ui/EditorHeader.h"
+#include "ui/Panel.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SheetActionBar.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+const Budget *activeBudget(const WorkspaceStore &store, const QUuid &id)
+{
+    for (const Budget &budget : store.budgets()) {
+        if (budget.id == id)
+            return &budget;
+    }
+    return nullptr;
+}
+
+bool administers(const WorkspaceStore &store, const Budget *budget)
+{
+    return budget && budget->administratorIDs.contains(store.profile().accountID);
+}
+} // namespace
+
+std::optional<QString> claimDeletionBlocker(const WorkspaceStore &store, const Claim &claim)
+{
+    // An approved claim of a batch reported upward is part of the reported
+    // package; deleting it would leave the package disagreeing with the
+    // workspace, so it meets the administrator's blocker.
+    if (claim.status != ClaimStatus::approved)
+        return std::nullopt;
+    const Budget *budget = activeBudget(store, claim.budgetID);
+    if (!budget)
+        return std::nullopt;
+    return returnBlocker(claim, budget);
+}
+
+namespace {
+ClaimDetailsAction makeAction(ClaimDetailsAction::Kind kind, const QString &title,
+                              const QString &symbol = QString())
+{
+    ClaimDetailsAction action{
+        kind, title, symbol, true, QString(), AppButtonKind::secondary, ButtonRole::none, false};
+    return action;
+}
+} // namespace
+
+QList<ClaimDetailsAction> claimDetailsActions(const WorkspaceStore &store, const Claim &claim,
+                                              const ClaimDetailsOptions &options, bool busy)
+{
+    using Kind = ClaimDetailsAction::Kind;
+    const bool open = !options.readOnly;
+    const bool reviewer = options.isAdmin;
+    const bool claimant = !options.isAdmin;
+    const Budget *budget = activeBudget(store, claim.budgetID);
+    const bool administering = administers(store, budget);
+    QList<ClaimDetailsAction> actions;
+
+    if (open && claimant && store.canChangeClaim(claim)) {
+        ClaimDetailsAction remove = makeAction(Kind::deleteClaim, QStringLiteral("删除报销单"));
+        remove.role = ButtonRole::destructive;
+        if (const std::optional<QString> blocker = claimDeletionBlocker(store, claim)) {
+            remove.enabled = false;
+            remove.tooltip = *blocker;
+        }
+        actions.append(remove);
+    }
+    if (open && claimant && canWithdraw(claim.status))
+        actions.append(makeAction(Kind::withdraw, QStringLiteral("撤回申请")));
+    if (open && reviewer && claim.status == ClaimStatus::approved && administering) {
+        ClaimDetailsAction sendBack = makeAction(Kind::sendBack, QStringLiteral("退回修改"),
+                                                 QStringLiteral("arrow.uturn.backward"));
+        const std::optional<QString> blocker = returnBlocker(claim, budget);
+        sendBack.enabled = !blocker && !busy;
+        sendBack.tooltip =
+            blocker.value_or(QStringLiteral("让成员修改后重新提交，例如上级要求补件"));
+        actions.append(sendBack);
+    }
+    if (open && reviewer && claim.status == ClaimStatus::changesRequested && administering) {
+        ClaimDetailsAction reject = makeAction(Kind::reject, QStringLiteral("拒绝"));
+        reject.role = ButtonRole::destructive;
+        reject.buttonKind = AppButtonKind::danger;
+        reject.enabled = !busy;
+        reject.tooltip = QStringLiteral("成员一直没有补件时，可以直接拒绝");
+        actions.append(reject);
+        ClaimDetailsAction pass = makeAction(Kind::approve, QStringLiteral("通过"));
+        pass.enabled = !busy;
+        pass.tooltip = QStringLiteral("成员已把材料补给你时，可以直接通过");
+        actions.append(pass);
+    }
+    const qsizetype space = actions.size();
+    if (open && reviewer && countsAllowedAmount(claim.status) && administering) {
+        ClaimDetailsAction edit =
+            makeAction(Kind::adminEdit, QStringLiteral("修改单据"), QStringLiteral("pencil"));
+        const std::optional<QString> blocker = modificationBlocker(claim, budget);
+        edit.enabled = !blocker && !busy;
+        edit.tooltip =
+            blocker.value_or(QStringLiteral("修改金额、类别、日期或附件；成员会收到修改说明"));
+        actions.append(edit);
+    }
+    ClaimDetailsAction close = makeAction(Kind::close, QStringLiteral("关闭"));
+    close.role = ButtonRole::cancel;
+    actions.append(close);
+    if (open && claimant && claim.status == ClaimStatus::rejected)
+        actions.append(makeAction(Kind::copy, QStringLiteral("复制为新报销单")));
+    if (open && claimant && isEditable(claim.status)) {
+        ClaimDetailsAction edit = makeAction(Kind::edit, claim.status == ClaimStatus::draft
+                                                             ? QStringLiteral("继续编辑")
+                                                             : QStringLiteral("修改并补件"));
+        edit.buttonKind = AppButtonKind::primary;
+        actions.append(edit);
+    }
+    actions[space].afterSpace = true;
+    return actions;
+}
+
+QString claimWithdrawalMessage(const WorkspaceStore &store, const QUuid &claimID)
+{
+    for (const Claim &claim : store.claims()) {
+        if (claim.id != claimID)
+            continue;
+        if (const Budget *budget = activeBudget(store, claim.budgetID)) {
+            if (effectiveEnd(*budget) < Clock::now())
+                return QStringLiteral("已过提交截止时间。撤回后报销单变回草稿，将无法再次提交；"
+                                      "占用的额度会释放。");
+        }
+        break;
+    }
+    return QStringLiteral("撤回后报销单变回草稿，可以修改后重新提交；占用的额度会释放。");
+}
+
+struct ClaimDetails::Shown {
+    std::optional<Claim> claim;
+    std::optional<Budget> budget;
+    PayeeProfile profile;
+    QList<QUuid> duplicates;
+    bool busy = false;
+    bool cloudAttachments = false;
+
+    friend bool operator==(const Shown &, const Shown &) = default;
+};
+
+const ClaimDetailsMetrics &ClaimDetails::metrics()
+{
+    static const ClaimDetailsMetrics m;
+    return m;
+}
+
+ClaimDetails::ClaimDetails(WorkspaceStore *store, QUuid claimID, ClaimDetailsOptions options,
+                           QWidget *parent)
+    : SheetDialog(parent)
+    , m_store(store)
+    , m_claimID(claimID)
+    , m_options(options)
+{
+    setWindowTitle(QStringLiteral("报销详情"));
+    setAccessibleName(QStringLiteral("报销详情"));
+    setFixedSize(metrics().sheetSize);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    EditorHeaderArguments header;
+    header.title = QStringLiteral("报销详情");
+    column->addWidget(new EditorHeader(header, this));
+    m_body = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(0);
+    column->addWidget(m_body, 1);
+    if (store)
+        connect(store, &WorkspaceStore::changed, this, &ClaimDetails::storeChanged);
+    storeChanged();
+}
+
+ClaimDetails *ClaimDetails::present(WorkspaceStore *store, const QUuid &claimID,
+                                    ClaimDetailsOptions options, QWidget *parent)
+{
+    auto *sheet = new ClaimDetails(store, claimID, options, parent ? parent->window() : nullptr);
+    sheet->open();
+    return sheet;
+}
+
+std::optional<Claim> ClaimDetails::currentClaim() const
+{
+    if (!m_store)
+        return std::nullopt;
+    for (const Claim &claim : m_store->claims()) {
+        if (claim.id == m_claimID)
+            return claim;
+    }
+    return std::nullopt;
+}
+
+void ClaimDetails::setNote(const QString &note)
+{
+    m_note = note;
+    if (m_review && m_review->note() != note)
+        m_review->setNote(note);
+}
+
+AppButton *ClaimDetails::actionButton(const QString &title) const
+{
+    for (AppButton *button : m_buttons) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+void ClaimDetails::storeChanged()
+{
+    auto shown = std::make_shared<Shown>();
+    shown->claim = currentClaim();
+    shown->busy = m_busy;
+    if (m_store) {
+        shown->profile = m_store->profile();
+        shown->cloudAttachments = m_store->cloudAttachmentsEnabled();
+        if (shown->claim) {
+            if (const Budget *budget = activeBudget(*m_store, shown->claim->budgetID))
+                shown->budget = *budget;
+            if (m_options.isAdmin) {
+                for (const Claim &other : m_store->possibleDuplicates(*shown->claim))
+                    shown->duplicates.append(other.id);
+            }
+        }
+    }
+    // A poll that changed something else leaves the sheet (and the text
+    // being typed) alone.
+    if (m_shown && *m_shown == *shown)
+        return;
+    m_shown = std::move(shown);
+    rebuild();
+}
+
+void ClaimDetails::rebuild()
+{
+    const ClaimDetailsMetrics &m = metrics();
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_scroll = nullptr;
+    m_review = nullptr;
+    m_buttons.clear();
+
+    auto *bar = new SheetActionBar(m_body);
+    const std::optional<Claim> claim = m_shown->claim;
+    if (!claim || !m_store) {
+        m_bodyLayout->addWidget(new ContentUnavailableView(QStringLiteral("找不到报销单"),
+                                                           QStringLiteral("doc.questionmark"),
+                                                           QString(), m_body),
+                                1);
+        bar->addStretch();
+        auto *close = new AppButton(QStringLiteral("关闭"), bar);
+        close->setRole(ButtonRole::cancel);
+        connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+        bar->addWidget(close);
+        m_buttons.append(close);
+        m_bodyLayout->addWidget(bar);
+        return;
+    }
+
+    m_scroll = new QScrollArea(m_body);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ScrollablePage::styleScrollBar(m_scroll->verticalScrollBar());
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
+    column->setSpacing(m.spacing);
+
+    QPointer<ClaimDetails> self(this);
+    ClaimDetailPanelsArguments panels;
+    panels.store = m_store;
+    panels.current = *claim;
+    panels.isAdmin = m_options.isAdmin;
+    panels.showsReceiptInline = false;
+    panels.leaving = [self] {
+        if (self)
+            self->accept();
+    };
+    panels.preview = [self](const ClaimAttachment &attachment) {
+        if (self)
+            self->presentPreview(attachment);
+    };
+    column->addWidget(new ClaimDetailPanels(std::move(panels), content));
+
+    if (!m_options.readOnly && m_options.isAdmin && claim->status == ClaimStatus::submitted) {
+        auto *panel = new Panel(QStringLiteral("审核处理"), content);
+        m_review = new ClaimReviewControls(*claim, m_note, false, panel);
+        connect(m_review, &ClaimReviewControls::noteChanged, this,
+                [this](const QString &note) { m_note = note; });
+        connect(m_review, &ClaimReviewControls::decisionRequested, this, &ClaimDetails::decide);
+        panel->addWidget(m_review);
+        column->addWidget(panel);
+    }
+    column->addStretch();
+    m_scroll->setWidget(content);
+    m_bodyLayout->addWidget(m_scroll, 1);
+
+    for (const ClaimDetailsAction &action :
+         claimDetailsActions(*m_store, *claim, m_options, m_busy)) {
+        if (action.afterSpace)
+            bar->addStretch();
+        auto *button = new AppButton(action.title, AppButtonStyle{action.buttonKind, false}, bar);
+        button->setRole(action.role);
+        if (!action.symbol.isEmpty())
+            button->setSymbol(action.symbol);
+        button->setEnabled(action.enabled);
+        if (!action.tooltip.isEmpty())
+            button->setToolTip(action.tooltip.toHtmlEscaped());
+        const ClaimDetailsAction::Kind kind = action.kind;
+        connect(button, &QAbstractButton::clicked, this, [this, kind] { runAction(kind); });
+        bar->addWidget(button);
+        m_buttons.append(button);
+    }
+    m_bodyLayout->addWidget(bar);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void ClaimDetails::runAction(ClaimDetailsAction::Kind kind)
+{
+    using Kind = ClaimDetailsAction::Kind;
+    if (m_busy)
+        return;
+    switch (kind) {
+    case Kind::deleteClaim:
+        presentDeletion();
+        return;
+    case Kind::withdraw:
+        presentWithdrawal();
+        return;
+    case Kind::sendBack:
+        presentReason(ReasonDecision::sendBack);
+        return;
+    case Kind::reject:
+        presentReason(ReasonDecision::reject);
+        return;
+    case Kind::approve:
+        approve();
+        return;
+    case Kind::adminEdit:
+        openComposer(ClaimComposerRole::adminEditing);
+        return;
+    case Kind::close:
+        reject();
+        return;
+    case Kind::copy:
+        openComposer(ClaimComposerRole::copying);
+        return;
+    case Kind::edit:
+        openComposer(ClaimComposerRole::editing);
+        return;
+    }
+}
+
+void ClaimDetails::openComposer(ClaimComposerRole role)
+{
+    const std::optional<Claim> claim = m_shown ? m_shown->claim : std::nullopt;
+    if (!claim)
+        return;
+    emit composerRequested(role, *claim);
+}
+
+void ClaimDetails::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    setDismissible(!busy);
+    m_body->setEnabled(!busy);
+    storeChanged();
+}
+
+void ClaimDetails::decide(ClaimStatus decision)
+{
+    if (m_busy || !m_store)
+        return;
+    if (decision == ClaimStatus::approved) {
+        if (const std::optional<QString> notice = payoutApprovalNotice(*m_store, {m_claimID})) {
+            QPointer<ClaimDetails> self(this);
+            AppAlert::present(this, {QStringLiteral("本单会计入发放"),
+                                     *notice,
+                                     {{QStringLiteral("通过并计入发放"), ButtonRole::none,
+                                       [self] {
+                                           if (self)
+                                               self->perform(ClaimStatus::approved);
+                                       }},
+                                      {QStringLiteral("取消"), ButtonRole::cancel, {}}}});
+            return;
+        }
+    }
+    perform(decision);
+}
+
+void ClaimDetails::approve()
+{
+    // The bar's "通过" on a claim waiting for changes asks for no payout
+    // confirmation.
+    perform(ClaimStatus::approved);
+}
+
+void ClaimDetails::perform(ClaimStatus decision)
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    reviewTask(decision);
+}
+
+QCoro::Task<> ClaimDetails::reviewTask(ClaimStatus decision)
+{
+    QPointer<ClaimDetails> self(this);
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store) {
+        setBusy(false);
+        co_return;
+    }
+    QList<QUuid> ids{m_claimID};
+    const bool ok = co_await store->reviewClaims(std::move(ids), decision, m_note);
+    if (!self)
+        co_return;
+    if (ok) {
+        setNote(QString());
+        setBusy(false);
+        emit reviewed(decision);
+        if (m_options.dismissesAfterReview)
+            accept();
+        co_return;
+    }
+    if (store)
+        store->setPersistenceError(store->persistenceError().value_or(reviewFailureMessage));
+    setBusy(false);
+}
+
+DestructiveConfirmationSheet *ClaimDetails::presentDeletion()
+{
+    const std::optional<Claim> claim = currentClaim();
+    if (!claim)
+        return nullptr;
+    QPointer<ClaimDetails> self(this);
+    DestructiveConfirmationArguments a;
+    a.title = QStringLiteral("删除报销单");
+    a.warning = QStringLiteral("删除后无法恢复");
+    a.message = QStringLiteral("将删除报销单“") + claim->title +
+                QStringLiteral("”及其附件。已占用的个人及预算组额度将归还。");
+    a.buttonTitle = QStringLiteral("删除报销单");
+    a.completed = [self] {
+        if (self)
+            self->accept();
+    };
+    a.confirm = [self](QString) -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            co_return deleteFailureMessage;
+        co_return co_await self->deleteTask();
+    };
+    return DestructiveConfirmationSheet::present(std::move(a), this);
+}
+
+DestructiveConfirmationSheet *ClaimDetails::presentWithdrawal()
+{
+    if (!m_store)
+        return nullptr;
+    QPointer<ClaimDetails> self(this);
+    DestructiveConfirmationArguments a;
+    a.title = QStringLiteral("撤回报销申请");
+    a.warning = QStringLiteral("申请将停止审核");
+    a.message = claimWithdrawalMessage(*m_store, m_claimID);
+    a.buttonTitle = QStringLiteral("撤回申请");
+    a.completed = [] {
+    };
+    a.confirm = [self](QString) -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            co_return withdrawFailureMessage;
+        co_return co_await self->withdrawTask();
+    };
+    return DestructiveConfirmationSheet::present(std::move(a), this);
+}
+
+ReasonDecisionSheet *ClaimDetails::presentReason(ReasonDecision decision)
+{
+    const std::optional<Claim> claim = m_shown ? m_shown->claim : std::nullopt;
+    if (!claim || !m_store)
+        return nullptr;
+    return ReasonDecisionSheet::present(m_store, *claim, decision, this);
+}
+
+AttachmentPreview *ClaimDetails::presentPreview(const ClaimAttachment &attachment)
+{
+    return AttachmentPreview::present(attachment, this);
+}
+
+QCoro::Task<std::optional<QString>> ClaimDetails::deleteTask()
+{
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store)
+        co_return deleteFailureMessage;
+    if (const std::optional<Claim> claim = currentClaim()) {
+        if (const std::optional<QString> blocker = claimDeletionBlocker(*store, *claim))
+            co_return *blocker;
+    }
+    QSet<QUuid> ids{m_claimID};
+    const bool ok = co_await store->deleteClaims(std::move(ids));
+    if (ok)
+        co_return std::nullopt;
+    if (store && store->persistenceError())
+        co_return *store->persistenceError();
+    co_return deleteFailureMessage;
+}
+
+QCoro::Task<std::optional<QString>> ClaimDetails::withdrawTask()
+{
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store)
+        co_return withdrawFailureMessage;
+    const bool ok = co_await store->withdrawClaim(m_claimID);
+    if (ok)
+        co_return std::nullopt;
+    if (store && store->persistenceError())
+        co_return *store->persistenceError();
+    co_return withdrawFailureMessage;
+}

@@ -1,0 +1,238 @@
+#include "claims/ClaimListModel.h"
+
+#include "claims/ClaimAmount.h"
+#include "claims/ClaimStatusBadge.h"
+#include "model/ClaimRules.h"
+#include "model/Formatters.h"
+#include "model/PeopleRules.h"
+#include "store/WorkspaceStore.h"
+#include "ui/EditorHeader.h"
+
+QString ClaimRowContent::codeTooltip() const
+{
+    if (!code)
+        return {};
+    if (code->muted)
+        return QStringLiteral("本次不上报，上报编号空着不用");
+    if (code->warning)
+        return QStringLiteral("尚未重新通过：") + *code->warning;
+    return QStringLiteral("上报编号");
+}
+
+QString ClaimRowContent::toggleName() const
+{
+    return (selected.value_or(false) ? QStringLiteral("取消选择 ") : QStringLiteral("选择 ")) +
+           (subtitle.isEmpty() ? title : subtitle);
+}
+
+QString claimDateLine(const Claim &claim, bool showsSubmission)
+{
+    QString line = QStringLiteral("单据日期 ") + formatDate(claim.documentDate);
+    if (showsSubmission && claim.submittedAt)
+        line += QStringLiteral("，提交于 ") + formatDate(*claim.submittedAt);
+    return line;
+}
+
+QString claimCapTooltip(const Claim &claim)
+{
+    return effectiveHKDAmount(claim) < claim.hkdAmount()
+               ? QStringLiteral("超出个人额度，按额度核定")
+               : QStringLiteral("提交时超出预算总额，详情见报销单");
+}
+
+ClaimBudgetLabels claimBudgetLabels(const WorkspaceStore &store, const QUuid &budgetID)
+{
+    const Budget *found = nullptr;
+    for (const Budget &budget : store.budgets()) {
+        if (budget.id == budgetID) {
+            found = &budget;
+            break;
+        }
+    }
+    if (!found) {
+        for (const Budget &budget : store.deletedBudgets()) {
+            if (budget.id == budgetID) {
+                found = &budget;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return {store.budgetName(budgetID), std::nullopt};
+    const std::optional<BudgetGroup> group = store.groupContainingBudget(budgetID);
+    if (!group)
+        return {found->name, std::nullopt};
+    return {EditorHeader::budgetShortName(*found, group), group->name};
+}
+
+ClaimListModel::ClaimListModel(WorkspaceStore *store, ClaimRowOptions options, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_store(store)
+    , m_options(options)
+{
+    if (store)
+        connect(store, &WorkspaceStore::changed, this, &ClaimListModel::storeChanged);
+}
+
+void ClaimListModel::setOptions(const ClaimRowOptions &options)
+{
+    m_options = options;
+    rebuild();
+}
+
+void ClaimListModel::setClaims(QList<Claim> claims)
+{
+    m_query = nullptr;
+    m_claims = std::move(claims);
+    rebuild();
+}
+
+void ClaimListModel::setQuery(Query query)
+{
+    m_query = std::move(query);
+    m_claims = m_query && m_store ? m_query(*m_store) : QList<Claim>();
+    rebuild();
+}
+
+void ClaimListModel::setNotes(QHash<QUuid, QString> notes)
+{
+    m_notes = std::move(notes);
+    rebuild();
+}
+
+void ClaimListModel::setReportCodes(QHash<QUuid, ClaimReportCode> codes)
+{
+    m_codes = std::move(codes);
+    rebuild();
+}
+
+void ClaimListModel::setSelection(std::optional<QSet<QUuid>> selected)
+{
+    m_selection = std::move(selected);
+    rebuild();
+}
+
+void ClaimListModel::setSelectionDisabled(QSet<QUuid> ids)
+{
+    m_selectionDisabled = std::move(ids);
+    rebuild();
+}
+
+std::optional<Claim> ClaimListModel::claimAt(int row) const
+{
+    if (row < 0 || row >= m_claims.size())
+        return std::nullopt;
+    return m_claims.at(row);
+}
+
+int ClaimListModel::rowOf(const QUuid &claimID) const
+{
+    return m_rowOfClaim.value(claimID, -1);
+}
+
+int ClaimListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ClaimListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ClaimRowContent &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case Qt::AccessibleTextRole: {
+        QString text = row.title;
+        if (!row.subtitle.isEmpty())
+            text += QStringLiteral("，") + row.subtitle;
+        if (!row.compact)
+            text += QStringLiteral("，") + claimStatusLook(row.status).title;
+        return text + QStringLiteral("，") + row.amountText;
+    }
+    case ContentRole:
+        return QVariant::fromValue(row);
+    case ClaimIDRole:
+        return row.claimID;
+    case StatusRole:
+        return int(row.status);
+    case AmountTextRole:
+        return row.amountText;
+    default:
+        return {};
+    }
+}
+
+void ClaimListModel::storeChanged()
+{
+    if (m_query && m_store)
+        m_claims = m_query(*m_store);
+    rebuild();
+}
+
+void ClaimListModel::rebuild()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rowOfClaim.clear();
+    QHash<QUuid, PayeeProfile> profiles;
+    if (m_options.showsPayee && m_store) {
+        // The first profile per account id, as the list of people orders them.
+        for (const PayeeProfile &person : m_store->allProfiles()) {
+            if (!profiles.contains(person.accountID))
+                profiles.insert(person.accountID, person);
+        }
+    }
+    QHash<QUuid, ClaimBudgetLabels> budgetLabels;
+    m_rows.reserve(m_claims.size());
+    for (const Claim &claim : std::as_const(m_claims)) {
+        m_rowOfClaim.insert(claim.id, int(m_rows.size()));
+        m_rows.append(contentFor(claim, profiles, budgetLabels));
+    }
+    endResetModel();
+}
+
+ClaimRowContent ClaimListModel::contentFor(const Claim &claim,
+                                           const QHash<QUuid, PayeeProfile> &profiles,
+                                           QHash<QUuid, ClaimBudgetLabels> &budgetLabels) const
+{
+    ClaimRowContent row;
+    row.claimID = claim.id;
+    row.status = claim.status;
+    row.capped = isCapped(claim);
+    row.compact = m_options.compact;
+    if (m_options.showsPayee) {
+        row.title = fullName(claim.payee);
+        row.subtitle = resolvedCategory(claim);
+        row.avatarProfile = profiles.value(claim.payee.accountID, claim.payee);
+        row.capMark = row.capped;
+        if (row.capMark)
+            row.capTooltip = claimCapTooltip(claim);
+    } else {
+        row.title = resolvedCategory(claim);
+    }
+    if (m_options.showsBudget && m_store) {
+        auto found = budgetLabels.constFind(claim.budgetID);
+        if (found == budgetLabels.cend())
+            found =
+                budgetLabels.insert(claim.budgetID, claimBudgetLabels(*m_store, claim.budgetID));
+        row.budgetName = found->budgetName;
+        row.groupName = found->groupName;
+    }
+    if (m_options.showsDocumentDate)
+        row.dateLine = claimDateLine(claim, m_options.showsSubmission);
+    row.note = m_notes.value(claim.id);
+    const ClaimAmountOptions amount{
+        .width = 120, .bold = true, .marks = !m_options.showsPayee, .receipt = m_options.receipt};
+    row.amountText = claimAmountText(claim, m_options.receipt);
+    row.amountMarked = claimAmountMarked(claim, amount);
+    if (!m_codes.isEmpty()) {
+        const auto code = m_codes.constFind(claim.id);
+        row.code = code != m_codes.cend() ? *code : ClaimReportCode{};
+    }
+    if (m_selection)
+        row.selected = m_selection->contains(claim.id);
+    row.selectionDisabled = m_selectionDisabled.contains(claim.id);
+    return row;
+}

@@ -1,0 +1,480 @@
+#include "claims/ClaimRowDelegate.h"
+
+#include "claims/ClaimAmount.h"
+#include "claims/ClaimStatusBadge.h"
+#include "ui/Headings.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/MemberAvatar.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Shapes.h"
+#include "ui/StatusTile.h"
+#include "ui/Symbol.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace {
+// Beyond this many distinct payees the avatar prototypes start over.
+constexpr int maxAvatarPrototypes = 256;
+
+QFont titleFont()
+{
+    return uiFont(ClaimRowDelegate::metrics().titlePixelSize, QFont::DemiBold);
+}
+QFont calloutFont()
+{
+    return uiFont(ClaimRowDelegate::metrics().calloutPixelSize);
+}
+QFont captionFont()
+{
+    return uiFont(ClaimRowDelegate::metrics().captionPixelSize);
+}
+
+bool hasMetaLine(const ClaimRowContent &content)
+{
+    return !content.compact && (!content.dateLine.isEmpty() || content.budgetName);
+}
+
+// The note's lines at `width`, at most the metric's number.
+QStringList noteLines(const QString &note, qreal width)
+{
+    QStringList lines;
+    if (note.isEmpty() || width <= 0)
+        return lines;
+    const ClaimRowMetrics &m = ClaimRowDelegate::metrics();
+    QTextLayout layout(note, captionFont());
+    layout.beginLayout();
+    while (lines.size() < m.noteLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lines.append(note.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    if (lines.size() == m.noteLines) {
+        const qsizetype used = [&] {
+            qsizetype n = 0;
+            for (const QString &l : lines)
+                n += l.size();
+            return n;
+        }();
+        if (used < note.size())
+            lines.last() =
+                QFontMetrics(captionFont())
+                    .elidedText(lines.last() + note.mid(used), Qt::ElideRight, int(width));
+    }
+    return lines;
+}
+
+qreal detailsHeight(const ClaimRowContent &content, qreal width)
+{
+    const ClaimRowMetrics &m = ClaimRowDelegate::metrics();
+    qreal height = QFontMetrics(titleFont()).height();
+    if (!content.subtitle.isEmpty())
+        height += m.detailSpacing + QFontMetrics(calloutFont()).height();
+    if (hasMetaLine(content))
+        height += m.detailSpacing + QFontMetrics(captionFont()).height();
+    const qsizetype notes = noteLines(content.note, width).size();
+    if (notes > 0)
+        height += m.detailSpacing + notes * QFontMetrics(captionFont()).height();
+    return height;
+}
+
+// A budget or group name after its symbol; returns the width drawn.
+qreal paintBudgetName(QPainter &painter, QPointF origin, qreal maxWidth, qreal lineHeight,
+                      const QString &name, HeadingTitleStyle style)
+{
+    const ClaimRowMetrics &m = ClaimRowDelegate::metrics();
+    const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
+    const QColor color = headingTitleColor(style)();
+    const int extent = symbolExtent(m.budgetLabelPixelSize * label.symbolScale);
+    const QFont font = uiFont(m.budgetLabelPixelSize);
+    const QFontMetrics fm(font);
+    const qreal textRoom = std::max<qreal>(0, maxWidth - extent - label.spacing);
+    const QString shown = fm.elidedText(name, Qt::ElideRight, int(textRoom));
+    Symbol::paint(&painter,
+                  QRectF(origin.x(), origin.y() + (lineHeight - extent) / 2, extent, extent),
+                  headingTitleSymbol(style), color);
+    painter.setFont(font);
+    painter.setPen(color);
+    const QRectF textRect(origin.x() + extent + label.spacing, origin.y(), textRoom, lineHeight);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return extent + label.spacing + fm.horizontalAdvance(shown);
+}
+} // namespace
+
+const ClaimRowMetrics &ClaimRowDelegate::metrics()
+{
+    static const ClaimRowMetrics m;
+    return m;
+}
+
+ClaimRowDelegate::ClaimRowDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{
+    // The tile is drawn through a prototype that is never shown.
+    m_tile = new ClaimTile(ClaimStatus::draft, false, metrics().leadingSize, view);
+    m_tile->hide();
+    m_tile->setAttribute(Qt::WA_DontShowOnScreen);
+}
+
+ClaimRowDelegate::Layout ClaimRowDelegate::layout(const ClaimRowContent &content, const QRect &rect,
+                                                  bool codeColumn)
+{
+    const ClaimRowMetrics &m = metrics();
+    Layout l;
+    const QRectF row = QRectF(rect).adjusted(0, m.rowGap / 2.0, 0, -m.rowGap / 2.0);
+    qreal x = row.left();
+    if (codeColumn) {
+        l.code = QRectF(x, row.top(), m.codeWidth, row.height());
+        x += m.codeWidth + m.columnSpacing;
+    }
+    if (content.selected) {
+        l.toggle = QRectF(x, row.center().y() - m.toggleSize.height() / 2.0, m.toggleSize.width(),
+                          m.toggleSize.height());
+        x += m.toggleSize.width() + m.columnSpacing;
+    }
+    l.surface = QRectF(x, row.top(), std::max<qreal>(0, row.right() - x), row.height());
+
+    const QRectF inner = l.surface.adjusted(m.paddingX, m.paddingY, -m.paddingX, -m.paddingY);
+    const qreal centerY = inner.center().y();
+    l.leading = QRectF(inner.left(), centerY - m.leadingSize / 2.0, m.leadingSize, m.leadingSize);
+    qreal right = inner.right();
+    l.arrow = QRectF(right - m.arrowSize, centerY - m.arrowSize / 2.0, m.arrowSize, m.arrowSize);
+    right -= m.arrowSize + m.spacing;
+    const qreal amountHeight = QFontMetrics(titleFont()).height();
+    l.amount =
+        QRectF(right - m.amountWidth, centerY - amountHeight / 2, m.amountWidth, amountHeight);
+    right -= m.amountWidth + m.spacing;
+    if (!content.compact) {
+        const QSizeF badge = ClaimStatusBadge::badgeSize(content.status);
+        l.badge = QRectF(QPointF(right - badge.width(), centerY - badge.height() / 2), badge);
+        right -= badge.width() + m.spacing;
+    }
+    if (content.capMark) {
+        const int extent = symbolExtent(m.capMarkPixelSize);
+        l.capMark = QRectF(right - extent, centerY - extent / 2.0, extent, extent);
+        right -= extent + m.spacing;
+    }
+    const qreal left = l.leading.right() + m.spacing;
+    const qreal width = std::max<qreal>(0, right - left);
+    const qreal height = detailsHeight(content, width);
+    l.details = QRectF(left, centerY - height / 2, width, height);
+    return l;
+}
+
+int ClaimRowDelegate::rowHeight(const ClaimRowContent &content, int width)
+{
+    const ClaimRowMetrics &m = metrics();
+    // The details' width at this row width, as layout() finds it.
+    const Layout l = layout(content, QRect(0, 0, width, 1000), content.code.has_value());
+    const qreal inner = std::max<qreal>(m.leadingSize, l.details.height());
+    return int(std::ceil(inner + 2 * m.paddingY + m.rowGap));
+}
+
+QSize ClaimRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
+    int width = option.rect.width();
+    if (m_view && width <= 0)
+        width = m_view->viewport()->width();
+    width = std::max(width, 400);
+    return {width, rowHeight(content, width)};
+}
+
+void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    const ClaimRowMetrics &m = metrics();
+    const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
+    const Layout l = layout(content, option.rect, content.code.has_value());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (content.code) {
+        const ClaimReportCode &code = *content.code;
+        QFont font = uiFont(m.codePixelSize, QFont::DemiBold);
+        font.setStrikeOut(code.muted);
+        const QColor color = code.muted     ? Palette::secondaryText()
+                             : code.warning ? Palette::systemOrange()
+                                            : Palette::accent();
+        const QFontMetrics fm(font);
+        const QFont warningFont = uiFont(m.codeWarningPixelSize);
+        const QFontMetrics wfm(warningFont);
+        const qreal total = fm.height() + (code.warning ? m.codeLineSpacing + wfm.height() : 0);
+        qreal y = l.code.center().y() - total / 2;
+        painter->setOpacity(code.muted ? m.mutedOpacity : 1.0);
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->drawText(QRectF(l.code.left(), y, l.code.width(), fm.height()), Qt::AlignCenter,
+                          code.code);
+        painter->setOpacity(1.0);
+        if (code.warning) {
+            y += fm.height() + m.codeLineSpacing;
+            painter->setFont(warningFont);
+            painter->setPen(Palette::systemOrange());
+            painter->drawText(QRectF(l.code.left(), y, l.code.width(), wfm.height()),
+                              Qt::AlignCenter,
+                              wfm.elidedText(*code.warning, Qt::ElideRight, int(l.code.width())));
+        }
+    }
+
+    if (content.selected) {
+        painter->setOpacity(content.selectionDisabled ? m.disabledToggleOpacity : 1.0);
+        const QString symbol =
+            *content.selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
+        const QRectF symbolRect(l.toggle.center().x() - m.toggleSymbolSize / 2.0,
+                                l.toggle.center().y() - m.toggleSymbolSize / 2.0,
+                                m.toggleSymbolSize, m.toggleSymbolSize);
+        Symbol::paint(painter, symbolRect, symbol, Palette::accent());
+        painter->setOpacity(1.0);
+    }
+
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool pressed = hovered && (option.state & QStyle::State_Sunken);
+    const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
+    if (hovered)
+        painter->fillPath(
+            surface, Palette::tint(PaletteRole::accent, pressed ? m.pressedTint : m.hoverTint));
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(Palette::accent(), 1));
+        painter->drawPath(Shapes::innerStroke(l.surface, m.cornerRadius, 1));
+    }
+
+    paintLeading(*painter, content, l.leading);
+    paintDetails(*painter, content, l.details);
+
+    if (content.capMark)
+        Symbol::paint(painter, l.capMark, QStringLiteral("exclamationmark.triangle"),
+                      Palette::systemOrange());
+    if (!content.compact)
+        ClaimStatusBadge::paint(*painter, l.badge.topLeft(), content.status);
+    ClaimAmount::paint(*painter, l.amount, content.amountText, content.amountMarked, true);
+    Symbol::paint(painter, l.arrow, QStringLiteral("chevron.right"),
+                  hovered ? Palette::accent() : Palette::secondaryText());
+    painter->restore();
+}
+
+void ClaimRowDelegate::paintLeading(QPainter &painter, const ClaimRowContent &content,
+                                    const QRectF &rect) const
+{
+    QWidget *prototype = nullptr;
+    if (content.avatarProfile) {
+        prototype = avatarFor(*content.avatarProfile);
+    } else {
+        m_tile->setStatus(content.status, content.capped);
+        prototype = m_tile;
+    }
+    painter.save();
+    painter.translate(rect.topLeft());
+    prototype->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
+}
+
+void ClaimRowDelegate::paintDetails(QPainter &painter, const ClaimRowContent &content,
+                                    const QRectF &rect) const
+{
+    const ClaimRowMetrics &m = metrics();
+    qreal y = rect.top();
+    const QFontMetrics titleMetrics(titleFont());
+    painter.setFont(titleFont());
+    painter.setPen(Palette::primaryText());
+    painter.drawText(QRectF(rect.left(), y, rect.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(content.title, Qt::ElideRight, int(rect.width())));
+    y += titleMetrics.height();
+
+    if (!content.subtitle.isEmpty()) {
+        y += m.detailSpacing;
+        const QFontMetrics fm(calloutFont());
+        painter.setFont(calloutFont());
+        painter.setPen(Palette::accent());
+        painter.drawText(QRectF(rect.left(), y, rect.width(), fm.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         fm.elidedText(content.subtitle, Qt::ElideRight, int(rect.width())));
+        y += fm.height();
+    }
+
+    const QFontMetrics caption(captionFont());
+    if (hasMetaLine(content)) {
+        y += m.detailSpacing;
+        qreal x = rect.left();
+        const qreal right = rect.right();
+        const qreal line = caption.height();
+        // The budget label keeps its width first; the date line gives way.
+        const qreal dateWidth =
+            content.dateLine.isEmpty() ? 0 : caption.horizontalAdvance(content.dateLine);
+        if (content.groupName) {
+            x += paintBudgetName(painter, QPointF(x, y), (right - x) / 2, line, *content.groupName,
+                                 HeadingTitleStyle::group) +
+                 m.metaSpacing;
+        }
+        if (content.budgetName) {
+            x += paintBudgetName(painter, QPointF(x, y), std::max<qreal>(0, right - x), line,
+                                 *content.budgetName, HeadingTitleStyle::budget) +
+                 m.metaSpacing;
+        }
+        if (dateWidth > 0 && x < right) {
+            painter.setFont(captionFont());
+            painter.setPen(Palette::secondaryText());
+            painter.drawText(QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
+                             caption.elidedText(content.dateLine, Qt::ElideRight, int(right - x)));
+        }
+        y += line;
+    }
+
+    const QStringList notes = noteLines(content.note, rect.width());
+    if (!notes.isEmpty()) {
+        y += m.detailSpacing;
+        painter.setFont(captionFont());
+        painter.setPen(Palette::systemOrange());
+        for (const QString &line : notes) {
+            painter.drawText(QRectF(rect.left(), y, rect.width(), caption.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += caption.height();
+        }
+    }
+}
+
+MemberAvatar *ClaimRowDelegate::avatarFor(const PayeeProfile &profile) const
+{
+    MemberAvatar *avatar = m_avatars.value(profile.accountID);
+    if (avatar) {
+        if (avatar->profile() != profile)
+            avatar->setProfile(profile);
+        return avatar;
+    }
+    if (m_avatars.size() >= maxAvatarPrototypes) {
+        qDeleteAll(m_avatars);
+        m_avatars.clear();
+    }
+    QWidget *host = m_view ? m_view->viewport() : nullptr;
+    avatar = new MemberAvatar(profile, metrics().leadingSize, host);
+    // Shown (so it fetches a picture kept on the backend) but never on screen.
+    avatar->setAttribute(Qt::WA_DontShowOnScreen);
+    avatar->move(-10 * metrics().leadingSize, -10 * metrics().leadingSize);
+    avatar->show();
+    if (m_view) {
+        QPointer<QAbstractItemView> view = m_view;
+        connect(avatar, &MemberAvatar::fetchFinished, view, [view] { view->viewport()->update(); });
+    }
+    m_avatars.insert(profile.accountID, avatar);
+    return avatar;
+}
+
+bool ClaimRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::MouseButtonDblClick) {
+        const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
+        if (content.selected) {
+            const Layout l = layout(content, option.rect, content.code.has_value());
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (l.toggle.contains(mouse->position())) {
+                if (event->type() == QEvent::MouseButtonRelease && !content.selectionDisabled &&
+                    mouse->button() == Qt::LeftButton)
+                    emit toggleRequested(content.claimID);
+                // The toggle's clicks never open the claim.
+                return true;
+            }
+            if (!l.surface.contains(mouse->position()))
+                return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ClaimRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
+    const Layout l = layout(content, option.rect, content.code.has_value());
+    QString tip;
+    if (content.code && l.code.contains(event->pos()))
+        tip = content.codeTooltip();
+    else if (content.capMark && l.capMark.contains(event->pos()))
+        tip = content.capTooltip;
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip.toHtmlEscaped(), view);
+    return true;
+}
+
+ClaimListView::ClaimListView(QWidget *parent)
+    : QListView(parent)
+    , m_delegate(new ClaimRowDelegate(this))
+{
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setResizeMode(QListView::Adjust);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || !m_model)
+            return;
+        // A click on the toggle or beside the row's surface opens nothing.
+        const ClaimRowContent &content = m_model->contentAt(index.row());
+        const ClaimRowDelegate::Layout layout =
+            ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value());
+        if (!layout.surface.contains(m_lastRelease))
+            return;
+        emit openClaimRequested(content.claimID);
+    });
+    connect(m_delegate, &ClaimRowDelegate::toggleRequested, this, &ClaimListView::toggleRequested);
+}
+
+void ClaimListView::setClaimModel(ClaimListModel *model)
+{
+    m_model = model;
+    setModel(model);
+    // Rows without notes are all alike, so a long list need not measure each.
+    auto measure = [this] {
+        setUniformItemSizes(m_model && !m_model->hasNotes());
+    };
+    measure();
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, measure);
+}
+
+void ClaimListView::activateRow(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    emit openClaimRequested(m_model->contentAt(row).claimID);
+}
+
+void ClaimListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_lastRelease = event->position();
+    QListView::mouseReleaseEvent(event);
+}
+
+void ClaimListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        activateRow(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "claims/ClaimListModel.h"
+
+#include <QHash>
+#include <QListView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class ClaimTile;
+class MemberAvatar;
+
+struct ClaimRowMetrics {
+    // The row inside its clickable surface.
+    int paddingX = 12;
+    int paddingY = 8;
+    int spacing = 14;
+    int leadingSize = 40;
+    int detailSpacing = 5;
+    int metaSpacing = 8;
+    int amountWidth = 120;
+    int arrowSize = 11;
+    int titlePixelSize = 13;
+    int calloutPixelSize = 12;
+    int captionPixelSize = 11;
+    int budgetLabelPixelSize = 11;
+    int noteLines = 2;
+    int capMarkPixelSize = 13;
+    qreal cornerRadius = 10;
+    // Gap between two rows.
+    int rowGap = 4;
+    // The columns before the row.
+    int columnSpacing = 4;
+    int codeWidth = 52;
+    int codePixelSize = 13;
+    int codeWarningPixelSize = 10;
+    int codeLineSpacing = 2;
+    qreal mutedOpacity = 0.55;
+    QSize toggleSize{32, 40};
+    int toggleSymbolSize = 20;
+    qreal toggleCornerRadius = 8;
+    qreal disabledToggleOpacity = 0.35;
+    qreal hoverTint = 0.035;
+    qreal pressedTint = 0.08;
+};
+
+// Paints one claim row from the model's ClaimRowContent: the report-code
+// column and the selection toggle when the list has them, then the row on a
+// rounded surface that lights up under the pointer: status tile or avatar,
+// title, category, budget labels and date, note, cap mark, status badge,
+// amount and the arrow. No widget per row; the tile and the avatars are drawn
+// by a few prototype widgets kept off screen.
+class ClaimRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit ClaimRowDelegate(QAbstractItemView *view);
+
+    [[nodiscard]] static const ClaimRowMetrics &metrics();
+
+    // Where the parts of a row lie within the row's rectangle.
+    struct Layout {
+        QRectF code;
+        QRectF toggle;
+        QRectF surface;
+        QRectF leading;
+        QRectF details;
+        QRectF capMark;
+        QRectF badge;
+        QRectF amount;
+        QRectF arrow;
+    };
+    [[nodiscard]] static Layout layout(const ClaimRowContent &content, const QRect &rect,
+                                       bool codeColumn);
+    [[nodiscard]] static int rowHeight(const ClaimRowContent &content, int width);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+signals:
+    // The selection toggle of a row was clicked.
+    void toggleRequested(const QUuid &claimID);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    void paintLeading(QPainter &painter, const ClaimRowContent &content, const QRectF &rect) const;
+    void paintDetails(QPainter &painter, const ClaimRowContent &content, const QRectF &rect) const;
+    [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile) const;
+
+    QPointer<QAbstractItemView> m_view;
+    ClaimTile *m_tile;
+    mutable QHash<QUuid, MemberAvatar *> m_avatars;
+};
+
+// A list of claims painted by ClaimRowDelegate; clicking a row asks for the
+// claim to be opened. Accessible by its name; rows by their texts.
+class ClaimListView : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ClaimListView(QWidget *parent = nullptr);
+
+    void setClaimModel(ClaimListModel *model);
+    [[nodiscard]] ClaimListModel *claimModel() const { return m_model; }
+    [[nodiscard]] ClaimRowDelegate *rowDelegate() const { return m_delegate; }
+
+    // Opens the row's claim, as a click on it would.
+    void activateRow(int row);
+
+signals:
+    void openClaimRequested(const QUuid &claimID);
+    void toggleRequested(const QUuid &claimID);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ClaimListModel *m_model = nullptr;
+    QPointF m_lastRelease;
+    ClaimRowDelegate *m_delegate;
+};

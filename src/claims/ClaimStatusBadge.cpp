@@ -1,0 +1,83 @@
+#include "claims/ClaimStatusBadge.h"
+
+#include "ui/PaletteLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+ClaimStatusLook claimStatusLook(ClaimStatus status)
+{
+    switch (status) {
+    case ClaimStatus::draft:
+        return {QStringLiteral("草稿"), PaletteRole::secondaryText};
+    case ClaimStatus::submitted:
+        return {QStringLiteral("审核中"), PaletteRole::accent};
+    case ClaimStatus::changesRequested:
+        return {QStringLiteral("待补件"), PaletteRole::warning};
+    case ClaimStatus::approved:
+        return {QStringLiteral("已通过"), PaletteRole::success};
+    case ClaimStatus::rejected:
+        return {QStringLiteral("未通过"), PaletteRole::danger};
+    }
+    return {QString(), PaletteRole::secondaryText};
+}
+
+const ClaimStatusBadgeMetrics &ClaimStatusBadge::metrics()
+{
+    static const ClaimStatusBadgeMetrics m;
+    return m;
+}
+
+ClaimStatusBadge::ClaimStatusBadge(ClaimStatus status, QWidget *parent)
+    : QWidget(parent)
+    , m_status(status)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(claimStatusLook(status).title);
+}
+
+void ClaimStatusBadge::setStatus(ClaimStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    setAccessibleName(claimStatusLook(status).title);
+    updateGeometry();
+    update();
+}
+
+QSize ClaimStatusBadge::badgeSize(ClaimStatus status)
+{
+    const ClaimStatusBadgeMetrics &m = metrics();
+    const QFontMetrics fm(uiFont(m.fontPixelSize, QFont::Medium));
+    return {fm.horizontalAdvance(claimStatusLook(status).title) + 2 * m.paddingX,
+            fm.height() + 2 * m.paddingY};
+}
+
+void ClaimStatusBadge::paint(QPainter &painter, QPointF topLeft, ClaimStatus status)
+{
+    const ClaimStatusBadgeMetrics &m = metrics();
+    const ClaimStatusLook look = claimStatusLook(status);
+    const QRectF box(topLeft, QSizeF(badgeSize(status)));
+    const QColor color = Palette::color(look.role);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withOpacity(color, m.fillOpacity));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setFont(uiFont(m.fontPixelSize, QFont::Medium));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, look.title);
+    painter.restore();
+}
+
+QSize ClaimStatusBadge::sizeHint() const
+{
+    return badgeSize(m_status);
+}
+
+void ClaimStatusBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QPointF(0, 0), m_status);
+}

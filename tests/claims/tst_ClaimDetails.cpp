@@ -1,0 +1,598 @@
+#include "claims/ClaimDetailPanels.h"
+#include "claims/ClaimDetails.h"
+#include "claims/ClaimPayoutNotice.h"
+#include "claims/ReasonDecisionSheet.h"
+#include "cloud/CloudAPI.h"
+#include "model/Formatters.h"
+#include "model/PeopleRules.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/AppAlert.h"
+#include "ui/AppButton.h"
+#include "ui/Appearance.h"
+#include "ui/CloudAPIEnvironment.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/DestructiveConfirmationSheet.h"
+#include "ui/FormField.h"
+#include "ui/SheetActionBar.h"
+#include "ui/UiTestSupport.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString claimsChangedText = u"部分报销单的状态已改变，请刷新后重试。"_s;
+const QString reportedBlocker = u"本批已上报，请先在“上报管理”中点“上级要求修改”。"_s;
+const QString transferredBlocker = u"本批已转入待发放，请先在“上报管理”中撤销转入待发放。"_s;
+
+// The action bar as one line: titles in order, "|" for the flexible space,
+// "!" before a disabled button.
+QString describeActions(const QList<ClaimDetailsAction> &actions)
+{
+    QStringList parts;
+    for (const ClaimDetailsAction &action : actions) {
+        if (action.afterSpace)
+            parts.append(u"|"_s);
+        parts.append((action.enabled ? QString() : u"!"_s) + action.title);
+    }
+    return parts.join(u' ');
+}
+
+// The top-level widget of type T opened last, if any.
+template <typename T> T *openSheet()
+{
+    T *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *sheet = qobject_cast<T *>(widget); sheet && sheet->isVisible())
+            found = sheet;
+    }
+    return found;
+}
+
+void closeAllSheets()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(widget))
+            widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class TestClaimDetails : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
+    std::unique_ptr<WorkspaceStore> m_store;
+    PayeeProfile m_reviewer;
+    PayeeProfile m_member;
+    Budget m_budget;
+
+    Claim claimOf(const PayeeProfile &payee, ClaimStatus status) const
+    {
+        Claim claim = Fixtures::claim(payee, m_budget.id, status,
+                                      {Fixtures::attachment(u"receipt.png"_s, "bytes")});
+        claim.amount = Decimal(120);
+        claim.category = u"Taxi"_s;
+        claim.refNo = u"VR2503-0007"_s;
+        return claim;
+    }
+
+    void useProfile(const PayeeProfile &profile)
+    {
+        WorkspaceRecordWriter(*m_store).setProfile(profile);
+    }
+
+private slots:
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_ClaimDetails"_s); }
+
+    void init()
+    {
+        Clock::setNow(Date(850000000));
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_reviewer = Fixtures::person(u"reviewer"_s);
+        m_reviewer.firstName = u"Rita"_s;
+        m_member = Fixtures::person(u"member"_s);
+        m_member.firstName = u"Mei"_s;
+        m_member.lastName = u"Chan"_s;
+        m_budget = Fixtures::budget(u"Software"_s);
+        m_budget.administratorIDs = {m_reviewer.accountID};
+        m_budget.memberIDs = {m_member.accountID};
+        m_budget.memberLimits = {Fixtures::memberLimit(u"member"_s, 800)};
+        m_store = m_file->openGuestStore();
+        WorkspaceRecordWriter(*m_store).setProfile(m_member);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_budget});
+    }
+
+    void cleanup()
+    {
+        closeAllSheets();
+        m_store.reset();
+        m_file.reset();
+        Clock::setNow(std::nullopt);
+        Appearance::setOverride(std::nullopt);
+    }
+
+    void actionBarByRoleAndStatus_data()
+    {
+        QTest::addColumn<bool>("isAdmin");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<bool>("administers");
+        QTest::addColumn<QString>("expected");
+
+        using enum ClaimStatus;
+        const QString open = u"open"_s;
+        QTest::newRow("claimant draft")
+            << false << false << draft << open << false << u"删除报销单 | 关闭 继续编辑"_s;
+        QTest::newRow("claimant submitted")
+            << false << false << submitted << open << false << u"删除报销单 撤回申请 | 关闭"_s;
+        QTest::newRow("claimant changes requested")
+            << false << false << changesRequested << open << false
+            << u"删除报销单 撤回申请 | 关闭 修改并补件"_s;
+        QTest::newRow("claimant rejected")
+            << false << false << rejected << open << false << u"删除报销单 | 关闭 复制为新报销单"_s;
+        QTest::newRow("claimant approved")
+            << false << false << approved << open << false << u"删除报销单 | 关闭"_s;
+        QTest::newRow("claimant approved, batch reported: deletion blocked")
+            << false << false << approved << u"reported"_s << false << u"!删除报销单 | 关闭"_s;
+        QTest::newRow("claimant approved, batch in payout: no deletion")
+            << false << false << approved << u"transferred"_s << false << u"| 关闭"_s;
+        QTest::newRow("read-only")
+            << false << true << changesRequested << open << false << u"| 关闭"_s;
+        QTest::newRow("reviewer submitted")
+            << true << false << submitted << open << true << u"| 修改单据 关闭"_s;
+        QTest::newRow("reviewer changes requested")
+            << true << false << changesRequested << open << true << u"拒绝 通过 | 修改单据 关闭"_s;
+        QTest::newRow("reviewer approved")
+            << true << false << approved << open << true << u"退回修改 | 修改单据 关闭"_s;
+        QTest::newRow("reviewer approved, batch reported")
+            << true << false << approved << u"reported"_s << true
+            << u"!退回修改 | !修改单据 关闭"_s;
+        QTest::newRow("reviewer approved, batch in payout")
+            << true << false << approved << u"transferred"_s << true
+            << u"!退回修改 | !修改单据 关闭"_s;
+        QTest::newRow("reviewer of another budget")
+            << true << false << approved << open << false << u"| 关闭"_s;
+        QTest::newRow("reviewer, budget deleted")
+            << true << false << changesRequested << u"deleted"_s << true << u"| 关闭"_s;
+        QTest::newRow("reviewer read-only")
+            << true << true << approved << open << true << u"| 关闭"_s;
+    }
+
+    void actionBarByRoleAndStatus()
+    {
+        QFETCH(bool, isAdmin);
+        QFETCH(bool, readOnly);
+        QFETCH(ClaimStatus, status);
+        QFETCH(QString, batch);
+        QFETCH(bool, administers);
+        QFETCH(QString, expected);
+
+        Budget budget = m_budget;
+        if (batch == u"reported"_s)
+            budget.report = BatchReport();
+        if (batch == u"transferred"_s)
+            budget.transferredToPayoutAt = Date(849000000);
+        if (!administers)
+            budget.administratorIDs.clear();
+        WorkspaceRecordWriter(*m_store).setBudgets(batch == u"deleted"_s ? QList<Budget>{}
+                                                                         : QList<Budget>{budget});
+        useProfile(isAdmin ? m_reviewer : m_member);
+        const Claim claim = claimOf(m_member, status);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+
+        const ClaimDetailsOptions options{isAdmin, readOnly, false};
+        const QList<ClaimDetailsAction> actions =
+            claimDetailsActions(*m_store, claim, options, false);
+        QCOMPARE(describeActions(actions), expected);
+        for (const ClaimDetailsAction &action : actions) {
+            if (batch == u"reported"_s && !action.enabled)
+                QCOMPARE(action.tooltip, reportedBlocker);
+            if (batch == u"transferred"_s && !action.enabled)
+                QCOMPARE(action.tooltip, transferredBlocker);
+        }
+
+        // The sheet shows the same buttons, and the review panel only for a
+        // submitted claim opened by a reviewer.
+        ClaimDetails details(m_store.get(), claim.id, options);
+        QCOMPARE(details.actionButtons().size(), actions.size());
+        QCOMPARE(details.reviewControls() != nullptr,
+                 isAdmin && !readOnly && status == ClaimStatus::submitted);
+    }
+
+    void busyDisablesEveryButton()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        QCOMPARE(describeActions(claimDetailsActions(*m_store, claim, {true, false, false}, true)),
+                 u"!拒绝 !通过 | !修改单据 关闭"_s);
+    }
+
+    void missingClaimShowsOnlyClose()
+    {
+        ClaimDetails details(m_store.get(), QUuid::createUuid(), {});
+        QCOMPARE(details.actionButtons().size(), 1);
+        QCOMPARE(details.actionButtons().first()->text(), u"关闭"_s);
+        QVERIFY(UiTest::findByAccessibleName(&details, u"找不到报销单"_s) ||
+                details.findChild<ContentUnavailableView *>());
+    }
+
+    void withdrawalWarnsOncePastTheEnd()
+    {
+        const Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        const QString open = u"撤回后报销单变回草稿，可以修改后重新提交；占用的额度会释放。"_s;
+        const QString late =
+            u"已过提交截止时间。撤回后报销单变回草稿，将无法再次提交；占用的额度会释放。"_s;
+        QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), open);
+        Budget ended = m_budget;
+        ended.endedEarlyAt = Date(849000000);
+        WorkspaceRecordWriter(*m_store).setBudgets({ended});
+        QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), late);
+        Budget past = m_budget;
+        past.deadline = Date(849999999);
+        WorkspaceRecordWriter(*m_store).setBudgets({past});
+        QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), late);
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        QCOMPARE(claimWithdrawalMessage(*m_store, claim.id), open);
+    }
+
+    void withdrawingKeepsTheSheetOpenOnTheDraft()
+    {
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        details->actionButton(u"撤回申请"_s)->click();
+        DestructiveConfirmationSheet *confirm = openSheet<DestructiveConfirmationSheet>();
+        QVERIFY(confirm);
+        confirm->run();
+        QTRY_COMPARE(details->currentClaim()->status, ClaimStatus::draft);
+        QVERIFY(details);
+        QVERIFY(details->isVisible());
+        QVERIFY(details->actionButton(u"继续编辑"_s));
+    }
+
+    void deletingClosesBothSheets()
+    {
+        const Claim claim = claimOf(m_member, ClaimStatus::draft);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        DestructiveConfirmationSheet *confirm = details->presentDeletion();
+        QVERIFY(confirm);
+        QVERIFY(UiTest::findByAccessibleName(confirm, u"删除报销单"_s));
+        confirm->run();
+        QTRY_VERIFY(m_store->claims().isEmpty());
+        QTRY_VERIFY(!details || !details->isVisible());
+    }
+
+    void deletingAnApprovedClaimOfAReportedBatchIsRefused()
+    {
+        Budget reported = m_budget;
+        reported.report = BatchReport();
+        WorkspaceRecordWriter(*m_store).setBudgets({reported});
+        const Claim claim = claimOf(m_member, ClaimStatus::approved);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        ClaimDetails details(m_store.get(), claim.id, {});
+        QVERIFY(!details.actionButton(u"删除报销单"_s)->isEnabled());
+        QCOMPARE(TestSupport::await(details.deleteTask()), std::optional(reportedBlocker));
+        QCOMPARE(m_store->claims().size(), 1);
+    }
+
+    void composerButtonsAskForTheComposer_data()
+    {
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("role");
+        QTest::newRow("continue a draft")
+            << ClaimStatus::draft << u"继续编辑"_s << int(ClaimComposerRole::editing);
+        QTest::newRow("resubmit") << ClaimStatus::changesRequested << u"修改并补件"_s
+                                  << int(ClaimComposerRole::editing);
+        QTest::newRow("copy a rejected claim")
+            << ClaimStatus::rejected << u"复制为新报销单"_s << int(ClaimComposerRole::copying);
+    }
+
+    void composerButtonsAskForTheComposer()
+    {
+        QFETCH(ClaimStatus, status);
+        QFETCH(QString, button);
+        QFETCH(int, role);
+        const Claim claim = claimOf(m_member, status);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        ClaimDetails details(m_store.get(), claim.id, {});
+        QSignalSpy requested(&details, &ClaimDetails::composerRequested);
+        details.actionButton(button)->click();
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(int(requested.at(0).at(0).value<ClaimComposerRole>()), role);
+        QCOMPARE(requested.at(0).at(1).value<Claim>(), claim);
+        // The rejected claim itself is not changed.
+        QCOMPARE(m_store->claims(), QList<Claim>{claim});
+    }
+
+    void payoutNoticeNamesBatchAmountAndPayee()
+    {
+        Budget transferred = m_budget;
+        transferred.name = u"Software · March"_s;
+        transferred.transferredToPayoutAt = Date(849000000);
+        Budget other = Fixtures::budget(u"Travel"_s);
+        other.transferredToPayoutAt = Date(849000000);
+        WorkspaceRecordWriter(*m_store).setBudgets({transferred, other});
+        const Claim one = claimOf(m_member, ClaimStatus::submitted);
+        Claim two = claimOf(m_member, ClaimStatus::submitted);
+        two.budgetID = other.id;
+        Claim open = claimOf(m_member, ClaimStatus::submitted);
+        open.budgetID = QUuid::createUuid();
+        WorkspaceRecordWriter(*m_store).setClaims({one, two, open});
+        QCOMPARE(payoutApprovalNotice(*m_store, {open.id}), std::nullopt);
+        QCOMPARE(payoutApprovalNotice(*m_store, {one.id}),
+                 std::optional(u"Software · March 已转入待发放。通过后，这张报销单的 "_s +
+                               formatHKD(Decimal(120)) +
+                               u" 会计入 Mei Chan 的应发金额，出现在“发放管理”中。"_s));
+        QCOMPARE(payoutApprovalNotice(*m_store, {one.id, two.id, open.id}),
+                 std::optional(
+                     u"其中 2 张属于已转入待发放的批次（Software · March、Travel）。通过后共 "_s +
+                     formatHKD(Decimal(240)) + u" 会计入成员的应发金额，出现在“发放管理”中。"_s));
+    }
+
+    void approvingInAPayoutBatchAsksFirst()
+    {
+        Budget transferred = m_budget;
+        transferred.transferredToPayoutAt = Date(849000000);
+        WorkspaceRecordWriter(*m_store).setBudgets({transferred});
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, true}, &window);
+        details->setNote(u"checked"_s);
+        details->decide(ClaimStatus::approved);
+        AppAlert *alert = openSheet<AppAlert>();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), u"本单会计入发放"_s);
+        QVERIFY(alert->press(u"取消"_s));
+        QCOMPARE(m_store->claims().first().status, ClaimStatus::submitted);
+        QCOMPARE(details->note(), u"checked"_s);
+        QVERIFY(!details->isBusy());
+
+        details->decide(ClaimStatus::approved);
+        alert = openSheet<AppAlert>();
+        QVERIFY(alert);
+        QVERIFY(alert->press(u"通过并计入发放"_s));
+        QTRY_COMPARE(m_store->claims().first().status, ClaimStatus::approved);
+        // Closed after the decision, as the approval inbox asks.
+        QTRY_VERIFY(!details || !details->isVisible());
+    }
+
+    void reviewerOfAnotherBudgetIsRefusedByTheStore()
+    {
+        Budget foreign = m_budget;
+        foreign.administratorIDs.clear();
+        WorkspaceRecordWriter(*m_store).setBudgets({foreign});
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        ClaimDetails details(m_store.get(), claim.id, {true, false, false});
+        QVERIFY(details.reviewControls());
+        details.setNote(u"keep me"_s);
+        details.decide(ClaimStatus::approved);
+        QTRY_VERIFY(!details.isBusy());
+        QCOMPARE(m_store->persistenceError(), std::optional(claimsChangedText));
+        QCOMPARE(details.note(), u"keep me"_s);
+        QCOMPARE(m_store->claims().first().status, ClaimStatus::submitted);
+    }
+
+    void blankReasonIsRefusedBeforeTheStore()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::approved);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        // The sheet deletes itself once it has closed.
+        QPointer<ReasonDecisionSheet> sheet =
+            new ReasonDecisionSheet(m_store.get(), claim, ReasonDecision::sendBack);
+        sheet->setNote(u"  \n "_s);
+        sheet->confirm();
+        QCOMPARE(sheet->error(), u"请填写退回原因。"_s);
+        QCOMPARE(sheet->reasonField()->error(), std::optional(u"请填写退回原因。"_s));
+        QVERIFY(!sheet->isBusy());
+        QCOMPARE(m_store->saveRevision(), 0);
+
+        sheet->setNote(u"  Asked upstream"_s);
+        QSignalSpy decided(sheet.data(), &ReasonDecisionSheet::decided);
+        sheet->confirm();
+        QTRY_COMPARE(decided.count(), 1);
+        QCOMPARE(m_store->claims().first().status, ClaimStatus::changesRequested);
+        QCOMPARE(m_store->claims().first().reviewNote, u"Asked upstream"_s);
+    }
+
+    void reasonSheetTexts()
+    {
+        QCOMPARE(reasonDecisionFromText(u"sendBack"_s), std::optional(ReasonDecision::sendBack));
+        QCOMPARE(reasonDecisionFromText(u"reject"_s), std::optional(ReasonDecision::reject));
+        QCOMPARE(reasonDecisionFromText(u"approve"_s), std::nullopt);
+        const Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        ReasonDecisionSheet sheet(m_store.get(), claim, ReasonDecision::reject);
+        QVERIFY(UiTest::findByAccessibleName(&sheet, u"拒绝原因"_s));
+        QCOMPARE(sheet.footer()->confirmButton()->text(), u"拒绝"_s);
+    }
+
+    void reviewControlsNeedANoteToSendBackOrReject()
+    {
+        const Claim submitted = claimOf(m_member, ClaimStatus::submitted);
+        ClaimReviewControls controls(submitted, u" \n "_s, false);
+        QVERIFY(!controls.sendBackButton()->isEnabled());
+        QVERIFY(!controls.rejectButton()->isEnabled());
+        QVERIFY(controls.approveButton()->isEnabled());
+        QSignalSpy decisions(&controls, &ClaimReviewControls::decisionRequested);
+        controls.setNote(u"Missing receipt"_s);
+        QVERIFY(controls.sendBackButton()->isEnabled());
+        controls.sendBackButton()->click();
+        QCOMPARE(decisions.count(), 1);
+        QCOMPARE(decisions.at(0).at(0).value<ClaimStatus>(), ClaimStatus::changesRequested);
+        QCOMPARE(ClaimReviewControls(submitted, QString(), true).approveButton()->text(),
+                 u"通过并下一张"_s);
+
+        // Each set of controls shows nothing for a claim in another state.
+        QVERIFY(!ClaimReviewControls(claimOf(m_member, ClaimStatus::approved), QString(), false)
+                     .noteField());
+        QVERIFY(!ChangesRequestedControls(submitted, QString(), std::nullopt).noteField());
+        Claim sentBack = claimOf(m_member, ClaimStatus::changesRequested);
+        ChangesRequestedControls waiting(sentBack, QString(), reportedBlocker);
+        QVERIFY(!waiting.editButton()->isEnabled());
+        QVERIFY(!waiting.rejectButton()->isEnabled());
+        QVERIFY(waiting.approveButton()->isEnabled());
+    }
+
+    void panelsTexts()
+    {
+        Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        Claim twin = claimOf(m_member, ClaimStatus::approved);
+        twin.title = u"Taxi home"_s;
+        QCOMPARE(duplicateWarningText(claim, {twin}),
+                 u"可能重复：Mei Chan 还有 1 张同一天、同金额的报销单（Taxi home）。"_s);
+
+        ReviewRecord record;
+        record.claim = claim;
+        record.decision = ClaimStatus::approved;
+        record.note = u"fine"_s;
+        record.budgetName = u"Old name"_s;
+        record.ownApproved = Decimal(300);
+        record.ownLimit = Decimal(800);
+        const Claim shown = shownClaim(claim, record);
+        QCOMPARE(shown.status, ClaimStatus::approved);
+        QCOMPARE(shown.reviewNote, u"fine"_s);
+        QCOMPARE(detailBudgetName(*m_store, shown, record), u"Old name"_s);
+        const AllowanceFigures frozen = frozenAllowanceFigures(record);
+        QVERIFY(!frozen.group);
+        QCOMPARE(frozen.ownWaiting, Decimal());
+        record.groupLimit = Decimal(1000);
+        QCOMPARE(frozenAllowanceFigures(record).group->name, QString());
+
+        claim.paidWithAppleGiftCard = true;
+        QCOMPARE(attachmentNotes(*m_store, claim),
+                 QStringList{u"使用 Apple Gift Card 付款，无需信用卡账单。"_s});
+    }
+
+    void claimantLinkOpensTheLedgerAndLeaves()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        m_store->navigation().setCurrentPage(WorkspacePage::approvals);
+        bool left = false;
+        ClaimDetailPanels panels(
+            {m_store.get(), claim, true, false, std::nullopt, [&left] { left = true; }, {}});
+        panels.openClaimantLedger();
+        QVERIFY(left);
+        QCOMPARE(m_store->navigation().ledgerMemberRequest(), std::optional(u"member"_s));
+        QVERIFY(m_store->navigation().ledgerOrigin());
+        QCOMPARE(m_store->navigation().ledgerOrigin()->claimID, std::optional(claim.id));
+        QVERIFY(m_store->navigation().ledgerOrigin()->inSheet);
+    }
+
+    void racingReviewerIsShownAsAFailure()
+    {
+        FakeBackend backend;
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account carol = backend.addUser(u"carol"_s, u"pw-carol-1"_s);
+        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID, carol.accountID};
+        budget.memberIDs = {bob.accountID};
+        const Claim claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
+                                            ClaimStatus::submitted);
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
+        backend.setStrictRevisions(true);
+        auto first = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                        TestSupport::SignInRequests::clear);
+        auto second = TestSupport::openSignedInWorkspace(backend, u"carol"_s,
+                                                         TestSupport::SignInRequests::clear);
+        QVERIFY(first.store && second.store);
+
+        ClaimDetails details(first.store.get(), claim.id, {true, false, false});
+        QVERIFY(details.reviewControls());
+        // Carol approves first; Alice's sheet still shows the claim in review.
+        QList<QUuid> ids{claim.id};
+        QVERIFY(QCoro::waitFor(second.store->reviewClaims(ids, ClaimStatus::approved, QString())));
+        details.setNote(u"Looks fine"_s);
+        details.decide(ClaimStatus::rejected);
+        QVERIFY(details.isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!details.isBusy(), 10000);
+        QVERIFY(first.store->persistenceError());
+        QCOMPARE(details.note(), u"Looks fine"_s);
+        // Once refreshed, the sheet shows the other reviewer's decision.
+        QCoro::waitFor(first.store->refresh());
+        QCOMPARE(details.currentClaim()->status, ClaimStatus::approved);
+        QVERIFY(!details.reviewControls());
+    }
+
+    void detailsScreenshots()
+    {
+        if (TestSupport::shotsFolder().isEmpty())
+            QSKIP("VESTRANO_TEST_SHOTS is not set");
+        Claim submitted = claimOf(m_member, ClaimStatus::submitted);
+        submitted.submittedAt = Date(840000000);
+        submitted.remarks = u"Airport transfer after the conference."_s;
+        ClaimEvent event;
+        event.action = u"提交申请"_s;
+        event.actorName = u"Mei Chan"_s;
+        event.date = Date(840000000);
+        submitted.history = QList<ClaimEvent>{event};
+        Claim sentBack = submitted;
+        sentBack.id = QUuid::createUuid();
+        sentBack.status = ClaimStatus::changesRequested;
+        sentBack.reviewNote = u"Please add the credit card statement."_s;
+        WorkspaceRecordWriter(*m_store).setClaims({submitted, sentBack});
+        const struct {
+            QString name;
+            PayeeProfile viewer;
+            QUuid claim;
+            ClaimDetailsOptions options;
+        } shots[] = {
+            {u"reviewer"_s, m_reviewer, submitted.id, {true, false, true}},
+            {u"claimant"_s, m_member, sentBack.id, {false, false, false}},
+            {u"read-only"_s, m_reviewer, submitted.id, {true, true, false}},
+        };
+        for (const Appearance::Scheme scheme :
+             {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            for (const auto &shot : shots) {
+                useProfile(shot.viewer);
+                UiTest::Stage window;
+                window.resize(900, 860);
+                window.showActive();
+                ClaimDetails *details =
+                    ClaimDetails::present(m_store.get(), shot.claim, shot.options, &window);
+                QVERIFY(QTest::qWaitForWindowExposed(details));
+                QTest::qWait(50);
+                UiTest::saveShot(
+                    UiTest::grab(details),
+                    u"claim-details-%1-%2"_s.arg(
+                        shot.name, scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s));
+                details->close();
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestClaimDetails)
+#include "tst_ClaimDetails.moc"

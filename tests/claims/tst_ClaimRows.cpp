@@ -1,0 +1,421 @@
+#include "claims/ClaimAmount.h"
+#include "claims/ClaimListModel.h"
+#include "claims/ClaimNumberLabel.h"
+#include "claims/ClaimPanels.h"
+#include "claims/ClaimRowDelegate.h"
+#include "claims/ClaimStatusBadge.h"
+#include "model/ClaimRules.h"
+#include "model/Formatters.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/LocalWorkspace.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Appearance.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Decimal dec(const char *text)
+{
+    return Decimal::fromString(QByteArray(text)).value();
+}
+} // namespace
+
+class TestClaimRows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
+    std::unique_ptr<WorkspaceStore> m_store;
+    PayeeProfile m_member;
+    Budget m_plain;
+    Budget m_batch;
+    BudgetGroup m_group;
+
+    Claim claimIn(const Budget &budget, ClaimStatus status, const char *amount = "100") const
+    {
+        Claim claim = Fixtures::claim(m_member, budget.id, status);
+        claim.amount = dec(amount);
+        claim.category = u"Taxi"_s;
+        return claim;
+    }
+
+private slots:
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_ClaimRows"_s); }
+
+    void init()
+    {
+        Clock::setNow(Date(850000000));
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_member = Fixtures::person(u"member"_s);
+        m_member.firstName = u"Mei"_s;
+        m_member.lastName = u"Chan"_s;
+        m_plain = Fixtures::budget(u"Software"_s);
+        m_batch = Fixtures::budget(u"Travel · March"_s);
+        m_group = BudgetGroup();
+        m_group.name = u"Travel"_s;
+        m_group.budgetIDs = {m_batch.id};
+        m_store = m_file->openGuestStore();
+        WorkspaceRecordWriter(*m_store).setProfile(m_member);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_plain, m_batch});
+        WorkspaceRecordWriter(*m_store).setGroups({m_group});
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_file.reset();
+        Clock::setNow(std::nullopt);
+        Appearance::setOverride(std::nullopt);
+    }
+
+    void badgeNamesEachStatus_data()
+    {
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<PaletteRole>("role");
+        QTest::newRow("draft") << ClaimStatus::draft << u"草稿"_s << PaletteRole::secondaryText;
+        QTest::newRow("submitted") << ClaimStatus::submitted << u"审核中"_s << PaletteRole::accent;
+        QTest::newRow("changes requested")
+            << ClaimStatus::changesRequested << u"待补件"_s << PaletteRole::warning;
+        QTest::newRow("approved") << ClaimStatus::approved << u"已通过"_s << PaletteRole::success;
+        QTest::newRow("rejected") << ClaimStatus::rejected << u"未通过"_s << PaletteRole::danger;
+    }
+
+    void badgeNamesEachStatus()
+    {
+        QFETCH(ClaimStatus, status);
+        QFETCH(QString, title);
+        QFETCH(PaletteRole, role);
+        QCOMPARE(claimStatusLook(status), (ClaimStatusLook{title, role}));
+
+        // The fill is the text colour at 12 %, in both appearances.
+        for (const Appearance::Scheme scheme :
+             {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            ClaimStatusBadge badge(status);
+            badge.resize(badge.sizeHint());
+            QImage image(badge.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            badge.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QColor fill = image.pixelColor(3, badge.height() / 2);
+            const QColor expected = Palette::color(role, scheme);
+            QVERIFY2(std::abs(fill.alphaF() - 0.12) < 0.02, qPrintable(UiTest::describe(fill)));
+            QVERIFY2(UiTest::near(QColor(fill.red(), fill.green(), fill.blue()), expected, 6),
+                     qPrintable(UiTest::describe(fill)));
+        }
+    }
+
+    void amountShowsTheRightFigureAndMark_data()
+    {
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<QString>("allowed");
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<bool>("marks");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("marked");
+        // amount 100 × rate 1.2345 = 123.45
+        QTest::newRow("capped claim, effective amount with mark")
+            << ClaimStatus::approved << u"80"_s << false << true << u"80"_s << true;
+        QTest::newRow("capped claim on the receipt: HKD value, never a mark")
+            << ClaimStatus::approved << u"80"_s << true << true << u"123.45"_s << false;
+        QTest::newRow("capped claim without marks")
+            << ClaimStatus::approved << u"80"_s << false << false << u"80"_s << false;
+        QTest::newRow("allowed amount of a draft does not count")
+            << ClaimStatus::draft << u"80"_s << false << true << u"123.45"_s << false;
+        QTest::newRow("uncapped claim")
+            << ClaimStatus::submitted << u""_s << false << true << u"123.45"_s << false;
+    }
+
+    void amountShowsTheRightFigureAndMark()
+    {
+        QFETCH(ClaimStatus, status);
+        QFETCH(QString, allowed);
+        QFETCH(bool, receipt);
+        QFETCH(bool, marks);
+        QFETCH(QString, shown);
+        QFETCH(bool, marked);
+        Claim claim = claimIn(m_plain, status);
+        claim.rate = dec("1.2345");
+        if (!allowed.isEmpty())
+            claim.allowedAmount = Decimal::fromString(allowed).value();
+        const ClaimAmountOptions options{
+            .width = 120, .bold = true, .marks = marks, .receipt = receipt};
+        QCOMPARE(claimAmountText(claim, receipt), formatHKD(Decimal::fromString(shown).value()));
+        QCOMPARE(claimAmountMarked(claim, options), marked);
+    }
+
+    void rowsOfAPayeeListCarryTheCapMarkInsteadOfTheAmount()
+    {
+        Claim personal = claimIn(m_plain, ClaimStatus::approved);
+        personal.allowedAmount = dec("60");
+        Claim overTotal = claimIn(m_plain, ClaimStatus::submitted);
+        overTotal.overBudgetTotal = true;
+
+        ClaimListModel payees(m_store.get(), {.showsPayee = true});
+        QAbstractItemModelTester tester(&payees);
+        payees.setClaims({personal, overTotal});
+        QCOMPARE(payees.rowCount(), 2);
+        const ClaimRowContent first = payees.contentAt(0);
+        QCOMPARE(first.title, u"Mei Chan"_s);
+        QCOMPARE(first.subtitle, u"Taxi"_s);
+        QVERIFY(first.capMark);
+        QCOMPARE(first.capTooltip, u"超出个人额度，按额度核定"_s);
+        QVERIFY(!first.amountMarked);
+        const ClaimRowContent second = payees.contentAt(1);
+        QVERIFY(second.capMark);
+        QCOMPARE(second.capTooltip, u"提交时超出预算总额，详情见报销单"_s);
+        QVERIFY(!second.amountMarked);
+
+        ClaimListModel own(m_store.get(), {});
+        own.setClaims({personal, overTotal});
+        QVERIFY(!own.contentAt(0).capMark);
+        QVERIFY(own.contentAt(0).capped);
+        QVERIFY(own.contentAt(0).amountMarked);
+        // Capped by the total flag only: the tile is marked, the amount not.
+        QVERIFY(own.contentAt(1).capped);
+        QVERIFY(!own.contentAt(1).amountMarked);
+    }
+
+    void budgetLabelsDropTheGroupPrefixAndNameDeletedBudgets()
+    {
+        Budget strayInGroup = Fixtures::budget(u"Conference"_s);
+        m_group.budgetIDs.append(strayInGroup.id);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_plain, m_batch, strayInGroup});
+        WorkspaceRecordWriter(*m_store).setGroups({m_group});
+        const Claim inBatch = claimIn(m_batch, ClaimStatus::submitted);
+        const Claim inStray = claimIn(strayInGroup, ClaimStatus::submitted);
+        const Claim inPlain = claimIn(m_plain, ClaimStatus::submitted);
+        const Claim inGone = claimIn(Fixtures::budget(u"Gone"_s), ClaimStatus::submitted);
+
+        ClaimListModel model(m_store.get(), {.showsBudget = true});
+        model.setClaims({inBatch, inStray, inPlain, inGone});
+        QCOMPARE(model.contentAt(0).budgetName, u"March"_s);
+        QCOMPARE(model.contentAt(0).groupName, u"Travel"_s);
+        QCOMPARE(model.contentAt(1).budgetName, u"Conference"_s);
+        QCOMPARE(model.contentAt(1).groupName, u"Travel"_s);
+        QCOMPARE(model.contentAt(2).budgetName, u"Software"_s);
+        QCOMPARE(model.contentAt(2).groupName, std::nullopt);
+        QCOMPARE(model.contentAt(3).budgetName, u"已删除预算"_s);
+        QCOMPARE(model.contentAt(3).groupName, std::nullopt);
+    }
+
+    void dateLineAddsTheSubmissionOnlyWhenThereIsOne()
+    {
+        Claim draft = claimIn(m_plain, ClaimStatus::draft);
+        Claim submitted = claimIn(m_plain, ClaimStatus::submitted);
+        submitted.submittedAt = Date(840000000);
+        QCOMPARE(claimDateLine(draft, true), u"单据日期 "_s + formatDate(draft.documentDate));
+        QCOMPARE(claimDateLine(submitted, true),
+                 u"单据日期 "_s + formatDate(submitted.documentDate) + u"，提交于 "_s +
+                     formatDate(*submitted.submittedAt));
+        QCOMPARE(claimDateLine(submitted, false),
+                 u"单据日期 "_s + formatDate(submitted.documentDate));
+    }
+
+    void modelFollowsTheStoreThroughItsQuery()
+    {
+        ClaimListModel model(m_store.get(), {});
+        QAbstractItemModelTester tester(&model);
+        model.setQuery([](const WorkspaceStore &store) { return store.claims(); });
+        QCOMPARE(model.rowCount(), 0);
+        const Claim claim = claimIn(m_plain, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0).data(ClaimListModel::ClaimIDRole).toUuid(), claim.id);
+        QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(),
+                 u"Taxi，审核中，"_s + formatHKD(claim.hkdAmount()));
+    }
+
+    void reportCodesAndSelectionTexts()
+    {
+        const Claim claim = claimIn(m_plain, ClaimStatus::approved);
+        ClaimListModel model(m_store.get(), {});
+        model.setClaims({claim});
+        model.setReportCodes({{claim.id, {u"3.2"_s, u"未通过"_s, true}}});
+        model.setSelection(QSet<QUuid>{claim.id});
+        const ClaimRowContent row = model.contentAt(0);
+        QCOMPARE(row.codeTooltip(), u"本次不上报，上报编号空着不用"_s);
+        QCOMPARE(row.toggleName(), u"取消选择 Taxi"_s);
+        model.setReportCodes({{claim.id, {u"3.2"_s, u"未通过"_s, false}}});
+        QCOMPARE(model.contentAt(0).codeTooltip(), u"尚未重新通过：未通过"_s);
+        model.setReportCodes({{claim.id, {u"3.2"_s, std::nullopt, false}}});
+        QCOMPARE(model.contentAt(0).codeTooltip(), u"上报编号"_s);
+        model.setSelection(QSet<QUuid>{});
+        QCOMPARE(model.contentAt(0).toggleName(), u"选择 Taxi"_s);
+    }
+
+    void clickingARowOpensItsClaimAndTheToggleOnlyToggles()
+    {
+        const Claim claim = claimIn(m_plain, ClaimStatus::submitted);
+        UiTest::Stage stage;
+        stage.resize(760, 200);
+        auto *view = new ClaimListView(&stage);
+        view->setGeometry(0, 0, 760, 200);
+        ClaimListModel model(m_store.get(), {});
+        model.setClaims({claim});
+        model.setSelection(QSet<QUuid>{});
+        view->setClaimModel(&model);
+        stage.showActive();
+        QSignalSpy opened(view, &ClaimListView::openClaimRequested);
+        QSignalSpy toggled(view, &ClaimListView::toggleRequested);
+        const QRect rect = view->visualRect(model.index(0));
+        const ClaimRowDelegate::Layout layout =
+            ClaimRowDelegate::layout(model.contentAt(0), rect, false);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.toggle.center().toPoint());
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(opened.count(), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.surface.center().toPoint());
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toUuid(), claim.id);
+
+        // A disabled toggle does nothing, and its click opens nothing either.
+        model.setSelectionDisabled({claim.id});
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.toggle.center().toPoint());
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(opened.count(), 1);
+    }
+
+    void compactRowsAreShorterAndNotesWrapToTwoLines()
+    {
+        const Claim claim = claimIn(m_plain, ClaimStatus::submitted);
+        ClaimListModel full(m_store.get(), {.showsBudget = true});
+        full.setClaims({claim});
+        ClaimListModel compact(m_store.get(), {.compact = true});
+        compact.setClaims({claim});
+        QVERIFY(ClaimRowDelegate::rowHeight(compact.contentAt(0), 700) <=
+                ClaimRowDelegate::rowHeight(full.contentAt(0), 700));
+
+        ClaimListModel noted(m_store.get(), {.showsBudget = true});
+        noted.setClaims({claim});
+        noted.setNotes({{claim.id, QString(u"Please check this claim again. "_s).repeated(20)}});
+        const int twoLines = ClaimRowDelegate::rowHeight(noted.contentAt(0), 700);
+        noted.setNotes({{claim.id, QString(u"Please check this claim again. "_s).repeated(80)}});
+        QCOMPARE(ClaimRowDelegate::rowHeight(noted.contentAt(0), 700), twoLines);
+        QVERIFY(twoLines > ClaimRowDelegate::rowHeight(full.contentAt(0), 700));
+    }
+
+    void claimNumberIsCopiedAndConfirmedForAMoment()
+    {
+        QGuiApplication::clipboard()->setText(u"earlier"_s);
+        UiTest::Stage stage;
+        auto *label = new ClaimNumberLabel(u"VR2503-0007"_s, &stage);
+        label->move(10, 10);
+        stage.showActive();
+        QCOMPARE(label->chip()->symbolName(), u"doc.on.doc"_s);
+        QCOMPARE(UiTest::accessibleNameOf(label->chip()), u"复制单据编号 VR2503-0007"_s);
+        QTest::mouseClick(label->chip(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"VR2503-0007"_s);
+        QVERIFY(label->isCopied());
+        QCOMPARE(label->chip()->symbolName(), u"checkmark"_s);
+        QCOMPARE(label->chip()->toolTip(), u"已复制"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isCopied(), 3000);
+        QCOMPARE(label->chip()->toolTip(), u"点击复制单据编号"_s);
+    }
+
+    void summaryPanelTextsFollowTheClaim()
+    {
+        Claim claim = claimIn(m_plain, ClaimStatus::approved);
+        claim.currency = u"USD"_s;
+        claim.rate = dec("7.8");
+        claim.allowedAmount = dec("500");
+        claim.overBudgetTotal = true;
+        claim.submittedAt = Date(840000000);
+        ClaimEvent resubmitted;
+        resubmitted.action = u"补件后重新提交"_s;
+        resubmitted.date = Date(845000000);
+        claim.history = QList<ClaimEvent>{resubmitted};
+        const auto rows = claimFieldRows(claim);
+        QStringList labels;
+        for (const auto &[label, value] : rows)
+            labels.append(label);
+        QCOMPARE(labels, (QStringList{u"类别"_s, u"单据日期"_s, u"提交时间"_s, u"最近提交"_s,
+                                      u"单据金额"_s, u"汇率"_s}));
+        QCOMPARE(rows.at(4).second, u"USD 100"_s);
+        QCOMPARE(rows.at(5).second, u"7.8"_s);
+        const QStringList warnings = claimCapWarnings(claim);
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.at(0), u"提交时超出本预算总额"_s);
+        QCOMPARE(warnings.at(1), amountSummaryText(claim) + u"，超出个人额度的部分不予报销"_s);
+
+        Claim hkd = claimIn(m_plain, ClaimStatus::draft);
+        QStringList hkdLabels;
+        for (const auto &[label, value] : claimFieldRows(hkd))
+            hkdLabels.append(label);
+        QCOMPARE(hkdLabels, (QStringList{u"类别"_s, u"单据日期"_s, u"单据金额"_s}));
+        QVERIFY(claimCapWarnings(hkd).isEmpty());
+    }
+
+    void payeeRowsNameTheNumberAndDashEmptyValues()
+    {
+        PayeeProfile staff = m_member;
+        staff.studentNumber = u"123456"_s;
+        staff.lastName.clear();
+        staff.phone.clear();
+        staff.fpsName.clear();
+        const auto rows = payeeDetailRows(staff);
+        QCOMPARE(rows.at(1), (std::pair{u"姓（英文）"_s, u"—"_s}));
+        QCOMPARE(rows.at(2), (std::pair{u"教职工编号"_s, u"123456"_s}));
+        QCOMPARE(rows.at(3), (std::pair{u"FPS 手机号码"_s, u"—"_s}));
+        QCOMPARE(rows.at(4), (std::pair{u"FPS 收款姓名"_s, u"—"_s}));
+        PayeeProfile student = m_member;
+        student.firstName.clear();
+        const auto studentRows = payeeDetailRows(student);
+        QCOMPARE(studentRows.at(0), (std::pair{u"名（英文）"_s, QString()}));
+        QCOMPARE(studentRows.at(2).first, u"学生编号"_s);
+        QCOMPARE(studentRows.at(3).second, u"+852 91234567"_s);
+    }
+
+    void rowsScreenshot()
+    {
+        if (TestSupport::shotsFolder().isEmpty())
+            QSKIP("VESTRANO_TEST_SHOTS is not set");
+        QList<Claim> claims;
+        const ClaimStatus statuses[] = {ClaimStatus::draft, ClaimStatus::submitted,
+                                        ClaimStatus::changesRequested, ClaimStatus::approved,
+                                        ClaimStatus::rejected};
+        for (const ClaimStatus status : statuses) {
+            Claim claim =
+                claimIn(status == ClaimStatus::approved ? m_batch : m_plain, status, "245.5");
+            claim.submittedAt = Date(840000000);
+            if (status == ClaimStatus::approved)
+                claim.allowedAmount = dec("200");
+            claims.append(claim);
+        }
+        for (const Appearance::Scheme scheme :
+             {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            for (const bool payees : {false, true}) {
+                UiTest::Stage stage;
+                stage.resize(760, 420);
+                auto *view = new ClaimListView(&stage);
+                view->setGeometry(0, 0, 760, 420);
+                ClaimListModel model(
+                    m_store.get(),
+                    {.showsPayee = payees, .showsSubmission = true, .showsBudget = true});
+                model.setClaims(claims);
+                if (payees) {
+                    model.setSelection(QSet<QUuid>{claims.first().id});
+                    model.setNotes({{claims.at(2).id, u"Possible duplicate of another claim."_s}});
+                }
+                view->setClaimModel(&model);
+                stage.showActive();
+                QVERIFY(view->model()->rowCount() == 5);
+                UiTest::saveShot(UiTest::grab(&stage),
+                                 u"claim-rows-%1-%2"_s.arg(
+                                     payees ? u"payees"_s : u"member"_s,
+                                     scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestClaimRows)
+#include "tst_ClaimRows.moc"
