@@ -1,5 +1,7 @@
 #include "app/PageScreens.h"
 
+#include "budgets/BudgetsScreen.h"
+
 #include <QWidget>
 
 namespace PageScreens {
@@ -15,7 +17,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case approvals:
         return nullptr;
     case budgets:
-        return nullptr;
+        return new BudgetsScreen(store);
     case reports:
         return nullptr;
     case disbursements:
