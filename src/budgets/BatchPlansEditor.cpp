@@ -3,6 +3,7 @@
 #include "budgets/BudgetFormControls.h"
 #include "model/Formatters.h"
 #include "ui/AppButton.h"
+#include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"

@@ -5,6 +5,7 @@
 #include "budgets/BudgetMembersSettings.h"
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"

@@ -466,10 +466,10 @@ void BudgetAllowancesSettings::rebuild()
 
 // --- AllowanceBatchSheet ---
 
-AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)> apply,
+AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)> applyAmount,
                                          QWidget *parent)
     : SheetDialog(parent)
-    , m_apply(std::move(apply))
+    , m_apply(std::move(applyAmount))
 {
     const MembersMetrics &m = metrics();
     setAccessibleName(u"批量设置上限"_s);
@@ -497,7 +497,7 @@ AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)>
         reject();
     };
     footer.save = [this] {
-        apply();
+        this->apply();
     };
     m_footer = new EditorFooter(footer, this);
     layout->addWidget(m_footer);

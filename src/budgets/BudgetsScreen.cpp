@@ -286,6 +286,12 @@ void BudgetsScreen::scheduleRebuild()
     QTimer::singleShot(0, this, [this] {
         m_rebuildPending = false;
         rebuildList();
+        // A detail page whose record went away or changed kind is built anew.
+        if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {
+            const QUuid id = *m_openBudgetID;
+            m_pages->setDestination(std::nullopt);
+            m_pages->setDestination(QVariant::fromValue(id));
+        }
     });
 }
 
@@ -378,10 +384,24 @@ void BudgetsScreen::rebuildList()
     layout->addStretch(1);
 }
 
+int BudgetsScreen::detailKind(const QUuid &id) const
+{
+    if (!m_store)
+        return 0;
+    for (const BudgetGroup &group : m_store->editableBudgetGroups())
+        if (group.id == id)
+            return 1;
+    for (const Budget &budget : BudgetDrafts::managedBudgets(*m_store))
+        if (budget.id == id)
+            return 2;
+    return 0;
+}
+
 QWidget *BudgetsScreen::detailPage(const QUuid &id)
 {
     if (!m_store)
         return nullptr;
+    m_shownKind = detailKind(id);
     const QString backTitle = backTitleFor(m_arrival, id, u"全部预算"_s);
     const bool returns = m_arrival && m_arrival->openID == id && m_arrival->returnTo;
     std::function<void()> back;

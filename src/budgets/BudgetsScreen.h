@@ -72,6 +72,8 @@ private:
     void scheduleRebuild();
     void rebuildList();
     QWidget *detailPage(const QUuid &id);
+    // What an id opens now: 1 a group, 2 a budget, 0 neither.
+    [[nodiscard]] int detailKind(const QUuid &id) const;
     void writeOpenDestination();
 
     QPointer<WorkspaceStore> m_store;
@@ -79,6 +81,7 @@ private:
     std::optional<LedgerOrigin> m_arrival;
     bool m_rebuildPending = false;
     bool m_consumed = false;
+    int m_shownKind = -1;
     DrillDownPages *m_pages;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
