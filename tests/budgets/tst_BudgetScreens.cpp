@@ -94,6 +94,16 @@ class TestBudgetScreens : public QObject {
         return screen;
     }
 
+    // The confirmation sheet open over the window, if any.
+    DestructiveConfirmationSheet *openConfirmation()
+    {
+        settle();
+        for (auto *sheet : m_window->findChildren<DestructiveConfirmationSheet *>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+
     void shoot(QWidget *widget, const QString &name)
     {
         settle();
@@ -309,6 +319,83 @@ private slots:
         editor->footer()->confirmButton()->click();
         QTRY_COMPARE(m_store->groups().size(), 1);
         QVERIFY(m_store->groups()[0].memberLimits.isEmpty());
+    }
+
+    // The group page ends its open budgets early in one call, resumes them,
+    // archives them all once ended, and dissolves the group.
+    void groupActions()
+    {
+        Budget a = ownBudget(u"G · 一"_s), b = ownBudget(u"G · 二"_s);
+        m_store->setBudgets({a, b});
+        BudgetGroup group;
+        group.name = u"G"_s;
+        group.total = dec("100");
+        group.budgetIDs = {a.id, b.id};
+        m_store->setGroups({group});
+        bool left = false;
+        auto *screen =
+            static_cast<BudgetGroupDetailScreen *>(showScreen(new BudgetGroupDetailScreen(
+                m_store.get(), group.id, u"全部预算"_s, [&left] { left = true; })));
+        auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s);
+        QVERIFY(archive && !archive->isEnabled());
+
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"提前结束"_s)->click();
+        DestructiveConfirmationSheet *confirm = openConfirmation();
+        QVERIFY(confirm);
+        confirm->run();
+        QTRY_VERIFY(m_store->budgets()[0].endedEarlyAt && m_store->budgets()[1].endedEarlyAt);
+
+        Clock::setNow(Date(800000100));
+        m_store->setBudgets(m_store->budgets()); // redraw at the new time
+        settle();
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s));
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s)->click();
+        QTRY_VERIFY(m_store->budgets()[0].archived && m_store->budgets()[1].archived);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s));
+        QTRY_VERIFY(!screen->isBusy());
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s)->click();
+        QTRY_VERIFY(!m_store->budgets()[0].archived && !m_store->budgets()[1].archived);
+        QTRY_VERIFY(!screen->isBusy());
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s)->click();
+        QTRY_VERIFY(!m_store->budgets()[0].endedEarlyAt && !m_store->budgets()[1].endedEarlyAt);
+        QTRY_VERIFY(!screen->isBusy());
+
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"解散预算组"_s)->click();
+        confirm = openConfirmation();
+        QVERIFY(confirm);
+        confirm->run();
+        QCOMPARE(confirm->error(), DestructiveConfirmationSheet::mismatchMessage);
+        confirm->confirmationField()->setText(u"G"_s);
+        confirm->run();
+        QTRY_VERIFY(m_store->groups().isEmpty());
+        QTRY_VERIFY(left);
+        QCOMPARE(m_store->budgets().size(), 2);
+    }
+
+    // Deleting from the budget page needs the typed name; a budget moved to
+    // payout cannot be deleted.
+    void deleteBudget()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        Budget paid = ownBudget(u"Paid"_s);
+        paid.transferredToPayoutAt = Date(790000000);
+        m_store->setBudgets({budget, paid});
+        bool left = false;
+        auto *screen = showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s,
+                                                         [&left] { left = true; }));
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"删除预算"_s)->click();
+        DestructiveConfirmationSheet *confirm = openConfirmation();
+        QVERIFY(confirm);
+        confirm->confirmationField()->setText(u"Trip"_s);
+        confirm->run();
+        QTRY_VERIFY(left);
+        QCOMPARE(m_store->budgets().size(), 1);
+        delete screen;
+        auto *paidScreen =
+            showScreen(new BudgetDetailScreen(m_store.get(), paid.id, u"全部预算"_s, {}));
+        auto *remove = findVisibleByAccessibleName<QAbstractButton>(paidScreen, u"删除预算"_s);
+        QVERIFY(remove && !remove->isEnabled());
+        QCOMPARE(remove->toolTip(), u"本批已转入待发放或有发放记录，只能归档。"_s);
     }
 
     void groupEditorChecks()
