@@ -193,8 +193,8 @@ void MemberLimitsEditor::rebuild()
                     for (MemberLimit &entry : m_limits) {
                         if (entry.id != id)
                             continue;
-                        const bool stateChanged = entry.isAssigned != changed.isAssigned ||
-                                                  entry.isUnlimited != changed.isUnlimited;
+                        // Typing stays in its field; only the unlimited switch redraws the row.
+                        const bool stateChanged = entry.isUnlimited != changed.isUnlimited;
                         entry = changed;
                         emit edited();
                         if (stateChanged)

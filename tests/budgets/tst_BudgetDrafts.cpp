@@ -401,8 +401,8 @@ private slots:
 
     void assignedTotalAndBatchAmount()
     {
-        QList<MemberLimit> limits{cap(u"a"_s, "600"), cap(u"b"_s, "500", true),
-                                  cap(u"c"_s, "0", true, true), cap(u"d"_s, "0", false)};
+        QList<MemberLimit> limits{cap(u"amy"_s, "600"), cap(u"ben"_s, "500", true),
+                                  cap(u"cat"_s, "0", true, true), cap(u"dan"_s, "0", false)};
         QCOMPARE(BudgetDrafts::assignedTotal(limits), dec("1100"));
         QSet<QUuid> selected{limits[2].id, limits[3].id};
         BudgetDrafts::applyBatchAmount(limits, selected, dec("0"));

@@ -230,6 +230,8 @@ private slots:
         QVERIFY(archive && archive->isEnabled());
         archive->click();
         QTRY_COMPARE(m_store->budgets()[0].archived, std::optional(true));
+        // A second press is ignored while the first one runs.
+        QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算"_s));
         findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算"_s)->click();
         QTRY_VERIFY(!m_store->budgets()[0].archived);
