@@ -164,7 +164,7 @@ void BudgetEditor::buildTab()
     if (!m_store)
         return;
     const BudgetEditorMetrics &m = metrics();
-    auto *content = new QWidget;
+    auto *content = new EditorPageContent;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     layout->setSpacing(m.spacing);

@@ -446,6 +446,14 @@ QString MemberLimitRow::stateText() const
     return m_stateText;
 }
 
+// --- EditorPageContent ---
+
+void EditorPageContent::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::background());
+}
+
 // --- BudgetAmount ---
 
 BudgetAmount::BudgetAmount(const QString &label, std::optional<Decimal> amount,

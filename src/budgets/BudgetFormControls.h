@@ -253,6 +253,20 @@ private:
     QString m_stateText;
 };
 
+// The scrolling content of an editor sheet, on the page background.
+class EditorPageContent : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EditorPageContent(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A label over a large HKD amount, or a text when there is none.
 class BudgetAmount : public QWidget {
     Q_OBJECT

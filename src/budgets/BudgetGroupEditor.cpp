@@ -298,7 +298,7 @@ void BudgetGroupEditor::buildTab()
     if (!m_store)
         return;
     const GroupEditorMetrics &m = metrics();
-    auto *content = new QWidget;
+    auto *content = new EditorPageContent;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     layout->setSpacing(m.spacing);
