@@ -1,9 +1,9 @@
 #include "budgets/BatchBrowser.h"
 
+#include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"
-#include "ui/BudgetCards.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/Panel.h"

@@ -1,5 +1,6 @@
 #include "budgets/BudgetDetailScreen.h"
 
+#include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
 #include "budgets/BudgetEditor.h"
 #include "budgets/BudgetFormControls.h"
@@ -8,7 +9,6 @@
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
-#include "ui/BudgetCards.h"
 #include "ui/Headings.h"
 #include "ui/PageHeading.h"
 #include "ui/Panel.h"

@@ -1,5 +1,6 @@
 #include "budgets/BudgetsScreen.h"
 
+#include "budgets/BudgetCards.h"
 #include "budgets/BudgetDetailScreen.h"
 #include "budgets/BudgetDrafts.h"
 #include "budgets/BudgetEditor.h"
@@ -10,7 +11,6 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
 #include "ui/AppButton.h"
-#include "ui/BudgetCards.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/InteractiveSurface.h"
