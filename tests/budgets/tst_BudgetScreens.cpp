@@ -4,6 +4,7 @@
 #include "budgets/BudgetDetailScreen.h"
 #include "budgets/BudgetDrafts.h"
 #include "budgets/BudgetEditor.h"
+#include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetMembersSettings.h"
 #include "budgets/BudgetsScreen.h"
@@ -16,6 +17,7 @@
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
+#include "ui/AppCheckbox.h"
 #include "ui/Appearance.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
@@ -398,6 +400,29 @@ private slots:
         auto *remove = findVisibleByAccessibleName<QAbstractButton>(paidScreen, u"删除预算"_s);
         QVERIFY(remove && !remove->isEnabled());
         QCOMPARE(remove->toolTip(), u"本批已转入待发放或有发放记录，只能归档。"_s);
+    }
+
+    // Switching the total off remembers it; switching on brings it back.
+    void optionalAmountField()
+    {
+        OptionalAmountField field(u"预算总额"_s, dec("250"), dec("10000"), u"不设总额"_s,
+                                  u"只统计报销金额，不设上限"_s);
+        QVERIFY(field.label()->isRequired());
+        field.unsetToggle()->click();
+        QVERIFY(!field.value());
+        QCOMPARE(field.saved(), dec("250"));
+        QVERIFY(!field.label()->isRequired());
+        field.unsetToggle()->click();
+        QCOMPARE(field.value(), std::optional(dec("250")));
+        QCOMPARE(field.input()->field()->text(), u"250"_s);
+
+        OptionalAmountField off(u"预算总额"_s, std::nullopt, dec("10000"), u"不设总额"_s,
+                                u"只统计报销金额，不设上限"_s);
+        off.unsetToggle()->click();
+        QCOMPARE(off.value(), std::optional(dec("10000")));
+        QTest::keyClicks(off.input()->field(), u"5"_s);
+        QCOMPARE(off.value(), std::optional(dec("100005")));
+        QCOMPARE(off.saved(), dec("100005"));
     }
 
     void groupEditorChecks()
