@@ -4,6 +4,7 @@
 #include "model/Claim.h"
 #include "model/Date.h"
 #include "model/Formatters.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QPointer>
@@ -568,20 +569,24 @@ QCoro::Task<bool> createBatchedBudget(WorkspaceStore &store, Budget budget,
             group.memberLimits.append(limit);
     group.total = *budget.total;
 
+    // This is the store's own operation (guards, copies, change, save, put
+    // back on failure); it writes the two record lists through the store's
+    // record door until it moves into WorkspaceStore itself.
+    const WorkspaceRecordWriter records(store);
     const QList<Budget> oldBudgets = store.budgets();
     const QList<BudgetGroup> oldGroups = store.groups();
     {
         WorkspaceStore::ChangeBatch change(store);
-        store.setBudgets(oldBudgets + created);
-        store.setGroups(oldGroups + QList<BudgetGroup>{group});
+        records.setBudgets(oldBudgets + created);
+        records.setGroups(oldGroups + QList<BudgetGroup>{group});
     }
     const bool saved = co_await store.save();
     if (!self)
         co_return false;
     if (!saved) {
         WorkspaceStore::ChangeBatch change(store);
-        store.setBudgets(oldBudgets);
-        store.setGroups(oldGroups);
+        records.setBudgets(oldBudgets);
+        records.setGroups(oldGroups);
     }
     co_return saved;
 }

@@ -7,6 +7,7 @@
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
 #include "model/BudgetRules.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
@@ -212,9 +213,9 @@ BudgetsScreen::BudgetsScreen(WorkspaceStore *store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
-    if (m_store && m_store->returnRequest() &&
-        m_store->returnRequest()->page == WorkspacePage::budgets) {
-        m_arrival = m_store->returnRequest();
+    if (m_store && m_store->navigation().returnRequest() &&
+        m_store->navigation().returnRequest()->page == WorkspacePage::budgets) {
+        m_arrival = m_store->navigation().returnRequest();
         m_openBudgetID = m_arrival->openID;
     }
     m_list = new QWidget;
@@ -239,7 +240,7 @@ void BudgetsScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_consumed && m_store) {
         m_consumed = true;
-        m_store->consumeReturnRequest(WorkspacePage::budgets);
+        m_store->navigation().consumeReturnRequest(WorkspacePage::budgets);
     }
 }
 
@@ -255,7 +256,7 @@ void BudgetsScreen::setOpenBudgetID(std::optional<QUuid> id)
 void BudgetsScreen::writeOpenDestination()
 {
     if (m_store)
-        m_store->setOpenDestination(WorkspacePage::budgets, m_openBudgetID);
+        m_store->navigation().setOpenDestination(WorkspacePage::budgets, m_openBudgetID);
 }
 
 void BudgetsScreen::createBudget()
@@ -411,8 +412,8 @@ QWidget *BudgetsScreen::detailPage(const QUuid &id)
                 return;
             LedgerOrigin origin;
             origin.page = page;
-            store->setReturnRequest(origin);
-            store->setNavigationRequest(page);
+            store->navigation().setReturnRequest(origin);
+            store->navigation().setNavigationRequest(page);
         };
     } else {
         back = [self = QPointer<BudgetsScreen>(this)] {

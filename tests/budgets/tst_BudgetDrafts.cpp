@@ -3,6 +3,8 @@
 
 #include "budgets/BudgetDrafts.h"
 #include "model/Formatters.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 #include "support/TestSupport.h"
@@ -69,11 +71,11 @@ private slots:
         m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_bob = Fixtures::person(u"bob"_s);
-        m_store->setProfile(m_me);
-        m_store->setMembers({m_bob});
-        m_store->setBudgets({});
-        m_store->setGroups({});
-        m_store->setClaims({});
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_bob});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
+        WorkspaceRecordWriter(*m_store).setClaims({});
     }
     void cleanup()
     {
@@ -341,7 +343,7 @@ private slots:
     void createBatchedBudgetRestoresOnFailedSave()
     {
         const Budget existing = ownBudget(u"Old"_s);
-        m_store->setBudgets({existing});
+        WorkspaceRecordWriter(*m_store).setBudgets({existing});
         QVERIFY(m_file->blockWrites());
         Budget draft = ownBudget(u"Trip"_s);
         draft.total = dec("100");
@@ -366,8 +368,8 @@ private slots:
         group.budgetIDs = {a.id, b.id};
         group.total = dec("100");
         group.memberLimits = {cap(u"bob"_s, "10")};
-        m_store->setBudgets({a, b});
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
         QVERIFY(m_file->blockWrites());
         Budget edited = a;
         edited.memberIDs = {m_me.accountID};
@@ -419,7 +421,7 @@ private slots:
         Budget budget = ownBudget(u"Trip"_s);
         const QUuid gone = QUuid::createUuid();
         budget.memberIDs.append(gone);
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QCOMPARE(BudgetDrafts::unknownMembers(budget, *m_store), QList<QUuid>{gone});
         QVERIFY(!TestSupport::await(m_store->saveBudget(budget)));
         QList<MemberLimit> limits;
@@ -438,7 +440,7 @@ private slots:
         Budget archived = ownBudget(u"D"_s);
         archived.archived = true;
         Budget foreign = Fixtures::budget(u"E"_s);
-        m_store->setBudgets({a, b, c, archived, foreign});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c, archived, foreign});
         QCOMPARE(BudgetDrafts::activeBudgets(*m_store).size(), 3);
         QCOMPARE(BudgetDrafts::archivedBudgets(*m_store).size(), 1);
         const BudgetGroup twoWithMissingTotal =

@@ -9,6 +9,8 @@
 #include "budgets/BudgetMembersSettings.h"
 #include "budgets/BudgetsScreen.h"
 #include "cloud/CloudAPI.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -130,11 +132,11 @@ private slots:
         m_me = Fixtures::person(u"alice"_s);
         m_bob = Fixtures::person(u"bob"_s);
         m_bob.firstName = u"Bob"_s;
-        m_store->setProfile(m_me);
-        m_store->setMembers({m_bob});
-        m_store->setBudgets({});
-        m_store->setGroups({});
-        m_store->setClaims({});
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_bob});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
+        WorkspaceRecordWriter(*m_store).setClaims({});
         m_window = std::make_unique<UiTest::Stage>();
         m_window->resize(1000, 900);
         m_window->showActive();
@@ -197,7 +199,7 @@ private slots:
         Budget budget = ownBudget(u"Trip"_s);
         const QUuid gone = QUuid::createUuid();
         budget.memberIDs.append(gone);
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
         editor->footer()->confirmButton()->click();
@@ -225,7 +227,7 @@ private slots:
     {
         Budget budget = ownBudget(u"Trip"_s);
         budget.deadline = Date(700000000); // ended
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         auto *screen =
             showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {}));
         auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s);
@@ -242,7 +244,7 @@ private slots:
 
         Budget broken = m_store->budgets()[0];
         broken.memberIDs.append(QUuid::createUuid());
-        m_store->setBudgets({broken});
+        WorkspaceRecordWriter(*m_store).setBudgets({broken});
         settle();
         findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s)->click();
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
@@ -256,7 +258,7 @@ private slots:
     void openBudgetCannotBeArchived()
     {
         Budget budget = ownBudget(u"Trip"_s);
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         auto *screen =
             showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {}));
         auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s);
@@ -291,12 +293,12 @@ private slots:
     void memberLimitSums()
     {
         Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
-        m_store->setBudgets({a, b});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
         Claim approved = Fixtures::claim(m_bob, a.id, ClaimStatus::approved);
         Claim submitted = Fixtures::claim(m_bob, b.id, ClaimStatus::submitted);
         Claim draft = Fixtures::claim(m_bob, b.id, ClaimStatus::draft);
         Claim other = Fixtures::claim(m_me, a.id, ClaimStatus::approved);
-        m_store->setClaims({approved, submitted, draft, other});
+        WorkspaceRecordWriter(*m_store).setClaims({approved, submitted, draft, other});
         BudgetGroup group;
         group.name = u"G"_s;
         group.total = dec("1000");
@@ -330,12 +332,12 @@ private slots:
     void groupActions()
     {
         Budget a = ownBudget(u"G · 一"_s), b = ownBudget(u"G · 二"_s);
-        m_store->setBudgets({a, b});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
         BudgetGroup group;
         group.name = u"G"_s;
         group.total = dec("100");
         group.budgetIDs = {a.id, b.id};
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
         bool left = false;
         auto *screen =
             static_cast<BudgetGroupDetailScreen *>(showScreen(new BudgetGroupDetailScreen(
@@ -350,7 +352,7 @@ private slots:
         QTRY_VERIFY(m_store->budgets()[0].endedEarlyAt && m_store->budgets()[1].endedEarlyAt);
 
         Clock::setNow(Date(800000100));
-        m_store->setBudgets(m_store->budgets()); // redraw at the new time
+        WorkspaceRecordWriter(*m_store).setBudgets(m_store->budgets()); // redraw at the new time
         settle();
         QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s));
         findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s)->click();
@@ -383,7 +385,7 @@ private slots:
         Budget budget = ownBudget(u"Trip"_s);
         Budget paid = ownBudget(u"Paid"_s);
         paid.transferredToPayoutAt = Date(790000000);
-        m_store->setBudgets({budget, paid});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget, paid});
         bool left = false;
         auto *screen = showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s,
                                                          [&left] { left = true; }));
@@ -428,7 +430,7 @@ private slots:
     void groupEditorChecks()
     {
         Budget a = ownBudget(u"A"_s);
-        m_store->setBudgets({a});
+        WorkspaceRecordWriter(*m_store).setBudgets({a});
         BudgetGroup group;
         group.total = dec("0");
         QPointer<BudgetGroupEditor> editor =
@@ -452,7 +454,7 @@ private slots:
 
         Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s), c = ownBudget(u"C"_s);
         c.archived = true;
-        m_store->setBudgets({a, b, c});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
         settle();
         QVERIFY(!screen->findChild<ManagedBudgetsEmptyState *>());
         QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"A"_s));
@@ -464,7 +466,7 @@ private slots:
         findVisibleByAccessibleName<QAbstractButton>(screen, u"B"_s)->click();
         settle();
         QCOMPARE(screen->openBudgetID(), std::optional(b.id));
-        QCOMPARE(m_store->openDestinations().value(WorkspacePage::budgets), b.id);
+        QCOMPARE(m_store->navigation().openDestinations().value(WorkspacePage::budgets), b.id);
 
         screen->setOpenBudgetID(QUuid::createUuid());
         settle();
@@ -474,15 +476,15 @@ private slots:
     void returnRequestOpensDetail()
     {
         Budget a = ownBudget(u"A"_s);
-        m_store->setBudgets({a});
+        WorkspaceRecordWriter(*m_store).setBudgets({a});
         LedgerOrigin origin;
         origin.page = WorkspacePage::budgets;
         origin.openID = a.id;
         origin.returnTo = WorkspacePage::claimLedger;
-        m_store->setReturnRequest(origin);
+        m_store->navigation().setReturnRequest(origin);
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         QCOMPARE(screen->openBudgetID(), std::optional(a.id));
-        QVERIFY(!m_store->returnRequest());
+        QVERIFY(!m_store->navigation().returnRequest());
         const QString back = workspacePageTitle(WorkspacePage::claimLedger);
         QVERIFY(findVisibleByAccessibleName(screen->pages()->detailPage(), back) ||
                 screen->pages()->detailPage()->findChild<BudgetDetailScreen *>());
@@ -529,15 +531,16 @@ private slots:
         single.memberLimits = {Fixtures::memberLimit(u"bob"_s, 2000)};
         Budget old = ownBudget(u"Old trip"_s);
         old.archived = true;
-        m_store->setBudgets({a, b, single, old});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, single, old});
         BudgetGroup group;
         group.name = u"Lab"_s;
         group.total = dec("20000");
         group.budgetIDs = {a.id, b.id};
         group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 3000)};
-        m_store->setGroups({group});
-        m_store->setClaims({Fixtures::claim(m_bob, a.id, ClaimStatus::approved),
-                            Fixtures::claim(m_bob, single.id, ClaimStatus::submitted)});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_bob, a.id, ClaimStatus::approved),
+             Fixtures::claim(m_bob, single.id, ClaimStatus::submitted)});
 
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         shoot(screen, u"budgets-list"_s);
