@@ -1,5 +1,6 @@
 #include "app/PageScreens.h"
 
+#include "budgets/BudgetsScreen.h"
 #include "ledger/ClaimLedgerScreen.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case approvals:
         return nullptr;
     case budgets:
-        return nullptr;
+        return new BudgetsScreen(store);
     case reports:
         return nullptr;
     case disbursements:

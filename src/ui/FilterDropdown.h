@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BudgetScope.h"
+#include "budgets/BudgetScope.h"
 #include "ui/PaintedButton.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "ui/WidgetAccessibility.h"
 
+#include "budgets/BudgetCards.h"
 #include "ui/AllowanceProgress.h"
-#include "ui/BudgetCards.h"
 #include "ui/FilterDropdown.h"
 #include "ui/MemberAvatar.h"
 #include "ui/StatusTile.h"

@@ -1,4 +1,4 @@
-#include "ui/BudgetScopePicker.h"
+#include "budgets/BudgetScopePicker.h"
 
 #include "store/WorkspaceStore.h"
 #include "ui/FilterDropdown.h"

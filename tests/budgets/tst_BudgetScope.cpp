@@ -1,8 +1,8 @@
+#include "budgets/BudgetScope.h"
+#include "budgets/BudgetScopePicker.h"
 #include "model/Json.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
-#include "ui/BudgetScope.h"
-#include "ui/BudgetScopePicker.h"
 #include "ui/FilterDropdown.h"
 #include "ui/UiTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ui/BudgetScope.h"
+#include "budgets/BudgetScope.h"
 
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"

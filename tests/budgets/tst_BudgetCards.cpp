@@ -1,7 +1,7 @@
+#include "budgets/BudgetCards.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
-#include "ui/BudgetCards.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
 #include "ui/UiTestSupport.h"

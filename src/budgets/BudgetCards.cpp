@@ -1,4 +1,4 @@
-#include "ui/BudgetCards.h"
+#include "budgets/BudgetCards.h"
 
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"

@@ -1,0 +1,474 @@
+#include "budgets/BudgetFormControls.h"
+
+#include "model/Formatters.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AllowanceProgress.h"
+#include "ui/AppCheckbox.h"
+#include "ui/FormField.h"
+#include "ui/Headings.h"
+#include "ui/MemberIdentity.h"
+#include "ui/MemberLimitInput.h"
+#include "ui/SectionTabs.h"
+#include "ui/Symbol.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Typed amounts may carry more places than allowed, so that the checks can
+// name the fault instead of the field dropping what was typed.
+constexpr int typedFractionDigits = 6;
+} // namespace
+
+const BudgetFormMetrics &budgetFormMetrics()
+{
+    static const BudgetFormMetrics m;
+    return m;
+}
+
+Decimal typedAmount(const QString &text)
+{
+    const std::optional<Decimal> value = parseAmount(text, typedFractionDigits);
+    return value ? *value : Decimal::nan();
+}
+
+// --- FormHint ---
+
+FormHint::FormHint(const QString &text, bool warning, QWidget *parent)
+    : SymbolLabel(
+          SymbolLabelParts{
+              .symbol = warning ? u"exclamationmark.triangle"_s : u"info.circle"_s,
+              .text = text,
+              .color = roleColor(warning ? PaletteRole::warning : PaletteRole::secondaryText),
+              .font = uiFont(budgetFormMetrics().hintPixelSize),
+          },
+          parent)
+    , m_warning(warning)
+{
+    setAccessibleName(text);
+}
+
+// --- Amount fields ---
+
+AmountInput::AmountInput(const QString &title, const Decimal &value, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(m.amountSpacing);
+    row->addWidget(new PaletteLabel(u"HK$"_s, roleColor(PaletteRole::secondaryText),
+                                    uiFont(InputFieldSurface::metrics().fontPixelSize),
+                                    TextWrap::singleLine),
+                   0, Qt::AlignVCenter);
+    m_field = new UniformTextField(this);
+    m_field->setAccessibleName(title + u"（港币）"_s);
+    row->addWidget(m_field, 1);
+    setValue(value);
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString &text) { emit valueEdited(typedAmount(text)); });
+}
+
+void AmountInput::setValue(const Decimal &value)
+{
+    m_field->setText(value.isNaN() ? QString() : value.toString());
+}
+
+AmountField::AmountField(const QString &title, bool required, const Decimal &value, QWidget *parent)
+    : QWidget(parent)
+{
+    m_input = new AmountInput(title, value);
+    m_form = new FormField(title, m_input, this);
+    m_form->setRequired(required);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_form);
+    connect(m_input, &AmountInput::valueEdited, this, &AmountField::valueEdited);
+}
+
+void AmountField::setError(std::optional<QString> error)
+{
+    m_form->setError(std::move(error));
+}
+
+OptionalAmountField::OptionalAmountField(const QString &title, std::optional<Decimal> value,
+                                         Decimal saved, const QString &unsetTitle,
+                                         const QString &unsetNote, QWidget *parent)
+    : QWidget(parent)
+    , m_value(std::move(value))
+    , m_saved(std::move(saved))
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.optionalSpacing);
+
+    auto *labelRow = new QHBoxLayout;
+    m_label = new FieldLabel(title, m_value.has_value(), this);
+    labelRow->addWidget(m_label, 1);
+    m_toggle = new AppCheckbox(unsetTitle, !m_value.has_value(), this);
+    m_toggle->label()->setFont(uiFont(m.checkboxPixelSize));
+    m_toggle->setAccessibleName(unsetTitle);
+    labelRow->addWidget(m_toggle, 0, Qt::AlignRight);
+    layout->addLayout(labelRow);
+
+    auto *stackHolder = new QWidget(this);
+    m_stack = new QStackedLayout(stackHolder);
+    m_inactive = new InactiveField(unsetNote);
+    m_input = new AmountInput(title, m_value ? *m_value : m_saved);
+    m_stack->addWidget(m_inactive);
+    m_stack->addWidget(m_input);
+    layout->addWidget(stackHolder);
+    m_error = new FieldErrorText(std::nullopt, this);
+    layout->addWidget(m_error);
+
+    connect(m_toggle, &QAbstractButton::toggled, this, &OptionalAmountField::switchOff);
+    connect(m_input, &AmountInput::valueEdited, this, [this](const Decimal &amount) {
+        if (m_value)
+            m_value = amount;
+        m_saved = amount;
+        emit changed(m_value, m_saved);
+    });
+    refresh();
+}
+
+void OptionalAmountField::setError(std::optional<QString> error)
+{
+    m_error->setMessage(std::move(error));
+}
+
+void OptionalAmountField::switchOff(bool off)
+{
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    if (off) {
+        if (m_value)
+            m_saved = *m_value;
+        m_value.reset();
+    } else {
+        m_value = m_saved;
+    }
+    m_input->setValue(m_value ? *m_value : m_saved);
+    refresh();
+    emit changed(m_value, m_saved);
+}
+
+void OptionalAmountField::refresh()
+{
+    m_label->setRequired(m_value.has_value());
+    m_stack->setCurrentWidget(m_value ? static_cast<QWidget *>(m_input) : m_inactive);
+}
+
+// --- EditorTabs ---
+
+EditorTabs::EditorTabs(const QStringList &titles, int selected, const QString &accessibleName,
+                       QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *padded = new QVBoxLayout;
+    padded->setContentsMargins(m.tabsPaddingX, m.tabsPaddingY, m.tabsPaddingX, m.tabsPaddingY);
+    m_tabs = new SectionTabs(titles, selected, this);
+    m_tabs->setAccessibleName(accessibleName);
+    padded->addWidget(m_tabs);
+    layout->addLayout(padded);
+    layout->addWidget(new Divider(this));
+    connect(m_tabs, &SectionTabs::currentIndexChanged, this, &EditorTabs::currentIndexChanged);
+}
+
+void EditorTabs::setCurrentIndex(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+void EditorTabs::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::color(PaletteRole::surface));
+}
+
+// --- MemberSelectionControl ---
+
+MemberSelectionControl::MemberSelectionControl(const QString &label, ColorSource color, bool on,
+                                               QWidget *parent)
+    : PaintedButton(parent)
+    , m_color(std::move(color))
+{
+    setCheckable(true);
+    setChecked(on);
+    setAccessibleName(label);
+    setToolTip(QString());
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        setSelected(checked);
+        update();
+    });
+    setSelected(on);
+}
+
+QString MemberSelectionControl::accessibleValue() const
+{
+    return isChecked() ? u"已勾选"_s : u"未勾选"_s;
+}
+
+QSize MemberSelectionControl::sizeHint() const
+{
+    const int box = budgetFormMetrics().selectionBox;
+    return {box, box};
+}
+
+void MemberSelectionControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+    Symbol::paint(&painter, QRectF(rect()).adjusted(2, 2, -2, -2),
+                  isChecked() ? u"checkmark.square.fill"_s : u"square"_s, m_color());
+}
+
+// --- SelectableBudgetTile ---
+
+SelectableBudgetTile::SelectableBudgetTile(const QString &name, const Budget &budget, bool selected,
+                                           std::optional<QString> takenBy, QWidget *parent)
+    : PaintedButton(parent)
+    , m_selected(selected)
+    , m_name(name)
+    , m_total(budget.total ? u"总额 "_s + formatHKD(*budget.total) : u"未设总额"_s)
+    , m_takenBy(std::move(takenBy))
+{
+    setAccessibleName(name);
+    setEnabled(!m_takenBy);
+    setSelected(selected);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(sizeHint().height());
+}
+
+QSize SelectableBudgetTile::sizeHint() const
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    int height = 2 * m.tilePadding + QFontMetrics(uiFont(m.tileNamePixelSize)).height() +
+                 m.tileSpacing + QFontMetrics(uiFont(m.tileTotalPixelSize)).height();
+    if (m_takenBy)
+        height += m.tileSpacing + QFontMetrics(uiFont(m.tileTakenPixelSize)).height();
+    return {240, height};
+}
+
+void SelectableBudgetTile::paintEvent(QPaintEvent *)
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(box, m.tileRadius, m.tileRadius);
+    painter.fillPath(shape, m_selected ? Palette::tint(PaletteRole::accent, m.tileSelectedFill)
+                                       : Palette::tint(PaletteRole::background, m.tileFill));
+    if (isActive())
+        painter.fillPath(shape, Palette::tint(PaletteRole::accent, 0.04));
+    painter.setPen(m_selected ? QPen(Palette::tint(PaletteRole::accent, m.tileSelectedStroke),
+                                     m.tileSelectedStrokeWidth)
+                              : QPen(Palette::color(PaletteRole::border), 1));
+    painter.drawPath(shape);
+    if (!isEnabled())
+        painter.setOpacity(0.6);
+
+    const QRectF content = box.adjusted(m.tilePadding, m.tilePadding, -m.tilePadding, 0);
+    const QFont nameFont = uiFont(m.tileNamePixelSize, QFont::Medium);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const qreal symbol = symbolExtent(m.tileNamePixelSize);
+    Symbol::paint(&painter,
+                  QRectF(content.left(), content.top() + (nameHeight - symbol) / 2, symbol, symbol),
+                  u"wallet.bifold"_s, Palette::accent());
+    const qreal check = symbolExtent(m.tileCheckPixelSize);
+    Symbol::paint(
+        &painter,
+        QRectF(content.right() - check, content.top() + (nameHeight - check) / 2, check, check),
+        m_selected ? u"checkmark.square.fill"_s : u"square"_s,
+        m_selected ? Palette::accent() : Palette::color(PaletteRole::secondaryText));
+    painter.setFont(nameFont);
+    painter.setPen(Palette::accent());
+    const QRectF nameRect(content.left() + symbol + 6, content.top(),
+                          content.width() - symbol - 6 - check - 8, nameHeight);
+    painter.drawText(
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(nameFont).elidedText(m_name, Qt::ElideRight, int(nameRect.width())));
+    qreal y = content.top() + nameHeight + m.tileSpacing;
+    const QFont totalFont = uiFont(m.tileTotalPixelSize, QFont::Medium);
+    painter.setFont(totalFont);
+    painter.setPen(Palette::color(PaletteRole::primaryText));
+    const int totalHeight = QFontMetrics(totalFont).height();
+    painter.drawText(QRectF(content.left(), y, content.width(), totalHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_total);
+    y += totalHeight + m.tileSpacing;
+    if (m_takenBy) {
+        const QFont takenFont = uiFont(m.tileTakenPixelSize);
+        const int takenHeight = QFontMetrics(takenFont).height();
+        const qreal link = symbolExtent(m.tileTakenPixelSize);
+        Symbol::paint(&painter, QRectF(content.left(), y + (takenHeight - link) / 2, link, link),
+                      u"link"_s, Palette::color(PaletteRole::groupTint));
+        painter.setFont(takenFont);
+        painter.setPen(Palette::color(PaletteRole::groupTint));
+        painter.drawText(
+            QRectF(content.left() + link + 4, y, content.width() - link - 4, takenHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, u"已在“"_s + *m_takenBy + u"”中"_s);
+    }
+}
+
+// --- AllowanceSummaryView ---
+
+AllowanceSummaryView::AllowanceSummaryView(const AllowanceSummaryArguments &a, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.summarySpacing);
+    if (!a.title.isEmpty())
+        layout->addWidget(new PaletteLabel(a.title, roleColor(PaletteRole::primaryText),
+                                           uiFont(m.summaryTitlePixelSize, QFont::Medium),
+                                           TextWrap::wrap, this));
+    if (a.limit) {
+        m_bar = new AllowanceProgress(this);
+        m_bar->setGroup(a.isGroup);
+        m_bar->setBarHeight(a.barHeight);
+        m_bar->setShowsOverflow(true);
+        m_bar->setAmounts({a.used, *a.limit, Decimal(0), a.waiting});
+        layout->addWidget(m_bar);
+    }
+    QString status;
+    if (a.limit) {
+        const Decimal committed = a.used + a.waiting;
+        if (committed > *a.limit)
+            status = u"超出 "_s + formatHKD(committed - *a.limit);
+        else
+            status = a.remainingLabel + u" "_s + formatHKD(*a.limit - committed);
+    }
+    QStringList parts;
+    if (a.showsFigures) {
+        parts.append(a.usedLabel + u" "_s + formatHKD(a.used));
+        if (!a.waiting.isZero())
+            parts.append(a.waitingLabel + u" "_s + formatHKD(a.waiting));
+        if (a.limit)
+            parts.append(a.limitLabel + u" "_s + formatHKD(*a.limit));
+    }
+    if (!status.isEmpty())
+        parts.append(status);
+    m_status = new PaletteLabel(parts.join(u" · "_s), roleColor(PaletteRole::secondaryText),
+                                uiFont(m.summaryFiguresPixelSize), TextWrap::wrap, this);
+    layout->addWidget(m_status);
+}
+
+// --- MemberLimitRow ---
+
+MemberLimitRow::MemberLimitRow(const WorkspaceStore &store, const MemberLimit &limit,
+                               const Decimal &approved, const Decimal &waiting, QWidget *leading,
+                               QWidget *selection, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, m.rowPaddingY, 0, m.rowPaddingY);
+    layout->setSpacing(m.rowSpacing);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(m.rowItemSpacing);
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    std::optional<PayeeProfile> person;
+    for (const PayeeProfile &profile : store.allProfiles()) {
+        if (profile.username == limit.username) {
+            person = profile;
+            break;
+        }
+    }
+    if (person)
+        row->addWidget(new MemberIdentity(*person, this), 0, Qt::AlignVCenter);
+    else
+        row->addWidget(new PaletteLabel(u"@"_s + limit.username,
+                                        roleColor(PaletteRole::secondaryText), uiFont(14),
+                                        TextWrap::singleLine, this),
+                       0, Qt::AlignVCenter);
+    row->addStretch(1);
+    auto *inputHolder = new QWidget(this);
+    auto *stack = new QGridLayout(inputHolder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_input = new MemberLimitInput(limit);
+    stack->addWidget(m_input, 0, 0);
+    if (selection) {
+        // The control stands at the trailing edge where the input was; the
+        // input keeps the row's size but is hidden and takes no clicks.
+        QSizePolicy keep = m_input->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_input->setSizePolicy(keep);
+        m_input->hide();
+        stack->addWidget(selection, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    row->addWidget(inputHolder, 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+
+    const bool assigned = limit.isAssigned.value_or(true);
+    const bool unlimited = limit.isUnlimited.value_or(false);
+    if (assigned && !unlimited) {
+        AllowanceSummaryArguments a;
+        a.used = approved;
+        a.limit = limit.amount;
+        a.waiting = waiting;
+        a.usedLabel = u"已通过"_s;
+        a.barHeight = 8;
+        auto *summary = new AllowanceSummaryView(a, this);
+        m_stateText = summary->statusLabel()->text();
+        m_state = summary;
+    } else if (unlimited) {
+        m_stateText = u"不限额"_s + u"，已通过 "_s + formatHKD(approved);
+        m_state = new PaletteLabel(m_stateText, roleColor(PaletteRole::secondaryText),
+                                   uiFont(m.stateLinePixelSize), TextWrap::wrap, this);
+    } else {
+        m_stateText = u"待分配额度，暂时不能提交"_s + u"，已通过 "_s + formatHKD(approved);
+        m_state = new PaletteLabel(m_stateText, roleColor(PaletteRole::warning),
+                                   uiFont(m.stateLinePixelSize), TextWrap::wrap, this);
+    }
+    layout->addWidget(m_state);
+    connect(m_input, &MemberLimitInput::limitChanged, this, &MemberLimitRow::limitChanged);
+}
+
+QString MemberLimitRow::stateText() const
+{
+    return m_stateText;
+}
+
+// --- EditorPageContent ---
+
+void EditorPageContent::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::background());
+}
+
+// --- BudgetAmount ---
+
+BudgetAmount::BudgetAmount(const QString &label, std::optional<Decimal> amount,
+                           const QString &emptyText, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new PaletteLabel(label, roleColor(PaletteRole::secondaryText),
+                                       uiFont(m.amountLabelPixelSize), TextWrap::singleLine, this));
+    m_value = new PaletteLabel(
+        amount ? formatHKD(*amount) : emptyText, roleColor(PaletteRole::primaryText),
+        uiFont(m.amountValuePixelSize, QFont::DemiBold), TextWrap::singleLine, this);
+    layout->addWidget(m_value);
+    setAccessibleName(label);
+}

@@ -1,0 +1,518 @@
+#include "budgets/BudgetMembersSettings.h"
+
+#include "budgets/BudgetDrafts.h"
+#include "budgets/BudgetFormControls.h"
+#include "model/Formatters.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppButton.h"
+#include "ui/AppCheckbox.h"
+#include "ui/DestructiveConfirmationSheet.h"
+#include "ui/EditorHeader.h"
+#include "ui/MemberIdentity.h"
+#include "ui/MemberPermissionRow.h"
+#include "ui/Panel.h"
+#include "ui/ProfileFields.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SheetActionBar.h"
+#include "ui/TextLink.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MembersMetrics {
+    int spacing = 16;
+    int toolSpacing = 10;
+    int toolHeight = 36;
+    int chooserWidth = 480;
+    int chooserHeight = 520;
+    int chooserPadding = 24;
+    int smallPixelSize = 12;
+    int amountsSpacing = 24;
+};
+
+const MembersMetrics &metrics()
+{
+    static const MembersMetrics m;
+    return m;
+}
+
+PaletteLabel *secondaryText(const QString &text, int size, QWidget *parent)
+{
+    return new PaletteLabel(text, roleColor(PaletteRole::secondaryText), uiFont(size),
+                            TextWrap::wrap, parent);
+}
+
+// Runs `change` after the signal that asked for it has returned, so that a
+// rebuild never deletes the widget still emitting.
+void later(QObject *context, std::function<void()> change)
+{
+    QTimer::singleShot(0, context, std::move(change));
+}
+
+} // namespace
+
+// --- MemberChooserSheet ---
+
+MemberChooserSheet::MemberChooserSheet(const WorkspaceStore &store, QSet<QUuid> existing,
+                                       std::function<void(QList<PayeeProfile>)> add,
+                                       QWidget *parent)
+    : SheetDialog(parent)
+    , m_people(store.allProfiles())
+    , m_existing(std::move(existing))
+    , m_add(std::move(add))
+{
+    const MembersMetrics &m = metrics();
+    setFixedSize(m.chooserWidth, m.chooserHeight);
+    setAccessibleName(u"添加成员"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    EditorHeaderArguments header;
+    header.title = u"添加成员"_s;
+    layout->addWidget(new EditorHeader(header, this));
+    auto *page = new ScrollablePage(this);
+    for (const PayeeProfile &person : m_people) {
+        const bool added = m_existing.contains(person.accountID);
+        auto *box = new AppCheckbox(QString(), added);
+        box->setAccessibleName(u"选择 @"_s + person.username);
+        box->setEnabled(!added);
+        box->setFixedWidth(AppCheckboxMetrics().minimumHeight);
+        connect(box, &QAbstractButton::toggled, this, [this, id = person.accountID](bool on) {
+            if (on)
+                m_chosen.insert(id);
+            else
+                m_chosen.remove(id);
+        });
+        auto *accessory = new QWidget;
+        auto *accessoryRow = new QHBoxLayout(accessory);
+        accessoryRow->setContentsMargins(0, 0, 0, 0);
+        accessoryRow->addStretch(1);
+        if (added)
+            accessoryRow->addWidget(secondaryText(u"已加入"_s, m.smallPixelSize, accessory));
+        accessoryRow->addWidget(box);
+        page->addWidget(new MemberPermissionRow(person, accessory));
+    }
+    if (m_people.isEmpty())
+        page->addWidget(secondaryText(u"团队中还没有其他成员。"_s, 13, page));
+    layout->addWidget(page, 1);
+    EditorFooterArguments footer;
+    footer.buttonTitle = u"添加"_s;
+    footer.cancel = [this] {
+        reject();
+    };
+    footer.save = [this] {
+        confirm();
+    };
+    m_footer = new EditorFooter(footer, this);
+    layout->addWidget(m_footer);
+}
+
+void MemberChooserSheet::confirm()
+{
+    QList<PayeeProfile> chosen;
+    for (const PayeeProfile &person : m_people)
+        if (m_chosen.contains(person.accountID) && !m_existing.contains(person.accountID))
+            chosen.append(person);
+    if (chosen.isEmpty()) {
+        m_footer->setError(nobodyChosen);
+        return;
+    }
+    const auto add = m_add;
+    accept();
+    if (add)
+        add(chosen);
+}
+
+// --- BudgetMembersSettings ---
+
+BudgetMembersSettings::BudgetMembersSettings(const WorkspaceStore &store, Budget &budget,
+                                             QList<MemberLimit> &limits, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_budget(budget)
+    , m_limits(limits)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void BudgetMembersSettings::openPicker()
+{
+    const QSet<QUuid> existing(m_budget.memberIDs.cbegin(), m_budget.memberIDs.cend());
+    auto *sheet = new MemberChooserSheet(
+        m_store, existing,
+        [self = QPointer<BudgetMembersSettings>(this)](QList<PayeeProfile> people) {
+            if (self)
+                self->addMembers(people);
+        },
+        window());
+    sheet->open();
+}
+
+void BudgetMembersSettings::addMembers(const QList<PayeeProfile> &people)
+{
+    BudgetDrafts::addMembers(m_budget, m_limits, people);
+    emit edited();
+    rebuild();
+}
+
+void BudgetMembersSettings::removeMembers(const QSet<QUuid> &ids)
+{
+    BudgetDrafts::removeMembers(m_budget, m_limits, ids, m_store);
+    m_removing = false;
+    m_selected.clear();
+    emit edited();
+    rebuild();
+}
+
+void BudgetMembersSettings::setAdministrator(const QUuid &id, bool administrator)
+{
+    BudgetDrafts::setAdministrator(m_budget, id, administrator);
+    emit edited();
+    later(this, [this] { rebuild(); });
+}
+
+void BudgetMembersSettings::confirmRemoval()
+{
+    DestructiveConfirmationArguments a;
+    a.title = u"移除 "_s + QString::number(m_selected.size()) + u" 位成员"_s;
+    a.warning = u"所选成员将移出此预算"_s;
+    a.message = u"移除成员仅撤销此预算的权限和额度，账号与已有报销记录保留，保存后生效。"_s;
+    a.confirmationPrompt = u"请输入以下名称确认："_s;
+    a.confirmationPlaceholder = u"完整输入名称"_s;
+    a.buttonTitle = u"移除成员"_s;
+    a.completed = [] {
+    };
+    a.confirm = [self = QPointer<BudgetMembersSettings>(this)](
+                    QString) -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            co_return std::nullopt;
+        const QSet<QUuid> ids = self->m_selected;
+        bool keepsAdministrator = false;
+        for (const QUuid &admin : self->m_budget.administratorIDs)
+            keepsAdministrator = keepsAdministrator || !ids.contains(admin);
+        if (!keepsAdministrator)
+            co_return u"至少保留一位管理员，请重新选择。"_s;
+        self->removeMembers(ids);
+        co_return std::nullopt;
+    };
+    DestructiveConfirmationSheet::present(std::move(a), this);
+}
+
+void BudgetMembersSettings::rebuild()
+{
+    const MembersMetrics &m = metrics();
+    delete m_content;
+    auto *content = new QWidget(this);
+    m_content = content;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.spacing);
+
+    auto *panel = new Panel(u"预算成员与管理员"_s, content);
+    panel->addWidget(secondaryText(
+        u"通过“添加成员”补充名单，或直接移除成员；至少保留一位管理员。新增成员的额度在“报销额度”页设置。"_s,
+        m.smallPixelSize, panel));
+
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(m.toolSpacing);
+    if (m_removing) {
+        tools->addWidget(
+            secondaryText(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s, 13, panel));
+        tools->addStretch(1);
+        auto *cancel = new TextLink(u"取消选择"_s, panel);
+        cancel->setAccessibleName(u"取消选择"_s);
+        connect(cancel, &QAbstractButton::clicked, this, [this] {
+            m_removing = false;
+            m_selected.clear();
+            later(this, [this] { rebuild(); });
+        });
+        tools->addWidget(cancel);
+        auto *remove = new AppButton(u"移除所选成员"_s, {AppButtonKind::danger, false}, panel);
+        remove->setRole(ButtonRole::destructive);
+        remove->setAccessibleName(u"移除所选成员"_s);
+        remove->setEnabled(!m_selected.isEmpty());
+        connect(remove, &QAbstractButton::clicked, this, [this] { confirmRemoval(); });
+        tools->addWidget(remove);
+    } else {
+        auto *add = new AppButton(u"添加成员"_s, panel);
+        add->setSymbol(u"person.badge.plus"_s);
+        add->setAccessibleName(u"添加成员"_s);
+        connect(add, &QAbstractButton::clicked, this, [this] { openPicker(); });
+        tools->addWidget(add);
+        tools->addStretch(1);
+        auto *admins = new AppButton(m_editingAdministrators ? u"完成"_s : u"设置管理员"_s, panel);
+        admins->setAccessibleName(admins->text());
+        connect(admins, &QAbstractButton::clicked, this, [this] {
+            m_editingAdministrators = !m_editingAdministrators;
+            later(this, [this] { rebuild(); });
+        });
+        tools->addWidget(admins);
+        auto *remove = new AppButton(u"移除成员"_s, panel);
+        remove->setAccessibleName(u"移除成员"_s);
+        remove->setEnabled(!m_budget.memberIDs.isEmpty());
+        connect(remove, &QAbstractButton::clicked, this, [this] {
+            m_removing = true;
+            m_editingAdministrators = false;
+            m_selected.clear();
+            later(this, [this] { rebuild(); });
+        });
+        tools->addWidget(remove);
+    }
+    panel->addLayout(tools);
+
+    auto selectionFor = [this](const QUuid &id, const QString &label, QWidget *parent) {
+        auto *control =
+            new MemberSelectionControl(label, systemRedColor(), m_selected.contains(id), parent);
+        connect(control, &QAbstractButton::toggled, this, [this, id](bool on) {
+            if (on)
+                m_selected.insert(id);
+            else
+                m_selected.remove(id);
+            later(this, [this] { rebuild(); });
+        });
+        return control;
+    };
+
+    const QList<PayeeProfile> people = BudgetDrafts::members(m_budget, m_store);
+    for (const PayeeProfile &person : people) {
+        const bool admin = m_budget.administratorIDs.contains(person.accountID);
+        QWidget *accessory = nullptr;
+        if (m_removing) {
+            accessory = selectionFor(person.accountID, u"选择移除 @"_s + person.username, panel);
+        } else if (m_editingAdministrators) {
+            auto *box = new AppCheckbox(u"管理员"_s, admin);
+            box->setAccessibleName(u"管理员 @"_s + person.username);
+            box->setEnabled(!(admin && m_budget.administratorIDs.size() < 2));
+            connect(box, &QAbstractButton::toggled, this,
+                    [this, id = person.accountID](bool on) { setAdministrator(id, on); });
+            accessory = box;
+        } else {
+            accessory = secondaryText(admin ? u"管理员"_s : u"成员"_s, 13, panel);
+        }
+        panel->addWidget(new MemberPermissionRow(person, accessory, panel));
+    }
+    // Ids the workspace no longer knows block every save of the budget, so
+    // they are listed for removal instead of being hidden.
+    const QList<QUuid> unknown = BudgetDrafts::unknownMembers(m_budget, m_store);
+    for (const QUuid &id : unknown) {
+        auto *row = new QWidget(panel);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 6, 0, 6);
+        const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
+        rowLayout->addWidget(secondaryText(u"未知成员 "_s + idText, 13, row), 1);
+        if (m_removing) {
+            rowLayout->addWidget(selectionFor(id, u"选择移除 "_s + idText, row));
+        } else {
+            auto *remove = new TextLink(u"移除"_s, row);
+            remove->setAccessibleName(u"移除未知成员 "_s + idText);
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, id] { later(this, [this, id] { removeMembers({id}); }); });
+            rowLayout->addWidget(remove);
+        }
+        panel->addWidget(row);
+    }
+    if (people.isEmpty() && unknown.isEmpty())
+        panel->addWidget(secondaryText(u"还没有成员。"_s, 13, panel));
+    layout->addWidget(panel);
+
+    layout->addWidget(new FormHint(
+        u"管理员可以修改预算、分配额度和审核报销。移除成员仅撤销此预算的权限和额度，账号与已有报销记录保留，保存后生效。"_s,
+        false, content));
+    if (!unknown.isEmpty())
+        layout->addWidget(
+            new FormHint(u"有成员已不在团队中，移除后才能保存此预算。"_s, true, content));
+    if (!m_budget.administratorIDs.contains(m_store.profile().accountID))
+        layout->addWidget(new FormHint(u"保存后，你将不再拥有此预算的管理权限。"_s, true, content));
+    m_layout->addWidget(content);
+}
+
+// --- BudgetAllowancesSettings ---
+
+BudgetAllowancesSettings::BudgetAllowancesSettings(const WorkspaceStore &store,
+                                                   const Budget &budget, QList<MemberLimit> &limits,
+                                                   bool sharedAcrossBatches, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_budget(budget)
+    , m_limits(limits)
+    , m_shared(sharedAcrossBatches)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void BudgetAllowancesSettings::toggleAll()
+{
+    if (m_selected.size() == m_limits.size()) {
+        m_selected.clear();
+    } else {
+        m_selected.clear();
+        for (const MemberLimit &limit : m_limits)
+            m_selected.insert(limit.id);
+    }
+    later(this, [this] { rebuild(); });
+}
+
+void BudgetAllowancesSettings::applyBatchAmount(const Decimal &amount)
+{
+    BudgetDrafts::applyBatchAmount(m_limits, m_selected, amount);
+    emit edited();
+    rebuild();
+}
+
+void BudgetAllowancesSettings::openBatchSheet()
+{
+    auto *sheet = new AllowanceBatchSheet(
+        int(m_selected.size()),
+        [self = QPointer<BudgetAllowancesSettings>(this)](Decimal amount) {
+            if (self)
+                self->applyBatchAmount(amount);
+        },
+        window());
+    sheet->open();
+}
+
+void BudgetAllowancesSettings::rebuild()
+{
+    const MembersMetrics &m = metrics();
+    delete m_content;
+    auto *panel = new Panel(u"额度分配"_s, this);
+    m_content = panel;
+
+    const Decimal assigned = BudgetDrafts::assignedTotal(m_limits);
+    auto *amounts = new QHBoxLayout;
+    amounts->setSpacing(m.amountsSpacing);
+    amounts->addWidget(new BudgetAmount(m_shared ? u"总额"_s : u"预算总额"_s, m_budget.total,
+                                        u"未设总额"_s, panel));
+    amounts->addWidget(new BudgetAmount(u"已分配额度"_s, assigned, u"未设总额"_s, panel));
+    if (!m_shared && m_budget.total)
+        amounts->addWidget(
+            new BudgetAmount(u"未分配金额"_s, *m_budget.total - assigned, u"未设总额"_s, panel));
+    amounts->addStretch(1);
+    panel->addLayout(amounts);
+    if (m_shared)
+        panel->addWidget(new FormHint(
+            u"每人额度是所有批次合计的上限，成员报销不能超过；各人额度加起来可以超过总额。"_s,
+            false, panel));
+    else if (m_budget.total && *m_budget.total < assigned)
+        panel->addWidget(
+            new FormHint(u"成员上限合计超过预算总额，请调整后再保存。"_s, true, panel));
+    panel->addWidget(new FormHint(
+        u"勾选成员可批量设置额度。成员报销不能超过个人上限；“待分配额度”的成员暂时不能提交。"_s,
+        false, panel));
+    panel->addWidget(new Divider(panel));
+
+    auto *bar = new QHBoxLayout;
+    const bool allSelected = !m_limits.isEmpty() && m_selected.size() == m_limits.size();
+    auto *all = new TextLink(allSelected ? u"取消全选"_s : u"全选"_s, panel);
+    all->setAccessibleName(all->text());
+    all->setEnabled(!m_limits.isEmpty());
+    connect(all, &QAbstractButton::clicked, this, [this] { toggleAll(); });
+    bar->addWidget(all);
+    bar->addWidget(secondaryText(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s,
+                                 m.smallPixelSize, panel));
+    bar->addStretch(1);
+    auto *batch = new AppButton(u"批量设置上限"_s, panel);
+    batch->setAccessibleName(u"批量设置上限"_s);
+    batch->setEnabled(!m_selected.isEmpty());
+    connect(batch, &QAbstractButton::clicked, this, [this] { openBatchSheet(); });
+    bar->addWidget(batch);
+    panel->addLayout(bar);
+
+    const QSet<QUuid> ids{m_budget.id};
+    for (qsizetype i = 0; i < m_limits.size(); ++i) {
+        const MemberLimit limit = m_limits[i];
+        auto *box = new AppCheckbox(QString(), m_selected.contains(limit.id));
+        box->setAccessibleName(u"选择 "_s + limit.username);
+        box->setFixedSize(24, 24);
+        connect(box, &QAbstractButton::toggled, this, [this, id = limit.id](bool on) {
+            if (on)
+                m_selected.insert(id);
+            else
+                m_selected.remove(id);
+            later(this, [this] { rebuild(); });
+        });
+        const Decimal approved = m_store.approvedTotal(ids, limit.username);
+        const Decimal waiting = m_store.pendingSummary(ids, limit.username).total;
+        auto *row = new MemberLimitRow(m_store, limit, approved, waiting, box, nullptr, panel);
+        connect(row, &MemberLimitRow::limitChanged, this,
+                [this, id = limit.id](const MemberLimit &changed) {
+                    for (MemberLimit &entry : m_limits) {
+                        if (entry.id != id)
+                            continue;
+                        // Typing stays in its field; only the unlimited switch redraws the row.
+                        const bool stateChanged = entry.isUnlimited != changed.isUnlimited;
+                        entry = changed;
+                        emit edited();
+                        if (stateChanged)
+                            later(this, [this] { rebuild(); });
+                        return;
+                    }
+                });
+        panel->addWidget(row);
+        if (i + 1 < m_limits.size())
+            panel->addWidget(new Divider(panel));
+    }
+    m_layout->addWidget(panel);
+}
+
+// --- AllowanceBatchSheet ---
+
+AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)> applyAmount,
+                                         QWidget *parent)
+    : SheetDialog(parent)
+    , m_apply(std::move(applyAmount))
+{
+    const MembersMetrics &m = metrics();
+    setAccessibleName(u"批量设置上限"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    EditorHeaderArguments header;
+    header.title = u"批量设置上限"_s;
+    layout->addWidget(new EditorHeader(header, this));
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(m.chooserPadding, m.chooserPadding, m.chooserPadding,
+                             m.chooserPadding);
+    body->setSpacing(18);
+    body->addWidget(secondaryText(
+        u"为所选 "_s + QString::number(count) + u" 位成员设置相同的报销上限。"_s, 13, this));
+    m_amount = new ProfileField(u"每人上限（港币）"_s, QString(), false, std::nullopt, this);
+    m_amount->textField()->setAccessibleName(u"每人上限（港币）"_s);
+    body->addWidget(m_amount);
+    body->addWidget(secondaryText(u"此操作会替换所选成员的原有上限，保存预算设置后生效。"_s,
+                                  m.smallPixelSize - 1, this));
+    layout->addLayout(body);
+    EditorFooterArguments footer;
+    footer.buttonTitle = u"应用"_s;
+    footer.cancel = [this] {
+        reject();
+    };
+    footer.save = [this] {
+        this->apply();
+    };
+    m_footer = new EditorFooter(footer, this);
+    layout->addWidget(m_footer);
+    fitHeightToContent(m.chooserWidth);
+}
+
+void AllowanceBatchSheet::apply()
+{
+    const std::optional<Decimal> amount = parseAmount(m_amount->text(), 2);
+    if (!amount || amount->isNegative()) {
+        m_footer->setError(invalidAmount);
+        return;
+    }
+    const auto applyAmount = m_apply;
+    accept();
+    if (applyAmount)
+        applyAmount(*amount);
+}

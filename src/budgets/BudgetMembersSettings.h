@@ -1,0 +1,121 @@
+#pragma once
+
+// The "成员" and "报销额度" tabs of the budget editor, the bulk cap sheet and
+// the member chooser they open.
+
+#include "model/Budget.h"
+#include "model/MemberLimit.h"
+#include "model/PayeeProfile.h"
+#include "ui/SheetDialog.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class AppButton;
+class EditorFooter;
+class ProfileField;
+class QVBoxLayout;
+class WorkspaceStore;
+
+// Chooses people of the workspace to add. People in `existing` are shown
+// as already added and cannot be chosen. Confirming with nobody new keeps
+// the sheet open with a message.
+class MemberChooserSheet : public SheetDialog {
+    Q_OBJECT
+
+public:
+    static inline const QString nobodyChosen = QStringLiteral("请至少选择一位未加入的成员。");
+
+    MemberChooserSheet(const WorkspaceStore &store, QSet<QUuid> existing,
+                       std::function<void(QList<PayeeProfile>)> add, QWidget *parent = nullptr);
+    [[nodiscard]] EditorFooter *footer() const { return m_footer; }
+    void confirm();
+
+private:
+    QList<PayeeProfile> m_people;
+    QSet<QUuid> m_existing;
+    QSet<QUuid> m_chosen;
+    std::function<void(QList<PayeeProfile>)> m_add;
+    EditorFooter *m_footer;
+};
+
+// Members and administrators of the draft; unknown member ids (people the
+// workspace no longer lists) show as rows that can only be removed.
+class BudgetMembersSettings : public QWidget {
+    Q_OBJECT
+
+public:
+    BudgetMembersSettings(const WorkspaceStore &store, Budget &budget, QList<MemberLimit> &limits,
+                          QWidget *parent = nullptr);
+
+    void openPicker();
+    void addMembers(const QList<PayeeProfile> &people);
+    void removeMembers(const QSet<QUuid> &ids);
+    void setAdministrator(const QUuid &id, bool administrator);
+
+signals:
+    void edited();
+
+private:
+    void rebuild();
+    void confirmRemoval();
+
+    const WorkspaceStore &m_store;
+    Budget &m_budget;
+    QList<MemberLimit> &m_limits;
+    bool m_editingAdministrators = false;
+    bool m_removing = false;
+    QSet<QUuid> m_selected;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+};
+
+// The caps of the draft's members, one by one or several at once.
+class BudgetAllowancesSettings : public QWidget {
+    Q_OBJECT
+
+public:
+    BudgetAllowancesSettings(const WorkspaceStore &store, const Budget &budget,
+                             QList<MemberLimit> &limits, bool sharedAcrossBatches,
+                             QWidget *parent = nullptr);
+
+    void toggleAll();
+    void applyBatchAmount(const Decimal &amount);
+    void openBatchSheet();
+
+signals:
+    void edited();
+
+private:
+    void rebuild();
+
+    const WorkspaceStore &m_store;
+    const Budget &m_budget;
+    QList<MemberLimit> &m_limits;
+    bool m_shared;
+    QSet<QUuid> m_selected;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+};
+
+// "批量设置上限": one amount for the ticked members.
+class AllowanceBatchSheet : public SheetDialog {
+    Q_OBJECT
+
+public:
+    static inline const QString invalidAmount =
+        QStringLiteral("请输入有效的非负金额，最多两位小数。");
+
+    AllowanceBatchSheet(int count, std::function<void(Decimal)> apply, QWidget *parent = nullptr);
+    [[nodiscard]] ProfileField *amountField() const { return m_amount; }
+    [[nodiscard]] EditorFooter *footer() const { return m_footer; }
+    void apply();
+
+private:
+    std::function<void(Decimal)> m_apply;
+    ProfileField *m_amount;
+    EditorFooter *m_footer;
+};

@@ -1,0 +1,444 @@
+#include "budgets/BudgetsScreen.h"
+
+#include "budgets/BudgetCards.h"
+#include "budgets/BudgetDetailScreen.h"
+#include "budgets/BudgetDrafts.h"
+#include "budgets/BudgetEditor.h"
+#include "budgets/BudgetFormControls.h"
+#include "budgets/BudgetGroupEditor.h"
+#include "model/BudgetRules.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspacePage.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AllowanceProgress.h"
+#include "ui/AppButton.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/PageHeading.h"
+#include "ui/Panel.h"
+#include "ui/ScrollablePage.h"
+#include "ui/TextLink.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct BudgetsScreenMetrics {
+    int spacing = 24;
+    int cardSpacing = 16;
+    int textPixelSize = 12;
+    qreal cardRadius = 16;
+    qreal headingRadius = 12;
+    int headingInset = 10;
+    int headingSpacing = 12;
+    int emptyMinimumHeight = 300;
+    int emptyActionSpacing = 10;
+};
+
+const BudgetsScreenMetrics &metrics()
+{
+    static const BudgetsScreenMetrics m;
+    return m;
+}
+
+PaletteLabel *secondaryLine(const QString &text, QWidget *parent)
+{
+    return new PaletteLabel(text, roleColor(PaletteRole::secondaryText),
+                            uiFont(metrics().textPixelSize), TextWrap::wrap, parent);
+}
+
+AllowanceProgress *usageProgress(WorkspaceStore &store, const Budget &budget, qreal height,
+                                 QWidget *parent)
+{
+    auto *bar = new AllowanceProgress(parent);
+    bar->setBarHeight(height);
+    bar->setShowsOverflow(true);
+    bar->setAmounts({store.approvedTotal({budget.id}), *budget.total, Decimal(0),
+                     store.pendingSummary({budget.id}).total});
+    return bar;
+}
+
+// Lays `content` into `surface` so that clicks reach the surface.
+void fill(InteractiveSurface *surface, QWidget *content, int inset = 0)
+{
+    auto *layout = new QVBoxLayout(surface);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(content);
+}
+
+// The back title of a detail page the user may have arrived at from
+// another page.
+QString backTitleFor(const std::optional<LedgerOrigin> &arrival, const QUuid &id,
+                     const QString &fallback)
+{
+    if (arrival && arrival->openID == id && arrival->returnTo)
+        return workspacePageTitle(*arrival->returnTo);
+    return fallback;
+}
+
+} // namespace
+
+// --- Cards ---
+
+ManagedBudgetCard::ManagedBudgetCard(WorkspaceStore &store, const Budget &budget,
+                                     std::function<void()> open, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetsScreenMetrics &m = metrics();
+    auto *surface = new InteractiveSurface(m.cardRadius, true, this);
+    surface->setAccessibleName(budget.name);
+    connect(surface, &QAbstractButton::clicked, this, [open = std::move(open)] {
+        if (open)
+            open();
+    });
+    auto *panel = new Panel(QString());
+    panel->addWidget(new BudgetCardHeader(budget, std::nullopt, false, panel));
+    if (budget.total)
+        panel->addWidget(usageProgress(store, budget, 12, panel));
+    else
+        panel->addWidget(secondaryLine(u"未设总额"_s, panel));
+    panel->addWidget(secondaryLine(deadlineText(budget), panel));
+    fill(surface, panel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+}
+
+ManagedGroupCard::ManagedGroupCard(WorkspaceStore &store, const BudgetGroup &group,
+                                   const QList<Budget> &budgets, std::function<void()> openGroup,
+                                   std::function<void(QUuid)> open, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetsScreenMetrics &m = metrics();
+    auto *panel = new Panel(QString(), this);
+    auto *heading = new InteractiveSurface(m.headingRadius, false, panel);
+    heading->setAccessibleName(group.name + u"，打开预算组"_s);
+    connect(heading, &QAbstractButton::clicked, this, [openGroup = std::move(openGroup)] {
+        if (openGroup)
+            openGroup();
+    });
+    auto *label = new QWidget;
+    auto *labelLayout = new QVBoxLayout(label);
+    labelLayout->setContentsMargins(0, 0, 0, 0);
+    labelLayout->setSpacing(m.headingSpacing);
+    labelLayout->addWidget(new BudgetGroupHeader(group.name, std::nullopt, true, label));
+    const QSet<QUuid> ids(group.budgetIDs.cbegin(), group.budgetIDs.cend());
+    AllowanceSummaryArguments a;
+    a.used = store.approvedTotal(ids);
+    a.limit = group.total;
+    a.waiting = store.pendingSummary(ids).total;
+    a.isGroup = true;
+    a.showsFigures = false;
+    labelLayout->addWidget(new AllowanceSummaryView(a, label));
+    fill(heading, label, m.headingInset);
+    auto *headingHolder = new QWidget(panel);
+    auto *holderLayout = new QVBoxLayout(headingHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(heading);
+    panel->addWidget(headingHolder);
+    panel->addWidget(new BudgetTileGrid(
+        budgets,
+        [&store, group, open](const Budget &budget, QWidget *tileParent) -> QWidget * {
+            BudgetTileArguments tile;
+            tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
+            tile.budget = budget;
+            tile.open = [open, id = budget.id] {
+                if (open)
+                    open(id);
+            };
+            tile.showsSchedule = true;
+            if (budget.total)
+                tile.detail = [&store, budget](QWidget *detailParent) -> QWidget * {
+                    return usageProgress(store, budget, 8, detailParent);
+                };
+            return new BudgetTile(tile, tileParent);
+        },
+        panel));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+}
+
+void openNewBudgetEditor(WorkspaceStore *store, bool batched, QWidget *parent)
+{
+    if (!store)
+        return;
+    auto *editor = new BudgetEditor(store, BudgetDrafts::newBudgetDraft(*store), batched,
+                                    parent ? parent->window() : nullptr);
+    editor->open();
+}
+
+ManagedBudgetsEmptyState::ManagedBudgetsEmptyState(WorkspaceStore *store, const QString &symbol,
+                                                   const QString &message, QWidget *parent)
+    : QWidget(parent)
+{
+    const BudgetsScreenMetrics &m = metrics();
+    setMinimumHeight(m.emptyMinimumHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new ContentUnavailableView(u"暂无我管理的预算"_s, symbol, message, this);
+    layout->addWidget(view, 1);
+    if (store && store->canManageTeam()) {
+        AppButton *single = view->addAction(u"新建预算"_s);
+        single->setSymbol(u"plus"_s);
+        single->setAccessibleName(u"新建预算"_s);
+        AppButton *batched = view->addAction(u"新建预算组"_s);
+        batched->setSymbol(u"plus"_s);
+        batched->setKind(AppButtonKind::primary);
+        batched->setAccessibleName(u"新建预算组"_s);
+        const QPointer<WorkspaceStore> guarded(store);
+        connect(single, &QAbstractButton::clicked, this,
+                [this, guarded] { openNewBudgetEditor(guarded, false, this); });
+        connect(batched, &QAbstractButton::clicked, this,
+                [this, guarded] { openNewBudgetEditor(guarded, true, this); });
+    } else {
+        auto *caption = new PaletteLabel(
+            u"只有团队管理员可以创建预算。请联系团队管理员创建预算，并把你设为预算管理员。"_s,
+            roleColor(PaletteRole::secondaryText), uiFont(textStyles().caption), TextWrap::wrap,
+            this);
+        caption->setTextAlignment(Qt::AlignHCenter);
+        layout->addWidget(caption);
+    }
+}
+
+// --- BudgetsScreen ---
+
+BudgetsScreen::BudgetsScreen(WorkspaceStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    if (m_store && m_store->navigation().returnRequest() &&
+        m_store->navigation().returnRequest()->page == WorkspacePage::budgets) {
+        m_arrival = m_store->navigation().returnRequest();
+        m_openBudgetID = m_arrival->openID;
+    }
+    m_list = new QWidget;
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new DrillDownPages(
+        m_list, [this](const QVariant &destination) { return detailPage(destination.toUuid()); },
+        this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    if (m_store)
+        connect(m_store, &WorkspaceStore::changed, this, &BudgetsScreen::scheduleRebuild);
+    rebuildList();
+    if (m_openBudgetID)
+        m_pages->setDestination(QVariant::fromValue(*m_openBudgetID));
+    writeOpenDestination();
+}
+
+void BudgetsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_consumed && m_store) {
+        m_consumed = true;
+        m_store->navigation().consumeReturnRequest(WorkspacePage::budgets);
+    }
+}
+
+void BudgetsScreen::setOpenBudgetID(std::optional<QUuid> id)
+{
+    if (id == m_openBudgetID)
+        return;
+    m_openBudgetID = id;
+    m_pages->setDestination(id ? std::optional(QVariant::fromValue(*id)) : std::nullopt);
+    writeOpenDestination();
+}
+
+void BudgetsScreen::writeOpenDestination()
+{
+    if (m_store)
+        m_store->navigation().setOpenDestination(WorkspacePage::budgets, m_openBudgetID);
+}
+
+void BudgetsScreen::createBudget()
+{
+    openNewBudgetEditor(m_store, false, this);
+}
+
+void BudgetsScreen::createBatchedBudget()
+{
+    openNewBudgetEditor(m_store, true, this);
+}
+
+void BudgetsScreen::linkBudgets()
+{
+    if (!m_store)
+        return;
+    const QList<Budget> ungrouped =
+        BudgetDrafts::ungroupedBudgets(BudgetDrafts::activeBudgets(*m_store), *m_store);
+    auto *editor = new BudgetGroupEditor(m_store, BudgetDrafts::newGroupDraft(ungrouped), window());
+    editor->open();
+}
+
+void BudgetsScreen::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuildList();
+        // A detail page whose record went away or changed kind is built anew.
+        if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {
+            const QUuid id = *m_openBudgetID;
+            m_pages->setDestination(std::nullopt);
+            m_pages->setDestination(QVariant::fromValue(id));
+        }
+    });
+}
+
+void BudgetsScreen::rebuildList()
+{
+    const BudgetsScreenMetrics &m = metrics();
+    bool archivedExpanded = false;
+    if (m_listContent)
+        if (auto *section = m_listContent->findChild<CollapsibleSection *>())
+            archivedExpanded = section->isExpanded();
+    delete m_listContent;
+    auto *content = new QWidget(m_list);
+    m_listContent = content;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.spacing);
+    m_listLayout->addWidget(content);
+    if (!m_store)
+        return;
+    WorkspaceStore &store = *m_store;
+
+    const QList<Budget> managed = BudgetDrafts::managedBudgets(store);
+    const QList<Budget> active = BudgetDrafts::activeBudgets(store);
+    const QList<Budget> archived = BudgetDrafts::archivedBudgets(store);
+    const QList<Budget> ungroupedActive = BudgetDrafts::ungroupedBudgets(active, store);
+
+    PageHeadingArguments heading;
+    heading.title = u"预算管理"_s;
+    if (store.canManageTeam() && !managed.isEmpty()) {
+        heading.actionTitle = u"新建预算组"_s;
+        heading.action = [this] {
+            createBatchedBudget();
+        };
+        heading.secondaryActionTitle = u"新建预算"_s;
+        heading.secondaryAction = [this] {
+            createBudget();
+        };
+    }
+    layout->addWidget(new PageHeading(std::move(heading), content));
+
+    if (managed.isEmpty())
+        layout->addWidget(new ManagedBudgetsEmptyState(
+            m_store, u"wallet.bifold"_s, u"新建一笔预算，设置金额、成员额度和日期范围。"_s,
+            content));
+
+    auto open = [this](QUuid id) {
+        setOpenBudgetID(id);
+    };
+    auto addCards = [&](QVBoxLayout *target, QWidget *parent, const QList<Budget> &budgets,
+                        const QList<BudgetGroup> &groups) {
+        for (const BudgetGroup &group : groups) {
+            const QList<Budget> shown = BudgetDrafts::budgetsOfGroup(group, budgets);
+            if (shown.isEmpty())
+                continue;
+            target->addWidget(new ManagedGroupCard(
+                store, group, shown, [open, id = group.id] { open(id); }, open, parent));
+        }
+        for (const Budget &budget : BudgetDrafts::ungroupedBudgets(budgets, store))
+            target->addWidget(new ManagedBudgetCard(
+                store, budget, [open, id = budget.id] { open(id); }, parent));
+    };
+    auto *cards = new QVBoxLayout;
+    cards->setSpacing(m.cardSpacing);
+    addCards(cards, content, active, store.editableBudgetGroups());
+    layout->addLayout(cards);
+
+    if (ungroupedActive.size() >= 2) {
+        auto *link = new TextLink(u"把多笔预算关联为预算组…"_s, content);
+        link->setSymbol(u"link.badge.plus"_s);
+        link->setAccessibleName(u"把多笔预算关联为预算组…"_s);
+        connect(link, &QAbstractButton::clicked, this, &BudgetsScreen::linkBudgets);
+        layout->addWidget(link, 0, Qt::AlignLeft);
+    }
+
+    if (!archived.isEmpty()) {
+        QList<BudgetGroup> archivedGroups;
+        for (const BudgetGroup &group : store.editableBudgetGroups())
+            if (!BudgetDrafts::budgetsOfGroup(group, archived).isEmpty())
+                archivedGroups.append(group);
+        auto *archivedContent = new QWidget;
+        auto *archivedLayout = new QVBoxLayout(archivedContent);
+        archivedLayout->setContentsMargins(0, 0, 0, 0);
+        archivedLayout->setSpacing(m.cardSpacing);
+        addCards(archivedLayout, archivedContent, archived, archivedGroups);
+        auto *section =
+            new CollapsibleSection(u"已归档的预算（"_s + QString::number(archived.size()) + u"）"_s,
+                                   archivedExpanded, archivedContent, content);
+        layout->addWidget(section);
+    }
+    layout->addStretch(1);
+}
+
+int BudgetsScreen::detailKind(const QUuid &id) const
+{
+    if (!m_store)
+        return 0;
+    for (const BudgetGroup &group : m_store->editableBudgetGroups())
+        if (group.id == id)
+            return 1;
+    for (const Budget &budget : BudgetDrafts::managedBudgets(*m_store))
+        if (budget.id == id)
+            return 2;
+    return 0;
+}
+
+QWidget *BudgetsScreen::detailPage(const QUuid &id)
+{
+    if (!m_store)
+        return nullptr;
+    m_shownKind = detailKind(id);
+    const QString backTitle = backTitleFor(m_arrival, id, u"全部预算"_s);
+    const bool returns = m_arrival && m_arrival->openID == id && m_arrival->returnTo;
+    std::function<void()> back;
+    if (returns) {
+        back = [store = m_store, page = *m_arrival->returnTo] {
+            if (!store)
+                return;
+            LedgerOrigin origin;
+            origin.page = page;
+            store->navigation().setReturnRequest(origin);
+            store->navigation().setNavigationRequest(page);
+        };
+    } else {
+        back = [self = QPointer<BudgetsScreen>(this)] {
+            if (self)
+                self->setOpenBudgetID(std::nullopt);
+        };
+    }
+    for (const BudgetGroup &group : m_store->editableBudgetGroups())
+        if (group.id == id)
+            return new BudgetGroupDetailScreen(m_store, id, backTitle, back);
+    for (const Budget &budget : BudgetDrafts::managedBudgets(*m_store))
+        if (budget.id == id)
+            return new BudgetDetailScreen(m_store, id, backTitle, back);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageHeadingArguments heading;
+    heading.title = u"预算管理"_s;
+    heading.backTitle = u"全部预算"_s;
+    heading.back = [self = QPointer<BudgetsScreen>(this)] {
+        if (self)
+            self->setOpenBudgetID(std::nullopt);
+    };
+    layout->addWidget(new PageHeading(std::move(heading), page));
+    layout->addWidget(new ContentUnavailableView(u"无法访问此预算"_s, u"lock"_s, QString(), page));
+    return page;
+}

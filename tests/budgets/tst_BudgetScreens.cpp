@@ -1,0 +1,591 @@
+// The budget pages and editors, driven through their controls over a guest
+// workspace file and over a signed-in cloud workspace.
+
+#include "budgets/BudgetDetailScreen.h"
+#include "budgets/BudgetDrafts.h"
+#include "budgets/BudgetEditor.h"
+#include "budgets/BudgetFormControls.h"
+#include "budgets/BudgetGroupEditor.h"
+#include "budgets/BudgetMembersSettings.h"
+#include "budgets/BudgetsScreen.h"
+#include "cloud/CloudAPI.h"
+#include "store/WorkspaceNavigation.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/AppButton.h"
+#include "ui/AppCheckbox.h"
+#include "ui/Appearance.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/DestructiveConfirmationSheet.h"
+#include "ui/FormField.h"
+#include "ui/ProfileFields.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SheetActionBar.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+
+using UiTest::findVisibleByAccessibleName;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Decimal dec(const char *text)
+{
+    return *Decimal::fromString(QByteArray(text));
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    QVERIFY(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestBudgetScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
+    std::unique_ptr<WorkspaceStore> m_store;
+    std::unique_ptr<UiTest::Stage> m_window;
+    PayeeProfile m_me;
+    PayeeProfile m_bob;
+
+    Budget ownBudget(const QString &name)
+    {
+        Budget budget = Fixtures::budget(name);
+        budget.administratorIDs = {m_me.accountID};
+        budget.memberIDs = {m_me.accountID, m_bob.accountID};
+        return budget;
+    }
+
+    template <typename T> T *openSheet(T *sheet)
+    {
+        sheet->open();
+        [sheet] {
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        }();
+        settle();
+        return sheet;
+    }
+
+    QWidget *showScreen(QWidget *screen, QSize size = {1000, 900})
+    {
+        screen->setParent(m_window.get());
+        m_window->resize(size);
+        screen->resize(size);
+        screen->show();
+        settle();
+        return screen;
+    }
+
+    // The confirmation sheet open over the window, if any.
+    DestructiveConfirmationSheet *openConfirmation()
+    {
+        settle();
+        for (auto *sheet : m_window->findChildren<DestructiveConfirmationSheet *>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+
+    void shoot(QWidget *widget, const QString &name)
+    {
+        settle();
+        const QString suffix =
+            Appearance::current() == Appearance::Scheme::dark ? u"-dark"_s : u"-light"_s;
+        UiTest::saveShot(UiTest::grab(widget), name + suffix);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useOwnSettings(u"tst_BudgetScreens"_s);
+        Animations::setReducedMotion(true);
+    }
+
+    void init()
+    {
+        Clock::setNow(Date(800000000));
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_store = m_file->openGuestStore();
+        m_me = Fixtures::person(u"alice"_s);
+        m_bob = Fixtures::person(u"bob"_s);
+        m_bob.firstName = u"Bob"_s;
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_bob});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
+        WorkspaceRecordWriter(*m_store).setClaims({});
+        m_window = std::make_unique<UiTest::Stage>();
+        m_window->resize(1000, 900);
+        m_window->showActive();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_store.reset();
+        m_file.reset();
+        Appearance::setOverride(std::nullopt);
+        Clock::setNow(std::nullopt);
+    }
+
+    // A new budget: the user is creator, administrator and member; the
+    // first press shows the first problem, then the fixed draft saves.
+    void editorCreatesBudget()
+    {
+        Budget draft = BudgetDrafts::newBudgetDraft(*m_store);
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), draft, false, m_window.get()));
+        QCOMPARE(editor->draft().administratorIDs, QList<QUuid>{m_me.accountID});
+        QCOMPARE(editor->draft().creatorID, std::optional(m_me.accountID));
+        QCOMPARE(editor->tabs().size(), 3);
+
+        editor->setTab(BudgetSettingsTab::allowances);
+        settle();
+        editor->footer()->confirmButton()->click();
+        settle();
+        QCOMPARE(editor->tab(), BudgetSettingsTab::basic);
+        QCOMPARE(editor->error(), u"请填写预算名称。"_s);
+
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s), u"Trip"_s);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s),
+                 u"12.345"_s);
+        editor->footer()->confirmButton()->click();
+        settle();
+        QCOMPARE(editor->error(), u"请填写大于 0 的金额，最多两位小数。"_s);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s), u"12.34"_s);
+        editor->footer()->confirmButton()->click();
+        // Too small for alice's cap of 1,000.
+        settle();
+        QCOMPARE(editor->tab(), BudgetSettingsTab::allowances);
+        QCOMPARE(editor->error(), u"请检查成员额度：金额最多两位小数，合计不得超过预算总额。"_s);
+        editor->setTab(BudgetSettingsTab::basic);
+        settle();
+        QCOMPARE(editor->error(), u"请检查成员额度：金额最多两位小数，合计不得超过预算总额。"_s);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s), u"2000"_s);
+        editor->footer()->confirmButton()->click();
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(m_store->budgets().size(), 1);
+        QCOMPARE(m_store->budgets()[0].name, u"Trip"_s);
+        QCOMPARE(m_store->budgets()[0].total, std::optional(dec("2000")));
+    }
+
+    // A store refusal without a text shows the editor's own text; a member
+    // the workspace no longer lists is a removable row, and the save then
+    // goes through.
+    void unknownMemberBlocksSaveUntilRemoved()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        const QUuid gone = QUuid::createUuid();
+        budget.memberIDs.append(gone);
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        editor->footer()->confirmButton()->click();
+        QTRY_VERIFY(!editor->isBusy());
+        QCOMPARE(editor->error(), BudgetDrafts::saveFailed);
+        QVERIFY(editor->isVisible());
+
+        editor->setTab(BudgetSettingsTab::members);
+        settle();
+        const QString idText = gone.toString(QUuid::WithoutBraces).toUpper();
+        auto *remove =
+            findVisibleByAccessibleName<QAbstractButton>(editor, u"移除未知成员 "_s + idText);
+        QVERIFY(remove);
+        remove->click();
+        settle();
+        QVERIFY(!editor->draft().memberIDs.contains(gone));
+        editor->footer()->confirmButton()->click();
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QVERIFY(!m_store->budgets()[0].memberIDs.contains(gone));
+    }
+
+    // Archiving and restoring from the detail page; a refusal without a
+    // text from the store is told on the page.
+    void archiveAndRestore()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.deadline = Date(700000000); // ended
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        auto *screen =
+            showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {}));
+        auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s);
+        QVERIFY(archive && archive->isEnabled());
+        archive->click();
+        QTRY_COMPARE(m_store->budgets()[0].archived, std::optional(true));
+        // A second press is ignored while the first one runs.
+        QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算"_s));
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算"_s)->click();
+        QTRY_VERIFY(!m_store->budgets()[0].archived);
+        QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
+        QVERIFY(static_cast<BudgetDetailScreen *>(screen)->refusal().isEmpty());
+
+        Budget broken = m_store->budgets()[0];
+        broken.memberIDs.append(QUuid::createUuid());
+        WorkspaceRecordWriter(*m_store).setBudgets({broken});
+        settle();
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s)->click();
+        QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
+        QVERIFY(!m_store->budgets()[0].archived);
+        QVERIFY(!m_store->persistenceError());
+        QCOMPARE(static_cast<BudgetDetailScreen *>(screen)->refusal(),
+                 BudgetDetailTexts::refusedUnknownMember);
+        QTRY_VERIFY(findVisibleByAccessibleName(screen, BudgetDetailTexts::refusedUnknownMember));
+    }
+
+    void openBudgetCannotBeArchived()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        auto *screen =
+            showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {}));
+        auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s);
+        QVERIFY(archive && !archive->isEnabled());
+        QCOMPARE(archive->toolTip(), u"预算结束后才能归档，可以先提前结束。"_s);
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"提前结束"_s));
+    }
+
+    // The batched editor creates one budget per batch and their group.
+    void batchedCreate()
+    {
+        QPointer<BudgetEditor> editor = openSheet(new BudgetEditor(
+            m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
+        QCOMPARE(editor->tabs().size(), 4);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s), u"Lab"_s);
+        editor->setTab(BudgetSettingsTab::batches);
+        settle();
+        findVisibleByAccessibleName<QAbstractButton>(editor, u"添加批次"_s)->click();
+        settle();
+        QCOMPARE(editor->batches().size(), 3);
+        QCOMPARE(editor->batches()[2].name, u"第3批"_s);
+        editor->footer()->confirmButton()->click();
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(m_store->budgets().size(), 3);
+        QCOMPARE(m_store->budgets()[0].name, u"Lab · 第一批"_s);
+        QCOMPARE(m_store->groups().size(), 1);
+        QCOMPARE(m_store->groups()[0].memberLimits.size(), 1);
+    }
+
+    // The member-limits editor's figures: approved, and what is still under
+    // review, over the group's budgets.
+    void memberLimitSums()
+    {
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        Claim approved = Fixtures::claim(m_bob, a.id, ClaimStatus::approved);
+        Claim submitted = Fixtures::claim(m_bob, b.id, ClaimStatus::submitted);
+        Claim draft = Fixtures::claim(m_bob, b.id, ClaimStatus::draft);
+        Claim other = Fixtures::claim(m_me, a.id, ClaimStatus::approved);
+        WorkspaceRecordWriter(*m_store).setClaims({approved, submitted, draft, other});
+        BudgetGroup group;
+        group.name = u"G"_s;
+        group.total = dec("1000");
+        group.budgetIDs = {a.id, b.id};
+        group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500)};
+        auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+        const auto [bobApproved, bobWaiting] = editor->memberUsage(u"bob"_s);
+        QCOMPARE(bobApproved, dec("123.4"));
+        QCOMPARE(bobWaiting, dec("123.4"));
+        editor->setTab(GroupSettingsTab::allowances);
+        settle();
+        QVERIFY(findVisibleByAccessibleName(editor, u"bob 的报销上限"_s));
+        findVisibleByAccessibleName<QAbstractButton>(editor, u"移除成员"_s)->click();
+        settle();
+        findVisibleByAccessibleName<QAbstractButton>(editor, u"选择移除 @bob"_s)->click();
+        settle();
+        findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)->click();
+        settle();
+        auto *confirm =
+            qobject_cast<DestructiveConfirmationSheet *>(QApplication::activeModalWidget());
+        QVERIFY(confirm);
+        confirm->run();
+        QTRY_VERIFY(editor->draft().memberLimits.isEmpty());
+        editor->footer()->confirmButton()->click();
+        QTRY_COMPARE(m_store->groups().size(), 1);
+        QVERIFY(m_store->groups()[0].memberLimits.isEmpty());
+    }
+
+    // The group page ends its open budgets early in one call, resumes them,
+    // archives them all once ended, and dissolves the group.
+    void groupActions()
+    {
+        Budget a = ownBudget(u"G · 一"_s), b = ownBudget(u"G · 二"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup group;
+        group.name = u"G"_s;
+        group.total = dec("100");
+        group.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({group});
+        bool left = false;
+        auto *screen =
+            static_cast<BudgetGroupDetailScreen *>(showScreen(new BudgetGroupDetailScreen(
+                m_store.get(), group.id, u"全部预算"_s, [&left] { left = true; })));
+        auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s);
+        QVERIFY(archive && !archive->isEnabled());
+
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"提前结束"_s)->click();
+        DestructiveConfirmationSheet *confirm = openConfirmation();
+        QVERIFY(confirm);
+        confirm->run();
+        QTRY_VERIFY(m_store->budgets()[0].endedEarlyAt && m_store->budgets()[1].endedEarlyAt);
+
+        Clock::setNow(Date(800000100));
+        WorkspaceRecordWriter(*m_store).setBudgets(m_store->budgets()); // redraw at the new time
+        settle();
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s));
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s)->click();
+        QTRY_VERIFY(m_store->budgets()[0].archived && m_store->budgets()[1].archived);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s));
+        QTRY_VERIFY(!screen->isBusy());
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s)->click();
+        QTRY_VERIFY(!m_store->budgets()[0].archived && !m_store->budgets()[1].archived);
+        QTRY_VERIFY(!screen->isBusy());
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s)->click();
+        QTRY_VERIFY(!m_store->budgets()[0].endedEarlyAt && !m_store->budgets()[1].endedEarlyAt);
+        QTRY_VERIFY(!screen->isBusy());
+
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"解散预算组"_s)->click();
+        confirm = openConfirmation();
+        QVERIFY(confirm);
+        confirm->run();
+        QCOMPARE(confirm->error(), DestructiveConfirmationSheet::mismatchMessage);
+        confirm->confirmationField()->setText(u"G"_s);
+        confirm->run();
+        QTRY_VERIFY(m_store->groups().isEmpty());
+        QTRY_VERIFY(left);
+        QCOMPARE(m_store->budgets().size(), 2);
+    }
+
+    // Deleting from the budget page needs the typed name; a budget moved to
+    // payout cannot be deleted.
+    void deleteBudget()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        Budget paid = ownBudget(u"Paid"_s);
+        paid.transferredToPayoutAt = Date(790000000);
+        WorkspaceRecordWriter(*m_store).setBudgets({budget, paid});
+        bool left = false;
+        auto *screen = showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s,
+                                                         [&left] { left = true; }));
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"删除预算"_s)->click();
+        DestructiveConfirmationSheet *confirm = openConfirmation();
+        QVERIFY(confirm);
+        confirm->confirmationField()->setText(u"Trip"_s);
+        confirm->run();
+        QTRY_VERIFY(left);
+        QCOMPARE(m_store->budgets().size(), 1);
+        delete screen;
+        auto *paidScreen =
+            showScreen(new BudgetDetailScreen(m_store.get(), paid.id, u"全部预算"_s, {}));
+        auto *remove = findVisibleByAccessibleName<QAbstractButton>(paidScreen, u"删除预算"_s);
+        QVERIFY(remove && !remove->isEnabled());
+        QCOMPARE(remove->toolTip(), u"本批已转入待发放或有发放记录，只能归档。"_s);
+    }
+
+    // Switching the total off remembers it; switching on brings it back.
+    void optionalAmountField()
+    {
+        OptionalAmountField field(u"预算总额"_s, dec("250"), dec("10000"), u"不设总额"_s,
+                                  u"只统计报销金额，不设上限"_s);
+        QVERIFY(field.label()->isRequired());
+        field.unsetToggle()->click();
+        QVERIFY(!field.value());
+        QCOMPARE(field.saved(), dec("250"));
+        QVERIFY(!field.label()->isRequired());
+        field.unsetToggle()->click();
+        QCOMPARE(field.value(), std::optional(dec("250")));
+        QCOMPARE(field.input()->field()->text(), u"250"_s);
+
+        OptionalAmountField off(u"预算总额"_s, std::nullopt, dec("10000"), u"不设总额"_s,
+                                u"只统计报销金额，不设上限"_s);
+        off.unsetToggle()->click();
+        QCOMPARE(off.value(), std::optional(dec("10000")));
+        QTest::keyClicks(off.input()->field(), u"5"_s);
+        QCOMPARE(off.value(), std::optional(dec("100005")));
+        QCOMPARE(off.saved(), dec("100005"));
+    }
+
+    void groupEditorChecks()
+    {
+        Budget a = ownBudget(u"A"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a});
+        BudgetGroup group;
+        group.total = dec("0");
+        QPointer<BudgetGroupEditor> editor =
+            openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+        editor->footer()->confirmButton()->click();
+        settle();
+        QCOMPARE(editor->error(), BudgetDrafts::twoBasicProblemsGroup);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s), u"G"_s);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组总额（港币）"_s), u"100"_s);
+        editor->footer()->confirmButton()->click();
+        settle();
+        QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
+        QCOMPARE(editor->error(), u"请选择至少两笔预算。"_s);
+    }
+
+    void budgetsScreenLists()
+    {
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"新建预算"_s));
+        QVERIFY(screen->findChild<ContentUnavailableView *>());
+
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s), c = ownBudget(u"C"_s);
+        c.archived = true;
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
+        settle();
+        QVERIFY(!screen->findChild<ManagedBudgetsEmptyState *>());
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"A"_s));
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s));
+        auto *section = screen->findChild<CollapsibleSection *>();
+        QVERIFY(section);
+        QVERIFY(!section->isExpanded());
+
+        findVisibleByAccessibleName<QAbstractButton>(screen, u"B"_s)->click();
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(b.id));
+        QCOMPARE(m_store->navigation().openDestinations().value(WorkspacePage::budgets), b.id);
+
+        screen->setOpenBudgetID(QUuid::createUuid());
+        settle();
+        QVERIFY(screen->pages()->detailPage()->findChild<ContentUnavailableView *>());
+    }
+
+    void returnRequestOpensDetail()
+    {
+        Budget a = ownBudget(u"A"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a});
+        LedgerOrigin origin;
+        origin.page = WorkspacePage::budgets;
+        origin.openID = a.id;
+        origin.returnTo = WorkspacePage::claimLedger;
+        m_store->navigation().setReturnRequest(origin);
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        QCOMPARE(screen->openBudgetID(), std::optional(a.id));
+        QVERIFY(!m_store->navigation().returnRequest());
+        const QString back = workspacePageTitle(WorkspacePage::claimLedger);
+        QVERIFY(findVisibleByAccessibleName(screen->pages()->detailPage(), back) ||
+                screen->pages()->detailPage()->findChild<BudgetDetailScreen *>());
+    }
+
+    // The cloud session: a team administrator creates a budget through the
+    // editor, and the backend receives it.
+    void cloudCreate()
+    {
+        FakeBackend backend;
+        backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        QVERIFY(store.canManageTeam());
+        QPointer<BudgetEditor> editor = openSheet(
+            new BudgetEditor(&store, BudgetDrafts::newBudgetDraft(store), false, m_window.get()));
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s), u"Cloud"_s);
+        editor->footer()->confirmButton()->click();
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QCOMPARE(store.budgets().size(), 1);
+        QVERIFY(!backend.requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<Appearance::Scheme>("scheme");
+        QTest::newRow("light") << Appearance::Scheme::light;
+        QTest::newRow("dark") << Appearance::Scheme::dark;
+    }
+    void screenshots()
+    {
+        if (TestSupport::shotsFolder().isEmpty())
+            QSKIP("VESTRANO_TEST_SHOTS is not set");
+        QFETCH(Appearance::Scheme, scheme);
+        Appearance::setOverride(scheme);
+
+        Budget a = ownBudget(u"Lab · 第一批"_s), b = ownBudget(u"Lab · 第二批"_s);
+        a.total = dec("5000");
+        b.deadline = Date(950000000);
+        Budget single = ownBudget(u"Conference"_s);
+        single.total = dec("8000");
+        single.memberLimits = {Fixtures::memberLimit(u"bob"_s, 2000)};
+        Budget old = ownBudget(u"Old trip"_s);
+        old.archived = true;
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, single, old});
+        BudgetGroup group;
+        group.name = u"Lab"_s;
+        group.total = dec("20000");
+        group.budgetIDs = {a.id, b.id};
+        group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 3000)};
+        WorkspaceRecordWriter(*m_store).setGroups({group});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_bob, a.id, ClaimStatus::approved),
+             Fixtures::claim(m_bob, single.id, ClaimStatus::submitted)});
+
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        shoot(screen, u"budgets-list"_s);
+        screen->setOpenBudgetID(single.id);
+        settle();
+        shoot(screen, u"budgets-detail"_s);
+        screen->setOpenBudgetID(group.id);
+        settle();
+        shoot(screen, u"budgets-group-detail"_s);
+        delete screen;
+
+        auto *editor = openSheet(new BudgetEditor(m_store.get(), single, false, m_window.get()));
+        for (BudgetSettingsTab tab : editor->tabs()) {
+            editor->setTab(tab);
+            settle();
+            shoot(editor, u"budget-editor-"_s + QString::number(int(tab)));
+        }
+        editor->footer()->confirmButton()->click();
+        editor->close();
+        auto *batched = openSheet(new BudgetEditor(
+            m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
+        batched->footer()->confirmButton()->click();
+        settle();
+        shoot(batched, u"batched-editor-basic"_s);
+        batched->setTab(BudgetSettingsTab::batches);
+        settle();
+        shoot(batched, u"batched-editor-batches"_s);
+        batched->close();
+        auto *groupEditor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+        for (GroupSettingsTab tab :
+             {GroupSettingsTab::basic, GroupSettingsTab::budgets, GroupSettingsTab::allowances}) {
+            groupEditor->setTab(tab);
+            settle();
+            shoot(groupEditor, u"group-editor-"_s + QString::number(int(tab)));
+        }
+        groupEditor->close();
+        auto *bulk = openSheet(new AllowanceBatchSheet(
+            2, [](Decimal) {}, m_window.get()));
+        bulk->apply();
+        settle();
+        shoot(bulk, u"allowance-batch-sheet"_s);
+        bulk->close();
+        QVERIFY(true);
+    }
+};
+
+QTEST_MAIN(TestBudgetScreens)
+#include "tst_BudgetScreens.moc"
