@@ -4,7 +4,6 @@
 #include "model/Claim.h"
 #include "model/Date.h"
 #include "model/Formatters.h"
-#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QPointer>
@@ -569,26 +568,8 @@ QCoro::Task<bool> createBatchedBudget(WorkspaceStore &store, Budget budget,
             group.memberLimits.append(limit);
     group.total = *budget.total;
 
-    // This is the store's own operation (guards, copies, change, save, put
-    // back on failure); it writes the two record lists through the store's
-    // record door until it moves into WorkspaceStore itself.
-    const WorkspaceRecordWriter records(store);
-    const QList<Budget> oldBudgets = store.budgets();
-    const QList<BudgetGroup> oldGroups = store.groups();
-    {
-        WorkspaceStore::ChangeBatch change(store);
-        records.setBudgets(oldBudgets + created);
-        records.setGroups(oldGroups + QList<BudgetGroup>{group});
-    }
-    const bool saved = co_await store.save();
-    if (!self)
-        co_return false;
-    if (!saved) {
-        WorkspaceStore::ChangeBatch change(store);
-        records.setBudgets(oldBudgets);
-        records.setGroups(oldGroups);
-    }
-    co_return saved;
+    const bool saved = co_await store.addBatchedBudget(std::move(created), std::move(group));
+    co_return self && saved;
 }
 
 } // namespace BudgetDrafts

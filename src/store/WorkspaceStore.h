@@ -311,6 +311,11 @@ public:
     // Ends early (or resumes) every listed budget the user administers.
     QCoro::Task<bool> setBudgetsEndedEarly(QSet<QUuid> budgetIDs, bool endedEarly);
     QCoro::Task<bool> saveBudgetGroup(BudgetGroup group);
+    // Adds the batches of a new batched budget together with the group that
+    // holds them, in one save; both lists are put back when it fails. The
+    // batches must be new and created by the user, the group new and naming
+    // exactly those batches.
+    QCoro::Task<bool> addBatchedBudget(QList<Budget> batches, BudgetGroup group);
     QCoro::Task<bool> dissolveBudgetGroup(QUuid groupID);
     // The user administers every budget that the group lists (and it lists some).
     [[nodiscard]] bool canEditBudgetGroup(const BudgetGroup &group) const;

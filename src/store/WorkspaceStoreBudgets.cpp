@@ -267,6 +267,39 @@ QCoro::Task<bool> WorkspaceStore::saveBudgetGroup(BudgetGroup group)
     co_return co_await changeAndSave(RecordList::groups, [&] { setGroups(std::move(groups)); });
 }
 
+QCoro::Task<bool> WorkspaceStore::addBatchedBudget(QList<Budget> batches, BudgetGroup group)
+{
+    if (!co_await waitForSaves())
+        co_return false;
+    if (batches.size() < 2 || group.budgetIDs.size() != batches.size())
+        co_return false;
+    if (RecordLookups::indexOfGroup(m_groups, group.id) >= 0)
+        co_return false;
+    QSet<QUuid> ids;
+    for (const Budget &batch : batches) {
+        if (findBudget(m_budgets, batch.id) || batch.name.trimmed().isEmpty())
+            co_return false;
+        if (batch.creatorID != m_profile.accountID)
+            co_return false;
+        ids.insert(batch.id);
+    }
+    for (const QUuid &id : group.budgetIDs)
+        if (!ids.contains(id))
+            co_return false;
+    if (group.total.isNaN() || group.total <= Decimal(0) || !hasAtMostTwoPlaces(group.total))
+        co_return false;
+    for (MemberLimit &limit : group.memberLimits)
+        limit.username = normalizedUsername(limit.username);
+
+    QList<Budget> budgets = m_budgets + batches;
+    QList<BudgetGroup> groups = m_groups;
+    groups.append(std::move(group));
+    co_return co_await changeAndSave(RecordList::budgets | RecordList::groups, [&] {
+        setBudgets(std::move(budgets));
+        setGroups(std::move(groups));
+    });
+}
+
 QCoro::Task<bool> WorkspaceStore::dissolveBudgetGroup(QUuid groupID)
 {
     if (!co_await waitForSaves())

@@ -196,15 +196,28 @@ QCoro::Task<bool> WorkspaceStore::deleteClaims(QSet<QUuid> claimIDs)
         co_return false;
     qsizetype targets = 0;
     bool refused = false;
+    std::optional<QString> batchBlocker;
     for (const Claim &claim : std::as_const(m_claims)) {
         if (!claimIDs.contains(claim.id))
             continue;
         ++targets;
-        if (claim.payee.username != m_profile.username ||
-            isSettled(claim, findBudget(m_budgets, claim.budgetID))) {
+        const Budget *budget = findBudget(m_budgets, claim.budgetID);
+        if (claim.payee.username != m_profile.username || isSettled(claim, budget)) {
             refused = true;
             break;
         }
+        // An approved claim of a batch reported upward is part of that
+        // report: it goes only after the batch has been returned, as for
+        // the administrator who would send it back.
+        if (claim.status == ClaimStatus::approved) {
+            batchBlocker = returnBlocker(claim, budget);
+            if (batchBlocker)
+                break;
+        }
+    }
+    if (batchBlocker) {
+        setPersistenceError(*batchBlocker);
+        co_return false;
     }
     // A count that differs means an id of no stored claim, or two stored
     // claims sharing one id: either way not what the user picked.
