@@ -502,6 +502,7 @@ private slots:
         QTest::newRow("approved, batch moved to payout") << 2;
         QTest::newRow("approved, payee already paid") << 3;
         QTest::newRow("two stored claims share the id") << 4;
+        QTest::newRow("approved, batch reported upward") << 5;
     }
 
     void deleteRefusals()
@@ -532,6 +533,13 @@ private slots:
         case 4:
             claims.append(claims[1]);
             break;
+        case 5:
+            changeBudget(m_open.id, [](Budget &b) {
+                BatchReport report;
+                report.versions = {ReportVersion{}};
+                b.report = report;
+            });
+            break;
         }
         WorkspaceRecordWriter(store()).setClaims(claims);
         if (scenario == 2 || scenario == 3)
@@ -539,7 +547,9 @@ private slots:
 
         QVERIFY(!run(store().deleteClaims(ids)));
         QCOMPARE(store().claims(), claims);
-        QCOMPARE(store().persistenceError(), std::optional(notDeletableText));
+        // The reported batch names the step that frees the claim.
+        QCOMPARE(store().persistenceError(),
+                 std::optional(scenario == 5 ? reportedText : notDeletableText));
     }
 
     void deletingNothingIsRefusedQuietly()
