@@ -1,5 +1,8 @@
 #include "app/PageScreens.h"
 
+#include "payouts/DisbursementWorkspace.h"
+#include "payouts/MyPayoutsScreen.h"
+
 #include <QWidget>
 
 namespace PageScreens {
@@ -19,9 +22,9 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case reports:
         return nullptr;
     case disbursements:
-        return nullptr;
+        return new DisbursementWorkspace(*store);
     case payouts:
-        return nullptr;
+        return new MyPayoutsScreen(*store);
     case claimLedger:
         return nullptr;
     default:
