@@ -319,7 +319,7 @@ private slots:
         const QUuid me = QUuid::createUuid();
         // 17:00 UTC on 1 March is 01:00 on 2 March in Hong Kong.
         const Date lateFirst =
-            Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(17, 0), QTimeZone::UTC));
+            Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(17, 0), QTimeZone::utc()));
         Payout a = payout(me, "100");
         a.date = lateFirst;
         Payout b = payout(me, "50");

@@ -19,6 +19,7 @@
 #include "ui/Appearance.h"
 #include "ui/BudgetCards.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ private slots:
             QVERIFY(dialog->selectedFiles().value(0).endsWith(
                 TransferList::suggestedFileName(batch.name)));
             dialog->selectFile(path);
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
             QTRY_COMPARE(exported.count(), 1);
             QCOMPARE(exported.first().first().toBool(), true);
             QFile written(path);

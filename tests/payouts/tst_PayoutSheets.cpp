@@ -7,6 +7,8 @@
 #include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
+#include "ui/AppButton.h"
+#include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextLink.h"
 
