@@ -134,6 +134,8 @@ PayoutSheet::PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProf
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     ScrollablePage::styleScrollBar(scroll->verticalScrollBar());
+    // The sheet paints the page background behind the body.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget(scroll);
     body->setAutoFillBackground(false);
     auto *content = new QVBoxLayout(body);

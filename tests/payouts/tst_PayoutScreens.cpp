@@ -18,6 +18,7 @@
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/BudgetCards.h"
+#include "ui/ContentUnavailableView.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
@@ -214,6 +215,62 @@ private slots:
         QCOMPARE(exported.first().first().toBool(), false);
         QCOMPARE(store->persistenceError(), std::optional(TransferList::exportFailedText));
         dialog->reject();
+    }
+
+    void disbursementListStatesAndLostAccess()
+    {
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        const PayeeProfile me = Fixtures::person(u"admin"_s);
+        const PayeeProfile amy = Fixtures::person(u"amy"_s);
+        store->setProfile(me);
+        store->setMembers({amy});
+        DisbursementWorkspace workspace(*store);
+        workspace.resize(1000, 700);
+        workspace.show();
+        const auto unavailable = [&workspace](const QString &title) {
+            for (auto *view : workspace.findChildren<ContentUnavailableView *>())
+                if (view->title() == title && view->isVisibleTo(&workspace))
+                    return true;
+            return false;
+        };
+        store->setBudgets({});
+        settle();
+        QVERIFY(unavailable(u"暂无我管理的预算"_s));
+
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.administratorIDs = {me.accountID};
+        store->setBudgets({batch});
+        settle();
+        QVERIFY(unavailable(u"还没有转入待发放的批次"_s));
+
+        // One payee paid in full and one with nothing due: done.
+        batch.transferredToPayoutAt = Date(800000000);
+        Claim claim = Fixtures::claim(amy, batch.id, ClaimStatus::approved);
+        claim.amount = Decimal(100);
+        claim.rate = Decimal(1);
+        Payout paid;
+        paid.payeeID = amy.accountID;
+        paid.amount = Decimal(100);
+        batch.payouts = {paid};
+        store->setClaims({claim});
+        store->setBudgets({batch});
+        settle();
+        BudgetTile *tile = shown<BudgetTile>(&workspace);
+        QVERIFY(tile);
+        QVERIFY(tile->corner()->tag());
+        QCOMPARE(tile->corner()->tag()->text(), u"已完成"_s);
+
+        tile->button()->click();
+        settle();
+        QVERIFY(shown<BatchPayoutPage>(&workspace));
+        QCOMPARE(shown<BatchPayoutPage>(&workspace)->settledText(), u"1 / 1 人"_s);
+        QVERIFY(!shown<BatchPayoutPage>(&workspace)->exportButton()->isEnabled());
+        batch.administratorIDs.clear();
+        store->setBudgets({batch});
+        settle();
+        QVERIFY(unavailable(u"无法访问此预算"_s));
+        QTRY_VERIFY(!shown<BatchPayoutPage>(&workspace));
     }
 
     void memberSeesNewBatchesHighlightedOnce()
