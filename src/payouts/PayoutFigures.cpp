@@ -71,6 +71,9 @@ bool MyBatchPayout::isCompleted() const
 
 PayoutIndex::PayoutIndex(const WorkspaceStore &store)
     : m_budgets(store.budgets())
+    , m_sourceClaims(store.claims())
+    , m_sourceMembers(store.members())
+    , m_sourceProfile(store.profile())
 {
     for (const Claim &claim : store.claims()) {
         if (claim.status != ClaimStatus::approved)
@@ -94,7 +97,7 @@ PayoutIndex::PayoutIndex(const WorkspaceStore &store)
             found->submittedAt = claim.submittedAt;
         }
     }
-    for (const Budget &budget : m_budgets) {
+    for (const Budget &budget : std::as_const(m_budgets)) {
         if (m_batches.contains(budget.id))
             continue;
         StoredBatch &batch = m_batches[budget.id];
@@ -112,9 +115,20 @@ std::shared_ptr<const PayoutIndex> PayoutIndex::of(const WorkspaceStore &store)
                                                              Qt::FindDirectChildrenOnly);
     if (!cache)
         cache = new PayoutIndexCache(mutableStore);
-    if (!cache->index)
+    // The signals drop the index too, but a screen's slot may run before the
+    // cache's does; the lists themselves say whether it still holds.
+    if (!cache->index || !cache->index->isCurrent(store))
         cache->index = std::make_shared<const PayoutIndex>(store);
     return cache->index;
+}
+
+bool PayoutIndex::isCurrent(const WorkspaceStore &store) const
+{
+    const auto same = [](const auto &a, const auto &b) {
+        return a.size() == b.size() && a.constData() == b.constData();
+    };
+    return same(m_budgets, store.budgets()) && same(m_sourceClaims, store.claims()) &&
+           same(m_sourceMembers, store.members()) && m_sourceProfile == store.profile();
 }
 
 Decimal PayoutIndex::approved(const QUuid &budgetID, const QUuid &payeeID) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Budget.h"
+#include "model/Claim.h"
 #include "model/Decimal.h"
 #include "model/PayeeProfile.h"
 #include "model/Payout.h"
@@ -83,6 +84,9 @@ public:
     myBatchPayouts(const QUuid &payeeID,
                    const std::optional<QList<Budget>> &budgets = std::nullopt) const;
 
+    // Built from exactly the store's current lists and profile.
+    [[nodiscard]] bool isCurrent(const WorkspaceStore &store) const;
+
 private:
     struct PayeeClaims {
         Decimal approved;
@@ -104,6 +108,11 @@ private:
     QHash<QUuid, StoredBatch> m_batches;
     QList<Budget> m_budgets;
     QList<PayeeProfile> m_profiles;
+    // The lists the index was built from, held so that their storage stays
+    // theirs: a list the store replaces always has storage of its own.
+    QList<Claim> m_sourceClaims;
+    QList<PayeeProfile> m_sourceMembers;
+    PayeeProfile m_sourceProfile;
 };
 
 namespace PayoutFigures {
