@@ -1,4 +1,5 @@
 #include "payouts/PayoutFigures.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QCoreApplication>
@@ -58,10 +59,10 @@ std::unique_ptr<WorkspaceStore> payoutStore()
         claim.submittedAt = Date(780000000 + i);
         claims.append(claim);
     }
-    store->setProfile(admin);
-    store->setMembers(payees);
-    store->setBudgets(budgets);
-    store->setClaims(claims);
+    WorkspaceRecordWriter(*store).setProfile(admin);
+    WorkspaceRecordWriter(*store).setMembers(payees);
+    WorkspaceRecordWriter(*store).setBudgets(budgets);
+    WorkspaceRecordWriter(*store).setClaims(claims);
     return store;
 }
 

@@ -5,6 +5,7 @@
 #include "payouts/MyBatchPayoutPage.h"
 #include "payouts/PayoutFigures.h"
 #include "payouts/PayoutWidgets.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
@@ -260,8 +261,9 @@ MyPayoutsScreen::MyPayoutsScreen(WorkspaceStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(&store)
 {
-    if (store.returnRequest() && store.returnRequest()->page == WorkspacePage::payouts) {
-        m_arrival = store.returnRequest();
+    if (store.navigation().returnRequest() &&
+        store.navigation().returnRequest()->page == WorkspacePage::payouts) {
+        m_arrival = store.navigation().returnRequest();
         m_budgetID = m_arrival->openID;
     }
     auto *root = new QWidget;
@@ -315,7 +317,7 @@ void MyPayoutsScreen::showEvent(QShowEvent *event)
     if (m_appeared || !m_store)
         return;
     m_appeared = true;
-    m_store->consumeReturnRequest(WorkspacePage::payouts);
+    m_store->navigation().consumeReturnRequest(WorkspacePage::payouts);
     takeFresh();
 }
 
@@ -344,8 +346,8 @@ void MyPayoutsScreen::back()
         m_store) {
         LedgerOrigin request;
         request.page = *m_arrival->returnTo;
-        m_store->setReturnRequest(request);
-        m_store->setNavigationRequest(*m_arrival->returnTo);
+        m_store->navigation().setReturnRequest(request);
+        m_store->navigation().setNavigationRequest(*m_arrival->returnTo);
         return;
     }
     setBudgetID(std::nullopt);

@@ -2,6 +2,7 @@
 #include "payouts/CumulativePayoutChart.h"
 #include "payouts/PayoutFigures.h"
 #include "payouts/TransferList.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 #include "support/WorkspaceFixtures.h"
@@ -82,8 +83,8 @@ private slots:
         m_amy.firstName = u"Amy"_s;
         m_ben = Fixtures::person(u"ben"_s);
         m_ben.firstName = u"Ben"_s;
-        m_store->setProfile(m_admin);
-        m_store->setMembers({m_amy, m_ben});
+        WorkspaceRecordWriter(*m_store).setProfile(m_admin);
+        WorkspaceRecordWriter(*m_store).setMembers({m_amy, m_ben});
         m_batch = Fixtures::budget(u"Spring"_s);
         m_batch.administratorIDs = {m_admin.accountID};
         m_batch.memberIDs = {m_amy.accountID, m_ben.accountID};
@@ -138,11 +139,12 @@ private slots:
         newAmy.phone = u"98765432"_s;
         const PayeeProfile stranger = Fixtures::person(u"ghost"_s);
         m_batch.payouts = {payout(m_ben.accountID, "30"), payout(stranger.accountID, "99")};
-        m_store->setBudgets({m_batch});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch});
         Claim rejected = approved(m_ben, "500", m_batch);
         rejected.status = ClaimStatus::rejected;
-        m_store->setClaims({approved(newAmy, "40", m_batch, 2000),
-                            approved(oldAmy, "60", m_batch, 1000), rejected});
+        WorkspaceRecordWriter(*m_store).setClaims({approved(newAmy, "40", m_batch, 2000),
+                                                   approved(oldAmy, "60", m_batch, 1000),
+                                                   rejected});
 
         const QList<PayoutRow> rows = PayoutIndex::of(*m_store)->payoutRows(m_batch);
         QCOMPARE(rows.size(), 2);
@@ -156,7 +158,7 @@ private slots:
 
         // Not in payout: only payees with payouts, nothing due.
         m_batch.transferredToPayoutAt.reset();
-        m_store->setBudgets({m_batch});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch});
         const QList<PayoutRow> before = PayoutIndex::of(*m_store)->payoutRows(m_batch);
         QCOMPARE(before.size(), 1);
         QCOMPARE(before[0].profile.accountID, m_ben.accountID);
@@ -170,8 +172,9 @@ private slots:
         PayeeProfile two = m_ben;
         two.firstName = u"member"_s;
         two.lastName = u"2"_s;
-        m_store->setBudgets({m_batch});
-        m_store->setClaims({approved(ten, "1", m_batch), approved(two, "1", m_batch)});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {approved(ten, "1", m_batch), approved(two, "1", m_batch)});
         const QList<PayoutRow> rows = PayoutIndex::of(*m_store)->payoutRows(m_batch);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].profile.accountID, two.accountID);
@@ -179,11 +182,12 @@ private slots:
 
     void indexFollowsStoreChanges()
     {
-        m_store->setBudgets({m_batch});
-        m_store->setClaims({approved(m_amy, "10", m_batch)});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch});
+        WorkspaceRecordWriter(*m_store).setClaims({approved(m_amy, "10", m_batch)});
         const auto first = PayoutIndex::of(*m_store);
         QCOMPARE(PayoutIndex::of(*m_store), first);
-        m_store->setClaims({approved(m_amy, "10", m_batch), approved(m_amy, "5", m_batch)});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {approved(m_amy, "10", m_batch), approved(m_amy, "5", m_batch)});
         QVERIFY(PayoutIndex::of(*m_store) != first);
         QCOMPARE(PayoutIndex::of(*m_store)->due(m_batch.id, m_amy.accountID), Decimal(15));
         QCOMPARE(PayoutIndex::of(*m_store)->due(m_batch.id, m_amy.accountID),
@@ -196,11 +200,11 @@ private slots:
         Budget second = m_batch;
         second.id = QUuid::createUuid();
         second.name = u"Autumn"_s;
-        m_store->setBudgets({m_batch, second, open});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch, second, open});
         const Claim inPayout = approved(m_amy, "100", m_batch);
         const Claim other = approved(m_ben, "20.5", second);
         const Claim notInPayout = approved(m_ben, "7", open);
-        m_store->setClaims({inPayout, other, notInPayout});
+        WorkspaceRecordWriter(*m_store).setClaims({inPayout, other, notInPayout});
 
         QCOMPARE(
             PayoutFigures::payoutApprovalNotice(*m_store, {notInPayout.id, QUuid::createUuid()}),
@@ -220,7 +224,7 @@ private slots:
         m_batch.reportedAmount = Decimal(300);
         Budget notTransferred = Fixtures::budget(u"Later"_s);
         notTransferred.reportedAmount = Decimal(50);
-        m_store->setBudgets({m_batch, notTransferred});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch, notTransferred});
         QCOMPARE(PayoutFigures::transferredReportedTotal(*m_store, {m_batch.id, notTransferred.id}),
                  Decimal(300));
         QCOMPARE(PayoutFigures::transferredReportedTotal(*m_store, {}), Decimal(0));
@@ -228,7 +232,7 @@ private slots:
 
     void myBatchPayoutsAndSeenBatches()
     {
-        m_store->setProfile(m_amy);
+        WorkspaceRecordWriter(*m_store).setProfile(m_amy);
         Budget waiting = Fixtures::budget(u"Waiting"_s);
         waiting.memberIDs = {m_amy.accountID};
         waiting.deadline = Date(100);
@@ -237,9 +241,10 @@ private slots:
         left.memberIDs = {};
         left.payouts = {payout(m_amy.accountID, "5")};
         m_batch.payouts = {payout(m_amy.accountID, "30")};
-        m_store->setBudgets({m_batch, waiting, left});
-        m_store->setClaims({approved(m_amy, "100", m_batch), approved(m_amy, "8", waiting),
-                            approved(m_ben, "1", waiting)});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch, waiting, left});
+        WorkspaceRecordWriter(*m_store).setClaims({approved(m_amy, "100", m_batch),
+                                                   approved(m_amy, "8", waiting),
+                                                   approved(m_ben, "1", waiting)});
 
         const QList<MyBatchPayout> entries =
             PayoutIndex::of(*m_store)->myBatchPayouts(m_amy.accountID);

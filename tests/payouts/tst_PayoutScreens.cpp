@@ -10,6 +10,7 @@
 #include "payouts/PayoutSheet.h"
 #include "payouts/PayoutWidgets.h"
 #include "payouts/TransferList.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
@@ -223,8 +224,8 @@ private slots:
         auto store = file.openGuestStore();
         const PayeeProfile me = Fixtures::person(u"admin"_s);
         const PayeeProfile amy = Fixtures::person(u"amy"_s);
-        store->setProfile(me);
-        store->setMembers({amy});
+        WorkspaceRecordWriter(*store).setProfile(me);
+        WorkspaceRecordWriter(*store).setMembers({amy});
         DisbursementWorkspace workspace(*store);
         workspace.resize(1000, 700);
         workspace.show();
@@ -234,13 +235,13 @@ private slots:
                     return true;
             return false;
         };
-        store->setBudgets({});
+        WorkspaceRecordWriter(*store).setBudgets({});
         settle();
         QVERIFY(unavailable(u"暂无我管理的预算"_s));
 
         Budget batch = Fixtures::budget(u"Spring"_s);
         batch.administratorIDs = {me.accountID};
-        store->setBudgets({batch});
+        WorkspaceRecordWriter(*store).setBudgets({batch});
         settle();
         QVERIFY(unavailable(u"还没有转入待发放的批次"_s));
 
@@ -253,8 +254,8 @@ private slots:
         paid.payeeID = amy.accountID;
         paid.amount = Decimal(100);
         batch.payouts = {paid};
-        store->setClaims({claim});
-        store->setBudgets({batch});
+        WorkspaceRecordWriter(*store).setClaims({claim});
+        WorkspaceRecordWriter(*store).setBudgets({batch});
         settle();
         BudgetTile *tile = shown<BudgetTile>(&workspace);
         QVERIFY(tile);
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(shown<BatchPayoutPage>(&workspace)->settledText(), u"1 / 1 人"_s);
         QVERIFY(!shown<BatchPayoutPage>(&workspace)->exportButton()->isEnabled());
         batch.administratorIDs.clear();
-        store->setBudgets({batch});
+        WorkspaceRecordWriter(*store).setBudgets({batch});
         settle();
         QVERIFY(unavailable(u"无法访问此预算"_s));
         QTRY_VERIFY(!shown<BatchPayoutPage>(&workspace));

@@ -2,6 +2,7 @@
 #include "payouts/FundingReceiptSheet.h"
 #include "payouts/PayoutSheet.h"
 #include "payouts/PayoutWidgets.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -187,12 +188,12 @@ private slots:
         TestSupport::LocalWorkspaceFile file;
         auto store = file.openGuestStore();
         const PayeeProfile me = Fixtures::person(u"alice"_s);
-        store->setProfile(me);
+        WorkspaceRecordWriter(*store).setProfile(me);
         Budget batch = Fixtures::budget(u"Spring"_s);
         batch.administratorIDs = {me.accountID};
         batch.transferredToPayoutAt = Date(800000000);
         batch.reportedAmount = Decimal(500);
-        store->setBudgets({batch});
+        WorkspaceRecordWriter(*store).setBudgets({batch});
 
         QPointer<FundingReceiptSheet> sheet = new FundingReceiptSheet(*store, batch, Decimal(500));
         QCOMPARE(sheet->amountText(), u"500"_s);
@@ -224,10 +225,10 @@ private slots:
     {
         TestSupport::LocalWorkspaceFile file;
         auto store = file.openGuestStore();
-        store->setProfile(Fixtures::person(u"alice"_s));
+        WorkspaceRecordWriter(*store).setProfile(Fixtures::person(u"alice"_s));
         Budget batch = Fixtures::budget(u"Spring"_s);
         batch.transferredToPayoutAt = Date(800000000);
-        store->setBudgets({batch});
+        WorkspaceRecordWriter(*store).setBudgets({batch});
         const PayeeProfile bob = Fixtures::person(u"bob"_s);
         PayoutSheet sheet(*store, batch.id, bob);
         QCOMPARE(sheet.figures()->statusText(), u"暂无应发"_s);
