@@ -2,6 +2,8 @@
 
 #include "budgets/BudgetsScreen.h"
 #include "ledger/ClaimLedgerScreen.h"
+#include "payouts/DisbursementWorkspace.h"
+#include "payouts/MyPayoutsScreen.h"
 
 #include <QWidget>
 
@@ -22,9 +24,9 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case reports:
         return nullptr;
     case disbursements:
-        return nullptr;
+        return new DisbursementWorkspace(*store);
     case payouts:
-        return nullptr;
+        return new MyPayoutsScreen(*store);
     case claimLedger:
         return new ClaimLedgerScreen(store);
     default:

@@ -1,0 +1,492 @@
+#include "payouts/PayoutSheet.h"
+
+#include "model/ClaimRules.h"
+#include "model/Formatters.h"
+#include "model/PeopleRules.h"
+#include "payouts/PayoutFigures.h"
+#include "payouts/PayoutWidgets.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppCalendarPanel.h"
+#include "ui/AppDatePicker.h"
+#include "ui/EditorHeader.h"
+#include "ui/FormField.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
+#include "ui/ProfileFields.h"
+#include "ui/ScrollablePage.h"
+#include "ui/SheetActionBar.h"
+#include "ui/Symbol.h"
+#include "ui/TextLink.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString saveFailedText = u"保存失败，请重试。"_s;
+const QString undoFailedText = u"撤销失败，请重试。"_s;
+
+std::optional<Budget> headingBatch(const WorkspaceStore &store, const QUuid &budgetID)
+{
+    for (const Budget &budget : store.budgets())
+        if (budget.id == budgetID)
+            return budget;
+    for (const Budget &budget : store.deletedBudgets())
+        if (budget.id == budgetID)
+            return budget;
+    return std::nullopt;
+}
+
+// Who is paid: name, number and the FPS details the money goes to.
+QWidget *payeePanel(const PayeeProfile &payee, QWidget *parent)
+{
+    auto *panel = new Panel(u"收款信息"_s, parent);
+    panel->addWidget(new LabeledRow(u"姓名"_s, fullName(payee), panel));
+    panel->addWidget(new LabeledRow(u"学号/工号"_s, payee.studentNumber, panel));
+    panel->addWidget(new LabeledRow(u"FPS 收款姓名"_s, payee.fpsName, panel));
+    panel->addWidget(
+        new LabeledRow(u"FPS 手机号码"_s,
+                       payee.phone.isEmpty() ? u"未填写"_s : u"(+852) "_s + payee.phone, panel));
+    return panel;
+}
+
+} // namespace
+
+// --- PayeeClaimLines ---
+
+PayeeClaimLines::PayeeClaimLines(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PayeeClaimLines::setClaims(QList<Claim> claims)
+{
+    m_claims = std::move(claims);
+    updateGeometry();
+    update();
+}
+
+QSize PayeeClaimLines::sizeHint() const
+{
+    return {200, int(m_claims.size()) * PayoutSheet::metrics().claimRowHeight};
+}
+
+void PayeeClaimLines::paintEvent(QPaintEvent *)
+{
+    const PayoutSheetMetrics &m = PayoutSheet::metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = uiFont(m.rowPixelSize);
+    const QFontMetrics fm(font);
+    painter.setFont(font);
+    for (qsizetype i = 0; i < m_claims.size(); ++i) {
+        const Claim &claim = m_claims.at(i);
+        const QRect row(0, int(i) * m.claimRowHeight, width(), m.claimRowHeight);
+        const QRect amountBox(row.right() - m.amountColumnWidth, row.top(), m.amountColumnWidth,
+                              row.height());
+        const Decimal effective = effectiveHKDAmount(claim);
+        const QString amount = formatHKD(effective);
+        painter.setPen(Palette::primaryText());
+        painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
+        if (effective < claim.hkdAmount()) {
+            const int extent = symbolExtent(m.rowPixelSize);
+            const int x = amountBox.right() - fm.horizontalAdvance(amount) - 4 - extent;
+            Symbol::paint(&painter, QRectF(x, row.center().y() - extent / 2.0, extent, extent),
+                          u"exclamationmark.triangle.fill"_s, Palette::systemOrange());
+        }
+        const QRect text(row.left(), row.top(), amountBox.left() - 8 - row.left(), row.height());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                         fm.elidedText(resolvedCategory(claim), Qt::ElideRight, text.width()));
+    }
+}
+
+// --- PayoutSheet ---
+
+PayoutSheet::PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProfile payee,
+                         QWidget *parent)
+    : SheetDialog(parent)
+    , m_store(&store)
+    , m_budgetID(budgetID)
+    , m_payee(std::move(payee))
+{
+    const PayoutSheetMetrics &m = metrics();
+    setWindowTitle(fullName(m_payee));
+    setAccessibleName(u"发放"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    EditorHeaderArguments header;
+    header.title = fullName(m_payee);
+    header.budget = headingBatch(store, budgetID);
+    header.groupOfBudget = budgetGroupLookup(&store);
+    column->addWidget(new EditorHeader(header, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    ScrollablePage::styleScrollBar(scroll->verticalScrollBar());
+    // The sheet paints the page background behind the body.
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto *content = new QVBoxLayout(body);
+    content->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
+    content->setSpacing(m.spacing);
+    content->addWidget(payeePanel(m_payee, body));
+
+    auto *owed = new Panel(u"本批款项"_s, body);
+    PayoutProgressArguments figures;
+    figures.usedLabel = u"已发"_s;
+    figures.limitLabel = u"应发"_s;
+    figures.remainingLabel = u"待发"_s;
+    figures.noLimitText = u"暂无应发"_s;
+    m_figures = new PayoutProgressSummary(figures, owed);
+    owed->addWidget(m_figures);
+    owed->addWidget(new Divider(owed));
+    m_claimLines = new PayeeClaimLines(owed);
+    owed->addWidget(m_claimLines);
+    content->addWidget(owed);
+
+    auto *pay = new Panel(u"发放"_s, body);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(m.columnSpacing);
+    grid->setVerticalSpacing(m.rowSpacing);
+    auto *amountRow = new QWidget(pay);
+    auto *amountLine = new QHBoxLayout(amountRow);
+    amountLine->setContentsMargins(0, 0, 0, 0);
+    amountLine->setSpacing(m.amountSpacing);
+    amountLine->addWidget(new PaletteLabel(u"HK$"_s, roleColor(PaletteRole::secondaryText),
+                                           uiFont(textStyles().body), TextWrap::singleLine,
+                                           amountRow));
+    m_amount = new UniformTextField(amountRow);
+    m_amount->setAccessibleName(u"本次金额（港币）"_s);
+    amountLine->addWidget(m_amount, 1);
+    m_fillAll = new TextLink(u"全部待发"_s, amountRow);
+    m_fillAll->setFont(uiFont(m.linkPixelSize));
+    amountLine->addWidget(m_fillAll);
+    m_amountField = new FormField(u"本次金额"_s, amountRow, pay);
+    m_amountField->setRequired(true);
+    grid->addWidget(m_amountField, 0, 0, Qt::AlignTop);
+
+    m_date = new AppDatePicker(u"发放日期"_s, Clock::now(), std::nullopt, false, pay);
+    m_date->setAccessibleName(u"发放日期"_s);
+    grid->addWidget(new FormField(u"发放日期"_s, m_date, pay), 0, 1, Qt::AlignTop);
+    m_reference = new ProfileField(u"FPS 参考号（选填）"_s, QString(), false, std::nullopt, pay);
+    grid->addWidget(m_reference, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    pay->addLayout(grid);
+    SymbolLabelParts warning;
+    warning.symbol = u"exclamationmark.circle"_s;
+    warning.color = [] {
+        return Palette::systemOrange();
+    };
+    warning.font = uiFont(m.warningPixelSize);
+    m_warning = new SymbolLabel(warning, pay);
+    pay->addWidget(m_warning);
+    content->addWidget(pay);
+
+    auto *payments = new Panel(u"发放记录"_s, body);
+    m_paymentsPanel = payments;
+    m_paymentsRows = new QVBoxLayout;
+    m_paymentsRows->setSpacing(0);
+    payments->addLayout(m_paymentsRows);
+    content->addWidget(payments);
+    content->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    EditorFooterArguments footer;
+    footer.buttonTitle = u"记录发放"_s;
+    footer.cancel = [this] {
+        reject();
+    };
+    footer.save = [this] {
+        record();
+    };
+    m_footer = new EditorFooter(std::move(footer), this);
+    column->addWidget(m_footer);
+    setFixedSize(m.size);
+
+    // Prefilled once, on opening, with what is still to pay.
+    if (paid() < due())
+        m_amount->setText((due() - paid()).toString());
+
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { refreshAmountState(); });
+    connect(m_fillAll, &QAbstractButton::clicked, this, [this] {
+        const Decimal outstanding = due() - paid();
+        if (outstanding > Decimal(0))
+            m_amount->setText(outstanding.toString());
+    });
+    connect(&store, &WorkspaceStore::changed, this, [this] { refresh(); });
+    connect(&store, &WorkspaceStore::budgetsChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+const PayoutSheetMetrics &PayoutSheet::metrics()
+{
+    static const PayoutSheetMetrics m;
+    return m;
+}
+
+PayoutSheet *PayoutSheet::present(WorkspaceStore &store, const QUuid &budgetID,
+                                  const PayeeProfile &payee, QWidget *parent)
+{
+    auto *sheet = new PayoutSheet(store, budgetID, payee, parent ? parent->window() : nullptr);
+    sheet->open();
+    return sheet;
+}
+
+QString PayoutSheet::amountText() const
+{
+    return m_amount->text();
+}
+
+void PayoutSheet::setAmountText(const QString &text)
+{
+    m_amount->setText(text);
+}
+
+std::optional<Decimal> PayoutSheet::entered() const
+{
+    QString text = m_amount->text();
+    text.remove(u',');
+    return parseAmount(text, 2);
+}
+
+Decimal PayoutSheet::thisPayment() const
+{
+    const auto amount = entered();
+    return amount && *amount > Decimal(0) ? *amount : Decimal(0);
+}
+
+Decimal PayoutSheet::due() const
+{
+    return m_store ? PayoutIndex::of(*m_store)->due(m_budgetID, m_payee.accountID) : Decimal(0);
+}
+
+Decimal PayoutSheet::paid() const
+{
+    return m_store ? PayoutIndex::of(*m_store)->received(m_budgetID, m_payee.accountID)
+                   : Decimal(0);
+}
+
+QList<Payout> PayoutSheet::payments() const
+{
+    QList<Payout> result;
+    if (!m_store)
+        return result;
+    for (const Budget &budget : m_store->budgets()) {
+        if (budget.id != m_budgetID)
+            continue;
+        for (const Payout &payout : budget.payouts)
+            if (payout.payeeID == m_payee.accountID)
+                result.append(payout);
+        break;
+    }
+    PayoutFigures::sortNewestFirst(result);
+    return result;
+}
+
+QList<Claim> PayoutSheet::approvedClaims() const
+{
+    QList<Claim> result;
+    if (!m_store)
+        return result;
+    for (const Claim &claim : m_store->claims())
+        if (claim.budgetID == m_budgetID && claim.payee.accountID == m_payee.accountID &&
+            claim.status == ClaimStatus::approved)
+            result.append(claim);
+    // Oldest submission first, an unsubmitted claim counting as the oldest;
+    // ties by id text.
+    std::stable_sort(result.begin(), result.end(), [](const Claim &a, const Claim &b) {
+        const double at = a.submittedAt ? a.submittedAt->secondsSinceReferenceDate() : -1e300;
+        const double bt = b.submittedAt ? b.submittedAt->secondsSinceReferenceDate() : -1e300;
+        if (at != bt)
+            return at < bt;
+        return a.id.toString(QUuid::WithoutBraces).toUpper() <
+               b.id.toString(QUuid::WithoutBraces).toUpper();
+    });
+    return result;
+}
+
+QString PayoutSheet::overpayWarning() const
+{
+    const auto amount = entered();
+    const Decimal outstanding = std::max(due() - paid(), Decimal(0));
+    if (!amount || !(*amount > outstanding))
+        return QString();
+    return u"超出待发金额 "_s + formatHKD(*amount - outstanding) + u"，将记为多发。"_s;
+}
+
+void PayoutSheet::refreshAmountState()
+{
+    const Decimal dueNow = due();
+    const Decimal paidNow = paid();
+    PayoutProgressArguments figures;
+    figures.used = paidNow;
+    if (dueNow > Decimal(0))
+        figures.limit = dueNow;
+    figures.pending = thisPayment();
+    figures.usedLabel = u"已发"_s;
+    figures.limitLabel = u"应发"_s;
+    figures.remainingLabel = u"待发"_s;
+    figures.noLimitText = u"暂无应发"_s;
+    figures.completeText = thisPayment() > Decimal(0) ? u"本次后全部发清"_s : u"已全部发清"_s;
+    m_figures->setArguments(figures);
+
+    m_fillAll->setEnabled(dueNow - paidNow > Decimal(0));
+    const auto amount = entered();
+    const bool invalid = !amount || !(*amount > Decimal(0));
+    m_amountField->setError(m_showsErrors && invalid ? std::optional(invalidAmountText)
+                                                     : std::nullopt);
+    const QString warning = overpayWarning();
+    m_warning->setText(warning);
+    m_warning->setVisible(!warning.isEmpty());
+}
+
+void PayoutSheet::refresh()
+{
+    refreshAmountState();
+    m_claimLines->setClaims(approvedClaims());
+    const QList<Payout> list = payments();
+    if (list != m_shownPayments)
+        rebuildPayments(list);
+}
+
+void PayoutSheet::rebuildPayments(const QList<Payout> &list)
+{
+    m_shownPayments = list;
+    m_undoLinks.clear();
+    while (QLayoutItem *item = m_paymentsRows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_paymentsPanel->setVisible(!list.isEmpty());
+    const PayoutSheetMetrics &m = metrics();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Payout &payout = list.at(i);
+        auto *row = new QWidget(m_paymentsPanel);
+        row->setMinimumHeight(m.claimRowHeight + 8);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(12);
+        line->addWidget(new PaletteLabel(formatDate(payout.date),
+                                         roleColor(PaletteRole::primaryText),
+                                         uiFont(m.rowPixelSize), TextWrap::singleLine, row));
+        if (!payout.reference.isEmpty())
+            line->addWidget(new PaletteLabel(u"参考号 "_s + payout.reference,
+                                             roleColor(PaletteRole::secondaryText),
+                                             uiFont(m.rowPixelSize), TextWrap::singleLine, row));
+        line->addStretch(1);
+        line->addWidget(
+            new PaletteLabel(formatHKD(payout.amount), roleColor(PaletteRole::primaryText),
+                             uiFont(m.rowPixelSize, QFont::Medium), TextWrap::singleLine, row));
+        auto *undoLink = new TextLink(u"撤销"_s, row);
+        undoLink->setFont(uiFont(m.rowPixelSize));
+        undoLink->setAccessibleName(u"撤销"_s);
+        undoLink->setEnabled(!m_busy);
+        const QUuid id = payout.id;
+        connect(undoLink, &QAbstractButton::clicked, this, [this, id] { undo(id); });
+        line->addWidget(undoLink);
+        m_undoLinks.append(undoLink);
+        m_paymentsRows->addWidget(row);
+        if (i + 1 < list.size())
+            m_paymentsRows->addWidget(new Divider(m_paymentsPanel));
+    }
+}
+
+void PayoutSheet::record()
+{
+    if (m_busy)
+        return;
+    m_showsErrors = true;
+    refreshAmountState();
+    const auto amount = entered();
+    if (!amount || !(*amount > Decimal(0))) {
+        setError(invalidAmountText);
+        return;
+    }
+    Payout payout;
+    payout.id = QUuid::createUuid();
+    payout.payeeID = m_payee.accountID;
+    payout.amount = *amount;
+    payout.date = m_date->selection();
+    payout.reference = m_reference->text().trimmed();
+    setBusy(true);
+    runRecord(std::move(payout));
+}
+
+void PayoutSheet::undo(const QUuid &payoutID)
+{
+    // One change at a time: a second press while a record or undo runs
+    // would save against a list the first may still put back.
+    if (m_busy)
+        return;
+    setBusy(true);
+    runUndo(payoutID);
+}
+
+QCoro::Task<> PayoutSheet::runRecord(Payout payout)
+{
+    QPointer<PayoutSheet> self(this);
+    QPointer<WorkspaceStore> store = m_store;
+    bool saved = false;
+    if (store) {
+        std::function<void(Budget &)> change = [payout](Budget &budget) {
+            budget.payouts.append(payout);
+        };
+        saved = co_await store->updateBudget(m_budgetID, std::move(change));
+    }
+    if (!self)
+        co_return;
+    if (saved) {
+        accept();
+        co_return;
+    }
+    setError(store && store->persistenceError() ? *store->persistenceError() : saveFailedText);
+    setBusy(false);
+}
+
+QCoro::Task<> PayoutSheet::runUndo(QUuid payoutID)
+{
+    QPointer<PayoutSheet> self(this);
+    QPointer<WorkspaceStore> store = m_store;
+    bool saved = false;
+    if (store) {
+        std::function<void(Budget &)> change = [payoutID](Budget &budget) {
+            budget.payouts.removeIf([&](const Payout &p) { return p.id == payoutID; });
+        };
+        saved = co_await store->updateBudget(m_budgetID, std::move(change));
+    }
+    if (!self)
+        co_return;
+    if (!saved)
+        setError(store && store->persistenceError() ? *store->persistenceError() : undoFailedText);
+    setBusy(false);
+}
+
+void PayoutSheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    setDismissible(!busy);
+    m_footer->setBusy(busy);
+    for (TextLink *link : std::as_const(m_undoLinks))
+        link->setEnabled(!busy);
+}
+
+void PayoutSheet::setError(const QString &error)
+{
+    m_error = error;
+    m_footer->setError(error);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "model/Claim.h"
+#include "model/PayeeProfile.h"
+#include "model/Payout.h"
+#include "ui/SheetDialog.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AppDatePicker;
+class EditorFooter;
+class FormField;
+class PaletteLabel;
+class PayoutProgressSummary;
+class ProfileField;
+class QVBoxLayout;
+class SymbolLabel;
+class TextLink;
+class UniformTextField;
+class WorkspaceStore;
+
+struct PayoutSheetMetrics {
+    QSize size{640, 740};
+    int padding = 24;
+    int spacing = 24;
+    int columnSpacing = 20;
+    int rowSpacing = 16;
+    int amountSpacing = 6;
+    int linkPixelSize = 12;
+    int warningPixelSize = 12;
+    int rowPixelSize = 12;
+    int amountColumnWidth = 110;
+    int claimRowHeight = 28;
+};
+
+// The claims a payee is owed for in one batch, one painted line each: the
+// category, and the effective amount with an orange mark where it is less
+// than what was claimed.
+class PayeeClaimLines : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PayeeClaimLines(QWidget *parent = nullptr);
+    void setClaims(QList<Claim> claims);
+    [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<Claim> m_claims;
+};
+
+// Records one FPS payment to one payee of a batch, and undoes earlier ones.
+// Figures, claims and payments follow the store while the sheet is open.
+// Recording and undoing never overlap: while either runs, both are off.
+class PayoutSheet : public SheetDialog {
+    Q_OBJECT
+
+public:
+    PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProfile payee,
+                QWidget *parent = nullptr);
+
+    [[nodiscard]] static const PayoutSheetMetrics &metrics();
+    // Opens the sheet over `parent`'s window.
+    static PayoutSheet *present(WorkspaceStore &store, const QUuid &budgetID,
+                                const PayeeProfile &payee, QWidget *parent);
+
+    static inline const QString invalidAmountText =
+        QStringLiteral("请输入大于 0 的金额，最多两位小数。");
+
+    [[nodiscard]] QString amountText() const;
+    void setAmountText(const QString &text);
+    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+    // The typed amount when it reads as one (commas ignored).
+    [[nodiscard]] std::optional<Decimal> entered() const;
+    [[nodiscard]] Decimal due() const;
+    [[nodiscard]] Decimal paid() const;
+    // The payee's payments in the batch, newest first.
+    [[nodiscard]] QList<Payout> payments() const;
+    [[nodiscard]] QList<Claim> approvedClaims() const;
+    [[nodiscard]] QString overpayWarning() const;
+    [[nodiscard]] PayoutProgressSummary *figures() const { return m_figures; }
+    [[nodiscard]] EditorFooter *footer() const { return m_footer; }
+    [[nodiscard]] AppDatePicker *datePicker() const { return m_date; }
+    // The "撤销" links of the listed payments, newest first.
+    [[nodiscard]] QList<TextLink *> undoLinks() const { return m_undoLinks; }
+
+    void record();
+    void undo(const QUuid &payoutID);
+
+private:
+    QCoro::Task<> runRecord(Payout payout);
+    QCoro::Task<> runUndo(QUuid payoutID);
+    void refresh();
+    void refreshAmountState();
+    void rebuildPayments(const QList<Payout> &payments);
+    void setBusy(bool busy);
+    void setError(const QString &error);
+    [[nodiscard]] Decimal thisPayment() const;
+
+    QPointer<WorkspaceStore> m_store;
+    QUuid m_budgetID;
+    PayeeProfile m_payee;
+    bool m_showsErrors = false;
+    bool m_busy = false;
+    QString m_error;
+
+    PayoutProgressSummary *m_figures = nullptr;
+    PayeeClaimLines *m_claimLines = nullptr;
+    FormField *m_amountField = nullptr;
+    UniformTextField *m_amount = nullptr;
+    TextLink *m_fillAll = nullptr;
+    AppDatePicker *m_date = nullptr;
+    ProfileField *m_reference = nullptr;
+    SymbolLabel *m_warning = nullptr;
+    QWidget *m_paymentsPanel = nullptr;
+    QVBoxLayout *m_paymentsRows = nullptr;
+    QList<TextLink *> m_undoLinks;
+    QList<Payout> m_shownPayments;
+    EditorFooter *m_footer = nullptr;
+};

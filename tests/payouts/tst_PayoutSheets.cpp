@@ -1,0 +1,246 @@
+#include "model/Formatters.h"
+#include "payouts/FundingReceiptSheet.h"
+#include "payouts/PayoutSheet.h"
+#include "payouts/PayoutWidgets.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/AppButton.h"
+#include "ui/ProfileFields.h"
+#include "ui/SheetActionBar.h"
+#include "ui/TextLink.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Decimal dec(const char *text)
+{
+    return Decimal::fromString(QByteArray(text)).value();
+}
+
+} // namespace
+
+class TestPayoutSheets : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<WorkspaceStore> m_store;
+    PayeeProfile m_bob;
+    Budget m_batch;
+
+    const Budget &stored() const { return m_store->budgets().first(); }
+
+    QList<QJsonValue> backendPayouts() const
+    {
+        const QJsonArray budgets = m_backend->collection(u"budgets"_s).toArray();
+        QList<QJsonValue> payouts;
+        for (const QJsonValue &value : budgets[0].toObject()[u"payouts"_s].toArray())
+            payouts.append(value);
+        return payouts;
+    }
+
+    // Alice administers a batch in payout that owes Bob 300.
+    void openCloudWorkspace(const QList<Payout> &payouts = {})
+    {
+        const FakeBackend::Account alice = m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account bob = m_backend->addUser(u"bob"_s, u"pw-bob-1"_s);
+        m_bob = Fixtures::person(u"bob"_s, bob.accountID);
+        m_batch = Fixtures::budget(u"Spring"_s);
+        m_batch.administratorIDs = {alice.accountID};
+        m_batch.memberIDs = {bob.accountID};
+        m_batch.transferredToPayoutAt = Date(800000000);
+        m_batch.payouts = payouts;
+        Claim claim = Fixtures::claim(m_bob, m_batch.id, ClaimStatus::approved);
+        claim.amount = Decimal(300);
+        claim.rate = Decimal(1);
+        m_backend->setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{m_batch}));
+        m_backend->setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
+        auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        m_store = std::move(signedIn.store);
+        QVERIFY(m_store);
+        QCOMPARE(m_store->budgets().size(), 1);
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setNow(Date(800500000));
+        m_backend = std::make_unique<FakeBackend>();
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_backend.reset();
+        Clock::setNow(std::nullopt);
+    }
+
+    void amountsAreReadLikeEveryTypedAmount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("entered");
+        QTest::newRow("grouping") << u"1,000"_s << u"1000"_s;
+        QTest::newRow("blanks") << u" 12.5 "_s << u"12.5"_s;
+        QTest::newRow("trailing point") << u"12."_s << QString();
+        QTest::newRow("no integer part") << u".5"_s << QString();
+        QTest::newRow("three decimals") << u"12.345"_s << QString();
+        QTest::newRow("minus") << u"-5"_s << QString();
+        QTest::newRow("13 digits") << u"1234567890123"_s << QString();
+        QTest::newRow("full-width") << u"１２"_s << QString();
+    }
+    void amountsAreReadLikeEveryTypedAmount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, entered);
+        openCloudWorkspace();
+        PayoutSheet sheet(*m_store, m_batch.id, m_bob);
+        QCOMPARE(sheet.amountText(), u"300"_s); // prefilled with what is left
+        sheet.setAmountText(typed);
+        QCOMPARE(sheet.entered() ? sheet.entered()->toString() : QString(), entered);
+        if (entered.isEmpty()) {
+            sheet.record();
+            QCOMPARE(sheet.error(), PayoutSheet::invalidAmountText);
+            QVERIFY(!sheet.isBusy());
+        }
+    }
+
+    void recordAndUndoOverTheBackend()
+    {
+        openCloudWorkspace();
+        QPointer<PayoutSheet> sheet = new PayoutSheet(*m_store, m_batch.id, m_bob);
+        sheet->open();
+        sheet->setAmountText(u"500"_s);
+        QCOMPARE(sheet->overpayWarning(),
+                 u"超出待发金额 "_s + formatHKD(Decimal(200)) + u"，将记为多发。"_s);
+        QCOMPARE(sheet->figures()->statusText(), u"超出 "_s + formatHKD(Decimal(200)));
+        sheet->setAmountText(u"120.5"_s);
+        QVERIFY(sheet->overpayWarning().isEmpty());
+        sheet->record();
+        QVERIFY(sheet->isBusy());
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(stored().payouts.size(), 1);
+        QCOMPARE(stored().payouts.first().amount, dec("120.5"));
+        QCOMPARE(stored().payouts.first().payeeID, m_bob.accountID);
+        QCOMPARE(backendPayouts().size(), 1);
+
+        PayoutSheet again(*m_store, m_batch.id, m_bob);
+        QCOMPARE(again.amountText(), u"179.5"_s);
+        QCOMPARE(again.undoLinks().size(), 1);
+        again.undoLinks().first()->click();
+        QVERIFY(again.isBusy());
+        QTRY_VERIFY(!again.isBusy());
+        QVERIFY(again.error().isEmpty());
+        QVERIFY(stored().payouts.isEmpty());
+        QVERIFY(backendPayouts().isEmpty());
+        QTRY_COMPARE(again.undoLinks().size(), 0);
+    }
+
+    void recordAndUndoNeverRunTogether()
+    {
+        openCloudWorkspace();
+        // Put one payment in first, then slow the backend down.
+        QPointer<PayoutSheet> first = new PayoutSheet(*m_store, m_batch.id, m_bob);
+        first->setAmountText(u"100"_s);
+        first->record();
+        QTRY_VERIFY(!first);
+        QCOMPARE(stored().payouts.size(), 1);
+        m_backend->delay(u"PATCH"_s, u"v1/workspace"_s, 300ms, 4);
+
+        QPointer<PayoutSheet> sheet = new PayoutSheet(*m_store, m_batch.id, m_bob);
+        sheet->open();
+        const QUuid paymentID = stored().payouts.first().id;
+        QCOMPARE(sheet->undoLinks().size(), 1);
+        // An undo started while recording runs is refused, not run alongside.
+        sheet->setAmountText(u"50"_s);
+        sheet->record();
+        QVERIFY(!sheet->undoLinks().first()->isEnabled());
+        sheet->undo(paymentID);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(stored().payouts.size(), 2);
+
+        // A record pressed while an undo runs does nothing either.
+        PayoutSheet undoing(*m_store, m_batch.id, m_bob);
+        undoing.undo(paymentID);
+        QVERIFY(undoing.isBusy());
+        QVERIFY(!undoing.footer()->confirmButton()->isEnabled());
+        undoing.setAmountText(u"70"_s);
+        undoing.record();
+        QTRY_VERIFY(!undoing.isBusy());
+        QVERIFY(undoing.error().isEmpty());
+        QCOMPARE(stored().payouts.size(), 1);
+        QCOMPARE(stored().payouts.first().amount, Decimal(50));
+        QCOMPARE(backendPayouts().size(), 1);
+    }
+
+    void fundingReceiptRecordsAndClears()
+    {
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        const PayeeProfile me = Fixtures::person(u"alice"_s);
+        WorkspaceRecordWriter(*store).setProfile(me);
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.administratorIDs = {me.accountID};
+        batch.transferredToPayoutAt = Date(800000000);
+        batch.reportedAmount = Decimal(500);
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+
+        QPointer<FundingReceiptSheet> sheet = new FundingReceiptSheet(*store, batch, Decimal(500));
+        QCOMPARE(sheet->amountText(), u"500"_s);
+        QVERIFY(!sheet->footer()->leadingButton());
+        sheet->setAmountText(u"12."_s);
+        sheet->save();
+        QCOMPARE(sheet->error(), FundingReceiptSheet::invalidAmountText);
+        QCOMPARE(sheet->amountField()->error(),
+                 std::optional(FundingReceiptSheet::invalidAmountText));
+        sheet->setAmountText(u"12,000.5"_s);
+        sheet->setDate(Date(800300000));
+        sheet->save();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(store->budgets().first().fundingReceivedAmount, std::optional(dec("12000.5")));
+        QCOMPARE(store->budgets().first().fundingReceivedAt, std::optional(Date(800300000)));
+
+        QPointer<FundingReceiptSheet> again =
+            new FundingReceiptSheet(*store, store->budgets().first(), Decimal(500));
+        QCOMPARE(again->amountText(), u"12000.5"_s);
+        QVERIFY(again->footer()->leadingButton());
+        again->setAmountText(u"abc"_s);
+        again->clear();
+        QTRY_VERIFY(!again);
+        QCOMPARE(store->budgets().first().fundingReceivedAmount, std::nullopt);
+        QCOMPARE(store->budgets().first().fundingReceivedAt, std::nullopt);
+    }
+
+    void aBatchTheUserDoesNotAdministerIsRefused()
+    {
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        WorkspaceRecordWriter(*store).setProfile(Fixtures::person(u"alice"_s));
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.transferredToPayoutAt = Date(800000000);
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        const PayeeProfile bob = Fixtures::person(u"bob"_s);
+        PayoutSheet sheet(*store, batch.id, bob);
+        QCOMPARE(sheet.figures()->statusText(), u"暂无应发"_s);
+        sheet.setAmountText(u"20"_s);
+        QCOMPARE(sheet.overpayWarning(),
+                 u"超出待发金额 "_s + formatHKD(Decimal(20)) + u"，将记为多发。"_s);
+        sheet.record();
+        QTRY_VERIFY(!sheet.isBusy());
+        QCOMPARE(sheet.error(), u"保存失败，请重试。"_s);
+        QVERIFY(store->budgets().first().payouts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPayoutSheets)
+#include "tst_PayoutSheets.moc"
