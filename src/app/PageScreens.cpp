@@ -1,14 +1,33 @@
 #include "app/PageScreens.h"
 
 #include "budgets/BudgetsScreen.h"
+#include "claims/ClaimDetails.h"
 #include "ledger/ClaimLedgerScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace PageScreens {
 using enum WorkspacePage;
+
+namespace {
+// A screen's request to open a claim shows the claim's details over it.
+template <typename Screen> Screen *opensClaims(Screen *screen, WorkspaceStore *store, bool isAdmin)
+{
+    QPointer<WorkspaceStore> guarded(store);
+    QObject::connect(screen, &Screen::openClaimRequested, screen,
+                     [screen, guarded, isAdmin](const QUuid &claimID) {
+                         if (!guarded)
+                             return;
+                         ClaimDetailsOptions options;
+                         options.isAdmin = isAdmin;
+                         ClaimDetails::present(guarded, claimID, options, screen);
+                     });
+    return screen;
+}
+} // namespace
 
 QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
 {
@@ -26,9 +45,9 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case disbursements:
         return new DisbursementWorkspace(*store);
     case payouts:
-        return new MyPayoutsScreen(*store);
+        return opensClaims(new MyPayoutsScreen(*store), store, false);
     case claimLedger:
-        return new ClaimLedgerScreen(store);
+        return opensClaims(new ClaimLedgerScreen(store), store, true);
     default:
         return nullptr;
     }
