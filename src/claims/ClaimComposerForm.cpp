@@ -301,7 +301,6 @@ QWidget *ClaimComposer::buildExpensePanel()
                                         TextWrap::singleLine);
     amountLayout->addWidget(m_amountCurrency, 0, Qt::AlignVCenter);
     m_amountInput = new UniformTextField;
-    m_amountInput->setFont(mono);
     m_amountInput->setText(m_amount);
     connect(m_amountInput, &QLineEdit::textChanged, this, &ClaimComposer::setAmount);
     amountLayout->addWidget(m_amountInput, 1);
@@ -330,11 +329,11 @@ QWidget *ClaimComposer::buildExpensePanel()
     grid->addWidget(m_rateField, 1, 1, Qt::AlignTop);
     panel->addLayout(grid);
 
-    m_hkdValue = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
-                                  uiFont(LabeledRow::style().valuePixelSize, QFont::Medium),
-                                  TextWrap::singleLine);
+    auto *hkdRow = new LabeledRow(u"折合港币"_s, QString());
+    m_hkdValue = qobject_cast<PaletteLabel *>(hkdRow->value());
+    Q_ASSERT(m_hkdValue);
     m_hkdValue->setAccessibleName(u"折合港币"_s);
-    panel->addWidget(new LabeledRow(u"折合港币"_s, m_hkdValue));
+    panel->addWidget(hkdRow);
     return panel;
 }
 

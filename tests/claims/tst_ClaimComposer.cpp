@@ -7,6 +7,7 @@
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
 #include "model/Json.h"
+#include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -914,8 +915,12 @@ private slots:
                 composer->submit(false);
             QCoreApplication::processEvents();
             UiTest::saveShot(UiTest::grab(composer.get()), u"composer-"_s + name + u"-"_s + suffix);
-            composer->scrollArea()->verticalScrollBar()->setValue(
-                composer->scrollArea()->verticalScrollBar()->maximum());
+            QScrollBar *bar = composer->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            QCoreApplication::processEvents();
+            UiTest::saveShot(UiTest::grab(composer.get()),
+                             u"composer-"_s + name + u"-middle-"_s + suffix);
+            bar->setValue(bar->maximum());
             QCoreApplication::processEvents();
             UiTest::saveShot(UiTest::grab(composer.get()),
                              u"composer-"_s + name + u"-end-"_s + suffix);

@@ -158,9 +158,15 @@ private slots:
 
         QMimeData local;
         local.setUrls({QUrl::fromLocalFile(u"/tmp/a.pdf"_s)});
+        QDragEnterEvent localEnter(QPoint(5, 5), Qt::CopyAction, &local, Qt::LeftButton,
+                                   Qt::NoModifier);
+        QCoreApplication::sendEvent(others.section.get(), &localEnter);
+        QVERIFY(localEnter.isAccepted());
+        QVERIFY(others.section->isTargeted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &local, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(others.section.get(), &drop);
         QCOMPARE(others.drops.size(), 1);
+        QVERIFY(!others.section->isTargeted());
 
         // Remote addresses are never taken.
         QMimeData remote;
