@@ -237,15 +237,13 @@ private slots:
     void theEditedPayeeFollowsTheClaimsStatus()
     {
         signIn();
-        PayeeProfile profile = m_store->profile();
-        profile.fpsName = u"alice chan"_s;
+        QVERIFY(!m_store->profile().fpsName.isEmpty());
         Claim sentBack = ownClaim(ClaimStatus::changesRequested);
-        sentBack.payee.fpsName.clear();
+        sentBack.payee.fpsName = u"  "_s;
         sentBack.payee.phone = u"98765432"_s;
-        m_store->setProfile(profile);
         Owned edit(
             new ClaimComposer(m_store.get(), std::nullopt, sentBack, std::nullopt, std::nullopt));
-        QCOMPARE(edit->payee().fpsName, u"ALICE CHAN"_s);
+        QCOMPARE(edit->payee().fpsName, m_store->profile().fpsName.toUpper());
         QCOMPARE(edit->payee().phone, u"98765432"_s);
         QVERIFY(!edit->payeeRow()->editButton());
 
