@@ -273,6 +273,37 @@ private slots:
         QCOMPARE(composer->resolvedCategory(), u"hosting"_s);
     }
 
+    void theFormFollowsTheCurrencyAndTheGiftCard()
+    {
+        signIn();
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        FormField *rate = composer->formField(ComposerField::rate);
+        auto *rateInput = UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"汇率"_s);
+        QCOMPARE(rate->title(), u"汇率"_s);
+        QVERIFY(!rate->isRequired());
+        QCOMPARE(rateInput->text(), u"1"_s);
+        QVERIFY(!rateInput->isEnabled());
+        QVERIFY(!UiTest::findVisibleByAccessibleName(composer.get(), u"去查询"_s));
+        composer->setCurrency(u"USD"_s);
+        QCOMPARE(rate->title(), u"汇率（1 USD 兑换的港币）"_s);
+        QVERIFY(rate->isRequired());
+        QVERIFY(rateInput->isEnabled());
+        QVERIFY(rateInput->text().isEmpty());
+        QVERIFY(UiTest::findVisibleByAccessibleName(composer.get(), u"去查询"_s));
+        QVERIFY(UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"单据金额（USD）"_s));
+        QVERIFY(composer->section(u"Exchange Rate Evidence"_s)->isRequired());
+
+        // The statement section goes with the gift card, unless it holds a file.
+        AttachmentCategorySection *statements = composer->section(u"Credit Card Statement"_s);
+        QVERIFY(statements->isVisibleTo(composer.get()));
+        composer->setPaidWithAppleGiftCard(true);
+        QVERIFY(!statements->isVisibleTo(composer.get()));
+        composer->setAttachments({attachmentOf(u"s.pdf"_s, u"Credit Card Statement"_s)});
+        QVERIFY(statements->isVisibleTo(composer.get()));
+        QVERIFY(!statements->isRequired());
+    }
+
     // --- Validation ---
 
     void validation_data()
