@@ -1,4 +1,5 @@
 #include "WorkspaceGenerator.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,10 @@ std::unique_ptr<WorkspaceStore> largeStore()
 {
     static const WorkspaceSnapshot snapshot = generateWorkspace();
     auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-    store->setProfile(snapshot.profile);
-    store->setBudgets(snapshot.budgets);
-    store->setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
-    store->setClaims(snapshot.claims);
+    WorkspaceRecordWriter(*store).setProfile(snapshot.profile);
+    WorkspaceRecordWriter(*store).setBudgets(snapshot.budgets);
+    WorkspaceRecordWriter(*store).setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
+    WorkspaceRecordWriter(*store).setClaims(snapshot.claims);
     return store;
 }
 
@@ -43,7 +44,7 @@ void BM_DuplicatesAfterAChange(benchmark::State &state)
     versions[1].detach();
     int next = 0;
     for (auto _ : state) {
-        store->setClaims(versions[next]);
+        WorkspaceRecordWriter(*store).setClaims(versions[next]);
         next = 1 - next;
         benchmark::DoNotOptimize(store->possibleDuplicates(versions[0].first()));
     }

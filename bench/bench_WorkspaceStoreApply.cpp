@@ -1,6 +1,7 @@
 #include "WorkspaceGenerator.h"
 #include "cloud/CloudEnvelope.h"
 #include "model/AllowanceEngine.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,8 @@ void decodeApplyAndAllowances(benchmark::State &state)
         }
         envelope->revision = ++revision;
         store.apply(std::move(*envelope));
-        store.setClaims(applyAllowances(store.claims(), store.budgets(), store.groups()));
+        WorkspaceRecordWriter(store).setClaims(
+            applyAllowances(store.claims(), store.budgets(), store.groups()));
         benchmark::DoNotOptimize(store.claims().constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());

@@ -6,6 +6,7 @@
 #include "app/WorkspaceWindowRules.h"
 #include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
 #include "ui/CloudAPIEnvironment.h"
 #include "ui/Palette.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -130,22 +130,40 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
 
     connect(m_sidebar, &WorkspaceSidebar::pageChosen, this,
             [this](WorkspacePage page) { setPage(page); });
-    connect(m_sidebar, &WorkspaceSidebar::editProfile, this, [this] { setShowingProfile(true); });
+    connect(m_sidebar, &WorkspaceSidebar::editProfile, this, [this] {
+        if (m_store)
+            m_store->navigation().setShowingProfile(true);
+    });
     connect(m_sidebar, &WorkspaceSidebar::selectTeam, this, &ContentView::selectTeam);
-    connect(m_sidebar, &WorkspaceSidebar::createTeam, this,
-            [this] { setTeamAction(TeamAccountAction::create); });
-    connect(m_sidebar, &WorkspaceSidebar::applyToTeam, this,
-            [this] { setTeamAction(TeamAccountAction::apply); });
+    connect(m_sidebar, &WorkspaceSidebar::createTeam, this, [this] {
+        if (m_store)
+            m_store->navigation().setTeamAction(TeamAccountAction::create);
+    });
+    connect(m_sidebar, &WorkspaceSidebar::applyToTeam, this, [this] {
+        if (m_store)
+            m_store->navigation().setTeamAction(TeamAccountAction::apply);
+    });
 
     if (store) {
         // The client reaches every view inside the window, avatars included.
         CloudAPIEnvironment::install(this, WorkspaceWindowRules::cloudAPI(*store));
         connect(store, &WorkspaceStore::changed, this, &ContentView::evaluate);
         connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
-        connect(store, &WorkspaceStore::navigationRequestChanged, this,
+        WorkspaceNavigation *navigation = &store->navigation();
+        connect(navigation, &WorkspaceNavigation::navigationRequestChanged, this,
                 &ContentView::navigationRequestChanged);
+        connect(navigation, &WorkspaceNavigation::showingProfileChanged, this,
+                &ContentView::syncProfileSheet);
+        connect(navigation, &WorkspaceNavigation::teamActionChanged, this,
+                &ContentView::syncTeamSheet);
         connect(store, &WorkspaceStore::persistenceErrorChanged, this, [this] {
-            syncAlert();
+            // A sheet that shows the failure in its own footer takes the
+            // error as soon as its operation returns; the alert waits one
+            // turn of the event loop so that it never repeats that text.
+            if (m_store && m_store->persistenceError())
+                QTimer::singleShot(0, this, &ContentView::syncAlert);
+            else
+                syncAlert();
             syncNotice();
         });
         connect(store, &WorkspaceStore::noticeChanged, this, &ContentView::syncNotice);
@@ -180,45 +198,29 @@ void ContentView::setPage(const std::optional<WorkspacePage> &page)
     m_page = page;
     // Plain write: the store does not announce its current page.
     if (m_store)
-        m_store->setCurrentPage(page);
-    evaluate();
-}
-
-void ContentView::setShowingProfile(bool showing)
-{
-    if (m_showingProfile == showing)
-        return;
-    m_showingProfile = showing;
-    syncProfileSheet();
+        m_store->navigation().setCurrentPage(page);
     evaluate();
 }
 
 void ContentView::syncProfileSheet()
 {
-    if (m_showingProfile && !m_profileSheet && m_store) {
+    const bool showing = m_store && m_store->navigation().showingProfile();
+    if (showing && !m_profileSheet) {
         // Built afresh each time, from the store's profile of the moment.
         auto *sheet = new ProfileSheet(m_store, m_signOut, this);
         connect(sheet, &QDialog::finished, this, [this] {
             m_profileSheet = nullptr;
-            setShowingProfile(false);
+            if (m_store)
+                m_store->navigation().setShowingProfile(false);
         });
         m_profileSheet = sheet;
         sheet->open();
-    } else if (!m_showingProfile && m_profileSheet) {
+    } else if (!showing && m_profileSheet) {
         ProfileSheet *sheet = m_profileSheet;
         m_profileSheet = nullptr;
         sheet->disconnect(this);
         sheet->done(QDialog::Rejected);
     }
-}
-
-void ContentView::setTeamAction(const std::optional<TeamAccountAction> &action)
-{
-    if (m_teamAction == action)
-        return;
-    m_teamAction = action;
-    syncTeamSheet();
-    evaluate();
 }
 
 QList<WorkspacePage> ContentView::visiblePages() const
@@ -288,19 +290,20 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
 void ContentView::teamIDChanged()
 {
     setPage(WorkspacePage::overview);
-    setShowingProfile(false);
+    if (m_store)
+        m_store->navigation().setShowingProfile(false);
 }
 
 void ContentView::navigationRequestChanged()
 {
     if (!m_store)
         return;
-    const std::optional<WorkspacePage> request = m_store->navigationRequest();
+    const std::optional<WorkspacePage> request = m_store->navigation().navigationRequest();
     if (!request)
         return;
     setPage(*request);
-    if (m_store && m_store->navigationRequest())
-        m_store->setNavigationRequest(std::nullopt);
+    if (m_store && m_store->navigation().navigationRequest())
+        m_store->navigation().setNavigationRequest(std::nullopt);
 }
 
 void ContentView::selectTeam(const QString &teamID)
@@ -349,14 +352,7 @@ void ContentView::syncAlert()
         return;
     }
     if (!m_alert) {
-        auto *alert = new QMessageBox(this);
-        alert->setWindowModality(Qt::WindowModal);
-        alert->setIcon(QMessageBox::Warning);
-        alert->setWindowTitle(QStringLiteral("数据操作失败"));
-        alert->setTextFormat(Qt::PlainText);
-        alert->setText(QStringLiteral("数据操作失败"));
-        alert->setAccessibleName(QStringLiteral("数据操作失败"));
-        alert->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        AppAlert *alert = AppAlert::present(this, {QStringLiteral("数据操作失败"), *error, {}});
         // However the alert closes, the error is cleared.
         connect(alert, &QDialog::finished, this, [this] {
             if (m_alert) {
@@ -368,12 +364,8 @@ void ContentView::syncAlert()
         });
         m_alert = alert;
     }
-    m_alert->setInformativeText(*error);
-    // The error text comes from the backend: never read it as markup.
-    if (auto *label = m_alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
-    if (!m_alert->isVisible())
-        m_alert->open();
+    // The error text comes from the backend: the alert never reads it as markup.
+    m_alert->setMessage(*error);
 }
 
 void ContentView::syncNotice()
@@ -420,20 +412,22 @@ void ContentView::syncTeamSheet()
 {
     if (!m_appeared || !m_store)
         return;
-    if (m_teamSheet && (!m_teamAction || m_teamSheet->action() != *m_teamAction)) {
+    const std::optional<TeamAccountAction> action = m_store->navigation().teamAction();
+    if (m_teamSheet && (!action || m_teamSheet->action() != *action)) {
         // Hidden rather than closed: a busy sheet refuses to close.
         m_teamSheet->disconnect(this);
         m_teamSheet->hide();
         m_teamSheet->deleteLater();
         m_teamSheet = nullptr;
     }
-    if (!m_teamAction || m_teamSheet)
+    if (!action || m_teamSheet)
         return;
-    auto *sheet = new TeamAccountActionSheet(m_store, *m_teamAction, this);
+    auto *sheet = new TeamAccountActionSheet(m_store, *action, this);
     // However it closes, done or cancelled, the action is over.
     connect(sheet, &QDialog::finished, this, [this] {
         m_teamSheet = nullptr;
-        setTeamAction(std::nullopt);
+        if (m_store)
+            m_store->navigation().setTeamAction(std::nullopt);
     });
     m_teamSheet = sheet;
     sheet->open();
@@ -446,7 +440,7 @@ void ContentView::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     if (m_store)
-        m_store->setCurrentPage(m_page);
+        m_store->navigation().setCurrentPage(m_page);
     syncAlert();
     syncNotice();
     syncTeamSheet();

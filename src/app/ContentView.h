@@ -3,14 +3,13 @@
 #include "app/NoticeSheet.h"
 #include "app/WorkspaceDetail.h"
 #include "signin/ProfileSheet.h"
-#include "signin/TeamAccountAction.h"
 #include "store/AppNotice.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
 
 #include <QList>
 #include <QMap>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -62,13 +61,6 @@ public:
     // absent or not visible, and then the overview is shown.
     [[nodiscard]] const std::optional<WorkspacePage> &page() const { return m_page; }
     void setPage(const std::optional<WorkspacePage> &page);
-    [[nodiscard]] bool showingProfile() const { return m_showingProfile; }
-    void setShowingProfile(bool showing);
-    [[nodiscard]] const std::optional<TeamAccountAction> &teamAction() const
-    {
-        return m_teamAction;
-    }
-    void setTeamAction(const std::optional<TeamAccountAction> &action);
     [[nodiscard]] bool switchingTeam() const { return m_switchingTeam; }
 
     // Derived on every evaluation.
@@ -79,11 +71,12 @@ public:
 
     [[nodiscard]] WorkspaceSidebar *sidebar() const { return m_sidebar; }
     [[nodiscard]] WorkspaceDetail *detail() const { return m_detail; }
-    [[nodiscard]] QMessageBox *errorAlert() const { return m_alert; }
+    [[nodiscard]] AppAlert *errorAlert() const { return m_alert; }
     [[nodiscard]] NoticeSheet *noticeSheet() const { return m_noticeSheet; }
-    // The profile sheet, shown while showingProfile is set.
+    // The profile sheet, shown while the store's navigation().showingProfile()
+    // is set.
     [[nodiscard]] ProfileSheet *profileSheet() const { return m_profileSheet; }
-    // Shown while the team action is set.
+    // Shown while the store's navigation().teamAction() is set.
     [[nodiscard]] TeamAccountActionSheet *teamSheet() const;
 
     // Switches to the team with this id (ignored while a switch or a save
@@ -121,8 +114,6 @@ private:
     QPointer<WorkspaceStore> m_store;
     std::function<void()> m_signOut;
     std::optional<WorkspacePage> m_page = WorkspacePage::overview;
-    bool m_showingProfile = false;
-    std::optional<TeamAccountAction> m_teamAction;
     bool m_switchingTeam = false;
 
     bool m_appeared = false;
@@ -130,7 +121,7 @@ private:
     QSplitter *m_splitter = nullptr;
     WorkspaceSidebar *m_sidebar = nullptr;
     QPointer<WorkspaceDetail> m_detail;
-    QPointer<QMessageBox> m_alert;
+    QPointer<AppAlert> m_alert;
     QPointer<NoticeSheet> m_noticeSheet;
     QPointer<ProfileSheet> m_profileSheet;
     QPointer<TeamAccountActionSheet> m_teamSheet;

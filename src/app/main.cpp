@@ -1,5 +1,6 @@
 #include "app/VestranoApp.h"
 #include "signin/AccountRootView.h"
+#include "ui/AppStyle.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vestrano"));
     QApplication::setOrganizationName(QStringLiteral("Vestrano"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    installAppLookAndFeel(app);
     VestranoAppDelegate::applicationDidFinishLaunching();
 
     AppWindow window;

@@ -5,6 +5,8 @@
 #include "model/PeopleRules.h"
 #include "reporting/ReportPackage.h"
 #include "session/DemoDocuments.h"
+#include "store/RecordLookups.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QDir>
@@ -57,23 +59,11 @@ QList<QUuid> accountIDs(const QList<PayeeProfile> &people)
     return ids;
 }
 
-const BudgetGroup *groupContainingBudget(const QList<BudgetGroup> &groups, const QUuid &budgetID)
-{
-    for (const BudgetGroup &group : groups) {
-        if (group.budgetIDs.contains(budgetID))
-            return &group;
-    }
-    return nullptr;
-}
-
 ReportPackage::BudgetNameLookup budgetNames(const QList<Budget> &budgets)
 {
     return [budgets](const QUuid &id) {
-        for (const Budget &budget : budgets) {
-            if (budget.id == id)
-                return budget.name;
-        }
-        return QString();
+        const Budget *budget = RecordLookups::findBudget(budgets, id);
+        return budget ? budget->name : QString();
     };
 }
 
@@ -256,7 +246,8 @@ void recordFigmaEdit(GuestWorkspace &workspace, const PayeeProfile &memberOne,
     edited.actorID = memberOne.accountID;
     edited.budgetID = first.id;
     edited.budgetName = first.name;
-    if (const BudgetGroup *group = groupContainingBudget(workspace.groups, first.id)) {
+    if (const BudgetGroup *group =
+            RecordLookups::groupContainingBudget(workspace.groups, first.id)) {
         edited.groupID = group->id;
         edited.groupName = group->name;
     }
@@ -505,14 +496,15 @@ void fillGuestStore(WorkspaceStore &store, const Date &now)
 {
     GuestWorkspace workspace = buildGuestWorkspace(store.profile(), store.budgets(), now);
     const WorkspaceStore::ChangeBatch batch(store);
-    store.setIsGuest(true);
-    store.setProfile(std::move(workspace.profile));
-    store.setMembers(std::move(workspace.members));
-    store.setMemberGroups(std::move(workspace.memberGroups));
-    store.setBudgets(std::move(workspace.budgets));
-    store.setGroups(std::move(workspace.groups));
-    store.setClaims(std::move(workspace.claims));
-    store.setActivities(std::move(workspace.activities));
+    const WorkspaceRecordWriter records(store);
+    records.setIsGuest(true);
+    records.setProfile(std::move(workspace.profile));
+    records.setMembers(std::move(workspace.members));
+    records.setMemberGroups(std::move(workspace.memberGroups));
+    records.setBudgets(std::move(workspace.budgets));
+    records.setGroups(std::move(workspace.groups));
+    records.setClaims(std::move(workspace.claims));
+    records.setActivities(std::move(workspace.activities));
     store.setActivitySeenAt(workspace.activitySeenAt);
 }
 

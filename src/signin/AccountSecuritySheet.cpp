@@ -1,4 +1,5 @@
 #include "signin/AccountSecuritySheet.h"
+#include "ui/AppAlert.h"
 
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
@@ -12,7 +13,6 @@
 #include "ui/PaletteLabel.h"
 #include "ui/SheetActionBar.h"
 
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -283,21 +283,12 @@ QCoro::Task<> AccountSecuritySheet::runRequest()
 void AccountSecuritySheet::showResult()
 {
     m_success = true;
-    auto *alert = new QMessageBox(this);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Information);
     const QString title = m_deleting ? QStringLiteral("已申请注销") : QStringLiteral("密码已更新");
-    alert->setWindowTitle(title);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(title);
-    alert->setInformativeText(alertMessage(m_deletionDue, m_credentialWarning));
-    alert->setAccessibleName(title);
-    alert->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    AppAlert *alert =
+        AppAlert::present(this, {title, alertMessage(m_deletionDue, m_credentialWarning), {}});
     // However the alert closes (its button or Escape), it is acknowledged.
     connect(alert, &QDialog::finished, this, &AccountSecuritySheet::acknowledge);
     m_alert = alert;
-    alert->open();
 }
 
 void AccountSecuritySheet::acknowledge()

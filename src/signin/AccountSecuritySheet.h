@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/Date.h"
+#include "ui/AppAlert.h"
 #include "ui/SheetDialog.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -81,7 +81,7 @@ public:
     [[nodiscard]] UniformTextField *repeatedPasswordField() const { return m_repeated; }
     [[nodiscard]] ConfirmationTextField *confirmationField() const { return m_confirmation; }
     [[nodiscard]] EditorFooter *footer() const { return m_footer; }
-    [[nodiscard]] QMessageBox *resultAlert() const { return m_alert; }
+    [[nodiscard]] AppAlert *resultAlert() const { return m_alert; }
 
     // The primary button's step.
     void submit();
@@ -115,5 +115,5 @@ private:
     FormField *m_repeatedField = nullptr;
     QWidget *m_body = nullptr;
     EditorFooter *m_footer = nullptr;
-    QPointer<QMessageBox> m_alert;
+    QPointer<AppAlert> m_alert;
 };

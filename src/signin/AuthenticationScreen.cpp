@@ -481,7 +481,9 @@ void AuthenticationScreen::refresh()
 
     m_column->setEnabled(!busy);
     m_header->setRegistering(m_registering);
-    m_card->setMaximumWidth(m_registering ? m.cardRegistrationWidth : m.cardLoginWidth);
+    // The card takes its full width; the window's minimum width always
+    // leaves room for it.
+    m_card->setFixedWidth(m_registering ? m.cardRegistrationWidth : m.cardLoginWidth);
 
     // Username.
     setText(m_usernameInput->lineEdit(), m_username);

@@ -39,7 +39,11 @@ QCoro::Task<std::optional<QString>> DissolveTeamSheet::dissolve(QPointer<Workspa
     const bool dissolved = co_await std::move(request);
     if (dissolved)
         co_return std::nullopt;
-    if (store && store->persistenceError())
-        co_return *store->persistenceError();
+    if (store && store->persistenceError()) {
+        // The sheet shows the reason; the window's alert would only repeat it.
+        const QString reason = *store->persistenceError();
+        store->setPersistenceError(std::nullopt);
+        co_return reason;
+    }
     co_return failureMessage;
 }

@@ -247,6 +247,9 @@ QCoro::Task<> ProfileSheet::runSave(PayeeProfile profile)
     }
     const std::optional<QString> reason = store ? store->persistenceError() : std::nullopt;
     setError(reason ? *reason : saveFailedMessage);
+    // The footer shows the reason; the window's alert would only repeat it.
+    if (reason)
+        store->setPersistenceError(std::nullopt);
     setBusy(false);
 }
 

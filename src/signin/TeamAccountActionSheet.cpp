@@ -155,6 +155,9 @@ QCoro::Task<> TeamAccountActionSheet::runAction(QString text)
     }
     std::optional<QString> reason = store ? store->persistenceError() : std::nullopt;
     setError(reason ? *reason : failureMessage);
+    // The sheet shows the reason; the window's alert would only repeat it.
+    if (reason)
+        store->setPersistenceError(std::nullopt);
     setBusy(false);
 }
 

@@ -69,6 +69,7 @@ WorkspaceStore::WorkspaceStore(std::optional<QString> filePath, bool loaded, QOb
     , m_persistence(std::make_unique<WorkspacePersistence>(std::move(filePath)))
     , m_didLoad(loaded)
 {
+    m_navigation = new WorkspaceNavigation(*this);
     if (loaded) {
         const Decimal caps[] = {Decimal(4000), Decimal(8000)};
         for (qsizetype i = 0; i < m_budgets.size(); ++i) {
@@ -107,6 +108,11 @@ WorkspaceStore::ChangeBatch::~ChangeBatch()
 void WorkspaceStore::notify(Signal signal)
 {
     emit(this->*signal)();
+    noteChanged();
+}
+
+void WorkspaceStore::noteChanged()
+{
     if (m_batchDepth > 0)
         m_batchChanged = true;
     else
@@ -248,24 +254,9 @@ void WorkspaceStore::setNotice(std::optional<AppNotice> value)
     replace(m_notice, std::move(value), &WorkspaceStore::noticeChanged);
 }
 
-void WorkspaceStore::setNavigationRequest(const std::optional<WorkspacePage> &value)
-{
-    assign(m_navigationRequest, value, &WorkspaceStore::navigationRequestChanged);
-}
-
-void WorkspaceStore::setApprovalQueueRequest(const std::optional<ApprovalQueue> &value)
-{
-    m_approvalQueueRequest = value;
-}
-
 void WorkspaceStore::setSeenPayoutBatches(const QSet<QString> &value)
 {
     assign(m_seenPayoutBatches, value, &WorkspaceStore::seenPayoutBatchesChanged);
-}
-
-void WorkspaceStore::setLedgerMemberRequest(const std::optional<QString> &value)
-{
-    assign(m_ledgerMemberRequest, value, &WorkspaceStore::ledgerMemberRequestChanged);
 }
 
 void WorkspaceStore::setActivities(QList<Activity> activities)
@@ -286,39 +277,6 @@ void WorkspaceStore::setDismissedNotifications(const QSet<QString> &value)
 void WorkspaceStore::setReadNotifications(const QSet<QString> &value)
 {
     assign(m_readNotifications, value, &WorkspaceStore::readNotificationsChanged);
-}
-
-void WorkspaceStore::setKeepsUnreadOnLeave(bool value)
-{
-    m_keepsUnreadOnLeave = value;
-}
-
-void WorkspaceStore::setCurrentPage(const std::optional<WorkspacePage> &value)
-{
-    m_currentPage = value;
-}
-
-void WorkspaceStore::setOpenDestinations(const QMap<WorkspacePage, QUuid> &value)
-{
-    m_openDestinations = value;
-}
-
-void WorkspaceStore::setOpenDestination(WorkspacePage page, const std::optional<QUuid> &id)
-{
-    if (id)
-        m_openDestinations.insert(page, *id);
-    else
-        m_openDestinations.remove(page);
-}
-
-void WorkspaceStore::setLedgerOrigin(const std::optional<LedgerOrigin> &value)
-{
-    m_ledgerOrigin = value;
-}
-
-void WorkspaceStore::setReturnRequest(const std::optional<LedgerOrigin> &value)
-{
-    m_returnRequest = value;
 }
 
 void WorkspaceStore::setIsLoading(bool value)
@@ -352,37 +310,6 @@ WorkspaceSnapshot WorkspaceStore::snapshot() const
         .usernameOwners = m_usernameOwners,
         .deletedBudgets = m_deletedBudgets,
     };
-}
-
-// --- Navigation ---
-
-void WorkspaceStore::openMemberLedger(const QString &username, const std::optional<QUuid> &claimID,
-                                      bool inSheet)
-{
-    if (!m_currentPage || *m_currentPage == WorkspacePage::claimLedger) {
-        m_ledgerOrigin.reset();
-    } else {
-        LedgerOrigin origin;
-        origin.page = *m_currentPage;
-        const auto open = m_openDestinations.constFind(*m_currentPage);
-        if (open != m_openDestinations.cend())
-            origin.openID = *open;
-        origin.claimID = claimID;
-        origin.inSheet = inSheet;
-        m_ledgerOrigin = origin;
-    }
-    ChangeBatch batch(*this);
-    setLedgerMemberRequest(username.trimmed().toLower());
-    setNavigationRequest(WorkspacePage::claimLedger);
-}
-
-bool WorkspaceStore::consumeReturnRequest(WorkspacePage page)
-{
-    if (!m_returnRequest)
-        return true;
-    if (m_returnRequest->page == page)
-        m_returnRequest.reset();
-    return false;
 }
 
 // --- Parking coroutines ---

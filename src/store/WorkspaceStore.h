@@ -14,8 +14,8 @@
 #include "store/AppNotice.h"
 #include "store/ApprovalQueue.h"
 #include "store/CloudTeam.h"
-#include "store/LedgerOrigin.h"
 #include "store/TeamMutation.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 
 #include <QHash>
@@ -40,21 +40,27 @@ class WorkspacePersistence;
 
 // The one open workspace in memory, confined to the main thread.
 //
-// Every field has a getter and, where screens or operations write it, a
-// setter. Observed fields notify through their own signal and through
-// changed(): a write of an equal value notifies nobody, except for the
-// profile, the record lists, the team, the team list and the notice, whose
-// writes always notify. Unobserved fields (navigation plumbing, counters,
-// the backend client) have no signal.
+// Every field has a getter. Screens change the records only through the
+// operations below; the setters of the records and of what the backend adds
+// are private, open to the store's own code, to WorkspaceRecordWriter (the
+// guest-workspace builder and tests) and to nothing else. The few fields a
+// screen writes itself (the error text, the notice, notification state, the
+// account's pending deletion) keep public setters, and where the window is
+// and where it is asked to go lives in navigation().
+//
+// Observed fields notify through their own signal and through changed(): a
+// write of an equal value notifies nobody, except for the profile, the record
+// lists, the team, the team list and the notice, whose writes always notify.
+// Unobserved fields (counters, the backend client) have no signal.
 //
 // Operations that change the records follow one pattern:
 //
-//     QPointer<WorkspaceStore> self(this);
 //     if (!co_await waitForSaves()) co_return false;   // store dropped
-//     guards; copy what will change; change it;
-//     const bool saved = co_await save();
-//     if (!self) co_return false;
-//     if (!saved) put the copies back;
+//     guards;
+//     co_return co_await changeAndSave(lists it changes, [&] { change them; });
+//
+// changeAndSave() is the one write path: it copies the named lists, runs the
+// change, saves, and when the save fails puts back exactly those lists.
 //
 // Without a backend, saves may not overlap anything: waitForSaves() holds an
 // operation back until the saves before it (and their restores) are done,
@@ -85,19 +91,12 @@ public:
 
     // --- Workspace records (what a snapshot holds) ---
     [[nodiscard]] const PayeeProfile &profile() const { return m_profile; }
-    void setProfile(PayeeProfile profile);
     [[nodiscard]] const QList<Budget> &budgets() const { return m_budgets; }
-    void setBudgets(QList<Budget> budgets);
     [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
-    void setClaims(QList<Claim> claims);
     [[nodiscard]] const QList<BudgetGroup> &groups() const { return m_groups; }
-    void setGroups(QList<BudgetGroup> groups);
     [[nodiscard]] const QList<MemberGroup> &memberGroups() const { return m_memberGroups; }
-    void setMemberGroups(QList<MemberGroup> memberGroups);
     [[nodiscard]] const QMap<QString, QUuid> &usernameOwners() const { return m_usernameOwners; }
-    void setUsernameOwners(QMap<QString, QUuid> usernameOwners);
     [[nodiscard]] const QList<Budget> &deletedBudgets() const { return m_deletedBudgets; }
-    void setDeletedBudgets(QList<Budget> deletedBudgets);
 
     // The seven record fields as one snapshot; optional lists and the map
     // are always present.
@@ -105,23 +104,14 @@ public:
 
     // --- What the backend adds ---
     [[nodiscard]] const QList<PayeeProfile> &members() const { return m_members; }
-    void setMembers(QList<PayeeProfile> members);
     [[nodiscard]] bool isAdministrator() const { return m_isAdministrator; }
-    void setIsAdministrator(bool value);
     [[nodiscard]] bool isGuest() const { return m_isGuest; }
-    void setIsGuest(bool value);
     [[nodiscard]] bool isDeveloper() const { return m_isDeveloper; }
-    void setIsDeveloper(bool value);
     [[nodiscard]] bool canInviteMembers() const { return m_canInviteMembers; }
-    void setCanInviteMembers(bool value);
     [[nodiscard]] const std::optional<CloudTeam> &team() const { return m_team; }
-    void setTeam(std::optional<CloudTeam> team);
     [[nodiscard]] const QList<CloudTeamSummary> &teams() const { return m_teams; }
-    void setTeams(QList<CloudTeamSummary> teams);
     [[nodiscard]] const QString &localTeamName() const { return m_localTeamName; }
-    void setLocalTeamName(const QString &value);
     [[nodiscard]] const QSet<QUuid> &localTeamAdmins() const { return m_localTeamAdmins; }
-    void setLocalTeamAdmins(const QSet<QUuid> &value);
     [[nodiscard]] bool accountDeletionPending() const { return m_accountDeletionPending; }
     void setAccountDeletionPending(bool value);
     // Asks whoever opened this workspace to close it and sign out, as after
@@ -129,21 +119,14 @@ public:
     // so nothing in the workspace can reach the backend any more.
     void requestSignOut() { emit signOutRequested(); }
     [[nodiscard]] const std::optional<QString> &teamID() const { return m_teamID; }
-    void setTeamID(const std::optional<QString> &value);
     [[nodiscard]] bool cloudAttachmentsEnabled() const { return m_cloudAttachmentsEnabled; }
-    void setCloudAttachmentsEnabled(bool value);
     [[nodiscard]] const CompressionPolicy &compression() const { return m_compression; }
-    void setCompression(const CompressionPolicy &value);
     [[nodiscard]] const QHash<QUuid, Decimal> &committedTotals() const { return m_committedTotals; }
-    void setCommittedTotals(const QHash<QUuid, Decimal> &value);
     [[nodiscard]] const QList<ReviewRecord> &reviews() const { return m_reviews; }
-    void setReviews(QList<ReviewRecord> reviews);
     [[nodiscard]] qint64 cloudRevision() const { return m_cloudRevision; }
-    void setCloudRevision(qint64 value);
     // Notifies through refreshingChanged() only, never changed(): a poll that
     // finds nothing new redraws nothing.
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
-    void setRefreshing(bool value);
     // The backend client of a cloud session; set once, by attachCloud().
     [[nodiscard]] const std::shared_ptr<CloudAPI> &cloudAPI() const { return m_cloudAPI; }
 
@@ -156,28 +139,14 @@ public:
     [[nodiscard]] const std::optional<AppNotice> &notice() const { return m_notice; }
     void setNotice(std::optional<AppNotice> value);
 
-    // --- Navigation requests ---
-    [[nodiscard]] const std::optional<WorkspacePage> &navigationRequest() const
-    {
-        return m_navigationRequest;
-    }
-    void setNavigationRequest(const std::optional<WorkspacePage> &value);
-    [[nodiscard]] const std::optional<ApprovalQueue> &approvalQueueRequest() const
-    {
-        return m_approvalQueueRequest;
-    }
-    void setApprovalQueueRequest(const std::optional<ApprovalQueue> &value);
+    // --- Where the window is and where it is asked to go ---
+    [[nodiscard]] WorkspaceNavigation &navigation() { return *m_navigation; }
+    [[nodiscard]] const WorkspaceNavigation &navigation() const { return *m_navigation; }
     [[nodiscard]] const QSet<QString> &seenPayoutBatches() const { return m_seenPayoutBatches; }
     void setSeenPayoutBatches(const QSet<QString> &value);
-    [[nodiscard]] const std::optional<QString> &ledgerMemberRequest() const
-    {
-        return m_ledgerMemberRequest;
-    }
-    void setLedgerMemberRequest(const std::optional<QString> &value);
 
     // --- Notification state ---
     [[nodiscard]] const QList<Activity> &activities() const { return m_activities; }
-    void setActivities(QList<Activity> activities);
     // Seconds since 1970, as activities carry them.
     [[nodiscard]] double activitySeenAt() const { return m_activitySeenAt; }
     void setActivitySeenAt(double value);
@@ -188,49 +157,17 @@ public:
     void setDismissedNotifications(const QSet<QString> &value);
     [[nodiscard]] const QSet<QString> &readNotifications() const { return m_readNotifications; }
     void setReadNotifications(const QSet<QString> &value);
-    [[nodiscard]] bool keepsUnreadOnLeave() const { return m_keepsUnreadOnLeave; }
-    void setKeepsUnreadOnLeave(bool value);
-
-    // --- Where the window is (not observed) ---
-    [[nodiscard]] const std::optional<WorkspacePage> &currentPage() const { return m_currentPage; }
-    void setCurrentPage(const std::optional<WorkspacePage> &value);
-    [[nodiscard]] const QMap<WorkspacePage, QUuid> &openDestinations() const
-    {
-        return m_openDestinations;
-    }
-    void setOpenDestinations(const QMap<WorkspacePage, QUuid> &value);
-    // Sets or (with no id) removes the open item of one page.
-    void setOpenDestination(WorkspacePage page, const std::optional<QUuid> &id);
-    [[nodiscard]] const std::optional<LedgerOrigin> &ledgerOrigin() const { return m_ledgerOrigin; }
-    void setLedgerOrigin(const std::optional<LedgerOrigin> &value);
-    [[nodiscard]] const std::optional<LedgerOrigin> &returnRequest() const
-    {
-        return m_returnRequest;
-    }
-    void setReturnRequest(const std::optional<LedgerOrigin> &value);
 
     // --- Load and save state ---
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
-    void setIsLoading(bool value);
     [[nodiscard]] bool isSaving() const { return m_isSaving; }
-    void setIsSaving(bool value);
     [[nodiscard]] bool loadFailed() const { return m_loadFailed; }
-    void setLoadFailed(bool value);
     [[nodiscard]] bool didLoad() const { return m_didLoad; }
     // The window's retry sets it back to false before loading again.
     void setDidLoad(bool value);
     [[nodiscard]] qint64 saveRevision() const { return m_saveRevision; }
     [[nodiscard]] int pendingSaves() const { return m_pendingSaves; }
     [[nodiscard]] WorkspacePersistence &persistence() const { return *m_persistence; }
-
-    // --- Navigation ---
-    // Asks the claim ledger to open one member's ledger, remembering where
-    // the jump came from.
-    void openMemberLedger(const QString &username, const std::optional<QUuid> &claimID,
-                          bool inSheet);
-    // Clears the return request when it names `page`. True when no request
-    // was pending at the call.
-    bool consumeReturnRequest(WorkspacePage page);
 
     // --- Lookups ---
     // Every person of the workspace, one per username, the profile winning,
@@ -255,6 +192,22 @@ public:
     // True when the change is stored. Restores nothing: the calling
     // operation puts back its own change when this returns false.
     QCoro::Task<bool> save();
+    // The lists of the store that an operation's change writes, and so what
+    // a failed save of it puts back.
+    enum class RecordList : unsigned {
+        profile = 1u << 0,
+        budgets = 1u << 1,
+        claims = 1u << 2,
+        groups = 1u << 3,
+        memberGroups = 1u << 4,
+        usernameOwners = 1u << 5,
+        deletedBudgets = 1u << 6,
+        members = 1u << 7,
+        reviews = 1u << 8,
+        localTeamAdmins = 1u << 9,
+    };
+    Q_DECLARE_FLAGS(RecordLists, RecordList)
+
     // In a local workspace: resolves once no save is in flight, so that an
     // operation's change and its restore cover only its own change. True
     // while the store is alive; false when it was dropped while waiting (the
@@ -447,9 +400,7 @@ signals:
     void refreshingChanged();
     void persistenceErrorChanged();
     void noticeChanged();
-    void navigationRequestChanged();
     void seenPayoutBatchesChanged();
-    void ledgerMemberRequestChanged();
     void activitiesChanged();
     void activitySeenAtChanged();
     void dismissedNotificationsChanged();
@@ -461,6 +412,41 @@ signals:
     void signOutRequested();
 
 private:
+    friend class WorkspaceRecordWriter;
+    friend class WorkspaceNavigation;
+
+    // The raw setters (see WorkspaceRecordWriter).
+    void setProfile(PayeeProfile profile);
+    void setBudgets(QList<Budget> budgets);
+    void setClaims(QList<Claim> claims);
+    void setGroups(QList<BudgetGroup> groups);
+    void setMemberGroups(QList<MemberGroup> memberGroups);
+    void setUsernameOwners(QMap<QString, QUuid> usernameOwners);
+    void setDeletedBudgets(QList<Budget> deletedBudgets);
+    void setMembers(QList<PayeeProfile> members);
+    void setIsAdministrator(bool value);
+    void setIsGuest(bool value);
+    void setIsDeveloper(bool value);
+    void setCanInviteMembers(bool value);
+    void setTeam(std::optional<CloudTeam> team);
+    void setTeams(QList<CloudTeamSummary> teams);
+    void setLocalTeamName(const QString &value);
+    void setLocalTeamAdmins(const QSet<QUuid> &value);
+    void setTeamID(const std::optional<QString> &value);
+    void setCloudAttachmentsEnabled(bool value);
+    void setCompression(const CompressionPolicy &value);
+    void setCommittedTotals(const QHash<QUuid, Decimal> &value);
+    void setReviews(QList<ReviewRecord> reviews);
+    void setCloudRevision(qint64 value);
+    void setRefreshing(bool value);
+    void setActivities(QList<Activity> activities);
+    void setIsLoading(bool value);
+    void setIsSaving(bool value);
+    void setLoadFailed(bool value);
+
+    // Emits changed(), or leaves it to the end of the running batch.
+    void noteChanged();
+
     using Signal = void (WorkspaceStore::*)();
 
     // Writes an observed field of a type with equality; silent when equal.
@@ -486,6 +472,15 @@ private:
     // check, the baseline and the apply happen together, without a pause.
     void takeFetched(CloudEnvelope envelope, const std::optional<QString> &notedTeamID);
     void finishSave(bool ok, const std::optional<QString> &failure);
+    // Keeps `lists` as they are, runs `change` as one batch of changes (it
+    // must not suspend and should write only those lists), and saves. When
+    // the save fails, the kept lists are written back, and without a backend
+    // the claims too, whose allowed amounts the save recomputed: the store
+    // is as it was before the change. The save's result; false also when
+    // the store was dropped meanwhile.
+    [[nodiscard]] QCoro::Task<bool> changeAndSave(RecordLists lists, std::function<void()> change);
+    struct RecordCopy;
+    void restoreLists(RecordLists lists, const RecordCopy &kept);
     // Resumes every coroutine parked in waitForSaves() or the local save
     // queue, from the event loop, so that whatever runs right after a save
     // (the caller's restore) comes first.
@@ -530,19 +525,13 @@ private:
     // 26-40: the window, navigation, notifications
     std::optional<QString> m_persistenceError;
     std::optional<AppNotice> m_notice;
-    std::optional<WorkspacePage> m_navigationRequest;
-    std::optional<ApprovalQueue> m_approvalQueueRequest;
     QSet<QString> m_seenPayoutBatches;
-    std::optional<QString> m_ledgerMemberRequest;
     QList<Activity> m_activities;
     double m_activitySeenAt = 0;
     QSet<QString> m_dismissedNotifications;
     QSet<QString> m_readNotifications;
-    bool m_keepsUnreadOnLeave = false;
-    std::optional<WorkspacePage> m_currentPage;
-    QMap<WorkspacePage, QUuid> m_openDestinations;
-    std::optional<LedgerOrigin> m_ledgerOrigin;
-    std::optional<LedgerOrigin> m_returnRequest;
+    // Navigation requests, the current page and the window's sheets.
+    WorkspaceNavigation *m_navigation = nullptr;
     // 41-47: load and save
     bool m_isLoading = true;
     bool m_isSaving = false;
@@ -558,3 +547,5 @@ private:
     int m_batchDepth = 0;
     bool m_batchChanged = false;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(WorkspaceStore::RecordLists)

@@ -1,6 +1,7 @@
 #include "model/BudgetRules.h"
 #include "model/ClaimValidation.h"
 #include "model/Formatters.h"
+#include "store/RecordLookups.h"
 #include "store/WorkspaceStore.h"
 
 #include <QSet>
@@ -17,15 +18,9 @@ bool hasAtMostTwoPlaces(const Decimal &value)
     return !value.isNaN() && value.rounded(2) == value;
 }
 
-const Budget *findBudget(const QList<Budget> &budgets, const QUuid &id)
-{
-    for (const Budget &budget : budgets)
-        if (budget.id == id)
-            return &budget;
-    return nullptr;
-}
-
 } // namespace
+
+using RecordLookups::findBudget;
 
 bool WorkspaceStore::administers(const Budget &budget) const
 {
@@ -58,17 +53,10 @@ bool WorkspaceStore::memberLimitsAreValid(const QList<MemberLimit> &limits,
 
 QCoro::Task<bool> WorkspaceStore::saveBudget(Budget budget)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
 
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_budgets.size(); ++i) {
-        if (m_budgets[i].id == budget.id) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = RecordLookups::indexOfBudget(m_budgets, budget.id);
     if (index >= 0) {
         if (!administers(m_budgets[index]))
             co_return false;
@@ -76,9 +64,8 @@ QCoro::Task<bool> WorkspaceStore::saveBudget(Budget budget)
     } else {
         if (!canManageTeam())
             co_return false;
-        for (const Budget &deleted : m_deletedBudgets)
-            if (deleted.id == budget.id)
-                co_return false;
+        if (findBudget(m_deletedBudgets, budget.id))
+            co_return false;
         budget.creatorID = m_profile.accountID;
     }
 
@@ -116,8 +103,6 @@ QCoro::Task<bool> WorkspaceStore::saveBudget(Budget budget)
     if (!memberLimitsAreValid(budget.memberLimits, budget.total))
         co_return false;
 
-    const QList<Budget> oldBudgets = m_budgets;
-    const QList<BudgetGroup> oldGroups = m_groups;
     QList<Budget> budgets = m_budgets;
     const QUuid budgetID = budget.id;
     if (index >= 0)
@@ -149,28 +134,18 @@ QCoro::Task<bool> WorkspaceStore::saveBudget(Budget budget)
         if (any)
             groups = std::move(changed);
     }
-    {
-        ChangeBatch batch(*this);
+    RecordLists lists = RecordList::budgets;
+    if (groups)
+        lists |= RecordList::groups;
+    co_return co_await changeAndSave(lists, [&] {
         setBudgets(std::move(budgets));
         if (groups)
             setGroups(std::move(*groups));
-    }
-
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved) {
-        ChangeBatch batch(*this);
-        setBudgets(oldBudgets);
-        if (groups)
-            setGroups(oldGroups);
-    }
-    co_return saved;
+    });
 }
 
 QCoro::Task<bool> WorkspaceStore::setBudgetArchived(QUuid budgetID, bool archived)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
     const Budget *found = findBudget(m_budgets, budgetID);
@@ -199,7 +174,6 @@ bool WorkspaceStore::canDeleteBudget(const QUuid &budgetID) const
 
 QCoro::Task<bool> WorkspaceStore::deleteBudget(QUuid budgetID)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
     const Budget *found = findBudget(m_budgets, budgetID);
@@ -213,11 +187,6 @@ QCoro::Task<bool> WorkspaceStore::deleteBudget(QUuid budgetID)
         if (!canEditBudgetGroup(*group))
             co_return false;
 
-    const QList<Budget> oldBudgets = m_budgets;
-    const QList<Budget> oldDeleted = m_deletedBudgets;
-    const QList<BudgetGroup> oldGroups = m_groups;
-    const QList<Claim> oldClaims = m_claims;
-
     QList<Budget> budgets = m_budgets;
     budgets.removeAt(found - m_budgets.constData());
     QList<Claim> claims = m_claims;
@@ -228,30 +197,18 @@ QCoro::Task<bool> WorkspaceStore::deleteBudget(QUuid budgetID)
     for (BudgetGroup &group : groups)
         group.budgetIDs.removeAll(budgetID);
     groups.removeIf([](const BudgetGroup &group) { return group.budgetIDs.size() < 2; });
-    {
-        ChangeBatch batch(*this);
-        setBudgets(std::move(budgets));
-        setClaims(std::move(claims));
-        setDeletedBudgets(std::move(deleted));
-        setGroups(std::move(groups));
-    }
-
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved) {
-        ChangeBatch batch(*this);
-        setBudgets(oldBudgets);
-        setClaims(oldClaims);
-        setDeletedBudgets(oldDeleted);
-        setGroups(oldGroups);
-    }
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::budgets | RecordList::claims |
+                                         RecordList::deletedBudgets | RecordList::groups,
+                                     [&] {
+                                         setBudgets(std::move(budgets));
+                                         setClaims(std::move(claims));
+                                         setDeletedBudgets(std::move(deleted));
+                                         setGroups(std::move(groups));
+                                     });
 }
 
 QCoro::Task<bool> WorkspaceStore::setBudgetsEndedEarly(QSet<QUuid> budgetIDs, bool endedEarly)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
     const Date now = Clock::now();
@@ -268,19 +225,11 @@ QCoro::Task<bool> WorkspaceStore::setBudgetsEndedEarly(QSet<QUuid> budgetIDs, bo
     }
     if (!any)
         co_return false;
-    const QList<Budget> oldBudgets = m_budgets;
-    setBudgets(std::move(budgets));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setBudgets(oldBudgets);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::budgets, [&] { setBudgets(std::move(budgets)); });
 }
 
 QCoro::Task<bool> WorkspaceStore::saveBudgetGroup(BudgetGroup group)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
     for (const QUuid &id : group.budgetIDs) {
@@ -288,13 +237,7 @@ QCoro::Task<bool> WorkspaceStore::saveBudgetGroup(BudgetGroup group)
         if (!budget || !administers(*budget))
             co_return false;
     }
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_groups.size(); ++i) {
-        if (m_groups[i].id == group.id) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = RecordLookups::indexOfGroup(m_groups, group.id);
     if (index >= 0 && !canEditBudgetGroup(m_groups[index]))
         co_return false;
     for (MemberLimit &limit : group.memberLimits)
@@ -316,45 +259,24 @@ QCoro::Task<bool> WorkspaceStore::saveBudgetGroup(BudgetGroup group)
     if (!memberLimitsAreValid(group.memberLimits, std::nullopt))
         co_return false;
 
-    const QList<BudgetGroup> oldGroups = m_groups;
     QList<BudgetGroup> groups = m_groups;
     if (index >= 0)
         groups[index] = std::move(group);
     else
         groups.append(std::move(group));
-    setGroups(std::move(groups));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setGroups(oldGroups);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::groups, [&] { setGroups(std::move(groups)); });
 }
 
 QCoro::Task<bool> WorkspaceStore::dissolveBudgetGroup(QUuid groupID)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
-    const BudgetGroup *found = nullptr;
-    for (const BudgetGroup &group : m_groups) {
-        if (group.id == groupID) {
-            found = &group;
-            break;
-        }
-    }
+    const BudgetGroup *found = RecordLookups::find(m_groups, groupID);
     if (!found || !canEditBudgetGroup(*found))
         co_return false;
-    const QList<BudgetGroup> oldGroups = m_groups;
     QList<BudgetGroup> groups = m_groups;
     groups.removeIf([&groupID](const BudgetGroup &group) { return group.id == groupID; });
-    setGroups(std::move(groups));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setGroups(oldGroups);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::groups, [&] { setGroups(std::move(groups)); });
 }
 
 bool WorkspaceStore::canEditBudgetGroup(const BudgetGroup &group) const

@@ -5,6 +5,7 @@
 #include "model/ClaimValidation.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "store/RecordLookups.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -21,23 +22,8 @@ const QString budgetAllowanceUsedUpText =
     u"本预算的个人额度已用完，不能再提交。如需调整额度，请联系管理员。"_s;
 const QString withdrawAction = u"撤回申请"_s;
 
-const Budget *findBudget(const QList<Budget> &budgets, const QUuid &id)
-{
-    for (const Budget &budget : budgets) {
-        if (budget.id == id)
-            return &budget;
-    }
-    return nullptr;
-}
-
-qsizetype indexOfClaim(const QList<Claim> &claims, const QUuid &id)
-{
-    for (qsizetype i = 0; i < claims.size(); ++i) {
-        if (claims.at(i).id == id)
-            return i;
-    }
-    return -1;
-}
+using RecordLookups::findBudget;
+using RecordLookups::indexOfClaim;
 
 bool passesUsername(const Claim &claim, const std::optional<QString> &username)
 {
@@ -55,21 +41,6 @@ bool isSettled(const Claim &claim, const Budget *budget)
     return std::any_of(budget->payouts.cbegin(), budget->payouts.cend(), [&](const Payout &payout) {
         return payout.payeeID == claim.payee.accountID;
     });
-}
-
-// The common ending of the claim operations: show the change, save it, and
-// put the list back as it was when the save fails.
-QCoro::Task<bool> replaceClaimsAndSave(WorkspaceStore *store, QList<Claim> changed)
-{
-    QPointer<WorkspaceStore> self(store);
-    QList<Claim> before = store->claims();
-    store->setClaims(std::move(changed));
-    const bool saved = co_await store->save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        store->setClaims(std::move(before));
-    co_return saved;
 }
 
 // Optional sign and ASCII digits, within the signed 64-bit range.
@@ -158,7 +129,7 @@ QCoro::Task<bool> WorkspaceStore::saveClaim(Claim claim)
         changed[storedIndex] = std::move(claim);
     else
         changed.prepend(std::move(claim));
-    co_return co_await replaceClaimsAndSave(this, std::move(changed));
+    co_return co_await changeAndSave(RecordList::claims, [&] { setClaims(std::move(changed)); });
 }
 
 QCoro::Task<bool> WorkspaceStore::updateClaim(Claim claim)
@@ -187,7 +158,7 @@ QCoro::Task<bool> WorkspaceStore::updateClaim(Claim claim)
 
     QList<Claim> changed = m_claims;
     changed[storedIndex] = std::move(claim);
-    co_return co_await replaceClaimsAndSave(this, std::move(changed));
+    co_return co_await changeAndSave(RecordList::claims, [&] { setClaims(std::move(changed)); });
 }
 
 QCoro::Task<bool> WorkspaceStore::withdrawClaim(QUuid claimID)
@@ -213,7 +184,7 @@ QCoro::Task<bool> WorkspaceStore::withdrawClaim(QUuid claimID)
     QList<ClaimEvent> history = claim.history.value_or(QList<ClaimEvent>());
     history.append(std::move(event));
     claim.history = std::move(history);
-    co_return co_await replaceClaimsAndSave(this, std::move(changed));
+    co_return co_await changeAndSave(RecordList::claims, [&] { setClaims(std::move(changed)); });
 }
 
 QCoro::Task<bool> WorkspaceStore::deleteClaims(QSet<QUuid> claimIDs)
@@ -244,7 +215,7 @@ QCoro::Task<bool> WorkspaceStore::deleteClaims(QSet<QUuid> claimIDs)
 
     QList<Claim> changed = m_claims;
     changed.removeIf([&](const Claim &claim) { return claimIDs.contains(claim.id); });
-    co_return co_await replaceClaimsAndSave(this, std::move(changed));
+    co_return co_await changeAndSave(RecordList::claims, [&] { setClaims(std::move(changed)); });
 }
 
 // --- Queries ---

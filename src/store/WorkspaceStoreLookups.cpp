@@ -2,6 +2,7 @@
 
 #include "model/ClaimRules.h"
 #include "model/PeopleRules.h"
+#include "store/RecordLookups.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -110,10 +111,8 @@ Decimal WorkspaceStore::committedTotal(const QUuid &budgetID,
 
 std::optional<BudgetGroup> WorkspaceStore::groupContainingBudget(const QUuid &budgetID) const
 {
-    for (const BudgetGroup &group : m_groups) {
-        if (group.budgetIDs.contains(budgetID))
-            return group;
-    }
+    if (const BudgetGroup *group = RecordLookups::groupContainingBudget(m_groups, budgetID))
+        return *group;
     return std::nullopt;
 }
 

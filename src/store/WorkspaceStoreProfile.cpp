@@ -1,5 +1,6 @@
 #include "model/ClaimValidation.h"
 #include "model/PeopleRules.h"
+#include "store/RecordLookups.h"
 #include "store/WorkspaceStore.h"
 
 #include <QSet>
@@ -25,7 +26,6 @@ QList<QUuid> withoutRepeats(const QList<QUuid> &ids)
 
 QCoro::Task<bool> WorkspaceStore::updateProfile(PayeeProfile profile)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
 
@@ -62,13 +62,10 @@ QCoro::Task<bool> WorkspaceStore::updateProfile(PayeeProfile profile)
         }
     }
 
-    const PayeeProfile oldProfile = m_profile;
-    const QList<Claim> oldClaims = m_claims;
-    const QList<Budget> oldBudgets = m_budgets;
-    const QList<BudgetGroup> oldGroups = m_groups;
-    const QMap<QString, QUuid> oldOwners = m_usernameOwners;
-    {
-        ChangeBatch batch(*this);
+    // Named even without a rename: putting back an unchanged list is harmless.
+    const RecordLists lists = RecordList::profile | RecordList::usernameOwners |
+                              RecordList::claims | RecordList::budgets | RecordList::groups;
+    co_return co_await changeAndSave(lists, [&] {
         QMap<QString, QUuid> owners = m_usernameOwners;
         owners.insert(newName, profile.accountID);
         setProfile(std::move(profile));
@@ -92,36 +89,16 @@ QCoro::Task<bool> WorkspaceStore::updateProfile(PayeeProfile profile)
             setBudgets(std::move(budgets));
             setGroups(std::move(groups));
         }
-    }
-
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved) {
-        ChangeBatch batch(*this);
-        setProfile(oldProfile);
-        setClaims(oldClaims);
-        setBudgets(oldBudgets);
-        setGroups(oldGroups);
-        setUsernameOwners(oldOwners);
-    }
-    co_return saved;
+    });
 }
 
 QCoro::Task<bool> WorkspaceStore::saveMemberGroup(MemberGroup group)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
 
     const QUuid me = m_profile.accountID;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_memberGroups.size(); ++i) {
-        if (m_memberGroups[i].id == group.id) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = RecordLookups::indexOfMemberGroup(m_memberGroups, group.id);
     QList<QUuid> administrators;
     if (index >= 0) {
         const MemberGroup &stored = m_memberGroups[index];
@@ -159,45 +136,26 @@ QCoro::Task<bool> WorkspaceStore::saveMemberGroup(MemberGroup group)
 
     group.name = name;
     group.administratorIDs = administrators;
-    const QList<MemberGroup> oldGroups = m_memberGroups;
     QList<MemberGroup> groups = m_memberGroups;
     if (index >= 0)
         groups[index] = std::move(group);
     else
         groups.append(std::move(group));
-    setMemberGroups(std::move(groups));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setMemberGroups(oldGroups);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::memberGroups,
+                                     [&] { setMemberGroups(std::move(groups)); });
 }
 
 QCoro::Task<bool> WorkspaceStore::deleteMemberGroup(QUuid groupID)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
-    const MemberGroup *found = nullptr;
-    for (const MemberGroup &group : m_memberGroups) {
-        if (group.id == groupID) {
-            found = &group;
-            break;
-        }
-    }
+    const MemberGroup *found = RecordLookups::find(m_memberGroups, groupID);
     if (!found || !effectiveAdministratorIDs(*found).contains(m_profile.accountID))
         co_return false;
-    const QList<MemberGroup> oldGroups = m_memberGroups;
     QList<MemberGroup> groups = m_memberGroups;
     groups.removeIf([&groupID](const MemberGroup &group) { return group.id == groupID; });
-    setMemberGroups(std::move(groups));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setMemberGroups(oldGroups);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::memberGroups,
+                                     [&] { setMemberGroups(std::move(groups)); });
 }
 
 QList<MemberGroup> WorkspaceStore::visibleMemberGroups() const

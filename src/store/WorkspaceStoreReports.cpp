@@ -1,5 +1,6 @@
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
+#include "store/RecordLookups.h"
 #include "store/WorkspaceStore.h"
 
 using namespace Qt::StringLiterals;
@@ -12,28 +13,14 @@ const QString undoWithPayoutsText = u"本批已有发放记录，不能撤销转
 
 QCoro::Task<bool> WorkspaceStore::updateBudget(QUuid budgetID, std::function<void(Budget &)> change)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_budgets.size(); ++i) {
-        if (m_budgets[i].id == budgetID) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = RecordLookups::indexOfBudget(m_budgets, budgetID);
     if (index < 0 || !administers(m_budgets[index]))
         co_return false;
-    const QList<Budget> oldBudgets = m_budgets;
     QList<Budget> budgets = m_budgets;
     change(budgets[index]);
-    setBudgets(std::move(budgets));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setBudgets(oldBudgets);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::budgets, [&] { setBudgets(std::move(budgets)); });
 }
 
 void WorkspaceStore::recordExportChange(Budget &budget, const QUuid &exporterID,
@@ -97,16 +84,9 @@ QCoro::Task<bool> WorkspaceStore::transferToPayout(QUuid budgetID, Decimal repor
 
 QCoro::Task<bool> WorkspaceStore::undoTransferToPayout(QUuid budgetID)
 {
-    QPointer<WorkspaceStore> self(this);
     if (!co_await waitForSaves())
         co_return false;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_budgets.size(); ++i) {
-        if (m_budgets[i].id == budgetID) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = RecordLookups::indexOfBudget(m_budgets, budgetID);
     if (index < 0 || !administers(m_budgets[index]))
         co_return false;
     // A paid batch stays in payout, whatever a stale screen offers.
@@ -114,58 +94,43 @@ QCoro::Task<bool> WorkspaceStore::undoTransferToPayout(QUuid budgetID)
         setPersistenceError(undoWithPayoutsText);
         co_return false;
     }
-    const QList<Budget> oldBudgets = m_budgets;
     QList<Budget> budgets = m_budgets;
     budgets[index].transferredToPayoutAt.reset();
     budgets[index].reportedAmount.reset();
-    setBudgets(std::move(budgets));
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved)
-        setBudgets(oldBudgets);
-    co_return saved;
+    co_return co_await changeAndSave(RecordList::budgets, [&] { setBudgets(std::move(budgets)); });
 }
 
 Decimal WorkspaceStore::payoutDue(const QUuid &budgetID, const QUuid &payeeID) const
 {
-    for (const Budget &budget : m_budgets) {
-        if (budget.id != budgetID)
-            continue;
-        if (!budget.transferredToPayoutAt)
-            return Decimal(0);
-        Decimal sum(0);
-        for (const Claim &claim : m_claims)
-            if (claim.budgetID == budgetID && claim.payee.accountID == payeeID &&
-                claim.status == ClaimStatus::approved)
-                sum += effectiveHKDAmount(claim);
-        return sum;
-    }
-    return Decimal(0);
+    const Budget *budget = RecordLookups::findBudget(m_budgets, budgetID);
+    if (!budget || !budget->transferredToPayoutAt)
+        return Decimal(0);
+    Decimal sum(0);
+    for (const Claim &claim : m_claims)
+        if (claim.budgetID == budgetID && claim.payee.accountID == payeeID &&
+            claim.status == ClaimStatus::approved)
+            sum += effectiveHKDAmount(claim);
+    return sum;
 }
 
 Decimal WorkspaceStore::payoutReceived(const QUuid &budgetID, const QUuid &payeeID) const
 {
-    for (const Budget &budget : m_budgets) {
-        if (budget.id != budgetID)
-            continue;
-        Decimal sum(0);
-        for (const Payout &payout : budget.payouts)
-            if (payout.payeeID == payeeID)
-                sum += payout.amount;
-        return sum;
-    }
-    return Decimal(0);
+    const Budget *budget = RecordLookups::findBudget(m_budgets, budgetID);
+    if (!budget)
+        return Decimal(0);
+    Decimal sum(0);
+    for (const Payout &payout : budget->payouts)
+        if (payout.payeeID == payeeID)
+            sum += payout.amount;
+    return sum;
 }
 
 QString WorkspaceStore::budgetName(const QUuid &budgetID) const
 {
-    for (const Budget &budget : m_budgets)
-        if (budget.id == budgetID)
-            return budget.name;
-    for (const Budget &budget : m_deletedBudgets)
-        if (budget.id == budgetID)
-            return budget.name;
+    if (const Budget *budget = RecordLookups::findBudget(m_budgets, budgetID))
+        return budget->name;
+    if (const Budget *budget = RecordLookups::findBudget(m_deletedBudgets, budgetID))
+        return budget->name;
     return u"已删除预算"_s;
 }
 

@@ -3,6 +3,7 @@
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
 #include "model/PeopleRules.h"
+#include "store/RecordLookups.h"
 
 #include <QHash>
 
@@ -12,14 +13,7 @@ namespace {
 
 const QString claimsChangedText = u"部分报销单的状态已改变，请刷新后重试。"_s;
 
-const Budget *findBudget(const QList<Budget> &budgets, const QUuid &id)
-{
-    for (const Budget &budget : budgets) {
-        if (budget.id == id)
-            return &budget;
-    }
-    return nullptr;
-}
+using RecordLookups::findBudget;
 
 // The history action of a decision: the title its status badge shows.
 QString decisionAction(ClaimStatus decision)
@@ -87,14 +81,13 @@ QCoro::Task<bool> WorkspaceStore::reviewClaims(QList<QUuid> claimIDs, ClaimStatu
         co_return false;
     }
 
-    QPointer<WorkspaceStore> self(this);
-    QList<Claim> claimsBefore = m_claims;
-    QList<ReviewRecord> reviewsBefore = m_reviews;
-
-    {
-        ChangeBatch batch(*this);
-        // The backend writes its own records; a local workspace keeps them here.
-        if (!hasCloud()) {
+    // The backend writes its own records; a local workspace keeps them here.
+    const bool keepsRecords = !hasCloud();
+    RecordLists lists = RecordList::claims;
+    if (keepsRecords)
+        lists |= RecordList::reviews;
+    co_return co_await changeAndSave(lists, [&] {
+        if (keepsRecords) {
             const Date reviewedAt = Clock::now();
             QList<ReviewRecord> records;
             records.reserve(indices.size() + m_reviews.size());
@@ -120,18 +113,7 @@ QCoro::Task<bool> WorkspaceStore::reviewClaims(QList<QUuid> claimIDs, ClaimStatu
             claim.history = std::move(history);
         }
         setClaims(std::move(changed));
-    }
-
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved) {
-        ChangeBatch restore(*this);
-        setClaims(std::move(claimsBefore));
-        if (!hasCloud())
-            setReviews(std::move(reviewsBefore));
-    }
-    co_return saved;
+    });
 }
 
 QList<Claim> WorkspaceStore::managedClaims(const std::optional<QSet<QUuid>> &budgetIDs,

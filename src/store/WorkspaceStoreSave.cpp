@@ -107,3 +107,73 @@ void WorkspaceStore::finishSave(bool ok, const std::optional<QString> &failure)
     setIsSaving(m_pendingSaves > 0);
     wakeWaiters();
 }
+
+// What changeAndSave() keeps; every member shares its data with the store's
+// list until one of the two changes, so keeping all of them costs little.
+struct WorkspaceStore::RecordCopy {
+    PayeeProfile profile;
+    QList<Budget> budgets;
+    QList<Claim> claims;
+    QList<BudgetGroup> groups;
+    QList<MemberGroup> memberGroups;
+    QMap<QString, QUuid> usernameOwners;
+    QList<Budget> deletedBudgets;
+    QList<PayeeProfile> members;
+    QList<ReviewRecord> reviews;
+    QSet<QUuid> localTeamAdmins;
+};
+
+QCoro::Task<bool> WorkspaceStore::changeAndSave(RecordLists lists, std::function<void()> change)
+{
+    QPointer<WorkspaceStore> self(this);
+    const RecordCopy kept{
+        .profile = m_profile,
+        .budgets = m_budgets,
+        .claims = m_claims,
+        .groups = m_groups,
+        .memberGroups = m_memberGroups,
+        .usernameOwners = m_usernameOwners,
+        .deletedBudgets = m_deletedBudgets,
+        .members = m_members,
+        .reviews = m_reviews,
+        .localTeamAdmins = m_localTeamAdmins,
+    };
+    {
+        ChangeBatch batch(*this);
+        change();
+    }
+    const bool saved = co_await save();
+    if (!self)
+        co_return false;
+    // A local save recomputes the allowed amounts of every claim before it
+    // writes; they were computed for the lists now put back, so the claims
+    // go back with them.
+    if (!saved)
+        restoreLists(hasCloud() ? lists : lists | RecordList::claims, kept);
+    co_return saved;
+}
+
+void WorkspaceStore::restoreLists(RecordLists lists, const RecordCopy &kept)
+{
+    ChangeBatch batch(*this);
+    if (lists.testFlag(RecordList::profile))
+        setProfile(kept.profile);
+    if (lists.testFlag(RecordList::budgets))
+        setBudgets(kept.budgets);
+    if (lists.testFlag(RecordList::claims))
+        setClaims(kept.claims);
+    if (lists.testFlag(RecordList::groups))
+        setGroups(kept.groups);
+    if (lists.testFlag(RecordList::memberGroups))
+        setMemberGroups(kept.memberGroups);
+    if (lists.testFlag(RecordList::usernameOwners))
+        setUsernameOwners(kept.usernameOwners);
+    if (lists.testFlag(RecordList::deletedBudgets))
+        setDeletedBudgets(kept.deletedBudgets);
+    if (lists.testFlag(RecordList::members))
+        setMembers(kept.members);
+    if (lists.testFlag(RecordList::reviews))
+        setReviews(kept.reviews);
+    if (lists.testFlag(RecordList::localTeamAdmins))
+        setLocalTeamAdmins(kept.localTeamAdmins);
+}

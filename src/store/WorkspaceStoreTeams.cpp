@@ -73,12 +73,6 @@ QCoro::Task<bool> WorkspaceStore::performTeamAction(QString action, TeamMutation
         }
     }
 
-    const QList<PayeeProfile> oldMembers = m_members;
-    const QList<Budget> oldBudgets = m_budgets;
-    const QList<BudgetGroup> oldGroups = m_groups;
-    const QList<MemberGroup> oldMemberGroups = m_memberGroups;
-    const QSet<QUuid> oldAdmins = m_localTeamAdmins;
-
     QSet<QString> names;
     for (const PayeeProfile &person : allProfiles())
         if (removed.contains(person.accountID))
@@ -116,27 +110,15 @@ QCoro::Task<bool> WorkspaceStore::performTeamAction(QString action, TeamMutation
     QList<BudgetGroup> groups = m_groups;
     for (BudgetGroup &group : groups)
         group.memberLimits.removeIf(capGone);
-    {
-        ChangeBatch batch(*this);
+    const RecordLists lists = RecordList::members | RecordList::localTeamAdmins |
+                              RecordList::budgets | RecordList::memberGroups | RecordList::groups;
+    co_return co_await changeAndSave(lists, [&] {
         setMembers(std::move(members));
         setLocalTeamAdmins(remainingAdmins);
         setBudgets(std::move(budgets));
         setMemberGroups(std::move(memberGroups));
         setGroups(std::move(groups));
-    }
-
-    const bool saved = co_await save();
-    if (!self)
-        co_return false;
-    if (!saved) {
-        ChangeBatch batch(*this);
-        setMembers(oldMembers);
-        setBudgets(oldBudgets);
-        setGroups(oldGroups);
-        setMemberGroups(oldMemberGroups);
-        setLocalTeamAdmins(oldAdmins);
-    }
-    co_return saved;
+    });
 }
 
 QCoro::Task<std::optional<QString>> WorkspaceStore::sendTeamMutation(std::shared_ptr<CloudAPI> api,

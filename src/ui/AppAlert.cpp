@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/SheetPresentation.h"
 
 #include <algorithm>
 
@@ -30,6 +31,7 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
     , m_specs(std::move(arguments.buttons))
 {
     const AppAlertMetrics &m = metrics();
+    new SheetPresentation(this);
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_title);
@@ -46,12 +48,12 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
                                    uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
     title->setObjectName(QStringLiteral("alertTitle"));
     column->addWidget(title);
-    if (!m_message.isEmpty()) {
-        auto *message = new PaletteLabel(m_message, roleColor(PaletteRole::secondaryText),
-                                         uiFont(m.messagePixelSize), TextWrap::wrap, this);
-        message->setObjectName(QStringLiteral("alertMessage"));
-        column->addWidget(message);
-    }
+    m_titleLabel = title;
+    m_messageLabel = new PaletteLabel(m_message, roleColor(PaletteRole::secondaryText),
+                                      uiFont(m.messagePixelSize), TextWrap::wrap, this);
+    m_messageLabel->setObjectName(QStringLiteral("alertMessage"));
+    m_messageLabel->setVisible(!m_message.isEmpty());
+    column->addWidget(m_messageLabel);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(m.buttonSpacing);
@@ -76,21 +78,40 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
     }
     column->addLayout(row);
 
+    fitWidth();
+
+    if (defaultIndex >= 0 && defaultIndex < m_buttons.size())
+        m_buttons[defaultIndex]->setFocus();
+}
+
+void AppAlert::setMessage(const QString &message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    m_messageLabel->setText(message);
+    m_messageLabel->setVisible(!message.isEmpty());
+    fitWidth();
+}
+
+void AppAlert::fitWidth()
+{
     // Width follows the text: as wide as the longest line needs, within the
     // alert's bounds, and the message wraps beyond that.
+    const AppAlertMetrics &m = metrics();
     const QFontMetrics messageMetrics(uiFont(m.messagePixelSize));
     const QFontMetrics titleMetrics(uiFont(m.titlePixelSize, QFont::DemiBold));
     int textWidth = titleMetrics.horizontalAdvance(m_title);
     for (const QString &line : m_message.split(QLatin1Char('\n')))
         textWidth = std::max(textWidth, messageMetrics.horizontalAdvance(line));
+    int buttonsWidth = 0;
+    for (AppButton *button : m_buttons)
+        buttonsWidth += button->sizeHint().width() + m.buttonSpacing;
+    textWidth = std::max(textWidth + 2, buttonsWidth);
     const int width =
-        std::clamp(textWidth + 2 * m.padding + 2, m.minimumWidth, m.maximumWidth) - 2 * m.padding;
-    title->setFixedWidth(width);
-    if (auto *message = findChild<PaletteLabel *>(QStringLiteral("alertMessage")))
-        message->setFixedWidth(width);
-
-    if (defaultIndex >= 0 && defaultIndex < m_buttons.size())
-        m_buttons[defaultIndex]->setFocus();
+        std::clamp(textWidth + 2 * m.padding, m.minimumWidth, m.maximumWidth) - 2 * m.padding;
+    m_titleLabel->setFixedWidth(width);
+    m_messageLabel->setFixedWidth(width);
 }
 
 bool AppAlert::press(const QString &text)
@@ -135,4 +156,6 @@ void AppAlert::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::surface());
+    painter.end();
+    paintSheetBorder(this);
 }

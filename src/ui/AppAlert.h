@@ -54,6 +54,8 @@ public:
 
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString message() const { return m_message; }
+    // Replaces the message of an open alert (the alert resizes to it).
+    void setMessage(const QString &message);
     // The buttons in the order given, for tests.
     [[nodiscard]] QList<AppButton *> buttons() const { return m_buttons; }
     // Presses the button with this text, as a click would. False when there is
@@ -68,10 +70,13 @@ protected:
 private:
     AppAlert(QWidget *parent, AppAlertArguments arguments);
     void finish(int index);
+    void fitWidth();
 
     QString m_title;
     QString m_message;
     QList<AppAlertButton> m_specs;
     QList<AppButton *> m_buttons;
+    PaletteLabel *m_titleLabel = nullptr;
+    PaletteLabel *m_messageLabel = nullptr;
     bool m_finished = false;
 };

@@ -91,11 +91,15 @@ void UniformTextField::refreshColors()
     QPalette colors = palette();
     const QColor highlight =
         Palette::tint(PaletteRole::accent, InputFieldSurface::metrics().selectionOpacity);
-    if (colors.color(QPalette::Text) == text &&
+    const QColor disabledText =
+        Palette::withOpacity(text, InputFieldSurface::metrics().disabledOpacity);
+    if (colors.color(QPalette::Active, QPalette::Text) == text &&
+        colors.color(QPalette::Disabled, QPalette::Text) == disabledText &&
         colors.color(QPalette::PlaceholderText) == Palette::secondaryText() &&
         colors.color(QPalette::Highlight) == highlight)
         return;
     colors.setColor(QPalette::Text, text);
+    colors.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     colors.setColor(QPalette::PlaceholderText, Palette::secondaryText());
     colors.setColor(QPalette::Base, Palette::clear());
     colors.setColor(QPalette::Highlight, highlight);
@@ -110,6 +114,8 @@ void UniformTextField::paintEvent(QPaintEvent *event)
     refreshColors();
     {
         QPainter painter(this);
+        if (!isEnabled())
+            painter.setOpacity(InputFieldSurface::metrics().disabledOpacity);
         InputFieldSurface::paint(painter, QRectF(rect()), m_inactive, showsError());
     }
     QLineEdit::paintEvent(event);

@@ -24,6 +24,8 @@ struct InputFieldMetrics {
     int lineEditInnerMarginX = 2;
     int lineEditInnerMarginY = 1;
     qreal selectionOpacity = 0.3;
+    // A disabled field (a form that is busy) fades like a disabled button.
+    qreal disabledOpacity = 0.4;
 };
 
 namespace InputFieldSurface {

@@ -26,10 +26,14 @@ protected:
         QPalette colors = palette();
         const QColor highlight =
             Palette::tint(PaletteRole::accent, InputFieldSurface::metrics().selectionOpacity);
-        if (colors.color(QPalette::Text) != Palette::primaryText() ||
+        const QColor disabledText = Palette::withOpacity(
+            Palette::primaryText(), InputFieldSurface::metrics().disabledOpacity);
+        if (colors.color(QPalette::Active, QPalette::Text) != Palette::primaryText() ||
+            colors.color(QPalette::Disabled, QPalette::Text) != disabledText ||
             colors.color(QPalette::PlaceholderText) != Palette::secondaryText() ||
             colors.color(QPalette::Highlight) != highlight) {
             colors.setColor(QPalette::Text, Palette::primaryText());
+            colors.setColor(QPalette::Disabled, QPalette::Text, disabledText);
             colors.setColor(QPalette::PlaceholderText, Palette::secondaryText());
             colors.setColor(QPalette::Base, Palette::clear());
             colors.setColor(QPalette::Highlight, highlight);
@@ -74,5 +78,7 @@ bool PrefixedTextField::showsError() const
 void PrefixedTextField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!isEnabled())
+        painter.setOpacity(InputFieldSurface::metrics().disabledOpacity);
     InputFieldSurface::paint(painter, QRectF(rect()), false, showsError());
 }

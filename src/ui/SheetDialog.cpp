@@ -1,12 +1,14 @@
 #include "ui/SheetDialog.h"
 
 #include "ui/Palette.h"
+#include "ui/SheetPresentation.h"
 
 #include <QLayout>
 #include <QPainter>
 
 SheetDialog::SheetDialog(QWidget *parent)
     : QDialog(parent)
+    , m_presentation(new SheetPresentation(this))
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -24,6 +26,8 @@ void SheetDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::background());
+    painter.end();
+    paintSheetBorder(this);
 }
 
 void SheetDialog::fitHeightToContent(int width)

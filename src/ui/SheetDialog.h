@@ -2,8 +2,12 @@
 
 #include <QDialog>
 
+class SheetPresentation;
+
 // A sheet: a window-modal dialog on the page background, deleted when it
-// closes. Open it with open(), never exec(): no nested event loops. While
+// closes. It has no title bar of its own: it sits centred on its window,
+// which is dimmed while it shows (a sheet opened from a sheet stacks over
+// that sheet). Open it with open(), never exec(): no nested event loops. While
 // not dismissible (its work is running) neither Escape, reject() nor the
 // window's close button closes it; accept() still does.
 class SheetDialog : public QDialog {
@@ -25,4 +29,5 @@ protected:
 
 private:
     bool m_dismissible = true;
+    SheetPresentation *m_presentation;
 };

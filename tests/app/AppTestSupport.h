@@ -3,6 +3,7 @@
 // Workspaces for the window's tests.
 
 #include "session/GuestWorkspace.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <memory>
@@ -13,16 +14,17 @@ namespace AppTest {
 inline std::unique_ptr<WorkspaceStore> guestStore()
 {
     auto store = std::make_unique<WorkspaceStore>(newGuestWorkspaceFilePath(), true);
-    store->setIsGuest(true);
+    const WorkspaceRecordWriter records(*store);
+    records.setIsGuest(true);
     GuestWorkspace guest = buildGuestWorkspace(store->profile(), store->budgets());
     WorkspaceStore::ChangeBatch batch(*store);
-    store->setProfile(guest.profile);
-    store->setMembers(guest.members);
-    store->setMemberGroups(guest.memberGroups);
-    store->setBudgets(guest.budgets);
-    store->setGroups(guest.groups);
-    store->setClaims(guest.claims);
-    store->setActivities(guest.activities);
+    records.setProfile(guest.profile);
+    records.setMembers(guest.members);
+    records.setMemberGroups(guest.memberGroups);
+    records.setBudgets(guest.budgets);
+    records.setGroups(guest.groups);
+    records.setClaims(guest.claims);
+    records.setActivities(guest.activities);
     store->setActivitySeenAt(guest.activitySeenAt);
     return store;
 }
@@ -35,7 +37,7 @@ inline std::unique_ptr<WorkspaceStore> memberStore()
     QList<Budget> budgets = store->budgets();
     for (Budget &budget : budgets)
         budget.administratorIDs.clear();
-    store->setBudgets(budgets);
+    WorkspaceRecordWriter(*store).setBudgets(budgets);
     return store;
 }
 } // namespace AppTest

@@ -15,11 +15,12 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ std::unique_ptr<WorkspaceStore> storeFor(Role role)
         team.name = u"Lab"_s;
         team.canManage = true;
         team.membershipStatus = u"active"_s;
-        store->setTeam(team);
+        WorkspaceRecordWriter(*store).setTeam(team);
         return store;
     }
     case Role::groupOwner:
@@ -60,12 +61,12 @@ std::unique_ptr<WorkspaceStore> storeFor(Role role)
         group.ownerID = store->profile().accountID;
         if (role == Role::groupOwnerNotAdministrator)
             group.administratorIDs = QList<QUuid>{QUuid::createUuid()};
-        store->setMemberGroups({group});
+        WorkspaceRecordWriter(*store).setMemberGroups({group});
         return store;
     }
     case Role::developer: {
         auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-        store->setIsDeveloper(true);
+        WorkspaceRecordWriter(*store).setIsDeveloper(true);
         return store;
     }
     }
@@ -110,15 +111,15 @@ struct Window {
     int signOuts = 0;
 };
 
-QMessageBox *alertOf(ContentView *view)
+AppAlert *alertOf(ContentView *view)
 {
-    QMessageBox *alert = view->errorAlert();
+    AppAlert *alert = view->errorAlert();
     return alert && alert->isVisible() ? alert : nullptr;
 }
 
-QAbstractButton *alertButton(QMessageBox *alert, const QString &title)
+QAbstractButton *alertButton(AppAlert *alert, const QString &title)
 {
-    for (QAbstractButton *button : alert->buttons()) {
+    for (AppButton *button : alert->buttons()) {
         if (button->text() == title)
             return button;
     }
@@ -276,10 +277,10 @@ void TestContentView::badgesCountWhatWaitsForTheUser()
 
     QList<Budget> sample = store->budgets();
     sample[1].administratorIDs.clear(); // the user administers the first only
-    store->setBudgets(sample);
+    WorkspaceRecordWriter(*store).setBudgets(sample);
     const Budget &mine = sample[0];
     const Budget &theirs = sample[1];
-    store->setClaims({
+    WorkspaceRecordWriter(*store).setClaims({
         claimIn(mine, other, ClaimStatus::submitted),
         claimIn(mine, other, ClaimStatus::submitted),
         claimIn(mine, me, ClaimStatus::submitted),
@@ -298,11 +299,11 @@ void TestContentView::badgesCountWhatWaitsForTheUser()
     JoinApplication decided{QUuid::createUuid(), std::nullopt, u"approved"_s, 0, std::nullopt};
     JoinApplication own{me.accountID, std::nullopt, u"pending"_s, 0, std::nullopt};
     team.applications = {pending, decided, own};
-    store->setTeam(team);
+    WorkspaceRecordWriter(*store).setTeam(team);
 
     const double now = Clock::now().secondsSince1970();
     Activity dismissed = activity(u"budget.limit"_s, now - 30);
-    store->setActivities({
+    WorkspaceRecordWriter(*store).setActivities({
         activity(u"budget.joined"_s, now - 60),
         activity(u"team.joined"_s, now - 7200),
         dismissed,
@@ -334,13 +335,13 @@ void TestContentView::badgesFollowTheStore()
     QVERIFY(!overviewRow->showsBadge());
     QVERIFY(overviewRow->accessibleDescription().isEmpty());
 
-    store->setClaims(
+    WorkspaceRecordWriter(*store).setClaims(
         {claimIn(store->budgets().first(), store->profile(), ClaimStatus::changesRequested)});
     QCOMPARE(overviewRow->badgeCount(), 1);
 
     QList<Claim> claims = store->claims();
     claims[0].status = ClaimStatus::submitted;
-    store->setClaims(claims);
+    WorkspaceRecordWriter(*store).setClaims(claims);
     QVERIFY(!overviewRow->showsBadge());
 }
 
@@ -357,7 +358,7 @@ void TestContentView::clickingARowShowsItsPage()
     QPointer<WorkspaceDetail> before = w.view->detail();
     QTest::mouseClick(sidebar->row(budgets), Qt::LeftButton);
     QCOMPARE(w.view->page(), std::optional(budgets));
-    QCOMPARE(store->currentPage(), std::optional(budgets));
+    QCOMPARE(store->navigation().currentPage(), std::optional(budgets));
     QCOMPARE(w.view->detail()->page(), budgets);
     QCOMPARE(w.view->detailIdentity(), u"guest-预算管理"_s);
     auto *heading = w.view->detail()->findChild<PageHeading *>();
@@ -374,9 +375,9 @@ void TestContentView::firstAppearanceWritesTheCurrentPage()
 {
     auto store = guestStore();
     Window w(store.get());
-    QCOMPARE(store->currentPage(), std::nullopt);
+    QCOMPARE(store->navigation().currentPage(), std::nullopt);
     w.show();
-    QCOMPARE(store->currentPage(), std::optional(WorkspacePage::overview));
+    QCOMPARE(store->navigation().currentPage(), std::optional(WorkspacePage::overview));
 }
 
 void TestContentView::navigationRequestsSwitchPages_data()
@@ -400,13 +401,13 @@ void TestContentView::navigationRequestsSwitchPages()
     auto store = guestStore();
     Window w(store.get());
     w.show();
-    QSignalSpy requests(store.get(), &WorkspaceStore::navigationRequestChanged);
-    store->setNavigationRequest(request);
+    QSignalSpy requests(&store->navigation(), &WorkspaceNavigation::navigationRequestChanged);
+    store->navigation().setNavigationRequest(request);
 
-    QCOMPARE(store->navigationRequest(), std::nullopt);
+    QCOMPARE(store->navigation().navigationRequest(), std::nullopt);
     QCOMPARE(requests.size(), 2); // set, then cleared by the window
     QCOMPARE(w.view->page(), std::optional(request));
-    QCOMPARE(store->currentPage(), std::optional(request));
+    QCOMPARE(store->navigation().currentPage(), std::optional(request));
     QCOMPARE(w.view->selectedPage(), shown);
     QCOMPARE(w.view->detail()->page(), shown);
     // The sidebar is handed the chosen page itself, so an invisible one marks
@@ -428,7 +429,7 @@ void TestContentView::aScreenAsksForAnotherPage()
     QPointer<WorkspaceDetail> column = w.view->detail();
     QPointer<AppButton> jump = new AppButton(u"去审批"_s, column);
     connect(jump, &QAbstractButton::clicked, store.get(),
-            [&store] { store->setNavigationRequest(WorkspacePage::approvals); });
+            [&store] { store->navigation().setNavigationRequest(WorkspacePage::approvals); });
     jump->setGeometry(10, 10, 80, 36);
     jump->show();
     QTest::mouseClick(jump, Qt::LeftButton);
@@ -446,13 +447,13 @@ void TestContentView::teamChangeReturnsToOverview()
     Window w(store.get());
     w.show();
     w.view->setPage(WorkspacePage::budgets);
-    w.view->setShowingProfile(true);
-    w.view->setTeamAction(TeamAccountAction::create);
+    w.view->store()->navigation().setShowingProfile(true);
+    w.view->store()->navigation().setTeamAction(TeamAccountAction::create);
 
-    store->setTeamID(u"team-2"_s);
+    WorkspaceRecordWriter(*store).setTeamID(u"team-2"_s);
     QCOMPARE(w.view->page(), std::optional(WorkspacePage::overview));
-    QVERIFY(!w.view->showingProfile());
-    QCOMPARE(w.view->teamAction(), std::optional(TeamAccountAction::create));
+    QVERIFY(!w.view->store()->navigation().showingProfile());
+    QCOMPARE(w.view->store()->navigation().teamAction(), std::optional(TeamAccountAction::create));
     QCOMPARE(w.view->detailIdentity(), u"team-2-我的报销"_s);
     QCOMPARE(w.view->detail()->page(), WorkspacePage::overview);
 }
@@ -460,7 +461,7 @@ void TestContentView::teamChangeReturnsToOverview()
 void TestContentView::guestCannotSwitchTeams()
 {
     auto store = guestStore();
-    store->setTeams({{u"a"_s, u"Alpha"_s, u"active"_s, false}});
+    WorkspaceRecordWriter(*store).setTeams({{u"a"_s, u"Alpha"_s, u"active"_s, false}});
     Window w(store.get());
     w.show();
     SidebarTeamSwitcher *switcher = w.view->sidebar()->teamSwitcher();
@@ -481,20 +482,17 @@ void TestContentView::errorAlertShownAndCleared()
     QVERIFY(!alertOf(w.view));
     w.show();
 
-    QMessageBox *alert = alertOf(w.view);
-    QVERIFY(alert);
+    QTRY_VERIFY(alertOf(w.view));
+    AppAlert *alert = alertOf(w.view);
     QCOMPARE(alert->windowTitle(), u"数据操作失败"_s);
-    QCOMPARE(alert->text(), u"数据操作失败"_s);
-    QCOMPARE(alert->informativeText(), u"无法保存 <b>预算</b> & 报销"_s);
-    auto *label = alert->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
-    QVERIFY(label);
-    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(alert->title(), u"数据操作失败"_s);
+    QCOMPARE(alert->message(), u"无法保存 <b>预算</b> & 报销"_s);
     QCOMPARE(alert->buttons().size(), 1);
 
     // A new error while the alert is open replaces its text.
     store->setPersistenceError(u"正在保存上一项操作，请稍后重试。"_s);
     QCOMPARE(alertOf(w.view), alert);
-    QCOMPARE(alert->informativeText(), u"正在保存上一项操作，请稍后重试。"_s);
+    QTRY_COMPARE(alert->message(), u"正在保存上一项操作，请稍后重试。"_s);
 
     QAbstractButton *ok = alertButton(alert, u"确定"_s);
     QVERIFY(ok);
@@ -504,7 +502,7 @@ void TestContentView::errorAlertShownAndCleared()
 
     // Cleared elsewhere, the alert goes by itself.
     store->setPersistenceError(u"x"_s);
-    QVERIFY(alertOf(w.view));
+    QTRY_VERIFY(alertOf(w.view));
     store->setPersistenceError(std::nullopt);
     QTRY_VERIFY(!alertOf(w.view));
 }
@@ -515,8 +513,8 @@ void TestContentView::errorAlertClosedAnyWayClearsTheError()
     Window w(store.get());
     w.show();
     store->setPersistenceError(u"网络错误"_s);
-    QMessageBox *alert = alertOf(w.view);
-    QVERIFY(alert);
+    QTRY_VERIFY(alertOf(w.view));
+    AppAlert *alert = alertOf(w.view);
     alert->reject();
     QCOMPARE(store->persistenceError(), std::nullopt);
     QTRY_VERIFY(!alertOf(w.view));
@@ -531,6 +529,7 @@ void TestContentView::noticeWaitsForTheAlert()
     store->setNotice(AppNotice(u"已加入团队"_s, u"你已加入 R&D 团队。"_s));
     QVERIFY(!w.view->noticeSheet());
 
+    QTRY_VERIFY(alertOf(w.view));
     alertButton(alertOf(w.view), u"确定"_s)->click();
     NoticeSheet *sheet = w.view->noticeSheet();
     QVERIFY(sheet);
@@ -573,10 +572,10 @@ void TestContentView::detailShowsLoadingAndFailure()
     QVERIFY(detail.findChild<PageHeading *>());
     QVERIFY(showsText(&detail, u"正在读取本机数据…"_s));
 
-    store.setLoadFailed(true);
+    WorkspaceRecordWriter(store).setLoadFailed(true);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loading); // loading wins
 
-    store.setIsLoading(false);
+    WorkspaceRecordWriter(store).setIsLoading(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loadFailed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *failure = detail.findChild<ContentUnavailableView *>();
@@ -586,7 +585,7 @@ void TestContentView::detailShowsLoadingAndFailure()
     QVERIFY(UiTest::findByAccessibleName<AppButton>(&detail, u"重试"_s));
     QCOMPARE(detail.findChild<PageHeading *>()->arguments().title, u"预算管理"_s);
 
-    store.setLoadFailed(false);
+    WorkspaceRecordWriter(store).setLoadFailed(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::screen);
 }
 
@@ -605,8 +604,8 @@ void TestContentView::failedLoadRetries()
     w.show(); // the window's task loads the workspace
     QTRY_COMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::loadFailed);
     QVERIFY(store.loadFailed());
-    QVERIFY(alertOf(w.view));
-    QCOMPARE(alertOf(w.view)->informativeText(),
+    QTRY_VERIFY(alertOf(w.view));
+    QCOMPARE(alertOf(w.view)->message(),
              u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
     alertButton(alertOf(w.view), u"确定"_s)->click();
     QTRY_VERIFY(!alertOf(w.view));
@@ -633,7 +632,7 @@ void TestContentView::detailWithoutDeveloperRights()
     QVERIFY(unavailable);
     QCOMPARE(unavailable->title(), u"无开发者权限"_s);
 
-    store->setIsDeveloper(true);
+    WorkspaceRecordWriter(*store).setIsDeveloper(true);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::pageBody);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!detail.findChild<ContentUnavailableView *>());
@@ -693,13 +692,13 @@ void TestContentView::screenshots()
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-people-"_s + suffix);
 
     store->setPersistenceError(u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
-    QMessageBox *alert = alertOf(w.view);
-    QVERIFY(alert);
+    QTRY_VERIFY(alertOf(w.view));
+    AppAlert *alert = alertOf(w.view);
     UiTest::saveShot(UiTest::grab(alert), u"ContentView-alert-"_s + suffix);
     alertButton(alert, u"确定"_s)->click();
 
     // The smallest window with every page listed: the page list scrolls.
-    store->setIsDeveloper(true);
+    WorkspaceRecordWriter(*store).setIsDeveloper(true);
     w.view->setPage(WorkspacePage::developer);
     w.window.resize(980, 700);
     settle();
@@ -711,4 +710,5 @@ void TestContentView::screenshots()
 }
 
 QTEST_MAIN(TestContentView)
+#include "store/WorkspaceRecordWriter.h"
 #include "tst_ContentView.moc"

@@ -5,6 +5,7 @@
 #include "app/WorkspaceSidebar.h"
 #include "cloud/CloudAPI.h"
 #include "store/TeamMutation.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -17,11 +18,11 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include "ui/AppAlert.h"
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -144,16 +145,13 @@ private slots:
         w.show();
         QTRY_VERIFY(w.view->errorAlert() && w.view->errorAlert()->isVisible());
         QVERIFY(m_store->persistenceError());
-        QCOMPARE(w.view->errorAlert()->informativeText(), *m_store->persistenceError());
+        QCOMPARE(w.view->errorAlert()->message(), *m_store->persistenceError());
         const qsizetype failed = fetches(*m_backend);
         // The alert is window-modal but no loop runs inside it: polling goes on.
         QTRY_VERIFY(fetches(*m_backend) >= failed + 2);
         UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-refresh-failed"_s);
 
-        for (QAbstractButton *button : w.view->errorAlert()->buttons()) {
-            if (button->text() == u"确定"_s)
-                button->click();
-        }
+        QVERIFY(w.view->errorAlert()->press(u"确定"_s));
         QCOMPARE(m_store->persistenceError(), std::nullopt);
     }
 
@@ -251,7 +249,7 @@ private slots:
         Window w(m_store.get());
         w.show();
         w.view->setPage(WorkspacePage::people);
-        w.view->setShowingProfile(true);
+        w.view->store()->navigation().setShowingProfile(true);
         WorkspaceSidebar *sidebar = w.view->sidebar();
         QCOMPARE(sidebar->teamSwitcher()->faceText(), u"Second & Co"_s);
 
@@ -276,7 +274,7 @@ private slots:
         QCOMPARE(m_backend->requests(u"POST"_s, u"v1/team/switch"_s).size(), 1);
         QCOMPARE(m_store->teamID(), std::optional(first));
         QCOMPARE(w.view->page(), std::optional(WorkspacePage::overview));
-        QVERIFY(!w.view->showingProfile());
+        QVERIFY(!w.view->store()->navigation().showingProfile());
         QCOMPARE(w.view->detailIdentity(), first + u"-我的报销"_s);
         QVERIFY(w.view->detail()->isEnabled());
         QCOMPARE(sidebar->teamSwitcher()->faceText(), m_store->team()->name);
@@ -301,7 +299,7 @@ private slots:
         QCOMPARE(m_store->teamID(), second);
         QCOMPARE(w.view->page(), std::optional(WorkspacePage::people));
         QTRY_VERIFY(w.view->errorAlert() && w.view->errorAlert()->isVisible());
-        QCOMPARE(w.view->errorAlert()->informativeText(), *m_store->persistenceError());
+        QCOMPARE(w.view->errorAlert()->message(), *m_store->persistenceError());
     }
 
     void choosingTheCurrentTeamDoesNothing()
@@ -313,20 +311,20 @@ private slots:
         QVERIFY(!w.view->switchingTeam());
         QVERIFY(w.view->detail()->isEnabled());
         // Nor does any choice while a save runs.
-        m_store->setIsSaving(true);
+        WorkspaceRecordWriter(*m_store).setIsSaving(true);
         QVERIFY(!w.view->sidebar()->teamSwitcher()->isEnabled());
         w.view->selectTeam(u"another"_s);
         QVERIFY(!w.view->switchingTeam());
-        m_store->setIsSaving(false);
+        WorkspaceRecordWriter(*m_store).setIsSaving(false);
     }
 
     void withoutAnActiveTeamThePersonnelScreenStandsIn()
     {
         signIn(u"bob"_s);
-        m_store->setIsDeveloper(true);
+        WorkspaceRecordWriter(*m_store).setIsDeveloper(true);
         CloudTeam team = *m_store->team();
         team.membershipStatus = u"pending"_s;
-        m_store->setTeam(team);
+        WorkspaceRecordWriter(*m_store).setTeam(team);
 
         WorkspaceDetail overview(m_store.get(), WorkspacePage::overview);
         QCOMPARE(overview.shows(), WorkspaceDetail::Shows::personnel);
@@ -335,22 +333,22 @@ private slots:
 
         team.membershipStatus = u"active"_s;
         team.isPersonalSpace = true;
-        m_store->setTeam(team);
+        WorkspaceRecordWriter(*m_store).setTeam(team);
         QCOMPARE(overview.shows(), WorkspaceDetail::Shows::personnel);
-        m_store->setTeam(std::nullopt);
+        WorkspaceRecordWriter(*m_store).setTeam(std::nullopt);
         QCOMPARE(overview.shows(), WorkspaceDetail::Shows::personnel);
     }
 
     void cloudLoadingAndFailureTexts()
     {
         signIn(u"bob"_s);
-        m_store->setIsLoading(true);
+        WorkspaceRecordWriter(*m_store).setIsLoading(true);
         WorkspaceDetail detail(m_store.get(), WorkspacePage::people);
         QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loading);
         QVERIFY(showsText(&detail, u"正在读取云端数据…"_s));
 
-        m_store->setIsLoading(false);
-        m_store->setLoadFailed(true);
+        WorkspaceRecordWriter(*m_store).setIsLoading(false);
+        WorkspaceRecordWriter(*m_store).setLoadFailed(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto *failure = detail.findChild<ContentUnavailableView *>();
         QVERIFY(failure);

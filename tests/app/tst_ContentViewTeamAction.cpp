@@ -79,7 +79,7 @@ private slots:
             emit m_view->sidebar()->createTeam();
         else
             emit m_view->sidebar()->applyToTeam();
-        QCOMPARE(m_view->teamAction(), std::optional(action));
+        QCOMPARE(m_view->store()->navigation().teamAction(), std::optional(action));
         QPointer<TeamAccountActionSheet> sheet = m_view->teamSheet();
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
@@ -94,7 +94,7 @@ private slots:
         } else {
             QTest::mouseClick(sheet->footer()->cancelButton(), Qt::LeftButton);
         }
-        QTRY_VERIFY(!m_view->teamAction());
+        QTRY_VERIFY(!m_view->store()->navigation().teamAction());
         QTRY_VERIFY(!sheet);
         QVERIFY(!m_view->teamSheet());
         QCOMPARE(m_backend->requests(u"POST"_s, u"v1/team/create"_s).size(), confirm ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
 #include "session/LoginMemory.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
@@ -341,7 +342,7 @@ void TestAccountSession::signOutWhileSavingChangesNothing()
 {
     signIn();
     WorkspaceStore *store = m_session->workspace();
-    store->setIsSaving(true);
+    WorkspaceRecordWriter(*store).setIsSaving(true);
     QSignalSpy changes(m_session.get(), &AccountSession::changed);
 
     m_session->signOut();
@@ -350,7 +351,7 @@ void TestAccountSession::signOutWhileSavingChangesNothing()
     QCOMPARE(m_session->workspace(), store);
     QCOMPARE(emissions(changes), 0);
     QVERIFY(m_backend->requests(u"POST"_s, u"v1/auth/logout"_s).isEmpty());
-    store->setIsSaving(false);
+    WorkspaceRecordWriter(*store).setIsSaving(false);
 }
 
 // What a workspace asks for after its account's deletion: the session ends
@@ -359,12 +360,12 @@ void TestAccountSession::requestedSignOutWaitsForTheRunningSave()
 {
     signIn();
     QPointer<WorkspaceStore> store = m_session->workspace();
-    store->setIsSaving(true);
+    WorkspaceRecordWriter(*store).setIsSaving(true);
     store->requestSignOut();
     QTest::qWait(50);
     QCOMPARE(m_session->workspace(), store.data());
 
-    store->setIsSaving(false);
+    WorkspaceRecordWriter(*store).setIsSaving(false);
     QCOMPARE(m_session->workspace(), nullptr);
     QVERIFY(m_session->error().isEmpty());
     QTRY_COMPARE(m_backend->requests(u"POST"_s, u"v1/auth/logout"_s).size(), 1);
@@ -378,7 +379,7 @@ void TestAccountSession::cloudSignOutClosesFirstThenRemembersAndLogsOut()
     // The profile as it is at sign-out, not as it was at sign-in.
     PayeeProfile profile = store->profile();
     profile.username = u"alice.renamed"_s;
-    store->setProfile(profile);
+    WorkspaceRecordWriter(*store).setProfile(profile);
     m_session->setError(u"an earlier message"_s);
     // The logout's failure is never shown.
     m_backend->fail(u"POST"_s, u"v1/auth/logout"_s, FakeReply(500, R"({"message":"down"})"));

@@ -6,6 +6,7 @@
 #include "session/LoginMemory.h"
 #include "signin/AccountSecuritySheet.h"
 #include "signin/ProfileSheet.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -153,7 +154,7 @@ private slots:
         auto store = AppTest::guestStore();
         PayeeProfile profile = store->profile();
         profile.email.reset();
-        store->setProfile(profile);
+        WorkspaceRecordWriter(*store).setProfile(profile);
         Owned<ProfileSheet> sheet(new ProfileSheet(
             store.get(), [] {}, m_memory));
         QVERIFY(!sheet->securityPanel());
@@ -176,7 +177,7 @@ private slots:
         auto store = AppTest::guestStore();
         PayeeProfile profile = store->profile();
         profile.email.reset();
-        store->setProfile(profile);
+        WorkspaceRecordWriter(*store).setProfile(profile);
         Owned<ProfileSheet> sheet(new ProfileSheet(store.get(), {}, m_memory));
         paste(sheet->emailField()->textField(), u"a@b.example"_s);
         paste(sheet->emailField()->textField(), QString());
@@ -278,18 +279,18 @@ private slots:
         auto store = AppTest::guestStore();
         ContentView view(store.get(), {});
         view.show();
-        view.setShowingProfile(true);
+        view.store()->navigation().setShowingProfile(true);
         QVERIFY(view.profileSheet());
         QVERIFY(view.profileSheet()->isVisible());
         clickButton(view.profileSheet()->footer()->cancelButton());
-        QVERIFY(!view.showingProfile());
+        QVERIFY(!view.store()->navigation().showingProfile());
         QTRY_VERIFY(!view.profileSheet());
 
         // A change of team closes it too.
-        view.setShowingProfile(true);
+        view.store()->navigation().setShowingProfile(true);
         QPointer<ProfileSheet> shown = view.profileSheet();
-        store->setTeamID(u"another-team"_s);
-        QVERIFY(!view.showingProfile());
+        WorkspaceRecordWriter(*store).setTeamID(u"another-team"_s);
+        QVERIFY(!view.store()->navigation().showingProfile());
         QTRY_VERIFY(!shown);
     }
 
@@ -388,7 +389,7 @@ private slots:
         QCOMPARE(sheet->error(), u"当前密码不正确。"_s); // kept while the request runs
         QTRY_VERIFY(sheet->resultAlert());
         QCOMPARE(sheet->resultAlert()->windowTitle(), u"密码已更新"_s);
-        QCOMPARE(sheet->resultAlert()->informativeText(), u"旧密码已失效。"_s);
+        QCOMPARE(sheet->resultAlert()->message(), u"旧密码已失效。"_s);
         QCOMPARE(m_backend->password(u"alice"_s), u"new-password"_s);
         QVERIFY(sheet->currentPasswordField()->text().isEmpty());
         QVERIFY(sheet->newPasswordField()->text().isEmpty());
@@ -479,7 +480,7 @@ private slots:
         QTRY_VERIFY(security->resultAlert());
         QVERIFY(m_backend->hasPendingDeletion(u"alice"_s));
         QVERIFY(store->accountDeletionPending());
-        QVERIFY(security->resultAlert()->informativeText().startsWith(u"账户已停用，将于 "_s));
+        QVERIFY(security->resultAlert()->message().startsWith(u"账户已停用，将于 "_s));
         QVERIFY(TestSupport::await(m_memory.load()).password.isEmpty());
         // The session stays until the user has read the alert.
         QCOMPARE(session.workspace(), store.data());

@@ -1,5 +1,6 @@
 #include "model/Formatters.h"
 #include "reporting/ReportPackage.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QTest>
@@ -17,11 +18,11 @@ private slots:
         BudgetGroup group;
         group.name = QStringLiteral("差旅");
         group.budgetIDs = {budgets[0].id};
-        store.setGroups({group});
+        WorkspaceRecordWriter(store).setGroups({group});
 
         Budget gone;
         gone.name = QStringLiteral("旧预算");
-        store.setDeletedBudgets({gone});
+        WorkspaceRecordWriter(store).setDeletedBudgets({gone});
 
         QCOMPARE(store.reportBudgetName(budgets[0].id), QStringLiteral("差旅"));
         QCOMPARE(store.reportBudgetName(budgets[1].id), budgets[1].name);

@@ -1,6 +1,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -67,11 +68,11 @@ private slots:
         m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_other = Fixtures::person(u"bob"_s);
-        m_store->setProfile(m_me);
-        m_store->setMembers({m_other});
-        m_store->setBudgets({});
-        m_store->setGroups({});
-        m_store->setClaims({});
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_other});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
+        WorkspaceRecordWriter(*m_store).setClaims({});
     }
     void cleanup()
     {
@@ -154,7 +155,7 @@ private slots:
         Budget budget = ownBudget(u"Trip"_s, {m_other.accountID});
         switch (kind) {
         case 0:
-            m_store->setDeletedBudgets({budget});
+            WorkspaceRecordWriter(*m_store).setDeletedBudgets({budget});
             break;
         case 1:
             budget.administratorIDs.append(QUuid::createUuid());
@@ -193,7 +194,7 @@ private slots:
     {
         Budget budget = ownBudget(u"Theirs"_s, {m_other.accountID});
         budget.administratorIDs = {m_other.accountID};
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         budget.administratorIDs = {m_me.accountID};
         QVERIFY(!wait(m_store->saveBudget(budget)));
         QCOMPARE(m_store->budgets().first().administratorIDs, QList{m_other.accountID});
@@ -202,7 +203,7 @@ private slots:
     void guestGroupLosesCapsOfRemovedMembers()
     {
         const PayeeProfile carol = Fixtures::person(u"carol"_s);
-        m_store->setMembers({m_other, carol});
+        WorkspaceRecordWriter(*m_store).setMembers({m_other, carol});
         Budget a = ownBudget(u"A"_s, {m_other.accountID, carol.accountID});
         Budget b = ownBudget(u"B"_s, {carol.accountID});
         BudgetGroup group;
@@ -210,8 +211,8 @@ private slots:
         group.budgetIDs = {a.id, b.id};
         group.total = Decimal(100);
         group.memberLimits = {cap(u"bob"_s, 5), cap(u"carol"_s, 5), cap(u"alice"_s, 5)};
-        m_store->setBudgets({a, b});
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
 
         a.memberIDs = {m_me.accountID};
         QVERIFY(wait(m_store->saveBudget(a)));
@@ -235,7 +236,7 @@ private slots:
     {
         Budget budget = ownBudget(u"Trip"_s);
         budget.deadline = startOfDay(1);
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QVERIFY(!wait(m_store->setBudgetArchived(budget.id, true)));
         QCOMPARE(m_store->persistenceError(), std::optional(archiveTooEarlyText));
         m_store->setPersistenceError(std::nullopt);
@@ -253,7 +254,7 @@ private slots:
     {
         Budget budget = ownBudget(u"Theirs"_s, {m_other.accountID});
         budget.administratorIDs = {m_other.accountID};
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QVERIFY(!wait(m_store->setBudgetsEndedEarly({budget.id, QUuid::createUuid()}, true)));
         QVERIFY(!m_store->budgets().first().endedEarlyAt);
         QVERIFY(!QFile::exists(m_file->path()));
@@ -266,11 +267,12 @@ private slots:
         pair.budgetIDs = {a.id, b.id};
         BudgetGroup three;
         three.budgetIDs = {a.id, b.id, c.id};
-        m_store->setBudgets({a, b, c});
-        m_store->setGroups({pair});
-        m_store->setClaims({Fixtures::claim(m_me, a.id, ClaimStatus::approved),
-                            Fixtures::claim(m_me, b.id, ClaimStatus::draft)});
-        m_store->setDeletedBudgets({a});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
+        WorkspaceRecordWriter(*m_store).setGroups({pair});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_me, a.id, ClaimStatus::approved),
+             Fixtures::claim(m_me, b.id, ClaimStatus::draft)});
+        WorkspaceRecordWriter(*m_store).setDeletedBudgets({a});
 
         // A refused save leaves everything as it was.
         const WorkspaceSnapshot before = m_store->snapshot();
@@ -285,8 +287,8 @@ private slots:
         QVERIFY(m_store->groups().isEmpty());
         QVERIFY(m_store->deletedBudgets().isEmpty());
 
-        m_store->setBudgets({a, b, c});
-        m_store->setGroups({three});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
+        WorkspaceRecordWriter(*m_store).setGroups({three});
         QVERIFY(wait(m_store->deleteBudget(a.id)));
         QCOMPARE(m_store->groups().first().budgetIDs, (QList{b.id, c.id}));
     }
@@ -300,8 +302,8 @@ private slots:
         theirs.administratorIDs = {m_other.accountID};
         BudgetGroup group;
         group.budgetIDs = {mine.id, theirs.id};
-        m_store->setBudgets({paid, mine, theirs});
-        m_store->setGroups({group});
+        WorkspaceRecordWriter(*m_store).setBudgets({paid, mine, theirs});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
 
         QVERIFY(!m_store->canDeleteBudget(paid.id));
         QVERIFY(!wait(m_store->deleteBudget(paid.id)));
@@ -319,7 +321,7 @@ private slots:
     void groupsSaveAndDissolve()
     {
         Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s), c = ownBudget(u"C"_s);
-        m_store->setBudgets({a, b, c});
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
         BudgetGroup group;
         group.name = u"G"_s;
         group.total = Decimal(10);
@@ -368,8 +370,8 @@ private slots:
         group.budgetIDs = {a.id, b.id};
         group.total = Decimal(10);
         group.memberLimits = {cap(u"gone.user"_s, 1)};
-        store.setBudgets({a, b});
-        store.setGroups({group});
+        WorkspaceRecordWriter(store).setBudgets({a, b});
+        WorkspaceRecordWriter(store).setGroups({group});
 
         backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));
         QVERIFY(!wait(store.setBudgetsEndedEarly({a.id}, true)));

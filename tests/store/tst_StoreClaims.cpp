@@ -1,6 +1,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/Json.h"
 #include "model/PeopleRules.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -120,7 +121,7 @@ class TestStoreClaims : public QObject {
             if (b.id == id)
                 change(b);
         }
-        store().setBudgets(budgets);
+        WorkspaceRecordWriter(store()).setBudgets(budgets);
     }
 
     Budget storedBudget(const QUuid &id) const
@@ -171,9 +172,9 @@ private slots:
         m_group.memberLimits = {Fixtures::memberLimit(m_me.username, 300)};
 
         m_store = m_file->openGuestStore();
-        store().setProfile(m_me);
-        store().setBudgets({m_open, m_batch});
-        store().setGroups({m_group});
+        WorkspaceRecordWriter(store()).setProfile(m_me);
+        WorkspaceRecordWriter(store()).setBudgets({m_open, m_batch});
+        WorkspaceRecordWriter(store()).setGroups({m_group});
     }
 
     void cleanup()
@@ -188,7 +189,7 @@ private slots:
     void aNewClaimGoesToTheFrontAndIntoTheFile()
     {
         const Claim older = withStatus(submission(m_open.id), ClaimStatus::approved);
-        store().setClaims({older});
+        WorkspaceRecordWriter(store()).setClaims({older});
         const Claim draft = withStatus(submission(m_open.id), ClaimStatus::draft);
         QVERIFY(run(store().saveClaim(draft)));
         QCOMPARE(Fixtures::claimIDs(store().claims()), (QList<QUuid>{draft.id, older.id}));
@@ -219,7 +220,7 @@ private slots:
     {
         Claim sentBack = withStatus(submission(m_open.id), ClaimStatus::changesRequested);
         Claim spent = withStatus(submission(m_open.id, "1000"), ClaimStatus::approved);
-        store().setClaims({spent, sentBack});
+        WorkspaceRecordWriter(store()).setClaims({spent, sentBack});
         changeBudget(m_open.id, [](Budget &b) { b.deadline = now.addingSeconds(-60); });
 
         Claim resubmitted = withStatus(sentBack, ClaimStatus::submitted);
@@ -328,7 +329,7 @@ private slots:
             stored.append(withStatus(submission(m_batch.id, "300"), ClaimStatus::approved));
             break;
         }
-        store().setClaims(stored);
+        WorkspaceRecordWriter(store()).setClaims(stored);
         store().setPersistenceError(std::nullopt);
 
         QVERIFY(!run(store().saveClaim(claim)));
@@ -346,7 +347,7 @@ private slots:
         Claim claim = withStatus(submission(m_open.id), ClaimStatus::submitted);
         claim.payee = m_other;
         const Claim first = withStatus(submission(m_open.id), ClaimStatus::draft);
-        store().setClaims({first, claim});
+        WorkspaceRecordWriter(store()).setClaims({first, claim});
 
         Claim corrected = claim;
         corrected.amount = amount("80.5");
@@ -412,7 +413,7 @@ private slots:
             });
             break;
         }
-        store().setClaims({stored});
+        WorkspaceRecordWriter(store()).setClaims({stored});
 
         QVERIFY(!run(store().updateClaim(incoming)));
         QCOMPARE(store().claims(), QList<Claim>{stored});
@@ -432,7 +433,7 @@ private slots:
         ClaimEvent submitted;
         submitted.action = u"提交申请"_s;
         claim.history = QList<ClaimEvent>{submitted};
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setClaims({claim});
 
         QVERIFY(run(store().withdrawClaim(claim.id)));
         const Claim withdrawn = store().claims().at(0);
@@ -471,7 +472,7 @@ private slots:
             claim.status = ClaimStatus::draft;
         if (scenario == 3)
             claim.payee = m_other;
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setClaims({claim});
         QVERIFY(!run(store().withdrawClaim(id)));
         QCOMPARE(store().claims(), QList<Claim>{claim});
         QVERIFY(!store().persistenceError());
@@ -485,7 +486,7 @@ private slots:
         const Claim rejected = withStatus(submission(m_open.id), ClaimStatus::rejected);
         const Claim approved = withStatus(submission(m_open.id), ClaimStatus::approved);
         const Claim kept = withStatus(submission(m_open.id), ClaimStatus::submitted);
-        store().setClaims({draft, kept, rejected, approved});
+        WorkspaceRecordWriter(store()).setClaims({draft, kept, rejected, approved});
         QVERIFY(store().canChangeClaim(approved));
 
         QVERIFY(run(store().deleteClaims({draft.id, rejected.id, approved.id})));
@@ -532,7 +533,7 @@ private slots:
             claims.append(claims[1]);
             break;
         }
-        store().setClaims(claims);
+        WorkspaceRecordWriter(store()).setClaims(claims);
         if (scenario == 2 || scenario == 3)
             QVERIFY(!store().canChangeClaim(target));
 
@@ -543,7 +544,7 @@ private slots:
 
     void deletingNothingIsRefusedQuietly()
     {
-        store().setClaims({submission(m_open.id)});
+        WorkspaceRecordWriter(store()).setClaims({submission(m_open.id)});
         QVERIFY(!run(store().deleteClaims({})));
         QVERIFY(!store().persistenceError());
         QCOMPARE(store().claims().size(), 1);
@@ -573,7 +574,7 @@ private slots:
         const Claim draft = withStatus(submission(m_open.id), ClaimStatus::draft);
         const Claim submitted = submission(m_open.id);
         const QList<Claim> before{draft, submitted};
-        store().setClaims(before);
+        WorkspaceRecordWriter(store()).setClaims(before);
         QVERIFY(m_file->blockWrites());
 
         bool result = true;
@@ -631,7 +632,7 @@ private slots:
         const Claim otherAmount = make(ClaimStatus::submitted, "100.01", "1", hongKongEvening);
         Claim otherPayee = make(ClaimStatus::submitted, "100", "1", hongKongEvening);
         otherPayee.payee = m_other;
-        store().setClaims(
+        WorkspaceRecordWriter(store()).setClaims(
             {foreign, draft, subject, rejected, nextDay, otherAmount, otherPayee, sentBack});
 
         QCOMPARE(Fixtures::claimIDs(store().possibleDuplicates(subject)),
@@ -643,7 +644,7 @@ private slots:
         // The next change of the claims is seen at once, also through an operation.
         QList<Claim> fewer = store().claims();
         fewer.removeAt(0);
-        store().setClaims(fewer);
+        WorkspaceRecordWriter(store()).setClaims(fewer);
         QCOMPARE(Fixtures::claimIDs(store().possibleDuplicates(subject)),
                  QList<QUuid>{sentBack.id});
         QVERIFY(run(store().withdrawClaim(sentBack.id)));
@@ -654,8 +655,9 @@ private slots:
 
     void remainingAllowance()
     {
-        store().setClaims({withStatus(submission(m_open.id, "250"), ClaimStatus::approved),
-                           withStatus(submission(m_open.id, "50"), ClaimStatus::draft)});
+        WorkspaceRecordWriter(store()).setClaims(
+            {withStatus(submission(m_open.id, "250"), ClaimStatus::approved),
+             withStatus(submission(m_open.id, "50"), ClaimStatus::draft)});
         QCOMPARE(store().remainingBudgetAllowance(storedBudget(m_open.id)),
                  std::optional(Decimal(750)));
 
@@ -702,7 +704,7 @@ private slots:
         QFETCH(QString, available);
         const QUuid budgetID = inGroup ? m_batch.id : m_open.id;
         Claim editing = withStatus(submission(budgetID, "999"), ClaimStatus::submitted);
-        store().setClaims(
+        WorkspaceRecordWriter(store()).setClaims(
             {withStatus(submission(budgetID, spent.toLatin1().constData()), ClaimStatus::approved),
              editing});
         QCOMPARE(store().availableAllowance(storedBudget(budgetID), editing.id,
@@ -725,13 +727,14 @@ private slots:
     {
         const Claim spent = withStatus(submission(m_open.id, "999.99"), ClaimStatus::approved);
         const Claim next = submission(m_open.id, "500");
-        store().setClaims({spent});
+        WorkspaceRecordWriter(store()).setClaims({spent});
         QCOMPARE(store().allowanceExhaustedMessage(next), std::nullopt);
-        store().setClaims({withStatus(submission(m_open.id, "1000"), ClaimStatus::approved)});
+        WorkspaceRecordWriter(store()).setClaims(
+            {withStatus(submission(m_open.id, "1000"), ClaimStatus::approved)});
         QCOMPARE(store().allowanceExhaustedMessage(next), std::optional(budgetUsedUpText));
         // The claim's own earlier amount does not count against it.
         Claim own = withStatus(submission(m_open.id, "1000"), ClaimStatus::submitted);
-        store().setClaims({own});
+        WorkspaceRecordWriter(store()).setClaims({own});
         QCOMPARE(store().allowanceExhaustedMessage(own), std::nullopt);
         QCOMPARE(store().allowanceExhaustedMessage(submission(QUuid::createUuid())), std::nullopt);
     }
@@ -750,9 +753,9 @@ private slots:
         // An allowed amount left on a draft does not count.
         Claim draft = withStatus(submission(m_open.id, "8"), ClaimStatus::draft);
         draft.allowedAmount = Decimal(1);
-        store().setClaims({capped, othersApproved, otherBudget, sentBack,
-                           submission(m_open.id, "5"), draft,
-                           withStatus(submission(m_open.id, "3"), ClaimStatus::rejected)});
+        WorkspaceRecordWriter(store()).setClaims(
+            {capped, othersApproved, otherBudget, sentBack, submission(m_open.id, "5"), draft,
+             withStatus(submission(m_open.id, "3"), ClaimStatus::rejected)});
 
         QCOMPARE(store().approvedTotal({m_open.id}), Decimal(470));
         QCOMPARE(store().approvedTotal({m_open.id, m_batch.id}, u" Member.One\n"_s), Decimal(430));
@@ -798,7 +801,7 @@ private slots:
         Claim unnumbered = submission(m_open.id);
         Claim codeLike = submission(m_open.id);
         codeLike.refNo = u"VR1.5"_s;
-        store().setClaims({first, second, coded, unnumbered, codeLike});
+        WorkspaceRecordWriter(store()).setClaims({first, second, coded, unnumbered, codeLike});
 
         Budget budget = storedBudget(m_open.id);
         // The last export is ignored while a report has a version.
@@ -898,7 +901,7 @@ private slots:
     void reportCodesComeFromTheLastExportWithoutAReport()
     {
         Claim claim = submission(m_open.id);
-        store().setClaims({submission(m_open.id), claim});
+        WorkspaceRecordWriter(store()).setClaims({submission(m_open.id), claim});
         Budget budget = storedBudget(m_open.id);
         ReportExport exported;
         exported.entries = {ReportEntry{claim.id, u"1.4"_s, u"Other"_s}};

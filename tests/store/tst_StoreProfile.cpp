@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -55,13 +56,13 @@ private slots:
         m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_other = Fixtures::person(u"bob"_s);
-        m_store->setProfile(m_me);
-        m_store->setMembers({m_other});
-        m_store->setBudgets({});
-        m_store->setGroups({});
-        m_store->setClaims({});
-        m_store->setMemberGroups({});
-        m_store->setUsernameOwners({});
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_other});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
+        WorkspaceRecordWriter(*m_store).setClaims({});
+        WorkspaceRecordWriter(*m_store).setMemberGroups({});
+        WorkspaceRecordWriter(*m_store).setUsernameOwners({});
     }
     void cleanup() { m_store.reset(); }
 
@@ -71,11 +72,13 @@ private slots:
         budget.memberLimits = {cap(u"alice"_s), cap(u"bob"_s)};
         BudgetGroup group;
         group.memberLimits = {cap(u"alice"_s)};
-        m_store->setBudgets({budget});
-        m_store->setGroups({group});
-        m_store->setClaims({Fixtures::claim(m_me, budget.id, ClaimStatus::draft),
-                            Fixtures::claim(m_other, budget.id, ClaimStatus::draft)});
-        m_store->setUsernameOwners({{u"alice"_s, m_me.accountID}, {u"bob"_s, m_other.accountID}});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setGroups({group});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_me, budget.id, ClaimStatus::draft),
+             Fixtures::claim(m_other, budget.id, ClaimStatus::draft)});
+        WorkspaceRecordWriter(*m_store).setUsernameOwners(
+            {{u"alice"_s, m_me.accountID}, {u"bob"_s, m_other.accountID}});
 
         PayeeProfile edited = m_me;
         edited.username = u"  Alice.W \n"_s;
@@ -97,8 +100,8 @@ private slots:
     {
         Budget budget = Fixtures::budget(u"B"_s);
         budget.memberLimits = {cap(u"alice"_s), cap(u"carol"_s)};
-        m_store->setBudgets({budget});
-        m_store->setUsernameOwners({{u"bob"_s, m_other.accountID}});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setUsernameOwners({{u"bob"_s, m_other.accountID}});
 
         PayeeProfile edited = m_me;
         edited.username = u"bob"_s;
@@ -127,7 +130,8 @@ private slots:
 
     void failedSaveRestoresTheRename()
     {
-        m_store->setClaims({Fixtures::claim(m_me, QUuid::createUuid(), ClaimStatus::draft)});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_me, QUuid::createUuid(), ClaimStatus::draft)});
         QVERIFY(m_file->blockWrites());
         PayeeProfile edited = m_me;
         edited.username = u"alice2"_s;
@@ -161,7 +165,7 @@ private slots:
     {
         const MemberGroup stored =
             groupOwnedBy(m_me.accountID, {m_me.accountID, m_other.accountID});
-        m_store->setMemberGroups({stored});
+        WorkspaceRecordWriter(*m_store).setMemberGroups({stored});
         // Leaving out the owner, who stands in as administrator, fails.
         MemberGroup edited = stored;
         edited.memberIDs = {m_other.accountID};
@@ -178,7 +182,7 @@ private slots:
     void deletingAndItsRestore()
     {
         const MemberGroup stored = groupOwnedBy(m_me.accountID, {m_me.accountID});
-        m_store->setMemberGroups({stored});
+        WorkspaceRecordWriter(*m_store).setMemberGroups({stored});
         QVERIFY(!wait(m_store->deleteMemberGroup(QUuid::createUuid())));
         QVERIFY(m_file->blockWrites());
         QVERIFY(!wait(m_store->deleteMemberGroup(stored.id)));
@@ -194,13 +198,13 @@ private slots:
         mine.name = u"Zeta"_s;
         MemberGroup theirs = groupOwnedBy(m_other.accountID, {m_other.accountID});
         theirs.name = u"Alpha"_s;
-        m_store->setMemberGroups({mine, theirs});
+        WorkspaceRecordWriter(*m_store).setMemberGroups({mine, theirs});
         QCOMPARE(m_store->visibleMemberGroups(), (QList{theirs, mine}));
-        m_store->setIsGuest(false);
+        WorkspaceRecordWriter(*m_store).setIsGuest(false);
         QCOMPARE(m_store->visibleMemberGroups(), QList{mine});
         CloudTeam team;
         team.canManage = true;
-        m_store->setTeam(team);
+        WorkspaceRecordWriter(*m_store).setTeam(team);
         QCOMPARE(m_store->visibleMemberGroups().size(), 2);
     }
 

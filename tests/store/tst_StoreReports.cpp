@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -87,14 +88,14 @@ private slots:
         m_store = m_file->openGuestStore();
         m_me = Fixtures::person(u"alice"_s);
         m_other = Fixtures::person(u"bob"_s);
-        m_store->setProfile(m_me);
-        m_store->setMembers({m_other});
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_other});
         m_batch = Fixtures::budget(u"Batch"_s);
         m_batch.administratorIDs = {m_me.accountID};
         m_batch.memberIDs = {m_me.accountID, m_other.accountID};
-        m_store->setBudgets({m_batch});
-        m_store->setClaims({});
-        m_store->setGroups({});
+        WorkspaceRecordWriter(*m_store).setBudgets({m_batch});
+        WorkspaceRecordWriter(*m_store).setClaims({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
     }
     void cleanup()
     {
@@ -138,7 +139,7 @@ private slots:
 
     void nonAdministratorsChangeNothing()
     {
-        m_store->setProfile(m_other);
+        WorkspaceRecordWriter(*m_store).setProfile(m_other);
         QVERIFY(!wait(report()));
         QVERIFY(!wait(m_store->markBatchReturned(m_batch.id, {})));
         QVERIFY(!wait(m_store->transferToPayout(m_batch.id, Decimal(5))));
@@ -156,7 +157,7 @@ private slots:
         submitted.amount = Decimal(7);
         Claim mine = Fixtures::claim(m_me, m_batch.id, ClaimStatus::approved);
         mine.amount = Decimal(11);
-        m_store->setClaims({approved, submitted, mine});
+        WorkspaceRecordWriter(*m_store).setClaims({approved, submitted, mine});
 
         QCOMPARE(m_store->payoutDue(m_batch.id, m_other.accountID), Decimal(0));
         const Decimal amount = *Decimal::fromString(QByteArray("41.005"));
@@ -196,7 +197,7 @@ private slots:
     void budgetNames()
     {
         Budget gone = Fixtures::budget(u"Gone"_s);
-        m_store->setDeletedBudgets({gone});
+        WorkspaceRecordWriter(*m_store).setDeletedBudgets({gone});
         QCOMPARE(m_store->budgetName(m_batch.id), u"Batch"_s);
         QCOMPARE(m_store->budgetName(gone.id), u"Gone"_s);
         QCOMPARE(m_store->budgetName(QUuid::createUuid()), u"已删除预算"_s);
@@ -213,7 +214,7 @@ private slots:
         Budget batch = m_batch;
         batch.administratorIDs = {store.profile().accountID};
         batch.memberIDs = {store.profile().accountID};
-        store.setBudgets({batch});
+        WorkspaceRecordWriter(store).setBudgets({batch});
         QVERIFY(wait(store.transferToPayout(batch.id, Decimal(3))));
 
         backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));

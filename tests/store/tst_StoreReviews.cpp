@@ -1,5 +1,6 @@
 #include "cloud/CloudAPI.h"
 #include "model/PeopleRules.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -124,8 +125,8 @@ private slots:
         m_foreign.administratorIDs = {m_member.accountID};
 
         m_store = m_file->openGuestStore();
-        store().setProfile(m_reviewer);
-        store().setBudgets({m_managed, m_foreign});
+        WorkspaceRecordWriter(store()).setProfile(m_reviewer);
+        WorkspaceRecordWriter(store()).setBudgets({m_managed, m_foreign});
     }
 
     void cleanup()
@@ -163,7 +164,7 @@ private slots:
 
         Claim claim = claimIn(m_managed, from);
         claim.reviewNote = u"earlier note"_s;
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setClaims({claim});
 
         QVERIFY(run(store().reviewClaims({claim.id}, decision, note)));
         const Claim reviewed = stored(claim.id);
@@ -191,7 +192,7 @@ private slots:
     {
         QFETCH(ClaimStatus, decision);
         const Claim claim = claimIn(m_managed, ClaimStatus::submitted);
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setClaims({claim});
         QVERIFY(!run(store().reviewClaims({claim.id}, decision, u" \t\n"_s)));
         QVERIFY(!run(store().reviewClaims({}, ClaimStatus::approved, QString())));
         QVERIFY(!store().persistenceError());
@@ -237,7 +238,7 @@ private slots:
             claims[0].status = ClaimStatus::rejected;
             break;
         }
-        store().setClaims(claims);
+        WorkspaceRecordWriter(store()).setClaims(claims);
 
         QVERIFY(!run(store().reviewClaims(ids, ClaimStatus::approved, QString())));
         QCOMPARE(store().claims(), claims);
@@ -249,7 +250,7 @@ private slots:
     void theSameIdTwiceIsOneDecision()
     {
         const Claim claim = claimIn(m_managed, ClaimStatus::submitted);
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setClaims({claim});
         QVERIFY(run(store().reviewClaims({claim.id, claim.id}, ClaimStatus::approved, QString())));
         QCOMPARE(stored(claim.id).history->size(), 1);
         QCOMPARE(store().reviews().size(), 1);
@@ -261,8 +262,8 @@ private slots:
         const Claim b = claimIn(m_managed, ClaimStatus::submitted);
         ReviewRecord older;
         older.claimID = QUuid::createUuid();
-        store().setReviews({older});
-        store().setClaims({a, b});
+        WorkspaceRecordWriter(store()).setReviews({older});
+        WorkspaceRecordWriter(store()).setClaims({a, b});
 
         QVERIFY(run(store().reviewClaims({b.id, a.id}, ClaimStatus::approved, QString())));
         QCOMPARE(reviewedClaimIDs(store().reviews()), (QList<QUuid>{b.id, a.id, older.claimID}));
@@ -291,14 +292,14 @@ private slots:
         travel.name = u"Travel"_s;
         travel.budgetIDs = {autumn.id, spring.id};
         travel.memberLimits = {Fixtures::memberLimit(m_member.username, 300)};
-        store().setBudgets({m_managed, spring, autumn});
-        store().setGroups({travel});
+        WorkspaceRecordWriter(store()).setBudgets({m_managed, spring, autumn});
+        WorkspaceRecordWriter(store()).setGroups({travel});
 
         const Claim earlier = claimIn(spring, ClaimStatus::approved, 40);
         const Claim elsewhere = claimIn(autumn, ClaimStatus::approved, 60);
         const Claim approving = claimIn(spring, ClaimStatus::submitted, 25);
         Claim sendingBack = claimIn(spring, ClaimStatus::approved, 10);
-        store().setClaims({earlier, elsewhere, approving, sendingBack});
+        WorkspaceRecordWriter(store()).setClaims({earlier, elsewhere, approving, sendingBack});
 
         QVERIFY(run(store().reviewClaims({approving.id}, ClaimStatus::approved, QString())));
         const ReviewRecord approval = store().reviews().at(0);
@@ -327,9 +328,9 @@ private slots:
         limit.isUnlimited = true;
         unlimited.memberLimits = {limit};
         unlimited.name = u"Travel · Spring"_s;
-        store().setBudgets({unlimited});
+        WorkspaceRecordWriter(store()).setBudgets({unlimited});
         const Claim claim = claimIn(unlimited, ClaimStatus::submitted);
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setClaims({claim});
 
         QVERIFY(run(store().reviewClaims({claim.id}, ClaimStatus::rejected, u"No"_s)));
         const ReviewRecord record = store().reviews().at(0);
@@ -344,8 +345,8 @@ private slots:
     {
         const Claim claim = claimIn(m_managed, ClaimStatus::submitted);
         ReviewRecord older;
-        store().setReviews({older});
-        store().setClaims({claim});
+        WorkspaceRecordWriter(store()).setReviews({older});
+        WorkspaceRecordWriter(store()).setClaims({claim});
         QVERIFY(m_file->blockWrites());
 
         QVERIFY(!run(store().reviewClaims({claim.id}, ClaimStatus::approved, QString())));
@@ -388,7 +389,7 @@ private slots:
         const Claim approved = claimIn(m_managed, ClaimStatus::approved);
         const Claim foreign = claimIn(m_foreign, ClaimStatus::submitted);
         const Claim orphan = claimIn(Fixtures::budget(u"Gone"_s), ClaimStatus::submitted);
-        store().setClaims({approved, foreign, submitted, orphan, draft});
+        WorkspaceRecordWriter(store()).setClaims({approved, foreign, submitted, orphan, draft});
 
         const QSet<ClaimStatus> open{ClaimStatus::submitted, ClaimStatus::approved};
         QCOMPARE(Fixtures::claimIDs(store().managedClaims(std::nullopt, open)),
@@ -398,7 +399,7 @@ private slots:
                  QList<QUuid>{submitted.id});
         QVERIFY(store().managedClaims(QSet<QUuid>{}, open).isEmpty());
 
-        store().setProfile(Fixtures::person(u"nobody"_s));
+        WorkspaceRecordWriter(store()).setProfile(Fixtures::person(u"nobody"_s));
         QVERIFY(store().managedClaims(std::nullopt, open).isEmpty());
     }
 };

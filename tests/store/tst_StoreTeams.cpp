@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -53,12 +54,12 @@ private slots:
         m_me = Fixtures::person(u"alice"_s);
         m_bob = Fixtures::person(u"bob"_s);
         m_carol = Fixtures::person(u"carol"_s);
-        m_store->setProfile(m_me);
-        m_store->setMembers({m_bob, m_carol});
-        m_store->setBudgets({});
-        m_store->setGroups({});
-        m_store->setMemberGroups({});
-        m_store->setLocalTeamAdmins({m_me.accountID, m_bob.accountID});
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        WorkspaceRecordWriter(*m_store).setMembers({m_bob, m_carol});
+        WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setGroups({});
+        WorkspaceRecordWriter(*m_store).setMemberGroups({});
+        WorkspaceRecordWriter(*m_store).setLocalTeamAdmins({m_me.accountID, m_bob.accountID});
     }
     void cleanup() { m_store.reset(); }
 
@@ -112,15 +113,15 @@ private slots:
             mutation.userID = m_carol.accountID;
             break;
         case 3:
-            m_store->setBudgets({trip});
+            WorkspaceRecordWriter(*m_store).setBudgets({trip});
             break;
         case 4:
-            m_store->setMemberGroups({group});
+            WorkspaceRecordWriter(*m_store).setMemberGroups({group});
             break;
         case 5:
             group.ownerID = m_me.accountID;
             group.administratorIDs = QList<QUuid>{};
-            m_store->setMemberGroups({group});
+            WorkspaceRecordWriter(*m_store).setMemberGroups({group});
             break;
         }
         QVERIFY(!wait(act(u"remove"_s, mutation)));
@@ -144,9 +145,9 @@ private slots:
         group.administratorIDs = QList{m_carol.accountID, m_bob.accountID};
         BudgetGroup budgetGroup;
         budgetGroup.memberLimits = {cap};
-        m_store->setBudgets({trip});
-        m_store->setMemberGroups({group});
-        m_store->setGroups({budgetGroup});
+        WorkspaceRecordWriter(*m_store).setBudgets({trip});
+        WorkspaceRecordWriter(*m_store).setMemberGroups({group});
+        WorkspaceRecordWriter(*m_store).setGroups({budgetGroup});
 
         TeamMutation mutation = removing({m_carol.accountID});
         mutation.userID = m_bob.accountID;
@@ -191,7 +192,7 @@ private slots:
             QJsonDocument::fromJson(sent.first().body).object().value(u"revision"_s).toInteger(),
             store.cloudRevision());
 
-        store.setIsSaving(true);
+        WorkspaceRecordWriter(store).setIsSaving(true);
         QVERIFY(!wait(store.performTeamAction(u"settings"_s, mutation)));
         QCOMPARE(store.persistenceError(), std::optional(u"正在保存其他更改，请稍后重试。"_s));
         QCOMPARE(backend.requests(u"POST"_s, u"v1/team/settings"_s).size(), 1);
@@ -209,7 +210,7 @@ private slots:
         other.status = u"pending"_s;
         team.applications = {own, other};
         team.canManage = true;
-        m_store->setTeam(team);
+        WorkspaceRecordWriter(*m_store).setTeam(team);
         QCOMPARE(m_store->reviewableJoinApplications().size(), 1);
         QCOMPARE(m_store->reviewableJoinApplications().first().userID, m_bob.accountID);
     }

@@ -1,4 +1,5 @@
 #include "model/Formatters.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 
@@ -148,32 +149,32 @@ private slots:
     {
         WorkspaceStore store(std::nullopt, true);
         QSignalSpy changed(&store, &WorkspaceStore::changed);
-        QSignalSpy navigation(&store, &WorkspaceStore::navigationRequestChanged);
+        QSignalSpy navigation(&store.navigation(), &WorkspaceNavigation::navigationRequestChanged);
         QSignalSpy profile(&store, &WorkspaceStore::profileChanged);
         QSignalSpy claims(&store, &WorkspaceStore::claimsChanged);
 
-        store.setNavigationRequest(WorkspacePage::budgets);
-        store.setNavigationRequest(WorkspacePage::budgets);
+        store.navigation().setNavigationRequest(WorkspacePage::budgets);
+        store.navigation().setNavigationRequest(WorkspacePage::budgets);
         QCOMPARE(navigation.size(), 1);
-        store.setCompression(store.compression());
+        WorkspaceRecordWriter(store).setCompression(store.compression());
         store.setPersistenceError(std::nullopt);
-        store.setUsernameOwners(store.usernameOwners());
+        WorkspaceRecordWriter(store).setUsernameOwners(store.usernameOwners());
         store.setSeenPayoutBatches(store.seenPayoutBatches());
-        store.setIsSaving(false);
+        WorkspaceRecordWriter(store).setIsSaving(false);
         QCOMPARE(changed.size(), 1);
 
-        store.setProfile(store.profile());
-        store.setClaims(store.claims());
-        store.setTeam(std::nullopt);
+        WorkspaceRecordWriter(store).setProfile(store.profile());
+        WorkspaceRecordWriter(store).setClaims(store.claims());
+        WorkspaceRecordWriter(store).setTeam(std::nullopt);
         store.setNotice(std::nullopt);
         QCOMPARE(profile.size(), 1);
         QCOMPARE(claims.size(), 1);
         QCOMPARE(changed.size(), 5);
 
         // Unobserved fields say nothing.
-        store.setCurrentPage(WorkspacePage::reports);
-        store.setApprovalQueueRequest(ApprovalQueue::history);
-        store.setKeepsUnreadOnLeave(true);
+        store.navigation().setCurrentPage(WorkspacePage::reports);
+        store.navigation().setApprovalQueueRequest(ApprovalQueue::history);
+        store.navigation().setKeepsUnreadOnLeave(true);
         QCOMPARE(changed.size(), 5);
     }
 
@@ -183,17 +184,17 @@ private slots:
         QSignalSpy changed(&store, &WorkspaceStore::changed);
         {
             WorkspaceStore::ChangeBatch outer(store);
-            store.setClaims({});
+            WorkspaceRecordWriter(store).setClaims({});
             {
                 WorkspaceStore::ChangeBatch inner(store);
-                store.setIsDeveloper(true);
+                WorkspaceRecordWriter(store).setIsDeveloper(true);
             }
             QCOMPARE(changed.size(), 0);
         }
         QCOMPARE(changed.size(), 1);
         {
             WorkspaceStore::ChangeBatch idle(store);
-            store.setIsDeveloper(true);
+            WorkspaceRecordWriter(store).setIsDeveloper(true);
         }
         QCOMPARE(changed.size(), 1);
     }
@@ -217,17 +218,17 @@ private slots:
         WorkspaceStore store(std::nullopt, true);
         const QUuid openID = QUuid::createUuid();
         const QUuid claimID = QUuid::createUuid();
-        store.setLedgerOrigin(origin(WorkspacePage::people));
-        store.setCurrentPage(current);
+        store.navigation().setLedgerOrigin(origin(WorkspacePage::people));
+        store.navigation().setCurrentPage(current);
         if (hasOpenItem && current)
-            store.setOpenDestination(*current, openID);
+            store.navigation().setOpenDestination(*current, openID);
 
-        store.openMemberLedger(u" \n Tai.Man \t"_s, claimID, true);
+        store.navigation().openMemberLedger(u" \n Tai.Man \t"_s, claimID, true);
 
-        QCOMPARE(store.ledgerMemberRequest(), std::optional(u"tai.man"_s));
-        QCOMPARE(store.navigationRequest(), std::optional(WorkspacePage::claimLedger));
+        QCOMPARE(store.navigation().ledgerMemberRequest(), std::optional(u"tai.man"_s));
+        QCOMPARE(store.navigation().navigationRequest(), std::optional(WorkspacePage::claimLedger));
         if (!expectOrigin) {
-            QVERIFY(!store.ledgerOrigin());
+            QVERIFY(!store.navigation().ledgerOrigin());
             return;
         }
         LedgerOrigin expected = origin(*current);
@@ -235,20 +236,20 @@ private slots:
             expected.openID = openID;
         expected.claimID = claimID;
         expected.inSheet = true;
-        QCOMPARE(store.ledgerOrigin(), std::optional(expected));
+        QCOMPARE(store.navigation().ledgerOrigin(), std::optional(expected));
     }
 
     void consumeReturnRequestClearsOnlyItsOwnPage()
     {
         WorkspaceStore store(std::nullopt, true);
-        QVERIFY(store.consumeReturnRequest(WorkspacePage::reports));
+        QVERIFY(store.navigation().consumeReturnRequest(WorkspacePage::reports));
 
-        store.setReturnRequest(origin(WorkspacePage::budgets));
-        QVERIFY(!store.consumeReturnRequest(WorkspacePage::reports));
-        QVERIFY(store.returnRequest());
-        QVERIFY(!store.consumeReturnRequest(WorkspacePage::budgets));
-        QVERIFY(!store.returnRequest());
-        QVERIFY(store.consumeReturnRequest(WorkspacePage::budgets));
+        store.navigation().setReturnRequest(origin(WorkspacePage::budgets));
+        QVERIFY(!store.navigation().consumeReturnRequest(WorkspacePage::reports));
+        QVERIFY(store.navigation().returnRequest());
+        QVERIFY(!store.navigation().consumeReturnRequest(WorkspacePage::budgets));
+        QVERIFY(!store.navigation().returnRequest());
+        QVERIFY(store.navigation().consumeReturnRequest(WorkspacePage::budgets));
     }
 
     void pageAndQueueTitles()
@@ -266,8 +267,8 @@ private slots:
     {
         WorkspaceStore store(std::nullopt, true);
         PayeeProfile me = person(u"Tai Man"_s, u"Chan"_s, u"shared"_s);
-        store.setProfile(me);
-        store.setMembers({
+        WorkspaceRecordWriter(store).setProfile(me);
+        WorkspaceRecordWriter(store).setMembers({
             person(u"Member"_s, u"10"_s, u"m10"_s),
             person(u"member"_s, u"2"_s, u"m2"_s),
             person(u"Old"_s, u"Copy"_s, u"twice"_s),
@@ -310,9 +311,9 @@ private slots:
             claim(budget, ClaimStatus::rejected, 1000, u"ann"_s),
             claim(other, ClaimStatus::approved, 7, u"ann"_s),
         };
-        store.setClaims(claims);
+        WorkspaceRecordWriter(store).setClaims(claims);
         // The backend's figures are not used without a backend.
-        store.setCommittedTotals({{budget, Decimal(99999)}});
+        WorkspaceRecordWriter(store).setCommittedTotals({{budget, Decimal(99999)}});
 
         QCOMPARE(store.committedTotal(budget), Decimal(290));
         QCOMPARE(store.committedTotal(budget, claims.at(1).id), Decimal(140));
@@ -323,7 +324,7 @@ private slots:
         first.budgetIDs = {other, budget};
         BudgetGroup second;
         second.budgetIDs = {budget};
-        store.setGroups({second, first});
+        WorkspaceRecordWriter(store).setGroups({second, first});
         QCOMPARE(store.groupContainingBudget(budget)->id, second.id);
         QCOMPARE(store.groupContainingBudget(other)->id, first.id);
         QVERIFY(!store.groupContainingBudget(QUuid::createUuid()));
@@ -336,15 +337,15 @@ private slots:
     {
         WorkspaceStore store(std::nullopt, true);
         QVERIFY(!store.canManageTeam());
-        store.setIsGuest(true);
+        WorkspaceRecordWriter(store).setIsGuest(true);
         QVERIFY(store.canManageTeam());
-        store.setIsGuest(false);
+        WorkspaceRecordWriter(store).setIsGuest(false);
         CloudTeam team;
         team.canManage = true;
-        store.setTeam(team);
+        WorkspaceRecordWriter(store).setTeam(team);
         QVERIFY(store.canManageTeam());
         team.canManage = false;
-        store.setTeam(team);
+        WorkspaceRecordWriter(store).setTeam(team);
         QVERIFY(!store.canManageTeam());
     }
 };

@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -149,7 +150,7 @@ private slots:
     {
         Budget budget = budgetNamed(u"Travel"_s);
         budget.administratorIDs = {m_store->profile().accountID};
-        m_store->setBudgets({budget});
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QSignalSpy saving(m_store.get(), &WorkspaceStore::isSavingChanged);
 
         QVERIFY(TestSupport::await(m_store->save()));
@@ -165,7 +166,7 @@ private slots:
     void aSecondCloudSaveIsRefusedWhileOneRuns()
     {
         m_backend->delay(u"PATCH"_s, u"v1/workspace"_s, 300ms);
-        m_store->setBudgets({budgetNamed(u"One"_s)});
+        WorkspaceRecordWriter(*m_store).setBudgets({budgetNamed(u"One"_s)});
         auto first = m_store->save();
         m_store->setPersistenceError(std::nullopt);
         QVERIFY(!TestSupport::await(m_store->save()));
@@ -179,7 +180,7 @@ private slots:
     void aFailedPushReportsTheBackendsMessage()
     {
         m_backend->fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));
-        m_store->setBudgets({budgetNamed(u"One"_s)});
+        WorkspaceRecordWriter(*m_store).setBudgets({budgetNamed(u"One"_s)});
         QVERIFY(!TestSupport::await(m_store->save()));
         QCOMPARE(m_store->persistenceError(), std::optional(u"坏了"_s));
         QVERIFY(!m_store->isSaving());
@@ -227,9 +228,9 @@ private slots:
         if (situation == u"deletion"_s)
             store->setAccountDeletionPending(true);
         else if (situation == u"saving"_s)
-            store->setIsSaving(true);
+            WorkspaceRecordWriter(*store).setIsSaving(true);
         else if (situation == u"refreshing"_s)
-            store->setRefreshing(true);
+            WorkspaceRecordWriter(*store).setRefreshing(true);
         else
             store = &local;
         QCoro::waitFor(store->refresh());
@@ -247,7 +248,7 @@ private slots:
         m_backend->fail(u"GET"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"忙"})"));
         m_backend->delay(u"GET"_s, u"v1/workspace"_s, 200ms);
         auto refresh = m_store->refresh();
-        m_store->setTeamID(u"another-team"_s);
+        WorkspaceRecordWriter(*m_store).setTeamID(u"another-team"_s);
         QCoro::waitFor(std::move(refresh));
         QVERIFY(!m_store->persistenceError());
         QVERIFY(!m_store->refreshing());
@@ -264,7 +265,7 @@ private slots:
         m_backend->delay(u"PATCH"_s, u"v1/workspace"_s, 800ms);
 
         auto refresh = m_store->refresh();
-        m_store->setBudgets({budgetNamed(u"Mine"_s)});
+        WorkspaceRecordWriter(*m_store).setBudgets({budgetNamed(u"Mine"_s)});
         auto save = m_store->save();
 
         QCoro::waitFor(std::move(refresh));
@@ -285,7 +286,7 @@ private slots:
         addBobsClaim();
         m_backend->delay(u"GET"_s, u"v1/workspace"_s, 200ms);
         auto refresh = m_store->refresh();
-        m_store->setTeamID(u"another-team"_s);
+        WorkspaceRecordWriter(*m_store).setTeamID(u"another-team"_s);
         QCoro::waitFor(std::move(refresh));
         QCOMPARE(m_api->baseline()->revision, seen);
         QVERIFY(m_store->claims().isEmpty());
@@ -295,7 +296,7 @@ private slots:
     {
         m_api->setOnSessionExpired([this] { m_store.reset(); });
         m_backend->revokeTokens(u"alice"_s);
-        m_store->setBudgets({budgetNamed(u"One"_s)});
+        WorkspaceRecordWriter(*m_store).setBudgets({budgetNamed(u"One"_s)});
         auto save = m_store->save();
         QVERIFY(!TestSupport::await(std::move(save)));
         QVERIFY(!m_store);
@@ -316,9 +317,10 @@ private slots:
         const QUuid budget = QUuid::createUuid();
         const QUuid other = QUuid::createUuid();
         Claim mine = claimOf(me, budget, ClaimStatus::approved, 100);
-        m_store->setClaims({mine, claimOf(bobProfile(), budget, ClaimStatus::submitted, 50),
-                            claimOf(me, other, ClaimStatus::submitted, 7)});
-        m_store->setCommittedTotals({{budget, Decimal(1000)}});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {mine, claimOf(bobProfile(), budget, ClaimStatus::submitted, 50),
+             claimOf(me, other, ClaimStatus::submitted, 7)});
+        WorkspaceRecordWriter(*m_store).setCommittedTotals({{budget, Decimal(1000)}});
         BudgetGroup group;
         group.budgetIDs = {budget, other};
 
@@ -337,7 +339,7 @@ private slots:
     {
         WorkspaceStore store(std::nullopt, true);
         store.apply(envelope(u"T"_s, 10));
-        store.setDeletedBudgets({budgetNamed(u"Gone"_s)});
+        WorkspaceRecordWriter(store).setDeletedBudgets({budgetNamed(u"Gone"_s)});
         QSignalSpy changed(&store, &WorkspaceStore::changed);
         store.apply(envelope(u"T"_s, 9));
         QCOMPARE(changed.size(), 0);

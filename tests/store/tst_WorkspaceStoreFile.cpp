@@ -1,5 +1,6 @@
 #include "model/Json.h"
 #include "model/WorkspacePersistence.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 
@@ -40,12 +41,12 @@ QCoro::Task<bool> addClaim(WorkspaceStore *store, Claim claim)
     const QList<Claim> before = store->claims();
     QList<Claim> changed = before;
     changed.prepend(std::move(claim));
-    store->setClaims(changed);
+    WorkspaceRecordWriter(*store).setClaims(changed);
     const bool saved = co_await store->save();
     if (!guard)
         co_return false;
     if (!saved)
-        store->setClaims(before);
+        WorkspaceRecordWriter(*store).setClaims(before);
     co_return saved;
 }
 
@@ -179,9 +180,9 @@ private slots:
     {
         WorkspaceStore store(m_file->path(), true);
         QSignalSpy saving(&store, &WorkspaceStore::isSavingChanged);
-        store.setClaims({claimTitled(u"first"_s)});
+        WorkspaceRecordWriter(store).setClaims({claimTitled(u"first"_s)});
         auto first = store.save();
-        store.setClaims({claimTitled(u"second"_s)});
+        WorkspaceRecordWriter(store).setClaims({claimTitled(u"second"_s)});
         auto second = store.save();
         QCOMPARE(store.pendingSaves(), 2);
 
@@ -203,7 +204,7 @@ private slots:
         WorkspaceStore store(m_file->path(), true);
         BudgetGroup group;
         group.name = u"Group"_s;
-        store.setGroups({group});
+        WorkspaceRecordWriter(store).setGroups({group});
         QVERIFY(wait(store.save()));
         const WorkspaceSnapshot written = fileSnapshot();
         QCOMPARE(written.profile, store.profile());
@@ -224,7 +225,7 @@ private slots:
         claim.status = ClaimStatus::submitted;
         claim.amount = Decimal(5000);
         claim.submittedAt = Date(1000);
-        store.setClaims({claim});
+        WorkspaceRecordWriter(store).setClaims({claim});
         QSignalSpy claims(&store, &WorkspaceStore::claimsChanged);
 
         QVERIFY(wait(store.save()));
@@ -237,7 +238,7 @@ private slots:
     {
         WorkspaceStore store(m_file->path(), true);
         QVERIFY(m_file->blockWrites());
-        store.setClaims({claimTitled(u"kept"_s)});
+        WorkspaceRecordWriter(store).setClaims({claimTitled(u"kept"_s)});
         QVERIFY(!wait(store.save()));
         QCOMPARE(store.persistenceError(), std::optional(saveFailureText));
         QVERIFY(!store.isSaving());

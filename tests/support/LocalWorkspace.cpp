@@ -1,6 +1,7 @@
 #include "support/LocalWorkspace.h"
 
 #include "model/Json.h"
+#include "store/WorkspaceRecordWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ const QString &LocalWorkspaceFile::path() const
 std::unique_ptr<WorkspaceStore> LocalWorkspaceFile::openGuestStore() const
 {
     auto store = std::make_unique<WorkspaceStore>(m_path, true);
-    store->setIsGuest(true);
+    WorkspaceRecordWriter(*store).setIsGuest(true);
     return store;
 }
 

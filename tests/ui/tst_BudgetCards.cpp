@@ -1,4 +1,5 @@
 #include "model/BudgetRules.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "ui/BudgetCards.h"
 #include "ui/InteractiveSurface.h"
@@ -220,8 +221,8 @@ private slots:
         BudgetGroup group;
         group.name = QStringLiteral("差旅");
         group.budgetIDs = {inGroup.id, otherName.id};
-        store.setBudgets({inGroup, otherName, alone});
-        store.setGroups({group});
+        WorkspaceRecordWriter(store).setBudgets({inGroup, otherName, alone});
+        WorkspaceRecordWriter(store).setGroups({group});
 
         auto [title, notes] = budgetHeadingTitle(inGroup, store);
         QCOMPARE(title, QStringLiteral("春季"));

@@ -1,4 +1,5 @@
 #include "model/Json.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "ui/BudgetScope.h"
 #include "ui/BudgetScopePicker.h"
@@ -57,8 +58,9 @@ struct Fixture {
         equipment = budget(QStringLiteral("器材 · 一"), {other});
         travel = group(QStringLiteral("差旅"), {spring, summer, autumn});
         kit = group(QStringLiteral("器材"), {equipment});
-        store.setBudgets({spring, archived, summer, autumn, standalone, equipment});
-        store.setGroups({kit, travel});
+        WorkspaceRecordWriter(store).setBudgets(
+            {spring, archived, summer, autumn, standalone, equipment});
+        WorkspaceRecordWriter(store).setGroups({kit, travel});
     }
 };
 
@@ -199,8 +201,8 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, searchable);
         WorkspaceStore store(std::nullopt, true);
-        store.setBudgets(administered(store.profile().accountID, count));
-        store.setGroups({});
+        WorkspaceRecordWriter(store).setBudgets(administered(store.profile().accountID, count));
+        WorkspaceRecordWriter(store).setGroups({});
         UiTest::Stage stage;
         new BudgetScopePicker(&store, BudgetScope::all(), &stage);
         stage.showActive();
@@ -271,7 +273,7 @@ private slots:
             if (b.id == f.summer.id)
                 b.administratorIDs.clear();
         }
-        f.store.setBudgets(budgets);
+        WorkspaceRecordWriter(f.store).setBudgets(budgets);
         QCOMPARE(picker->shownScope(), BudgetScope::all());
         // The screen's own scope (and what it stored) stays until a new pick.
         QCOMPARE(picker->scope(), BudgetScope::budget(f.summer.id));

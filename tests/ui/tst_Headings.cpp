@@ -1,3 +1,4 @@
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/EditorHeader.h"
@@ -239,8 +240,8 @@ private slots:
         arguments.budget = budget;
         arguments.groupName = QStringLiteral("学术会议");
         WorkspaceStore store(std::nullopt, true);
-        store.setBudgets({budget});
-        store.setGroups({group});
+        WorkspaceRecordWriter(store).setBudgets({budget});
+        WorkspaceRecordWriter(store).setGroups({group});
         arguments.groupOfBudget = budgetGroupLookup(&store);
         auto *header = new EditorHeader(arguments);
         Window window(header);
