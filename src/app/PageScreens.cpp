@@ -1,5 +1,7 @@
 #include "app/PageScreens.h"
 
+#include "developer/DeveloperScreen.h"
+
 #include <QWidget>
 
 namespace PageScreens {
@@ -39,7 +41,7 @@ QWidget *makeBodyScreen(WorkspacePage page, WorkspaceStore *store)
     case people:
         return nullptr;
     case developer:
-        return nullptr;
+        return new DeveloperScreen(store);
     default:
         return nullptr;
     }
