@@ -166,8 +166,8 @@ DeveloperMeter::DeveloperMeter(QWidget *parent)
     auto *figures = new QHBoxLayout;
     figures->setSpacing(6);
     QFont big = uiFont(28, QFont::DemiBold);
-    m_display = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText), big,
-                                 TextWrap::singleLine);
+    m_display =
+        new PaletteLabel(QString(), roleColor(PaletteRole::primaryText), big, TextWrap::singleLine);
     m_limit = secondaryLabel(QString(), 13, TextWrap::singleLine);
     figures->addWidget(m_display, 0, Qt::AlignBaseline);
     figures->addWidget(m_limit, 0, Qt::AlignBottom);
@@ -212,8 +212,8 @@ DeveloperOverview::DeveloperOverview(std::function<void()> refresh, QWidget *par
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     column->addWidget(new PaletteLabel(u"Vestrano 运行与费用防护"_s,
-                                       roleColor(PaletteRole::primaryText),
-                                       uiFont(20, QFont::Bold), TextWrap::singleLine));
+                                       roleColor(PaletteRole::primaryText), uiFont(20, QFont::Bold),
+                                       TextWrap::singleLine));
     m_time = secondaryLabel(QString(), textStyles().caption, TextWrap::singleLine);
     column->addWidget(m_time);
     row->addLayout(column);
@@ -310,30 +310,30 @@ DeveloperSafetyPanel::DeveloperSafetyPanel(QWidget *parent)
     top->addWidget(m_counts);
     addLayout(top);
 
-    addWidget(secondaryLabel(u"每个附件 1 MB，每笔报销最多 5 个；每个账户每分钟20次、每天200次上传。"
-                             u"容量与请求限额均由服务端执行。"_s,
-                             callout));
+    addWidget(
+        secondaryLabel(u"每个附件 1 MB，每笔报销最多 5 个；每个账户每分钟20次、每天200次上传。"
+                       u"容量与请求限额均由服务端执行。"_s,
+                       callout));
     addWidget(new Divider(this));
     m_billing = symbolLine(u"exclamationmark.shield"_s, billingWarning, orangeColor(), 13);
     addWidget(m_billing);
     m_billingMessage = secondaryLabel(QString(), callout);
     addWidget(m_billingMessage);
-    addWidget(secondaryLabel(u"应用内拒绝请求不能撤销已经到达 Worker 的调用费用。请同时核对 "
-                             u"Cloudflare 套餐、账单提醒及原生支出上限；这里不会自动升级任何套餐。"_s,
-                             textStyles().caption));
+    addWidget(
+        secondaryLabel(u"应用内拒绝请求不能撤销已经到达 Worker 的调用费用。请同时核对 "
+                       u"Cloudflare 套餐、账单提醒及原生支出上限；这里不会自动升级任何套餐。"_s,
+                       textStyles().caption));
     auto *link = new TextLink(u"打开 Cloudflare 账单与用量"_s, this);
     link->setAccessibleName(link->text());
-    connect(link, &QAbstractButton::clicked, this, [] {
-        QDesktopServices::openUrl(billingPage);
-    });
+    connect(link, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(billingPage); });
     addWidget(link, 0);
     contentLayout()->setAlignment(link, Qt::AlignLeft);
 
     auto *housekeeping = new QHBoxLayout;
     m_backlog = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText), uiFont(callout),
                                  TextWrap::singleLine);
-    m_deletions = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
-                                   uiFont(callout), TextWrap::singleLine);
+    m_deletions = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText), uiFont(callout),
+                                   TextWrap::singleLine);
     housekeeping->addWidget(m_backlog);
     housekeeping->addStretch(1);
     housekeeping->addWidget(m_deletions);

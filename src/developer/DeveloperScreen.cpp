@@ -59,9 +59,9 @@ DeveloperScreen::DeveloperScreen(WorkspaceStore *store, QWidget *parent)
     m_overview = new DeveloperOverview([this] { refreshAction(); }, column());
     addWidget(m_overview);
 
-    m_tabs = new SectionTabs({developerTabTitle(DeveloperTab::monitoring),
-                              developerTabTitle(DeveloperTab::settings)},
-                             0, column());
+    m_tabs = new SectionTabs(
+        {developerTabTitle(DeveloperTab::monitoring), developerTabTitle(DeveloperTab::settings)}, 0,
+        column());
     m_tabs->setAccessibleName(u"开发者页面"_s);
     m_tabs->setMaximumWidth(320);
     addWidget(m_tabs);
@@ -73,23 +73,20 @@ DeveloperScreen::DeveloperScreen(WorkspaceStore *store, QWidget *parent)
     m_grid = new DeveloperUsageGrid(m_monitoring);
     m_safety = new DeveloperSafetyPanel(m_monitoring);
     m_cleanupError = warningLine(
-        u"exclamationmark.triangle"_s,
-        [] {
-            return Palette::systemOrange();
-        },
-        m_monitoring);
+        u"exclamationmark.triangle"_s, [] { return Palette::systemOrange(); }, m_monitoring);
     m_monitoring->layout()->addWidget(m_grid);
     m_monitoring->layout()->addWidget(m_safety);
     m_monitoring->layout()->addWidget(m_cleanupError);
     addWidget(m_monitoring);
 
     m_settings = stack(column());
-    m_compression =
-        new CompressionSettingsPanel(store, [this] { return refreshWithWorkspace(); }, m_settings);
-    m_email = new EmailLimitPanel(store, [this] { return refreshAction(); }, m_settings);
-    m_actions = new DeveloperActionsPanel([this] { setUploadsPausedAction(); },
-                                          [this] { cleanupAction(); },
-                                          [this] { openTransfer(); }, m_settings);
+    m_compression = new CompressionSettingsPanel(
+        store, [this] { return refreshWithWorkspace(); }, m_settings);
+    m_email = new EmailLimitPanel(
+        store, [this] { return refreshAction(); }, m_settings);
+    m_actions =
+        new DeveloperActionsPanel([this] { setUploadsPausedAction(); }, [this] { cleanupAction(); },
+                                  [this] { openTransfer(); }, m_settings);
     m_settings->layout()->addWidget(m_compression);
     m_settings->layout()->addWidget(m_email);
     m_settings->layout()->addWidget(m_actions);
@@ -225,8 +222,8 @@ void DeveloperScreen::openTransfer()
 {
     if (m_transfer)
         return;
-    QList<DeveloperCandidate> candidates = m_status ? m_status->candidates
-                                                    : QList<DeveloperCandidate>{};
+    QList<DeveloperCandidate> candidates =
+        m_status ? m_status->candidates : QList<DeveloperCandidate>{};
     std::shared_ptr<CloudAPI> api = m_store ? m_store->cloudAPI() : nullptr;
     QPointer<DeveloperScreen> self(this);
     m_transfer = new DeveloperTransferSheet(
@@ -237,4 +234,9 @@ void DeveloperScreen::openTransfer()
         },
         this);
     m_transfer->open();
+}
+
+DeveloperTransferSheet *DeveloperScreen::transferSheet() const
+{
+    return m_transfer;
 }

@@ -60,7 +60,7 @@ public:
     [[nodiscard]] DeveloperActionsPanel *actionsPanel() const { return m_actions; }
     [[nodiscard]] SymbolLabel *errorLine() const { return m_errorLine; }
     [[nodiscard]] SymbolLabel *cleanupErrorLine() const { return m_cleanupError; }
-    [[nodiscard]] DeveloperTransferSheet *transferSheet() const { return m_transfer; }
+    [[nodiscard]] DeveloperTransferSheet *transferSheet() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

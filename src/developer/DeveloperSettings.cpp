@@ -211,8 +211,8 @@ EmailLimitPanel::EmailLimitPanel(WorkspaceStore *store, SavedCallback saved, QWi
 
     addWidget(new PaletteLabel(u"按 UTC 日期计算（香港时间每天早上 8 点重置），验证邮件也计入。"
                                u"设为 0 暂停发送，未发出的邮件最多保留 3 天。"_s,
-                               roleColor(PaletteRole::secondaryText),
-                               uiFont(textStyles().caption), TextWrap::wrap, this));
+                               roleColor(PaletteRole::secondaryText), uiFont(textStyles().caption),
+                               TextWrap::wrap, this));
     m_errorLine = errorLine(this);
     addWidget(m_errorLine);
 
@@ -231,9 +231,7 @@ void EmailLimitPanel::setEmail(const DeveloperStatus::EmailStatus &email)
         m_state->setText(u"Brevo 已配置"_s);
     } else {
         m_state->setSymbol(u"exclamationmark.circle"_s);
-        m_state->symbolView()->setColorSource([] {
-            return Palette::systemOrange();
-        });
+        m_state->symbolView()->setColorSource([] { return Palette::systemOrange(); });
         m_state->setText(u"尚未配置 Brevo（BREVO_API_KEY、EMAIL_SENDER），不会发送任何邮件"_s);
     }
     m_sent->setText(u"今日已发 "_s + QString::number(email.sentToday) + u" / "_s +
@@ -256,7 +254,8 @@ QString EmailLimitPanel::filterText(const QString &text)
         }
         if (QChar::isDigit(scalar) || QChar::category(scalar) == QChar::Number_Letter ||
             QChar::category(scalar) == QChar::Number_Other || QChar::digitValue(scalar) >= 0 ||
-            scalar == U'〇' || QStringView(u"零一二三四五六七八九十百千万亿").contains(QChar(scalar)))
+            scalar == U'〇' ||
+            QStringView(u"零一二三四五六七八九十百千万亿").contains(QChar(scalar)))
             kept.append(QStringView(it, length));
         it += length;
     }
@@ -392,7 +391,8 @@ DeveloperActionsPanel::DeveloperActionsPanel(std::function<void()> pause,
     addWidget(m_row);
     connect(m_pause, &QAbstractButton::clicked, this, [pause = std::move(pause)] { pause(); });
     connect(clean, &QAbstractButton::clicked, this, [cleanup = std::move(cleanup)] { cleanup(); });
-    connect(hand, &QAbstractButton::clicked, this, [transfer = std::move(transfer)] { transfer(); });
+    connect(hand, &QAbstractButton::clicked, this,
+            [transfer = std::move(transfer)] { transfer(); });
 }
 
 void DeveloperActionsPanel::setState(const DeveloperStatus &status, bool busy)

@@ -32,8 +32,7 @@ class CompressionSettingsPanel : public Panel {
 public:
     static inline const QList<qint64> photoSizes = {100'000, 200'000, 500'000, 1'000'000};
 
-    CompressionSettingsPanel(WorkspaceStore *store, SavedCallback saved,
-                             QWidget *parent = nullptr);
+    CompressionSettingsPanel(WorkspaceStore *store, SavedCallback saved, QWidget *parent = nullptr);
     void setPolicy(const CompressionPolicy &policy);
     [[nodiscard]] const CompressionPolicy &policy() const { return m_policy; }
     [[nodiscard]] bool isBusy() const { return m_busy; }

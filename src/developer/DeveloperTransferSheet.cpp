@@ -151,9 +151,8 @@ QCoro::Task<> DeveloperTransferSheet::transferTask(QString targetID, QString con
 {
     QPointer<DeveloperTransferSheet> self(this);
     std::shared_ptr<CloudAPI> api = m_api;
-    QMap<QString, QString> fields{{u"targetID"_s, targetID},
-                                  {u"confirmation"_s, confirmation},
-                                  {u"password"_s, password}};
+    QMap<QString, QString> fields{
+        {u"targetID"_s, targetID}, {u"confirmation"_s, confirmation}, {u"password"_s, password}};
     password.clear();
     const CloudResult<Success> result =
         co_await api->developerAction(u"transfer"_s, std::move(fields), std::nullopt);

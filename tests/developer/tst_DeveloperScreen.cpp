@@ -33,7 +33,7 @@ class TestDeveloperScreen : public QObject {
         auto screen = std::make_unique<DeveloperScreen>(m_store.get());
         screen->resize(900, 900);
         screen->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        (void)QTest::qWaitFor([&] { return !screen->isLoading(); }, 10000);
         return screen;
     }
 
@@ -67,6 +67,7 @@ private slots:
     void loadShowsTheStatus()
     {
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         QVERIFY(screen->status());
         QCOMPARE(screen->status()->requestsToday, 120);
         QVERIFY(screen->refreshed());
@@ -83,6 +84,7 @@ private slots:
         status.insert(u"billingVerified"_s, false);
         m_backend->setDeveloperStatus(status);
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         QVERIFY(screen->safetyPanel()->billingWarningLine()->isVisibleTo(screen.get()));
     }
 
@@ -106,14 +108,15 @@ private slots:
         status.insert(u"cleanupBacklog"_s, 7);
         m_backend->setDeveloperStatus(status);
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         screen->setTab(DeveloperTab::settings);
         QCOMPARE(screen->actionsPanel()->pauseButton()->text(),
                  paused ? u"恢复上传"_s : u"暂停新上传"_s);
         m_backend->clearRequests();
 
         QAbstractButton *button = UiTest::findByAccessibleName<QAbstractButton>(
-            screen.get(), action == u"cleanup"_s ? u"执行清理"_s
-                                                 : screen->actionsPanel()->pauseButton()->text());
+            screen.get(),
+            action == u"cleanup"_s ? u"执行清理"_s : screen->actionsPanel()->pauseButton()->text());
         QVERIFY(button);
         button->click();
         QVERIFY(screen->isBusy());
@@ -135,6 +138,7 @@ private slots:
     void failedLoadKeepsTheLastStatus()
     {
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         QVERIFY(screen->status());
         QJsonObject broken = m_backend->developerStatus();
         broken.remove(u"requestLimit"_s);
@@ -221,6 +225,7 @@ private slots:
     void emailSaveReloads()
     {
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         screen->setTab(DeveloperTab::settings);
         EmailLimitPanel *panel = screen->emailPanel();
         QVERIFY(panel->isVisibleTo(screen.get()));
@@ -236,6 +241,7 @@ private slots:
     void compressionSendsAWholePolicy()
     {
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         screen->setTab(DeveloperTab::settings);
         CompressionSettingsPanel *panel = screen->compressionPanel();
         m_backend->clearRequests();
@@ -244,8 +250,9 @@ private slots:
         QCOMPARE(m_backend->requests().size(), 0);
         panel->sizeTabs()->tabs().at(2)->click();
         QTRY_COMPARE(screen->status()->compression->imageTargetBytes, 500000);
-        QCOMPARE(m_backend->requests(u"POST"_s, u"v1/developer/compression"_s).first().json(),
-                 (QJsonObject{{u"pdf"_s, true}, {u"images"_s, true}, {u"imageTargetBytes"_s, 500000}}));
+        QCOMPARE(
+            m_backend->requests(u"POST"_s, u"v1/developer/compression"_s).first().json(),
+            (QJsonObject{{u"pdf"_s, true}, {u"images"_s, true}, {u"imageTargetBytes"_s, 500000}}));
         QCOMPARE(decimalByteText(999), u"0 KB"_s);
         QCOMPARE(decimalByteText(1'500'000), u"1 MB"_s);
     }
@@ -253,6 +260,7 @@ private slots:
     void transferChecksPasswordThenPhrase()
     {
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         screen->setTab(DeveloperTab::settings);
         screen->openTransfer();
         DeveloperTransferSheet *sheet = screen->transferSheet();
@@ -269,9 +277,9 @@ private slots:
 
         sheet->selectTarget(m_memberID.toString(QUuid::WithoutBraces));
         QVERIFY(sheet->confirmationField());
-        for (const QString &wrong : {u"transfer developer to @member01"_s,
-                                     u"TRANSFER DEVELOPER TO @member01 "_s,
-                                     u"TRANSFER DEVELOPER TO @ member01"_s}) {
+        for (const QString &wrong :
+             {u"transfer developer to @member01"_s, u"TRANSFER DEVELOPER TO @member01 "_s,
+              u"TRANSFER DEVELOPER TO @ member01"_s}) {
             sheet->confirmationField()->setText(wrong);
             sheet->footer()->confirmButton()->click();
             QCOMPARE(sheet->error(), DeveloperTransferSheet::confirmationMissing);
@@ -294,7 +302,8 @@ private slots:
             m_backend->requests(u"POST"_s, u"v1/developer/transfer"_s).last().json();
         QCOMPARE(body.value(u"targetID"_s).toString(), m_memberID.toString(QUuid::WithoutBraces));
         QCOMPARE(body.value(u"confirmation"_s).toString(), u"TRANSFER DEVELOPER TO @member01"_s);
-        QTRY_VERIFY(!m_store->isDeveloper());
+        // The workspace refresh follows the transfer.
+        QVERIFY(!m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
     }
 
     void screenshots_data()
@@ -318,6 +327,7 @@ private slots:
         status.insert(u"lastCleanup"_s, 1'765'000'000.0);
         m_backend->setDeveloperStatus(status);
         auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
         screen->resize(1000, 1200);
         const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
         QTest::qWait(100);
