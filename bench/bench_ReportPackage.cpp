@@ -51,8 +51,34 @@ void planBatch(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// 2,000 claims with attachments of about 100 KB each, split into packages
+// of at most 5 MB, and every package's summary written as the archive
+// assembly writes it.
+void splitWithSummaries(benchmark::State &state)
+{
+    QList<Claim> claims = batch(int(state.range(0)));
+    for (qsizetype i = 0; i < claims.size(); ++i) {
+        for (ClaimAttachment &attachment : claims[i].attachments)
+            attachment.byteCount = 50000 + (i * 7919) % 100000;
+    }
+    const ReportPackage::BudgetNameLookup budgetName = [](const QUuid &) {
+        return QStringLiteral("Budget");
+    };
+    qsizetype packages = 0;
+    for (auto _ : state) {
+        const QList<ReportPackage::Plan> plans = ReportPackage::plans(claims, budgetName);
+        qsizetype bytes = 0;
+        for (const ReportPackage::Plan &plan : plans)
+            bytes += ReportPackage::summaryCSV(plan.items, budgetName).size();
+        benchmark::DoNotOptimize(bytes);
+        packages = plans.size();
+    }
+    state.counters["packages"] = double(packages);
+}
+
 } // namespace
 
+BENCHMARK(splitWithSummaries)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(planBatch)->RangeMultiplier(2)->Range(250, 2000)->Complexity()->Unit(
     benchmark::kMillisecond);
 
