@@ -2,6 +2,7 @@
 
 #include "budgets/BudgetsScreen.h"
 #include "claims/ClaimDetails.h"
+#include "developer/DeveloperScreen.h"
 #include "ledger/ClaimLedgerScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
@@ -63,7 +64,7 @@ QWidget *makeBodyScreen(WorkspacePage page, WorkspaceStore *store)
     case people:
         return nullptr;
     case developer:
-        return nullptr;
+        return new DeveloperScreen(store);
     default:
         return nullptr;
     }
