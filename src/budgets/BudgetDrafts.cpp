@@ -569,7 +569,7 @@ QCoro::Task<bool> createBatchedBudget(WorkspaceStore &store, Budget budget,
     group.total = *budget.total;
 
     const bool saved = co_await store.addBatchedBudget(std::move(created), std::move(group));
-    co_return self && saved;
+    co_return self &&saved;
 }
 
 } // namespace BudgetDrafts

@@ -3,6 +3,7 @@
 #include "claims/ClaimComposer.h"
 
 #include "claims/AttachmentCategorySection.h"
+#include "claims/AttachmentPreview.h"
 #include "claims/ComposerAllowanceBars.h"
 #include "claims/CurrencyField.h"
 #include "claims/PayeeSummaryRow.h"
@@ -532,6 +533,7 @@ void ClaimComposer::openPreview(const ClaimAttachment &attachment)
 {
     m_previewAttachment = attachment;
     emit previewRequested(attachment);
+    AttachmentPreview::present(attachment, this);
 }
 
 void ClaimComposer::editProfile()

@@ -1,6 +1,7 @@
 #include "claims/ClaimDetails.h"
 
 #include "claims/AttachmentPreview.h"
+#include "claims/ClaimComposer.h"
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimPayoutNotice.h"
 #include "model/BudgetRules.h"
@@ -381,6 +382,21 @@ void ClaimDetails::openComposer(ClaimComposerRole role)
     if (!claim)
         return;
     emit composerRequested(role, *claim);
+    // The composer opens over the details with no preset budget; the details
+    // show the claim as the store holds it once the composer has closed.
+    if (!m_store)
+        return;
+    switch (role) {
+    case ClaimComposerRole::editing:
+        ClaimComposer::presentEdit(m_store, *claim, this);
+        break;
+    case ClaimComposerRole::adminEditing:
+        ClaimComposer::presentAdminEdit(m_store, *claim, this);
+        break;
+    case ClaimComposerRole::copying:
+        ClaimComposer::presentCopy(m_store, *claim, std::nullopt, this);
+        break;
+    }
 }
 
 void ClaimDetails::setBusy(bool busy)
