@@ -6,6 +6,7 @@
 #include "ledger/ClaimLedgerScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
+#include "store/WorkspaceStore.h"
 
 #include <QPointer>
 #include <QWidget>

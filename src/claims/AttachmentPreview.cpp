@@ -4,7 +4,6 @@
 #include "model/ClaimRules.h"
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
-#include "ui/CloudAPIEnvironment.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
@@ -104,9 +103,11 @@ const AttachmentPreviewMetrics &AttachmentPreview::metrics()
     return m;
 }
 
-AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent)
+AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent,
+                                     std::shared_ptr<CloudAPI> client)
     : SheetDialog(parent)
     , m_attachment(std::move(attachment))
+    , m_client(std::move(client))
     , m_zoom(PreviewZoomRequest::make(PreviewZoomAction::fit))
 {
     const AttachmentPreviewMetrics &m = metrics();
@@ -180,9 +181,11 @@ AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent
     loadContent();
 }
 
-AttachmentPreview *AttachmentPreview::present(const ClaimAttachment &attachment, QWidget *parent)
+AttachmentPreview *AttachmentPreview::present(const ClaimAttachment &attachment, QWidget *parent,
+                                              std::shared_ptr<CloudAPI> client)
 {
-    auto *sheet = new AttachmentPreview(attachment, parent ? parent->window() : nullptr);
+    auto *sheet =
+        new AttachmentPreview(attachment, parent ? parent->window() : nullptr, std::move(client));
     sheet->open();
     return sheet;
 }
@@ -190,7 +193,7 @@ AttachmentPreview *AttachmentPreview::present(const ClaimAttachment &attachment,
 QCoro::Task<> AttachmentPreview::loadContent()
 {
     QPointer<AttachmentPreview> self(this);
-    std::shared_ptr<CloudAPI> client = CloudAPIEnvironment::find(this);
+    std::shared_ptr<CloudAPI> client = m_client;
     LoadedAttachment loaded = co_await LoadedAttachment::load(m_attachment, std::move(client));
     if (!self)
         co_return;
@@ -273,9 +276,11 @@ const AttachmentInlinePreviewMetrics &AttachmentInlinePreview::metrics()
 }
 
 AttachmentInlinePreview::AttachmentInlinePreview(ClaimAttachment attachment,
-                                                 std::function<void()> open, QWidget *parent)
+                                                 std::function<void()> open, QWidget *parent,
+                                                 std::shared_ptr<CloudAPI> client)
     : QWidget(parent)
     , m_attachment(std::move(attachment))
+    , m_client(std::move(client))
     , m_openAction(std::move(open))
     , m_area(new AttachmentContentArea(this))
     , m_open(new AppButton(this))
@@ -318,7 +323,7 @@ QCoro::Task<> AttachmentInlinePreview::loadContent(quint64 generation)
     QPointer<AttachmentInlinePreview> self(this);
     m_content.reset();
     m_area->showContent(nullptr);
-    std::shared_ptr<CloudAPI> client = CloudAPIEnvironment::find(this);
+    std::shared_ptr<CloudAPI> client = m_client;
     LoadedAttachment loaded = co_await LoadedAttachment::load(m_attachment, std::move(client));
     // A newer attachment's load has taken over.
     if (!self || self->m_generation != generation)

@@ -12,6 +12,7 @@
 #include <memory>
 
 class AppButton;
+class CloudAPI;
 class ContentUnavailableView;
 class ImageDocumentCanvas;
 class PaletteLabel;
@@ -63,10 +64,14 @@ class AttachmentPreview : public SheetDialog {
 
 public:
     // The backend client comes from the window the sheet is opened over.
-    explicit AttachmentPreview(ClaimAttachment attachment, QWidget *parent = nullptr);
+    // `client` fetches an attachment that has no bytes of its own (a cloud
+    // workspace's); without one such an attachment shows as unavailable.
+    explicit AttachmentPreview(ClaimAttachment attachment, QWidget *parent = nullptr,
+                               std::shared_ptr<CloudAPI> client = {});
 
     // Opens the sheet over `parent`'s window.
-    static AttachmentPreview *present(const ClaimAttachment &attachment, QWidget *parent);
+    static AttachmentPreview *present(const ClaimAttachment &attachment, QWidget *parent,
+                                      std::shared_ptr<CloudAPI> client = {});
 
     [[nodiscard]] static const AttachmentPreviewMetrics &metrics();
 
@@ -99,6 +104,7 @@ private:
     void refresh();
 
     ClaimAttachment m_attachment;
+    std::shared_ptr<CloudAPI> m_client;
     LoadedAttachment m_content;
     bool m_loaded = false;
     QString m_error;
@@ -123,7 +129,7 @@ class AttachmentInlinePreview : public QWidget {
 
 public:
     AttachmentInlinePreview(ClaimAttachment attachment, std::function<void()> open,
-                            QWidget *parent = nullptr);
+                            QWidget *parent = nullptr, std::shared_ptr<CloudAPI> client = {});
 
     [[nodiscard]] static const AttachmentInlinePreviewMetrics &metrics();
 
@@ -149,6 +155,7 @@ private:
     bool m_started = false;
 
     ClaimAttachment m_attachment;
+    std::shared_ptr<CloudAPI> m_client;
     std::function<void()> m_openAction;
     std::optional<LoadedAttachment> m_content;
     quint64 m_generation = 0;

@@ -533,7 +533,8 @@ void ClaimComposer::openPreview(const ClaimAttachment &attachment)
 {
     m_previewAttachment = attachment;
     emit previewRequested(attachment);
-    AttachmentPreview::present(attachment, this);
+    AttachmentPreview::present(attachment, this,
+                               m_store ? m_store->cloudAPI() : std::shared_ptr<CloudAPI>());
 }
 
 void ClaimComposer::editProfile()

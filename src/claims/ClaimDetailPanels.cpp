@@ -190,7 +190,8 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
                     if (preview)
                         preview(attachment);
                 },
-                panel));
+                panel,
+                m_arguments.store ? m_arguments.store->cloudAPI() : std::shared_ptr<CloudAPI>()));
             column->addWidget(panel);
             break;
         }

@@ -524,7 +524,8 @@ ReasonDecisionSheet *ClaimDetails::presentReason(ReasonDecision decision)
 
 AttachmentPreview *ClaimDetails::presentPreview(const ClaimAttachment &attachment)
 {
-    return AttachmentPreview::present(attachment, this);
+    return AttachmentPreview::present(attachment, this,
+                                      m_store ? m_store->cloudAPI() : std::shared_ptr<CloudAPI>());
 }
 
 QCoro::Task<std::optional<QString>> ClaimDetails::deleteTask()

@@ -6,7 +6,7 @@
 #include "ledger/MemberLedgerList.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
-#include "ui/BudgetScopePicker.h"
+#include "budgets/BudgetScopePicker.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
 #include "ui/ScrollablePage.h"

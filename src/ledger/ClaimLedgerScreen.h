@@ -2,7 +2,7 @@
 
 #include "ledger/MemberLedgerPage.h"
 #include "store/LedgerOrigin.h"
-#include "ui/BudgetScope.h"
+#include "budgets/BudgetScope.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -7,7 +7,7 @@
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
-#include "ui/BudgetCards.h"
+#include "budgets/BudgetCards.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"

@@ -5,7 +5,7 @@
 #include "payouts/PayoutFigures.h"
 #include "payouts/PayoutWidgets.h"
 #include "store/WorkspaceStore.h"
-#include "ui/BudgetCards.h"
+#include "budgets/BudgetCards.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
 #include "ui/PaletteLabel.h"

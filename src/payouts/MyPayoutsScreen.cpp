@@ -9,7 +9,7 @@
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
-#include "ui/BudgetCards.h"
+#include "budgets/BudgetCards.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/EditorHeader.h"
 #include "ui/Headings.h"

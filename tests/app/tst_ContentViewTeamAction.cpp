@@ -101,6 +101,24 @@ private slots:
         if (confirm)
             QCOMPARE(m_store->teamDisplayName(), u"Lab Two"_s);
     }
+
+    void aRefusalShownInTheSheetIsNotRepeatedInAnAlert()
+    {
+        openWindow(u"alice"_s);
+        emit m_view->sidebar()->applyToTeam();
+        QPointer<TeamAccountActionSheet> sheet = m_view->teamSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        sheet->field()->setText(u"NOPE-0000"_s);
+        QTest::mouseClick(sheet->footer()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet->isBusy());
+        QCOMPARE(sheet->error(), u"邀请码无效或已过期。"_s);
+        // Give the window the turns of the event loop in which it would open
+        // its alert: the footer already says it.
+        QTest::qWait(50);
+        QVERIFY(!m_view->errorAlert());
+        QVERIFY(sheet->isVisible());
+    }
 };
 
 QTEST_MAIN(TestContentViewTeamAction)

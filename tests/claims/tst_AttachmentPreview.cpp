@@ -14,7 +14,6 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
-#include "ui/CloudAPIEnvironment.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/PaletteLabel.h"
 #include "ui/UiTestSupport.h"
@@ -246,9 +245,9 @@ private slots:
         QVERIFY(backend.requests().isEmpty());
 
         UiTest::Stage window;
-        CloudAPIEnvironment::install(&window, signedIn.api);
         window.showActive();
-        auto *sheet = AttachmentPreview::present(attachmentOf(u"x.pdf"_s, QByteArray()), &window);
+        auto *sheet = AttachmentPreview::present(attachmentOf(u"x.pdf"_s, QByteArray()), &window,
+                                                 signedIn.api);
         QTRY_VERIFY(sheet->isLoaded());
         QCOMPARE(sheet->contentArea()->unavailable()->description(),
                  u"此附件没有可用的存储引用。"_s);

@@ -15,7 +15,6 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
-#include "ui/CloudAPIEnvironment.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"

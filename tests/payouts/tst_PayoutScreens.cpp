@@ -18,7 +18,7 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
-#include "ui/BudgetCards.h"
+#include "budgets/BudgetCards.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/TextLink.h"

@@ -238,7 +238,9 @@ private slots:
         press(sheet);
         QTRY_VERIFY(!sheet->isBusy());
         const QString refusal = u"邀请码无效或已过期。"_s;
-        QCOMPARE(m_store->persistenceError(), std::optional(refusal));
+        // The sheet shows the store's reason and takes it, so the window's
+        // alert does not repeat it.
+        QCOMPARE(m_store->persistenceError(), std::nullopt);
         QCOMPARE(sheet->error(), refusal);
         QCOMPARE(sheet->footer()->error(), refusal);
         QCOMPARE(sheet->field()->error(), std::optional<QString>());
