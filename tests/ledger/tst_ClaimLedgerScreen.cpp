@@ -11,6 +11,7 @@
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
 #include "ui/Appearance.h"
@@ -177,6 +178,8 @@ void TestClaimLedgerScreen::allClaimsFilterCountsAndSummary()
 
 void TestClaimLedgerScreen::clearFiltersKeepsTheSort()
 {
+    // The starting query ends "now": one instant for the view and the test.
+    TestSupport::PinnedClock clock;
     LedgerFixture f;
     AllClaimsView view(f.store.get(), std::nullopt, std::nullopt);
     view.sortMenu()->choose(4);
