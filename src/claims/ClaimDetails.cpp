@@ -3,10 +3,10 @@
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimComposer.h"
 #include "claims/ClaimDetailPanels.h"
-#include "claims/ClaimPayoutNotice.h"
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
 #include "model/Date.h"
+#include "payouts/PayoutFigures.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppAlert.h"
 #include "ui/ContentUnavailableView.h"
@@ -414,7 +414,8 @@ void ClaimDetails::decide(ClaimStatus decision)
     if (m_busy || !m_store)
         return;
     if (decision == ClaimStatus::approved) {
-        if (const std::optional<QString> notice = payoutApprovalNotice(*m_store, {m_claimID})) {
+        if (const std::optional<QString> notice =
+                PayoutFigures::payoutApprovalNotice(*m_store, {m_claimID})) {
             QPointer<ClaimDetails> self(this);
             AppAlert::present(this, {QStringLiteral("本单会计入发放"),
                                      *notice,

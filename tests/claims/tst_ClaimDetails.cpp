@@ -1,10 +1,10 @@
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
-#include "claims/ClaimPayoutNotice.h"
 #include "claims/ReasonDecisionSheet.h"
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "payouts/PayoutFigures.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
@@ -339,12 +339,12 @@ private slots:
         Claim open = claimOf(m_member, ClaimStatus::submitted);
         open.budgetID = QUuid::createUuid();
         WorkspaceRecordWriter(*m_store).setClaims({one, two, open});
-        QCOMPARE(payoutApprovalNotice(*m_store, {open.id}), std::nullopt);
-        QCOMPARE(payoutApprovalNotice(*m_store, {one.id}),
+        QCOMPARE(PayoutFigures::payoutApprovalNotice(*m_store, {open.id}), std::nullopt);
+        QCOMPARE(PayoutFigures::payoutApprovalNotice(*m_store, {one.id}),
                  std::optional(u"Software · March 已转入待发放。通过后，这张报销单的 "_s +
                                formatHKD(Decimal(120)) +
                                u" 会计入 Mei Chan 的应发金额，出现在“发放管理”中。"_s));
-        QCOMPARE(payoutApprovalNotice(*m_store, {one.id, two.id, open.id}),
+        QCOMPARE(PayoutFigures::payoutApprovalNotice(*m_store, {one.id, two.id, open.id}),
                  std::optional(
                      u"其中 2 张属于已转入待发放的批次（Software · March、Travel）。通过后共 "_s +
                      formatHKD(Decimal(240)) + u" 会计入成员的应发金额，出现在“发放管理”中。"_s));
