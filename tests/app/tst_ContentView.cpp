@@ -678,6 +678,7 @@ void TestContentView::screenshots_data()
 
 void TestContentView::screenshots()
 {
+    UI_TEST_SHOTS_ONLY();
     QFETCH(Appearance::Scheme, scheme);
     Appearance::setOverride(scheme);
     auto store = guestStore();

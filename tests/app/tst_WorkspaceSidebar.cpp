@@ -340,6 +340,7 @@ void TestWorkspaceSidebar::switcherStates()
 
 void TestWorkspaceSidebar::switcherShots()
 {
+    UI_TEST_SHOTS_ONLY();
     for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
         Appearance::setOverride(scheme);
         UiTest::Stage stage;

@@ -314,6 +314,7 @@ private slots:
     }
     void shots()
     {
+        UI_TEST_SHOTS_ONLY();
         QFETCH(int, scheme);
         Appearance::setOverride(Scheme(scheme));
         Fixture f;

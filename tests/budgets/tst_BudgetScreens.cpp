@@ -99,13 +99,20 @@ class TestBudgetScreens : public QObject {
     }
 
     // The confirmation sheet open over the window, if any.
+    // The sheet the last click opened, once it shows (a sheet opens after the
+    // click's own event has returned).
     DestructiveConfirmationSheet *openConfirmation()
     {
-        settle();
-        for (auto *sheet : m_window->findChildren<DestructiveConfirmationSheet *>())
-            if (sheet->isVisible())
-                return sheet;
-        return nullptr;
+        DestructiveConfirmationSheet *shown = nullptr;
+        const auto find = [this, &shown] {
+            settle();
+            for (auto *sheet : m_window->findChildren<DestructiveConfirmationSheet *>())
+                if (sheet->isVisible() && !sheet->isHidden())
+                    shown = sheet;
+            return shown != nullptr;
+        };
+        (void)QTest::qWaitFor(find, 5000);
+        return shown;
     }
 
     void shoot(QWidget *widget, const QString &name)
@@ -353,8 +360,7 @@ private slots:
 
         Clock::setNow(Date(800000100));
         WorkspaceRecordWriter(*m_store).setBudgets(m_store->budgets()); // redraw at the new time
-        settle();
-        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s));
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s));
         findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s)->click();
         QTRY_VERIFY(m_store->budgets()[0].archived && m_store->budgets()[1].archived);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s));

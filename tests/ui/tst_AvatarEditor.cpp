@@ -378,6 +378,7 @@ private slots:
     }
     void shots()
     {
+        UI_TEST_SHOTS_ONLY();
         QFETCH(int, scheme);
         Appearance::setOverride(Scheme(scheme));
         const QString suffix = Scheme(scheme) == Scheme::dark ? "dark" : "light";
