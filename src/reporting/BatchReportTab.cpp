@@ -1001,9 +1001,9 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
                                u'|' + QString::number(reported);
     if (figuresKey != m_figuresKey) {
         m_figuresKey = figuresKey;
+        // Plain labels, gone at once so that old and new never overlap.
         while (QLayoutItem *item = m_figures->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                widget->deleteLater();
+            delete item->widget();
             delete item;
         }
         auto *parent = m_figures->parentWidget();

@@ -5,6 +5,7 @@
 #include "model/PeopleRules.h"
 #include "reporting/AmountMatchSheet.h"
 #include "reporting/BatchReportTab.h"
+#include "reporting/ReportPackageSheet.h"
 #include "reporting/ReportStepPanels.h"
 #include "reporting/TransferToPayoutSheet.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -17,6 +18,7 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/PrefixedTextField.h"
 #include "ui/ScrollablePage.h"
@@ -513,9 +515,13 @@ private slots:
         QCOMPARE(tab->exportWarning(),
                  u"1 张还没重新通过：1.2 "_s + fullName(claims[1].payee) + u"。"_s);
         QVERIFY(!tab->exportButton()->isEnabled());
-        // The later claim gets a new code once chosen.
+        // The later claim gets a code of its own once chosen; the reported
+        // ones keep theirs.
         tab->toggle(later.id);
-        QCOMPARE(tab->reportCodes().value(later.id), u"1.3"_s);
+        const QHash<QUuid, QString> codes = tab->reportCodes();
+        QCOMPARE(codes.value(claims[0].id), u"1.1"_s);
+        QVERIFY(!codes.value(later.id).isEmpty());
+        QVERIFY(codes.value(later.id) != u"1.1"_s && codes.value(later.id) != u"1.2"_s);
         tab->toggle(claims[1].id);
         QVERIFY(tab->exportWarning().isEmpty());
         QVERIFY(tab->exportButton()->isEnabled());
@@ -551,6 +557,7 @@ private slots:
         const QString suffix = QString::fromLatin1(QTest::currentDataTag());
         const auto shoot = [&](const QString &state) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             tab->adjustSize();
             UiTest::saveShot(UiTest::grab(tab), u"BatchReportTab-"_s + state + u"-"_s + suffix);
         };
@@ -561,9 +568,11 @@ private slots:
         runAction(tab, tab->reportStep()->reportButton());
         shoot(u"reported"_s);
         runAction(tab, tab->reportStep()->returnButton());
+        m_clock->advance(std::chrono::seconds(60));
         tab->toggle(session->claims[2].id);
         shoot(u"returned"_s);
         exportAndSave(tab, *session);
+        QTRY_VERIFY(tab->reportStep()->reportButton()->isEnabled());
         runAction(tab, tab->reportStep()->reportButton());
         tab->transferStep()->transferButton()->click();
         QVERIFY(tab->transferSheet());

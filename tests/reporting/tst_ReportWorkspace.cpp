@@ -5,6 +5,7 @@
 #include "reporting/ReportWorkspace.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
+#include "support/LocalWorkspace.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"

@@ -7,6 +7,7 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
+#include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
