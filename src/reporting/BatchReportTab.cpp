@@ -299,6 +299,14 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
     refresh();
 }
 
+struct BatchReportTab::Scan {
+    std::optional<Budget> budget;
+    QList<Claim> approved;
+    QList<Claim> version;
+    int review = 0;
+    int changes = 0;
+};
+
 BatchReportTab::~BatchReportTab() = default;
 
 ReportPackageSheet *BatchReportTab::packageSheet() const
@@ -336,6 +344,8 @@ const BatchReportTabMetrics &BatchReportTab::metrics()
 
 std::optional<Budget> BatchReportTab::budget() const
 {
+    if (m_scan)
+        return m_scan->budget;
     if (!m_store)
         return std::nullopt;
     for (const Budget &budget : m_store->budgets())
@@ -360,6 +370,8 @@ bool BatchReportTab::isReported() const
 
 QList<Claim> BatchReportTab::approvedClaims() const
 {
+    if (m_scan)
+        return m_scan->approved;
     if (!m_store)
         return {};
     QList<Claim> claims = m_store->managedClaims(QSet<QUuid>{m_budgetID}, {ClaimStatus::approved});
@@ -380,6 +392,8 @@ QList<Claim> BatchReportTab::approvedClaims() const
 
 QList<Claim> BatchReportTab::versionClaims() const
 {
+    if (m_scan)
+        return m_scan->version;
     const auto batch = budget();
     if (!m_store || !batch || !batch->report || batch->report->versions.isEmpty())
         return {};
@@ -460,11 +474,15 @@ QList<Claim> BatchReportTab::unreportedApprovedClaims() const
 
 int BatchReportTab::reviewCount() const
 {
+    if (m_scan)
+        return m_scan->review;
     return m_store ? ReportSteps::reviewCount(*m_store, m_budgetID) : 0;
 }
 
 int BatchReportTab::changesCount() const
 {
+    if (m_scan)
+        return m_scan->changes;
     return m_store ? ReportSteps::changesCount(*m_store, m_budgetID) : 0;
 }
 
@@ -981,12 +999,22 @@ void BatchReportTab::refresh()
     if (!batch)
         return;
     m_refreshing = true;
+    auto scan = std::make_unique<Scan>();
+    scan->budget = batch;
+    scan->approved = approvedClaims();
+    scan->version = versionClaims();
+    scan->review = reviewCount();
+    scan->changes = changesCount();
+    m_scan = std::move(scan);
     reconcile();
     m_find->setBudget(*batch);
     refreshAmounts(*batch);
     refreshClaims(*batch);
-    m_reportStep->refresh(*batch, versionClaims(), m_reportError);
-    m_transferStep->refresh(*batch, int(approvedClaims().size()));
+    m_reportStep->refresh(*batch, m_scan->version, m_reportError, m_scan->review,
+                          m_scan->changes);
+    m_transferStep->refresh(*batch, int(m_scan->approved.size()), m_scan->review,
+                            m_scan->changes);
+    m_scan.reset();
     m_refreshing = false;
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AmountMatchSheet;
@@ -184,6 +185,10 @@ private:
 
     QPointer<WorkspaceStore> m_store;
     QUuid m_budgetID;
+    // While a refresh runs: the scans of the store's claims it reads many
+    // times, taken once.
+    struct Scan;
+    std::unique_ptr<Scan> m_scan;
     std::optional<QUuid> m_initialClaimID;
 
     QString m_capText;

@@ -64,6 +64,13 @@ QString pendingText(int review, int changes)
 
 std::optional<StepNotice> reportNotice(const WorkspaceStore &store, const Budget &budget)
 {
+    return reportNotice(store, budget, reviewCount(store, budget.id),
+                        changesCount(store, budget.id));
+}
+
+std::optional<StepNotice> reportNotice(const WorkspaceStore &store, const Budget &budget,
+                                       int review, int changes)
+{
     const bool returned = budget.report && budget.report->state == BatchReport::State::returned;
     if (budget.report && !returned)
         return std::nullopt;
@@ -72,8 +79,6 @@ std::optional<StepNotice> reportNotice(const WorkspaceStore &store, const Budget
                           u"预算还在收集中（"_s + deadlineText(budget) +
                               u"），截止或提前结束后才能上报。"_s,
                           false};
-    const int review = reviewCount(store, budget.id);
-    const int changes = changesCount(store, budget.id);
     if (review + changes >= 1)
         return StepNotice{true,
                           pendingText(review, changes) + u"，全部处理完才能"_s +
@@ -135,26 +140,35 @@ QString reportSummary(const WorkspaceStore &store, const Budget &budget,
 
 bool canTransfer(const WorkspaceStore &store, const Budget &budget, int approvedCount)
 {
+    return canTransfer(budget, approvedCount, reviewCount(store, budget.id),
+                       changesCount(store, budget.id));
+}
+
+bool canTransfer(const Budget &budget, int approvedCount, int review, int changes)
+{
     return budget.report && budget.report->state == BatchReport::State::reported &&
-           !isCollecting(budget) &&
-           reviewCount(store, budget.id) + changesCount(store, budget.id) == 0 &&
-           approvedCount > 0;
+           !isCollecting(budget) && review + changes == 0 && approvedCount > 0;
 }
 
 std::optional<StepNotice> transferNotice(const WorkspaceStore &store, const Budget &budget,
                                          int approvedCount)
 {
+    return transferNotice(budget, approvedCount, reviewCount(store, budget.id),
+                          changesCount(store, budget.id));
+}
+
+std::optional<StepNotice> transferNotice(const Budget &budget, int approvedCount, int review,
+                                         int changes)
+{
     if (budget.transferredToPayoutAt || !budget.report ||
         budget.report->state != BatchReport::State::reported ||
-        canTransfer(store, budget, approvedCount))
+        canTransfer(budget, approvedCount, review, changes))
         return std::nullopt;
     if (isCollecting(budget))
         return StepNotice{true,
                           u"预算还在收集中（"_s + deadlineText(budget) +
                               u"），截止或提前结束后才能转入待发放。"_s,
                           false};
-    const int review = reviewCount(store, budget.id);
-    const int changes = changesCount(store, budget.id);
     if (review + changes >= 1)
         return StepNotice{true, pendingText(review, changes) + u"，全部处理完才能转入待发放。"_s,
                           true};
@@ -455,14 +469,23 @@ ReportStep::ReportStep(WorkspaceStore *store, Actions actions, QWidget *parent)
 }
 
 void ReportStep::refresh(const Budget &budget, const QList<Claim> &versionClaims,
-                        const QString &error)
+                         const QString &error)
+{
+    if (!m_store)
+        return;
+    refresh(budget, versionClaims, error, ReportSteps::reviewCount(*m_store, budget.id),
+            ReportSteps::changesCount(*m_store, budget.id));
+}
+
+void ReportStep::refresh(const Budget &budget, const QList<Claim> &versionClaims,
+                         const QString &error, int review, int changes)
 {
     if (!m_store)
         return;
     const WorkspaceStore &store = *m_store;
     const std::optional<BatchReport::State> state =
         budget.report ? std::optional(budget.report->state) : std::nullopt;
-    m_notice = ReportSteps::reportNotice(store, budget);
+    m_notice = ReportSteps::reportNotice(store, budget, review, changes);
     const QString summary = ReportSteps::reportSummary(store, budget, versionClaims);
     const bool reported = state == BatchReport::State::reported;
     if (!state)
@@ -478,8 +501,6 @@ void ReportStep::refresh(const Budget &budget, const QList<Claim> &versionClaims
     m_return->setVisible(reported);
     m_return->setEnabled(!budget.transferredToPayoutAt);
 
-    const int review = ReportSteps::reviewCount(store, budget.id);
-    const int changes = ReportSteps::changesCount(store, budget.id);
     const bool transferredNote = reported && budget.transferredToPayoutAt.has_value();
     const QString key = (m_notice ? QString::number(m_notice->warning) + m_notice->text +
                                         QString::number(m_notice->pendingActions)
@@ -531,10 +552,17 @@ void TransferStep::refresh(const Budget &budget, int approvedCount)
 {
     if (!m_store)
         return;
-    const WorkspaceStore &store = *m_store;
+    refresh(budget, approvedCount, ReportSteps::reviewCount(*m_store, budget.id),
+            ReportSteps::changesCount(*m_store, budget.id));
+}
+
+void TransferStep::refresh(const Budget &budget, int approvedCount, int review, int changes)
+{
+    if (!m_store)
+        return;
     const bool transferred = budget.transferredToPayoutAt.has_value();
     const bool reported = budget.report && budget.report->state == BatchReport::State::reported;
-    const bool allowed = ReportSteps::canTransfer(store, budget, approvedCount);
+    const bool allowed = ReportSteps::canTransfer(budget, approvedCount, review, changes);
     if (transferred)
         setStatus(u"已转入"_s, StepTone::done,
                   formatDate(*budget.transferredToPayoutAt) + u" 转入待发放，上报金额 "_s +
@@ -551,9 +579,8 @@ void TransferStep::refresh(const Budget &budget, int approvedCount)
     m_undo->setEnabled(budget.payouts.isEmpty());
 
     const std::optional<StepNotice> notice =
-        transferred ? std::nullopt : ReportSteps::transferNotice(store, budget, approvedCount);
-    const int review = ReportSteps::reviewCount(store, budget.id);
-    const int changes = ReportSteps::changesCount(store, budget.id);
+        transferred ? std::nullopt
+                    : ReportSteps::transferNotice(budget, approvedCount, review, changes);
     const bool paidNote = transferred && !budget.payouts.isEmpty();
     const QString key =
         (notice ? QString::number(notice->warning) + notice->text : QString()) + u'|' +

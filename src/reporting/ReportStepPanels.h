@@ -73,6 +73,10 @@ namespace ReportSteps {
 // nothing does.
 [[nodiscard]] std::optional<StepNotice> reportNotice(const WorkspaceStore &store,
                                                      const Budget &budget);
+// The same with the batch's pending counts already taken.
+[[nodiscard]] std::optional<StepNotice> reportNotice(const WorkspaceStore &store,
+                                                     const Budget &budget, int review,
+                                                     int changes);
 // The line under the report step's title.
 [[nodiscard]] QString reportSummary(const WorkspaceStore &store, const Budget &budget,
                                     const QList<Claim> &versionClaims);
@@ -81,9 +85,12 @@ namespace ReportSteps {
 // Whether a reported batch may go into payout.
 [[nodiscard]] bool canTransfer(const WorkspaceStore &store, const Budget &budget,
                                int approvedCount);
+[[nodiscard]] bool canTransfer(const Budget &budget, int approvedCount, int review, int changes);
 // What blocks the transfer of a reported batch that may not go yet.
 [[nodiscard]] std::optional<StepNotice> transferNotice(const WorkspaceStore &store,
                                                        const Budget &budget, int approvedCount);
+[[nodiscard]] std::optional<StepNotice> transferNotice(const Budget &budget, int approvedCount,
+                                                       int review, int changes);
 
 // Opens the approval inbox on one queue of this batch: the inbox's scope
 // setting, then the queue request, then the page request.
@@ -171,6 +178,9 @@ public:
     ReportStep(WorkspaceStore *store, Actions actions, QWidget *parent = nullptr);
 
     void refresh(const Budget &budget, const QList<Claim> &versionClaims, const QString &error);
+    // With the batch's pending counts already taken.
+    void refresh(const Budget &budget, const QList<Claim> &versionClaims, const QString &error,
+                 int review, int changes);
 
     // "标记为已上报" / "重新上报".
     [[nodiscard]] AppButton *reportButton() const { return m_report; }
@@ -202,6 +212,7 @@ public:
     TransferStep(WorkspaceStore *store, Actions actions, QWidget *parent = nullptr);
 
     void refresh(const Budget &budget, int approvedCount);
+    void refresh(const Budget &budget, int approvedCount, int review, int changes);
 
     [[nodiscard]] AppButton *transferButton() const { return m_transfer; }
     [[nodiscard]] AppButton *undoButton() const { return m_undo; }
