@@ -190,14 +190,15 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
     toolbar->addWidget(m_find, 0, Qt::AlignVCenter);
     m_more = new TextLink(u"更多挑选方式…"_s, m_toolbar);
     toolbar->addWidget(m_more, 0, Qt::AlignVCenter);
-    m_autoPick = new AppButton(u"自动挑选"_s, AppButtonStyle{AppButtonKind::primary, false},
-                               m_toolbar);
+    m_autoPick =
+        new AppButton(u"自动挑选"_s, AppButtonStyle{AppButtonKind::primary, false}, m_toolbar);
     m_autoPick->setSymbol(u"wand.and.stars"_s);
     toolbar->addWidget(m_autoPick, 0, Qt::AlignVCenter);
     m_claimsPanel->addWidget(m_toolbar);
 
-    m_messageLine = new PaletteLabel(QString(), [] { return Palette::systemOrange(); },
-                                     uiFont(m.captionPixelSize), TextWrap::wrap, m_claimsPanel);
+    m_messageLine = new PaletteLabel(
+        QString(), [] { return Palette::systemOrange(); }, uiFont(m.captionPixelSize),
+        TextWrap::wrap, m_claimsPanel);
     m_claimsPanel->addWidget(m_messageLine);
 
     m_model = new ClaimListModel(store, rowOptions(), this);
@@ -212,13 +213,15 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
     exportRow->setContentsMargins(0, 0, 0, 0);
     SymbolLabelParts warning;
     warning.symbol = u"exclamationmark.circle"_s;
-    warning.color = [] { return Palette::systemOrange(); };
+    warning.color = [] {
+        return Palette::systemOrange();
+    };
     warning.font = uiFont(m.calloutPixelSize);
     m_warning = new SymbolLabel(warning, m_exportRow);
     exportRow->addWidget(m_warning, 1, Qt::AlignTop);
     exportRow->addStretch(0);
-    m_export = new AppButton(u"导出报销包"_s, AppButtonStyle{AppButtonKind::primary, false},
-                             m_exportRow);
+    m_export =
+        new AppButton(u"导出报销包"_s, AppButtonStyle{AppButtonKind::primary, false}, m_exportRow);
     m_export->setSymbol(u"shippingbox"_s);
     exportRow->addWidget(m_export, 0, Qt::AlignTop);
     m_redownload = new AppButton(u"重新下载报销包"_s, m_exportRow);
@@ -231,16 +234,14 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
     unreported->setContentsMargins(0, m.unreportedSpacing, 0, 0);
     auto *header = new QHBoxLayout;
     header->setSpacing(m.unreportedHeaderSpacing);
-    m_unreportedTitle =
-        new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
-                         uiFont(m.unreportedTitlePixelSize, QFont::DemiBold), TextWrap::singleLine,
-                         m_unreported);
+    m_unreportedTitle = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
+                                         uiFont(m.unreportedTitlePixelSize, QFont::DemiBold),
+                                         TextWrap::singleLine, m_unreported);
     header->addWidget(m_unreportedTitle, 0, Qt::AlignVCenter);
-    header->addWidget(new PaletteLabel(u"整批转入待发放时也会计入发放"_s,
-                                       roleColor(PaletteRole::secondaryText),
-                                       uiFont(m.captionPixelSize), TextWrap::singleLine,
-                                       m_unreported),
-                      1, Qt::AlignVCenter);
+    header->addWidget(
+        new PaletteLabel(u"整批转入待发放时也会计入发放"_s, roleColor(PaletteRole::secondaryText),
+                         uiFont(m.captionPixelSize), TextWrap::singleLine, m_unreported),
+        1, Qt::AlignVCenter);
     unreported->addLayout(header);
     m_unreportedModel = new ClaimListModel(store, rowOptions(), this);
     auto *unreportedList = new FittedClaimList(m_unreported);
@@ -257,13 +258,17 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
     };
     m_reportStep = new ReportStep(store,
                                   ReportStep::Actions{showChanges, [this] { markReported(); },
-                                                      [this] { returnReport(); }},
+                                                      [this] {
+                                                          returnReport();
+                                                      }},
                                   this);
     column->addWidget(m_reportStep);
-    m_transferStep = new TransferStep(
-        store,
-        TransferStep::Actions{showChanges, [this] { openTransfer(); }, [this] { openUndo(); }},
-        this);
+    m_transferStep = new TransferStep(store,
+                                      TransferStep::Actions{showChanges, [this] { openTransfer(); },
+                                                            [this] {
+                                                                openUndo();
+                                                            }},
+                                      this);
     column->addWidget(m_transferStep);
     column->addStretch(1);
 
@@ -360,7 +365,7 @@ ReportState BatchReportTab::reportState() const
     if (!batch || !batch->report)
         return ReportState::preparing;
     return batch->report->state == BatchReport::State::reported ? ReportState::reported
-                                                                 : ReportState::returned;
+                                                                : ReportState::returned;
 }
 
 bool BatchReportTab::isReported() const
@@ -716,8 +721,7 @@ QCoro::Task<> BatchReportTab::runAutoPick(QList<Claim> candidates, std::int64_t 
     setBusy(true);
     refresh();
     QFuture<std::optional<ExportMatchResult>> search = QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [candidates, cents]() -> std::optional<ExportMatchResult> {
+        QThreadPool::globalInstance(), [candidates, cents]() -> std::optional<ExportMatchResult> {
             auto outcome = findAmountCombinations(candidates, cents, 0, AmountMatchRule::atMost);
             if (!outcome)
                 return std::nullopt;
@@ -786,8 +790,8 @@ void BatchReportTab::exportPackages()
     if (batch->report && batch->report->state == BatchReport::State::returned &&
         !batch->report->versions.isEmpty()) {
         const QList<Claim> chosen = selectedClaims();
-        const QList<ReportEntry> entries = ReportPackage::entriesKeepingCodes(
-            chosen, batch->report->versions.constLast().entries);
+        const QList<ReportEntry> entries =
+            ReportPackage::entriesKeepingCodes(chosen, batch->report->versions.constLast().entries);
         auto kept = ReportPackage::plansKeepingCodes(chosen, entries, names);
         if (!kept) {
             m_message = kept.error().message;
@@ -857,8 +861,8 @@ QCoro::Task<> BatchReportTab::perform(std::function<QCoro::Task<bool>()> action)
     if (!self)
         co_return;
     if (!ok)
-        m_reportError = store && store->persistenceError() ? *store->persistenceError()
-                                                           : failedText;
+        m_reportError =
+            store && store->persistenceError() ? *store->persistenceError() : failedText;
     setBusy(false);
     refresh();
     emit actionFinished(ok);
@@ -923,8 +927,8 @@ void BatchReportTab::openUndo()
     arguments.confirmationPrompt = u"请输入以下名称确认："_s;
     arguments.confirmationPlaceholder = u"完整输入名称"_s;
     arguments.buttonTitle = u"撤销转入待发放"_s;
-    arguments.confirm = [self = QPointer<BatchReportTab>(this)](
-                            QString) -> QCoro::Task<std::optional<QString>> {
+    arguments.confirm =
+        [self = QPointer<BatchReportTab>(this)](QString) -> QCoro::Task<std::optional<QString>> {
         if (!self)
             co_return BatchReportTab::undoFailedText;
         co_return co_await self->undoTransfer();
@@ -957,12 +961,12 @@ void BatchReportTab::openAdvanced()
         if (claim.status == ClaimStatus::approved)
             candidates.append(claim);
     const auto cap = reportCap();
-    m_amountSheet = AmountMatchSheet::present(
-        this, std::move(candidates), cap ? cap->toString() : QString(),
-        [self = QPointer<BatchReportTab>(this)](const QSet<QUuid> &ids) {
-            if (self)
-                self->choose(ids);
-        });
+    m_amountSheet =
+        AmountMatchSheet::present(this, std::move(candidates), cap ? cap->toString() : QString(),
+                                  [self = QPointer<BatchReportTab>(this)](const QSet<QUuid> &ids) {
+                                      if (self)
+                                          self->choose(ids);
+                                  });
 }
 
 void BatchReportTab::openApprovals(ApprovalQueue queue)
@@ -1010,10 +1014,8 @@ void BatchReportTab::refresh()
     m_find->setBudget(*batch);
     refreshAmounts(*batch);
     refreshClaims(*batch);
-    m_reportStep->refresh(*batch, m_scan->version, m_reportError, m_scan->review,
-                          m_scan->changes);
-    m_transferStep->refresh(*batch, int(m_scan->approved.size()), m_scan->review,
-                            m_scan->changes);
+    m_reportStep->refresh(*batch, m_scan->version, m_reportError, m_scan->review, m_scan->changes);
+    m_transferStep->refresh(*batch, int(m_scan->approved.size()), m_scan->review, m_scan->changes);
     m_scan.reset();
     m_refreshing = false;
 }
@@ -1024,9 +1026,8 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
     const auto cap = reportCap();
     const Decimal approvedTotal = hkdTotal(approvedClaims());
     const Decimal selectedTotal = hkdTotal(selectedClaims());
-    const QString figuresKey = (cap ? cap->toString() : u"-"_s) + u'|' +
-                               approvedTotal.toString() + u'|' + selectedTotal.toString() +
-                               u'|' + QString::number(reported);
+    const QString figuresKey = (cap ? cap->toString() : u"-"_s) + u'|' + approvedTotal.toString() +
+                               u'|' + selectedTotal.toString() + u'|' + QString::number(reported);
     if (figuresKey != m_figuresKey) {
         m_figuresKey = figuresKey;
         // Plain labels, gone at once so that old and new never overlap.
@@ -1039,8 +1040,8 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
         m_figures->addWidget(new BudgetAmount(u"上报上限"_s, cap, u"不限"_s, parent));
         m_figures->addWidget(
             new BudgetAmount(u"已通过合计"_s, approvedTotal, u"未设总额"_s, parent));
-        m_figures->addWidget(new BudgetAmount(reported ? u"本批上报"_s : u"已选中"_s,
-                                              selectedTotal, u"未设总额"_s, parent));
+        m_figures->addWidget(new BudgetAmount(reported ? u"本批上报"_s : u"已选中"_s, selectedTotal,
+                                              u"未设总额"_s, parent));
         m_figures->addStretch(1);
     }
 

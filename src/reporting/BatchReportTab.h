@@ -1,11 +1,11 @@
 #pragma once
 
 #include "claims/ClaimListModel.h"
+#include "model/BatchReport.h"
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
 #include "model/Claim.h"
 #include "model/Decimal.h"
-#include "model/BatchReport.h"
 #include "store/ApprovalQueue.h"
 
 #include <QHash>

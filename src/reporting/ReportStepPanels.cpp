@@ -280,7 +280,9 @@ private:
 ColorSource noticeColor(bool warning)
 {
     if (warning)
-        return [] { return Palette::systemOrange(); };
+        return [] {
+            return Palette::systemOrange();
+        };
     return roleColor(PaletteRole::secondaryText);
 }
 
@@ -361,9 +363,9 @@ StepPanel::StepPanel(int step, const QString &title, QWidget *parent)
     texts->setSpacing(m.titleLineSpacing);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(m.titleSpacing);
-    m_title = new PaletteLabel(title, roleColor(PaletteRole::primaryText),
-                               uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::singleLine,
-                               this);
+    m_title =
+        new PaletteLabel(title, roleColor(PaletteRole::primaryText),
+                         uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::singleLine, this);
     titleRow->addWidget(m_title, 0, Qt::AlignVCenter);
     m_pill = new StepPill(this);
     titleRow->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -452,7 +454,8 @@ ReportStep::ReportStep(WorkspaceStore *store, Actions actions, QWidget *parent)
     , m_store(store)
     , m_actions(std::move(actions))
 {
-    m_report = new AppButton(u"标记为已上报"_s, AppButtonStyle{AppButtonKind::primary, false}, this);
+    m_report =
+        new AppButton(u"标记为已上报"_s, AppButtonStyle{AppButtonKind::primary, false}, this);
     m_report->setSymbol(u"checkmark.seal"_s);
     m_return = new AppButton(u"上级要求修改"_s, this);
     m_return->setSymbol(u"arrow.uturn.backward"_s);
@@ -518,7 +521,8 @@ void ReportStep::refresh(const Budget &budget, const QList<Claim> &versionClaims
         content.append(new PanelNotice(m_notice->warning, m_notice->text, action, this));
     }
     if (transferredNote)
-        content.append(plainText(u"本批已转入待发放。上级要求修改时，请先撤销转入待发放。"_s, this));
+        content.append(
+            plainText(u"本批已转入待发放。上级要求修改时，请先撤销转入待发放。"_s, this));
     if (!error.isEmpty())
         content.append(plainText(error, this));
     setContent(content);
@@ -582,10 +586,9 @@ void TransferStep::refresh(const Budget &budget, int approvedCount, int review, 
         transferred ? std::nullopt
                     : ReportSteps::transferNotice(budget, approvedCount, review, changes);
     const bool paidNote = transferred && !budget.payouts.isEmpty();
-    const QString key =
-        (notice ? QString::number(notice->warning) + notice->text : QString()) + u'|' +
-        QString::number(review) + u'|' + QString::number(changes) + u'|' +
-        QString::number(paidNote);
+    const QString key = (notice ? QString::number(notice->warning) + notice->text : QString()) +
+                        u'|' + QString::number(review) + u'|' + QString::number(changes) + u'|' +
+                        QString::number(paidNote);
     if (key == m_contentKey)
         return;
     m_contentKey = key;

@@ -75,8 +75,7 @@ namespace ReportSteps {
                                                      const Budget &budget);
 // The same with the batch's pending counts already taken.
 [[nodiscard]] std::optional<StepNotice> reportNotice(const WorkspaceStore &store,
-                                                     const Budget &budget, int review,
-                                                     int changes);
+                                                     const Budget &budget, int review, int changes);
 // The line under the report step's title.
 [[nodiscard]] QString reportSummary(const WorkspaceStore &store, const Budget &budget,
                                     const QList<Claim> &versionClaims);

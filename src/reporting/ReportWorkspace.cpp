@@ -155,7 +155,9 @@ void ReportWorkspace::refreshRoot()
         return;
     }
     BatchBrowserArguments arguments;
-    arguments.includes = [](const Budget &) { return true; };
+    arguments.includes = [](const Budget &) {
+        return true;
+    };
     const QPointer<WorkspaceStore> guarded(&store);
     arguments.summary = [guarded](const BudgetGroup &group, const QList<Budget> &,
                                   QWidget *parent) -> QWidget * {

@@ -28,7 +28,9 @@ SymbolLabel *orangeLine(const QString &symbol, const QString &text, QWidget *par
     SymbolLabelParts parts;
     parts.symbol = symbol;
     parts.text = text;
-    parts.color = [] { return Palette::systemOrange(); };
+    parts.color = [] {
+        return Palette::systemOrange();
+    };
     parts.font = uiFont(TransferToPayoutSheet::metrics().calloutPixelSize);
     return new SymbolLabel(parts, parent);
 }
@@ -59,8 +61,8 @@ TransferToPayoutSheet::TransferToPayoutSheet(WorkspaceStore *store,
     auto *form = new QVBoxLayout;
     form->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     form->setSpacing(m.spacing);
-    m_field = new ProfileField(u"本批上报金额（港币）"_s, m_arguments.amount, true, std::nullopt,
-                               this);
+    m_field =
+        new ProfileField(u"本批上报金额（港币）"_s, m_arguments.amount, true, std::nullopt, this);
     form->addWidget(m_field);
     form->addWidget(new PaletteLabel(
         u"填写实际向上级上报的金额，默认是上报单据的合计。之后批次的上报上限会扣除这笔金额。"_s,
@@ -69,17 +71,18 @@ TransferToPayoutSheet::TransferToPayoutSheet(WorkspaceStore *store,
         u"转入后，本批全部已通过的报销单都会计入成员的应发金额；成员不能再删除这些单据。在开始发放之前可以撤销。"_s,
         roleColor(PaletteRole::primaryText), uiFont(m.calloutPixelSize), TextWrap::wrap, this));
     if (m_arguments.payoutTotal < m_arguments.approvedTotal)
-        form->addWidget(orangeLine(u"exclamationmark.triangle"_s,
-                                   u"其中超出个人额度的 "_s +
-                                       formatHKD(m_arguments.approvedTotal -
-                                                 m_arguments.payoutTotal) +
-                                       u" 不转入待发放，无需发给成员。"_s,
-                                   this));
+        form->addWidget(
+            orangeLine(u"exclamationmark.triangle"_s,
+                       u"其中超出个人额度的 "_s +
+                           formatHKD(m_arguments.approvedTotal - m_arguments.payoutTotal) +
+                           u" 不转入待发放，无需发给成员。"_s,
+                       this));
     if (m_arguments.awaitingChanges >= 1)
-        form->addWidget(orangeLine(u"exclamationmark.circle"_s,
-                                   u"还有 "_s + QString::number(m_arguments.awaitingChanges) +
-                                       u" 张报销单待补件。成员补件、你审核通过后，这些款项也会计入本批发放。"_s,
-                                   this));
+        form->addWidget(
+            orangeLine(u"exclamationmark.circle"_s,
+                       u"还有 "_s + QString::number(m_arguments.awaitingChanges) +
+                           u" 张报销单待补件。成员补件、你审核通过后，这些款项也会计入本批发放。"_s,
+                       this));
     column->addLayout(form);
 
     EditorFooterArguments footer;
@@ -302,7 +305,8 @@ void FindClaimField::mousePressEvent(QMouseEvent *event)
 
 bool FindClaimField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }

@@ -53,8 +53,7 @@ public:
 
     [[nodiscard]] static const TransferToPayoutSheetMetrics &metrics();
 
-    static inline const QString amountError =
-        QStringLiteral("请输入有效金额，最多两位小数。");
+    static inline const QString amountError = QStringLiteral("请输入有效金额，最多两位小数。");
     static inline const QString failedText = QStringLiteral("操作失败，请重试。");
 
     // The typed amount without its grouping commas; none when it does not

@@ -134,8 +134,8 @@ std::unique_ptr<Session> openSession(Kind kind, int claimCount = 3,
     if (kind == Kind::cloud) {
         session->backend->setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
         session->backend->setCollection(u"claims"_s, Fixtures::jsonArray(claims));
-        session->signedIn = TestSupport::openSignedInWorkspace(
-            *session->backend, u"alice"_s, TestSupport::SignInRequests::clear);
+        session->signedIn = TestSupport::openSignedInWorkspace(*session->backend, u"alice"_s,
+                                                               TestSupport::SignInRequests::clear);
     } else {
         session->file = std::make_unique<TestSupport::LocalWorkspaceFile>();
         session->guest = session->file->openGuestStore();
@@ -208,13 +208,14 @@ class TestBatchReportTab : public QObject {
         sheet->download(plan);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QVERIFY2(sheet->error().isEmpty(), qPrintable(sheet->error()));
-        sheet->saveTo(m_folder.filePath(u"export-%1.zip"_s.arg(QUuid::createUuid().toString(
-            QUuid::WithoutBraces))));
+        sheet->saveTo(m_folder.filePath(
+            u"export-%1.zip"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces))));
         if (sheet->saveDialog())
             sheet->saveDialog()->reject();
         QTRY_VERIFY(budgetIn(*session.store(), session.budget.id)->lastExport != before);
-        QTRY_VERIFY(session.held() && session.held()->lastExport ==
-                                          budgetIn(*session.store(), session.budget.id)->lastExport);
+        QTRY_VERIFY(session.held() &&
+                    session.held()->lastExport ==
+                        budgetIn(*session.store(), session.budget.id)->lastExport);
         sheet->doneButton()->click();
         QTRY_VERIFY(!tab->packageSheet());
     }
@@ -364,6 +365,42 @@ private slots:
         QCOMPARE(tab->transferStep()->label(), u"可转入"_s);
     }
 
+    // Only the first saved package of an export records it: closing the
+    // sheet unsaved records nothing, and downloading the reported packages
+    // again never does.
+    void onlyASavedExportIsRecorded()
+    {
+        auto session = openSession(Kind::guest);
+        BatchReportTab *tab = openTab(session->store(), session->budget.id);
+        QTRY_VERIFY(tab->isInitialized());
+        tab->exportButton()->click();
+        QVERIFY(tab->packageSheet());
+        QCOMPARE(tab->packageSheet()->windowTitle().isEmpty(), false);
+        tab->packageSheet()->reject();
+        QTRY_VERIFY(!tab->packageSheet());
+        QVERIFY(!budgetIn(*session->store(), session->budget.id)->lastExport);
+
+        exportAndSave(tab, *session);
+        QTRY_VERIFY(tab->reportStep()->reportButton()->isEnabled());
+        runAction(tab, tab->reportStep()->reportButton());
+        const auto recorded = session->held()->lastExport;
+        m_clock->advance(std::chrono::seconds(60));
+        tab->redownloadButton()->click();
+        ReportPackageSheet *sheet = tab->packageSheet();
+        QVERIFY(sheet);
+        QCOMPARE(ReportPackage::entries(sheet->plans()), recorded->entries);
+        QSignalSpy finished(sheet, &ReportPackageSheet::downloadFinished);
+        sheet->download(sheet->plans().first().name);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        sheet->saveTo(m_folder.filePath(u"again.zip"_s));
+        if (sheet->saveDialog())
+            sheet->saveDialog()->reject();
+        QVERIFY(!sheet->isRecorded());
+        QTest::qWait(50);
+        QCOMPARE(budgetIn(*session->store(), session->budget.id)->lastExport, recorded);
+        QCOMPARE(session->held()->lastExport, recorded);
+    }
+
     // A payment arrives (by a refresh) while the undo confirmation is open:
     // confirming refuses with a message and the batch stays in payout.
     void undoRefusedOnceAPayoutArrived_data() { session_data(); }
@@ -373,8 +410,8 @@ private slots:
         auto session = openSession(kind);
         QVERIFY(session->store());
         BatchReport report;
-        report.versions = {ReportVersion{1, Clock::now(), session->store()->profile().accountID,
-                                         {}}};
+        report.versions = {
+            ReportVersion{1, Clock::now(), session->store()->profile().accountID, {}}};
         Budget transferred = session->budget;
         transferred.report = report;
         transferred.transferredToPayoutAt = Clock::now();
@@ -415,9 +452,10 @@ private slots:
     {
         auto session = openSession(Kind::guest, 3, Decimal(450));
         BatchReportTab *tab = openTab(session->store(), session->budget.id);
-        QSignalSpy picked(tab, &BatchReportTab::autoPickFinished);
-        QTRY_COMPARE_WITH_TIMEOUT(picked.size(), 1, 10000);
-        QVERIFY(!tab->isBusy());
+        // The pick may be done before the tab has even returned from show().
+        QTRY_VERIFY_WITH_TIMEOUT(tab->isInitialized() && !tab->isBusy() &&
+                                     !tab->selected().isEmpty(),
+                                 10000);
         const Decimal total = BatchReportTab::hkdTotal(tab->selectedClaims());
         QVERIFY(total <= Decimal(450));
         QCOMPARE(total, Decimal(400));
@@ -426,7 +464,8 @@ private slots:
 
         // A typed cap: grouping commas are fine, three decimals are not.
         tab->capField()->lineEdit()->setText(u"1,234.5"_s);
-        QCOMPARE(tab->reportCap(), std::optional(Decimal::fromString(QByteArray("1234.5")).value()));
+        QCOMPARE(tab->reportCap(),
+                 std::optional(Decimal::fromString(QByteArray("1234.5")).value()));
         QCOMPARE(tab->capExplanation(), u"已使用自定义上限。"_s);
         QVERIFY(tab->resetCapLink()->isVisible());
         tab->capField()->lineEdit()->setText(u"12.345"_s);
@@ -459,8 +498,9 @@ private slots:
         writer.setGroups({group});
         BatchReportTab *tab = openTab(session->store(), session->budget.id);
         QCOMPARE(tab->defaultReportCap(), std::optional(Decimal(5000)));
-        QCOMPARE(tab->capExplanation(),
-                 u"默认上限 = 预算组“Travel”总额 HK$20,000.00 − 组内其他批次已上报 HK$15,000.00。"_s);
+        QCOMPARE(
+            tab->capExplanation(),
+            u"默认上限 = 预算组“Travel”总额 HK$20,000.00 − 组内其他批次已上报 HK$15,000.00。"_s);
     }
 
     // Claims awaiting review or changes lock choosing and exporting.
@@ -473,7 +513,8 @@ private slots:
             Fixtures::claim(claims[0].payee, session->budget.id, ClaimStatus::changesRequested));
         WorkspaceRecordWriter(*session->guest).setClaims(claims);
         BatchReportTab *tab = openTab(session->store(), session->budget.id);
-        QCOMPARE(tab->pendingNotice(), u"还有 1 张待审核、1 张待补件，全部处理完才能挑选和导出。"_s);
+        QCOMPARE(tab->pendingNotice(),
+                 u"还有 1 张待审核、1 张待补件，全部处理完才能挑选和导出。"_s);
         QVERIFY(!tab->toggleAllLink()->isEnabled());
         QVERIFY(!tab->moreLink()->isEnabled());
         QVERIFY(!tab->autoPickButton()->isEnabled());
@@ -496,7 +537,8 @@ private slots:
         BatchReport report;
         report.state = BatchReport::State::returned;
         report.returnedAt = Clock::now();
-        report.versions = {ReportVersion{1, Clock::now().addingSeconds(-hour),
+        report.versions = {ReportVersion{1,
+                                         Clock::now().addingSeconds(-hour),
                                          session->store()->profile().accountID,
                                          {ReportEntry{claims[0].id, u"1.1"_s, u"Receipt"_s},
                                           ReportEntry{claims[1].id, u"1.2"_s, u"Receipt"_s}}}};

@@ -6,8 +6,8 @@
 #include "support/LocalWorkspace.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
-#include "ui/AppButton.h"
 #include "ui/Animation.h"
+#include "ui/AppButton.h"
 
 #include <QSettings>
 #include <QTest>
@@ -55,8 +55,8 @@ class TestReportStepPanels : public QObject {
         Budget budget = Fixtures::budget(u"Travel"_s);
         budget.deadline = Clock::now().addingSeconds(-hour);
         budget.administratorIDs = {m_admin.accountID};
-        Claim claim = Fixtures::claim(Fixtures::person(u"mary"_s), budget.id,
-                                      ClaimStatus::approved);
+        Claim claim =
+            Fixtures::claim(Fixtures::person(u"mary"_s), budget.id, ClaimStatus::approved);
         return {budget, {claim}};
     }
 
@@ -135,18 +135,16 @@ private slots:
         QTest::newRow("review and changes pending")
             << Setup::pending << true << true
             << u"还有 1 张待审核、1 张待补件，全部处理完才能上报。"_s << true;
-        QTest::newRow("two sent back")
-            << Setup::onlyChanges << true << true << u"还有 2 张待补件，全部处理完才能上报。"_s
-            << true;
+        QTest::newRow("two sent back") << Setup::onlyChanges << true << true
+                                       << u"还有 2 张待补件，全部处理完才能上报。"_s << true;
         QTest::newRow("nothing exported")
             << Setup::noExport << true << false << u"请先导出报销包。"_s << false;
         QTest::newRow("returned, nothing exported")
             << Setup::returnedNoExport << true << false << u"修改后请先导出报销包。"_s << false;
         QTest::newRow("returned, exported before the return")
-            << Setup::returnedExportBefore << true << false << u"修改后请先导出报销包。"_s
-            << false;
-        QTest::newRow("returned without a return time") << Setup::returnedNoReturnTime << false
-                                                        << false << QString() << false;
+            << Setup::returnedExportBefore << true << false << u"修改后请先导出报销包。"_s << false;
+        QTest::newRow("returned without a return time")
+            << Setup::returnedNoReturnTime << false << false << QString() << false;
         QTest::newRow("empty export") << Setup::emptyExport << false << false << QString() << false;
         QTest::newRow("exported claim rejected")
             << Setup::exportedRejected << true << false
@@ -155,8 +153,8 @@ private slots:
             << Setup::exportedDeleted << true << false
             << u"导出的单据中有尚未通过的，请重新导出。"_s << false;
         QTest::newRow("exported claim sent back: pending first")
-            << Setup::exportedSentBack << true << true
-            << u"还有 1 张待补件，全部处理完才能上报。"_s << true;
+            << Setup::exportedSentBack << true << true << u"还有 1 张待补件，全部处理完才能上报。"_s
+            << true;
         QTest::newRow("ready") << Setup::ready << false << false << QString() << false;
         QTest::newRow("reported") << Setup::reported << false << false << QString() << false;
     }
@@ -180,8 +178,8 @@ private slots:
         switch (setup) {
         case Setup::collecting:
             budget.deadline = now.addingSeconds(hour);
-            text = u"预算还在收集中（"_s + deadlineText(budget) +
-                   u"），截止或提前结束后才能上报。"_s;
+            text =
+                u"预算还在收集中（"_s + deadlineText(budget) + u"），截止或提前结束后才能上报。"_s;
             break;
         case Setup::endsNow:
             budget.deadline = now;
@@ -273,8 +271,8 @@ private slots:
                  formatDateTime(Clock::now()) + u" 由 管理员 上报，1 张，合计 "_s +
                      formatHKD(claims[0].hkdAmount()));
         budget.report->versions[0].reportedBy = m_admin.accountID;
-        QVERIFY(ReportSteps::reportSummary(*m_store, budget, claims)
-                    .contains(u" 由 Test User 上报"_s));
+        QVERIFY(
+            ReportSteps::reportSummary(*m_store, budget, claims).contains(u" 由 Test User 上报"_s));
 
         budget.report->state = BatchReport::State::returned;
         QCOMPARE(ReportSteps::reportSummary(*m_store, budget, claims),

@@ -122,8 +122,8 @@ private slots:
         fill(false);
         ReportWorkspace *page = openPage();
         QVERIFY(!page->browser());
-        QVERIFY(shownTexts(page).contains(
-            u"成为预算管理员后，可以在这里把审核通过的报销单上报。"_s));
+        QVERIFY(
+            shownTexts(page).contains(u"成为预算管理员后，可以在这里把审核通过的报销单上报。"_s));
         delete page;
 
         m_store->navigation().setReturnRequest(
@@ -140,10 +140,11 @@ private slots:
         QTest::addColumn<bool>("inSheet");
         QTest::addColumn<bool>("opensBatch");
         QTest::addColumn<bool>("opensClaim");
-        QTest::newRow("batch and claim sheet") << int(WorkspacePage::reports) << true << true << true;
+        QTest::newRow("batch and claim sheet")
+            << int(WorkspacePage::reports) << true << true << true;
         QTest::newRow("batch only") << int(WorkspacePage::reports) << false << true << false;
-        QTest::newRow("another page's request") << int(WorkspacePage::disbursements) << true << false
-                                                << false;
+        QTest::newRow("another page's request")
+            << int(WorkspacePage::disbursements) << true << false << false;
     }
     void returnRequests()
     {
