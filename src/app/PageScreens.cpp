@@ -6,6 +6,7 @@
 #include "ledger/ClaimLedgerScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
+#include "reporting/ReportWorkspace.h"
 #include "store/WorkspaceStore.h"
 
 #include <QPointer>
@@ -43,7 +44,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case budgets:
         return new BudgetsScreen(store);
     case reports:
-        return nullptr;
+        return new ReportWorkspace(*store);
     case disbursements:
         return new DisbursementWorkspace(*store);
     case payouts:

@@ -1,0 +1,219 @@
+#include "budgets/BatchBrowser.h"
+#include "budgets/BudgetCards.h"
+#include "claims/ClaimDetails.h"
+#include "reporting/BatchReportTab.h"
+#include "reporting/ReportWorkspace.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/LocalWorkspace.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/Appearance.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/PaletteLabel.h"
+#include "ui/ScrollablePage.h"
+#include "ui/UiTestSupport.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (PaletteLabel *label : root->findChildren<PaletteLabel *>())
+        if (label->isVisibleTo(root))
+            texts.append(label->text());
+    return texts;
+}
+
+int doneTagCount(QWidget *root)
+{
+    int count = 0;
+    for (CardTag *tag : root->findChildren<CardTag *>())
+        if (tag->text() == u"已完成"_s && tag->isVisibleTo(root))
+            ++count;
+    return count;
+}
+
+bool showsUnavailable(QWidget *root, const QString &title)
+{
+    for (auto *view : root->findChildren<ContentUnavailableView *>())
+        if (view->title() == title && view->isVisibleTo(root))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestReportWorkspace : public QObject {
+    Q_OBJECT
+
+    UiTest::Stage *m_stage = nullptr;
+    std::unique_ptr<WorkspaceStore> m_store;
+    PayeeProfile m_admin;
+    Budget m_first;
+    Budget m_second;
+    Claim m_claim;
+
+    ReportWorkspace *openPage()
+    {
+        auto *page = new ReportWorkspace(*m_store, m_stage);
+        page->resize(m_stage->size());
+        page->show();
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    // Two batches of one group, both administered by the user.
+    void fill(bool administers = true)
+    {
+        m_first = Fixtures::budget(u"Trip · A"_s);
+        m_second = Fixtures::budget(u"Trip · B"_s);
+        if (administers) {
+            m_first.administratorIDs = {m_admin.accountID};
+            m_second.administratorIDs = {m_admin.accountID};
+        }
+        m_claim = Fixtures::claim(m_admin, m_first.id, ClaimStatus::approved);
+        BudgetGroup group;
+        group.name = u"Trip"_s;
+        group.total = Decimal(1000);
+        group.budgetIDs = {m_first.id, m_second.id};
+        WorkspaceRecordWriter writer(*m_store);
+        writer.setBudgets({m_first, m_second});
+        writer.setGroups({group});
+        writer.setClaims({m_claim});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useOwnSettings(u"tst_ReportWorkspace"_s);
+        Animations::setReducedMotion(true);
+    }
+
+    void init()
+    {
+        m_stage = new UiTest::Stage;
+        m_stage->resize(1000, 900);
+        m_stage->showActive();
+        m_store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+        m_admin = Fixtures::person(u"admin"_s);
+        WorkspaceRecordWriter writer(*m_store);
+        writer.setProfile(m_admin);
+        writer.setIsGuest(true);
+    }
+
+    void cleanup()
+    {
+        delete m_stage;
+        m_stage = nullptr;
+        m_store.reset();
+        Appearance::setOverride(std::nullopt);
+    }
+
+    // Someone who administers nothing sees the empty state; a return
+    // request to a batch then leads to the lock page.
+    void nothingManaged()
+    {
+        fill(false);
+        ReportWorkspace *page = openPage();
+        QVERIFY(!page->browser());
+        QVERIFY(
+            shownTexts(page).contains(u"成为预算管理员后，可以在这里把审核通过的报销单上报。"_s));
+        delete page;
+
+        m_store->navigation().setReturnRequest(
+            LedgerOrigin{WorkspacePage::reports, m_first.id, m_claim.id, true, {}, {}});
+        page = openPage();
+        QCOMPARE(page->budgetID(), std::optional(m_first.id));
+        QVERIFY(!page->tab());
+        QVERIFY(showsUnavailable(page->pages()->detailPage(), u"无法访问此预算"_s));
+    }
+
+    void returnRequests_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("inSheet");
+        QTest::addColumn<bool>("opensBatch");
+        QTest::addColumn<bool>("opensClaim");
+        QTest::newRow("batch and claim sheet")
+            << int(WorkspacePage::reports) << true << true << true;
+        QTest::newRow("batch only") << int(WorkspacePage::reports) << false << true << false;
+        QTest::newRow("another page's request")
+            << int(WorkspacePage::disbursements) << true << false << false;
+    }
+    void returnRequests()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, inSheet);
+        QFETCH(bool, opensBatch);
+        QFETCH(bool, opensClaim);
+        fill();
+        const LedgerOrigin request{WorkspacePage(page), m_first.id, m_claim.id, inSheet, {}, {}};
+        m_store->navigation().setReturnRequest(request);
+        ReportWorkspace *workspace = openPage();
+        QCOMPARE(workspace->budgetID().has_value(), opensBatch);
+        QCOMPARE(bool(workspace->tab()), opensBatch);
+        if (opensBatch) {
+            QTRY_VERIFY(workspace->tab()->isInitialized());
+            QCOMPARE(bool(workspace->tab()->claimSheet()), opensClaim);
+            // Used once shown: the request is gone.
+            QVERIFY(!m_store->navigation().returnRequest());
+        } else {
+            QCOMPARE(m_store->navigation().returnRequest(), std::optional(request));
+        }
+        if (auto *sheet = workspace->tab() ? workspace->tab()->claimSheet() : nullptr)
+            delete sheet;
+    }
+
+    // The open batch is recorded for the other pages, and going back
+    // removes it; a batch the user stops administering turns into the lock.
+    void openDestinationsAndAccess()
+    {
+        fill();
+        ReportWorkspace *page = openPage();
+        QVERIFY(page->browser());
+        QCOMPARE(page->browser()->shownBudgets().size(), 2);
+        QVERIFY(!m_store->navigation().openDestinations().contains(WorkspacePage::reports));
+        page->setBudgetID(m_second.id);
+        QCOMPARE(m_store->navigation().openDestinations().value(WorkspacePage::reports),
+                 m_second.id);
+        QVERIFY(page->tab());
+        QVERIFY(!page->showsNoAccess());
+
+        QList<Budget> budgets = m_store->budgets();
+        budgets[1].administratorIDs.clear();
+        WorkspaceRecordWriter(*m_store).setBudgets(budgets);
+        QTRY_VERIFY(page->showsNoAccess());
+
+        page->setBudgetID(std::nullopt);
+        QVERIFY(!m_store->navigation().openDestinations().contains(WorkspacePage::reports));
+    }
+
+    // "已完成" on each transferred batch, and on the group once all are.
+    void doneTags()
+    {
+        fill();
+        QList<Budget> budgets = m_store->budgets();
+        budgets[0].transferredToPayoutAt = Date(800000000);
+        budgets[0].reportedAmount = Decimal(600);
+        WorkspaceRecordWriter(*m_store).setBudgets(budgets);
+        ReportWorkspace *page = openPage();
+        QTRY_COMPARE(doneTagCount(page), 1);
+        budgets[1].transferredToPayoutAt = Date(800000000);
+        budgets[1].reportedAmount = Decimal(600);
+        WorkspaceRecordWriter(*m_store).setBudgets(budgets);
+        QTRY_COMPARE(doneTagCount(page), 3);
+        if (!TestSupport::shotsFolder().isEmpty()) {
+            QCoreApplication::processEvents();
+            UiTest::saveShot(UiTest::grab(page), u"ReportWorkspace-done"_s);
+        }
+    }
+};
+
+QTEST_MAIN(TestReportWorkspace)
+#include "tst_ReportWorkspace.moc"
