@@ -216,16 +216,16 @@ void MyBudgetClaims::build()
     bar->setSpacing(m.rowSpacing);
     m_selectAll = new TextLink(u"全选"_s, m_selectionBar);
     connect(m_selectAll, &QAbstractButton::clicked, this, &MyBudgetClaims::toggleSelectAll);
-    bar->addWidget(m_selectAll);
+    bar->addWidget(m_selectAll, 0, Qt::AlignVCenter);
     m_selectionText =
         new PaletteLabel(QString(), roleColor(PaletteRole::secondaryText),
                          uiFont(textStyles().caption), TextWrap::wrap, m_selectionBar);
-    bar->addWidget(m_selectionText, 1);
+    bar->addWidget(m_selectionText, 1, Qt::AlignVCenter);
     m_delete =
         new AppButton(u"删除所选"_s, AppButtonStyle{AppButtonKind::danger, false}, m_selectionBar);
     m_delete->setRole(ButtonRole::destructive);
     connect(m_delete, &QAbstractButton::clicked, this, [this] { confirmDeletion(); });
-    bar->addWidget(m_delete);
+    bar->addWidget(m_delete, 0, Qt::AlignVCenter);
     records->addWidget(m_selectionBar);
 
     ClaimRowOptions options;

@@ -52,7 +52,7 @@ Date day(int n)
     return Date(800000000 + 86400.0 * n);
 }
 
-ClaimEvent event(const Date &date)
+ClaimEvent historyEntry(const Date &date)
 {
     ClaimEvent e;
     e.id = QUuid::createUuid();
@@ -177,7 +177,7 @@ private slots:
         sentBack.title = u"sent back"_s;
         sentBack.documentDate = day(0);
         sentBack.submittedAt = day(2);
-        sentBack.history = QList<ClaimEvent>{event(day(2)), event(day(9))};
+        sentBack.history = QList<ClaimEvent>{historyEntry(day(2)), historyEntry(day(9))};
         Claim spaces = Fixtures::claim(me, budget, ClaimStatus::changesRequested);
         spaces.title = u"spaces"_s;
         spaces.reviewNote = u"  "_s;
@@ -245,11 +245,11 @@ private slots:
         QTest::newRow("case and accents ignored")
             << u"全部"_s << u"CAFE"_s << QStringList{u"Café"_s};
         QTest::newRow("category found") << u"全部"_s << u"parking"_s << QStringList{u"Hotel"_s};
-        QTest::newRow("blank category is AI tools")
-            << u"全部"_s << u"ai TOO"_s << QStringList{u"Blank category"_s};
+        QTest::newRow("blank or absent category is AI tools")
+            << u"全部"_s << u"ai TOO"_s << QStringList{u"Blank category"_s, u"Two  spaces"_s};
         QTest::newRow("spaces are searched as typed")
             << u"全部"_s << u"  "_s << QStringList{u"Two  spaces"_s};
-        QTest::newRow("search within a tab") << u"已通过"_s << u"taxi"_s << QStringList{};
+        QTest::newRow("search within a tab") << u"已通过"_s << u"hotel"_s << QStringList{};
     }
     void tabsAndSearch()
     {
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(home->needsAction()->isHidden());
         CollapsibleSection *archived = home->archivedSection();
         QVERIFY(archived);
-        QCOMPARE(archived->header()->accessibleName(), u"已归档的预算（2）"_s);
+        QCOMPARE(archived->header()->text(), u"已归档的预算（2）"_s);
         QVERIFY(!archived->isExpanded());
         // The fold stays as the member left it when the cards are made anew.
         archived->setExpanded(true);
@@ -819,6 +819,11 @@ private slots:
         QTRY_VERIFY((screen = window.findChild<MyClaimsScreen *>()));
         settle();
         UiTest::saveShot(UiTest::grab(&window), u"MyClaims-home-"_s + suffix);
+        // The whole column, the archived section unfolded.
+        if (CollapsibleSection *archived = screen->home()->archivedSection())
+            archived->setExpanded(true);
+        settle();
+        UiTest::saveShot(UiTest::grab(screen->home()), u"MyClaims-home-full-"_s + suffix);
         const MyClaimsHomeData &data = screen->home()->data();
         const QUuid budget = !data.current.budgets.isEmpty()
                                  ? data.current.budgets.first().id
