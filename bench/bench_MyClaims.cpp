@@ -104,8 +104,9 @@ void BM_BudgetPagePerKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_BudgetPagePerKeystroke)->Unit(benchmark::kMillisecond);
 
-// The whole home after a store change that touches the member's claims:
-// figures, then the cards and the needs-action lists made again.
+// The whole home after a store change that touches one of the member's
+// claims: figures, then whatever they changed made again (with the generated
+// statuses, 8,000 of the claims are drafts or sent back and listed).
 void BM_HomeWidgetsAfterStoreChange(benchmark::State &state)
 {
     const auto store = memberStore();
@@ -115,9 +116,13 @@ void BM_HomeWidgetsAfterStoreChange(benchmark::State &state)
     const WorkspaceRecordWriter records(*store);
     int step = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         Claim &changed = claims[step % claims.size()];
         changed.title += u'.';
-        records.setClaims(claims);
+        QList<Claim> next = claims;
+        next.detach();
+        state.ResumeTiming();
+        records.setClaims(std::move(next));
         benchmark::DoNotOptimize(home.data().archivedCount);
         ++step;
     }

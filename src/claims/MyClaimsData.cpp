@@ -58,25 +58,48 @@ Date claimActivityDate(const Claim &claim)
     return claim.documentDate;
 }
 
+namespace {
+
+using DatedClaim = std::pair<Date, const Claim *>;
+
+bool waitsForOwner(const Claim &claim)
+{
+    return claim.status == ClaimStatus::changesRequested || claim.status == ClaimStatus::draft;
+}
+
+// Sorts the claims latest first (ties keep their order) and copies each
+// once into its list.
+NeedsActionLists splitWaiting(QList<DatedClaim> &waiting)
+{
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const DatedClaim &a, const DatedClaim &b) { return a.first > b.first; });
+    qsizetype sentBack = 0;
+    for (const DatedClaim &entry : std::as_const(waiting))
+        sentBack += entry.second->status == ClaimStatus::changesRequested ? 1 : 0;
+    NeedsActionLists lists;
+    lists.sentBack.reserve(sentBack);
+    lists.drafts.reserve(waiting.size() - sentBack);
+    for (const DatedClaim &entry : std::as_const(waiting)) {
+        if (entry.second->status == ClaimStatus::changesRequested)
+            lists.sentBack.append(*entry.second);
+        else
+            lists.drafts.append(*entry.second);
+    }
+    return lists;
+}
+
+} // namespace
+
 NeedsActionLists needsActionLists(const QList<Claim> &claims)
 {
     // Only two statuses show, so the others are left out before sorting; a
     // stable sort keeps the relative order of the rest all the same.
-    QList<std::pair<Date, const Claim *>> waiting;
+    QList<DatedClaim> waiting;
     for (const Claim &claim : claims) {
-        if (claim.status == ClaimStatus::changesRequested || claim.status == ClaimStatus::draft)
+        if (waitsForOwner(claim))
             waiting.append({claimActivityDate(claim), &claim});
     }
-    std::stable_sort(waiting.begin(), waiting.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    NeedsActionLists lists;
-    for (const auto &[date, claim] : std::as_const(waiting)) {
-        if (claim->status == ClaimStatus::changesRequested)
-            lists.sentBack.append(*claim);
-        else
-            lists.drafts.append(*claim);
-    }
-    return lists;
+    return splitWaiting(waiting);
 }
 
 QString sentBackNote(const Claim &claim)
@@ -198,12 +221,11 @@ MyClaimsHomeData MyClaimsHomeData::of(const WorkspaceStore &store)
 
     MyClaimsHomeData data;
     MemberSums sums;
-    QList<Claim> mine;
+    QList<DatedClaim> mine;
     for (const Claim &claim : store.claims()) {
         const QString &payee = claim.payee.username;
-        if (payee == member &&
-            (claim.status == ClaimStatus::draft || claim.status == ClaimStatus::changesRequested))
-            mine.append(claim);
+        if (payee == member && waitsForOwner(claim))
+            mine.append({claimActivityDate(claim), &claim});
         if (payee != counted)
             continue;
         if (claim.status == ClaimStatus::approved)
@@ -211,7 +233,7 @@ MyClaimsHomeData MyClaimsHomeData::of(const WorkspaceStore &store)
         if (countsAllowedAmount(claim.status))
             sums.committed[claim.budgetID] += effectiveHKDAmount(claim);
     }
-    data.needsAction = needsActionLists(mine);
+    data.needsAction = splitWaiting(mine);
 
     QList<Budget> current;
     QList<Budget> archived;

@@ -146,12 +146,15 @@ void MyClaimsHome::refresh()
     if (!m_store)
         return;
     MyClaimsHomeData data = MyClaimsHomeData::of(*m_store);
-    // A change elsewhere in the workspace leaves the cards as they are.
-    if (m_built && data == m_data)
-        return;
+    // Cards are made anew only when what they show changed; a change to a
+    // waiting claim or elsewhere in the workspace leaves them as they are.
+    const bool sectionsChanged = !m_built || data.hasBudgets != m_data.hasBudgets ||
+                                 data.archivedCount != m_data.archivedCount ||
+                                 data.current != m_data.current || data.archived != m_data.archived;
     m_data = std::move(data);
     m_needsAction->setLists(m_data.needsAction);
-    rebuildSections();
+    if (sectionsChanged)
+        rebuildSections();
 }
 
 void MyClaimsHome::rebuildSections()

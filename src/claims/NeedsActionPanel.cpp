@@ -71,6 +71,14 @@ void NeedsActionPanel::setLists(NeedsActionLists lists)
 
 void NeedsActionPanel::rebuild()
 {
+    // The old lists go at the next turn of the event loop; until then they
+    // must not work out their rows again for the store change that replaces
+    // them.
+    for (ClaimListView *list : {static_cast<ClaimListView *>(m_sentBackList),
+                                static_cast<ClaimListView *>(m_draftList)}) {
+        if (list && list->claimModel() && m_store)
+            QObject::disconnect(m_store, nullptr, list->claimModel(), nullptr);
+    }
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
@@ -96,13 +104,14 @@ FittedClaimList *NeedsActionPanel::addPanel(const QString &title, const QList<Cl
     options.showsBudget = m_showsBudget;
     options.showsDocumentDate = false;
     auto *model = new ClaimListModel(m_store, options, panel);
-    model->setClaims(claims);
+    // Notes first, while the model is empty: the rows are made once.
     if (notes) {
         QHash<QUuid, QString> texts;
         for (const Claim &claim : claims)
             texts.insert(claim.id, sentBackNote(claim));
         model->setNotes(std::move(texts));
     }
+    model->setClaims(claims);
     auto *list = new FittedClaimList(panel);
     list->setAccessibleName(title);
     list->setClaimModel(model);
