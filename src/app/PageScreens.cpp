@@ -2,6 +2,7 @@
 
 #include "budgets/BudgetsScreen.h"
 #include "claims/ClaimDetails.h"
+#include "claims/MyClaimsScreen.h"
 #include "developer/DeveloperScreen.h"
 #include "ledger/ClaimLedgerScreen.h"
 #include "payouts/DisbursementWorkspace.h"
@@ -38,7 +39,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
         return nullptr;
     switch (page) {
     case overview:
-        return nullptr;
+        return new MyClaimsScreen(store);
     case approvals:
         return nullptr;
     case budgets:

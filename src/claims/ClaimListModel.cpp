@@ -118,6 +118,12 @@ void ClaimListModel::setSelectionDisabled(QSet<QUuid> ids)
     rebuild();
 }
 
+void ClaimListModel::setUnselectable(QSet<QUuid> ids)
+{
+    m_unselectable = std::move(ids);
+    rebuild();
+}
+
 std::optional<Claim> ClaimListModel::claimAt(int row) const
 {
     if (row < 0 || row >= m_claims.size())
@@ -231,7 +237,7 @@ ClaimRowContent ClaimListModel::contentFor(const Claim &claim,
         const auto code = m_codes.constFind(claim.id);
         row.code = code != m_codes.cend() ? *code : ClaimReportCode{};
     }
-    if (m_selection)
+    if (m_selection && !m_unselectable.contains(claim.id))
         row.selected = m_selection->contains(claim.id);
     row.selectionDisabled = m_selectionDisabled.contains(claim.id);
     return row;

@@ -125,6 +125,8 @@ public:
     // None: rows have no selection toggles.
     void setSelection(std::optional<QSet<QUuid>> selected);
     void setSelectionDisabled(QSet<QUuid> ids);
+    // Claims whose rows have no toggle even while the list has a selection.
+    void setUnselectable(QSet<QUuid> ids);
     [[nodiscard]] const std::optional<QSet<QUuid>> &selection() const { return m_selection; }
 
     [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
@@ -155,4 +157,5 @@ private:
     QHash<QUuid, ClaimReportCode> m_codes;
     std::optional<QSet<QUuid>> m_selection;
     QSet<QUuid> m_selectionDisabled;
+    QSet<QUuid> m_unselectable;
 };

@@ -1,0 +1,239 @@
+#include "claims/MyClaimsHome.h"
+
+#include "budgets/BudgetCards.h"
+#include "budgets/BudgetDrafts.h"
+#include "claims/ClaimAllowance.h"
+#include "claims/NeedsActionPanel.h"
+#include "model/BudgetRules.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AllowanceProgress.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/Headings.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/PageHeading.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void clearLayout(QVBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+// --- MyBudgetGroupCard ---
+
+MyBudgetGroupCard::MyBudgetGroupCard(const MyGroupCard &card,
+                                     std::function<void(const QUuid &)> open, QWidget *parent)
+    : QWidget(parent)
+    , m_card(card)
+{
+    const MyClaimsHomeMetrics &m = MyClaimsHome::metrics();
+    setAccessibleName(card.group.name);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new Panel(QString(), this);
+    if (card.limit) {
+        ClaimAllowanceSummaryArguments header;
+        header.title = card.group.name;
+        header.used = card.used;
+        header.limit = card.limit;
+        header.pending = Decimal();
+        header.waiting = card.waiting;
+        header.waitingLabel = u"审核中/待补件"_s;
+        header.isGroup = true;
+        header.titleSize = m.groupNamePixelSize;
+        header.hardLimit = true;
+        header.usedLabel = u"已用"_s;
+        header.limitLabel = u"上限"_s;
+        header.pendingLabel = u"本次"_s;
+        header.remainingLabel = u"剩余"_s;
+        header.barHeight = m.groupBarHeight;
+        header.showsFigures = false;
+        panel->addWidget(new ClaimAllowanceSummary(std::move(header), panel));
+    } else {
+        panel->addWidget(new BudgetGroupLabel(card.group.name, m.groupNamePixelSize, panel));
+    }
+    const MyGroupCard shown = card;
+    const auto tile = [shown, open](const Budget &batch, QWidget *parent) -> QWidget * {
+        BudgetTileArguments arguments;
+        arguments.name = BudgetDrafts::shortBudgetName(batch.name, shown.group.name);
+        arguments.budget = batch;
+        const QUuid id = batch.id;
+        arguments.open = [open, id] {
+            if (open)
+                open(id);
+        };
+        arguments.showsSchedule = true;
+        if (const auto bar = shown.bars.constFind(batch.id); bar != shown.bars.cend()) {
+            const MyGroupCard::BatchBar amounts = *bar;
+            arguments.detail = [amounts](QWidget *parent) -> QWidget * {
+                auto *progress = new AllowanceProgress(parent);
+                progress->setBarHeight(MyClaimsHome::metrics().batchBarHeight);
+                progress->setShowsOverflow(false);
+                progress->setAmounts(
+                    AllowanceAmounts{amounts.used, amounts.limit, Decimal(), amounts.waiting});
+                return progress;
+            };
+        }
+        return new BudgetTile(std::move(arguments), parent);
+    };
+    panel->addWidget(new BudgetTileGrid(card.batches, tile, panel));
+    layout->addWidget(panel);
+}
+
+// --- MyClaimsHome ---
+
+MyClaimsHome::MyClaimsHome(WorkspaceStore *store, std::function<void(const QUuid &)> open,
+                           std::function<void(const Claim &)> edit, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_open(std::move(open))
+    , m_edit(std::move(edit))
+{
+    const MyClaimsHomeMetrics &m = metrics();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m.spacing);
+    PageHeadingArguments heading;
+    heading.title = u"我的报销"_s;
+    column->addWidget(new PageHeading(std::move(heading), this));
+    m_sections = new QVBoxLayout;
+    m_sections->setContentsMargins(0, 0, 0, 0);
+    m_sections->setSpacing(m.spacing);
+    m_needsAction = new NeedsActionPanel(
+        store, true,
+        [this](const Claim &claim) {
+            if (m_edit)
+                m_edit(claim);
+        },
+        this);
+    column->addLayout(m_sections);
+    if (store)
+        connect(store, &WorkspaceStore::changed, this, &MyClaimsHome::refresh);
+    refresh();
+}
+
+const MyClaimsHomeMetrics &MyClaimsHome::metrics()
+{
+    static const MyClaimsHomeMetrics m;
+    return m;
+}
+
+QList<InteractiveSurface *> MyClaimsHome::budgetCards() const
+{
+    QList<InteractiveSurface *> cards;
+    for (InteractiveSurface *card : findChildren<InteractiveSurface *>()) {
+        if (card->property("budgetID").isValid())
+            cards.append(card);
+    }
+    return cards;
+}
+
+void MyClaimsHome::refresh()
+{
+    if (!m_store)
+        return;
+    MyClaimsHomeData data = MyClaimsHomeData::of(*m_store);
+    // Cards are made anew only when what they show changed; a change to a
+    // waiting claim or elsewhere in the workspace leaves them as they are.
+    const bool sectionsChanged = !m_built || data.hasBudgets != m_data.hasBudgets ||
+                                 data.archivedCount != m_data.archivedCount ||
+                                 data.current != m_data.current || data.archived != m_data.archived;
+    m_data = std::move(data);
+    m_needsAction->setLists(m_data.needsAction);
+    if (sectionsChanged)
+        rebuildSections();
+}
+
+void MyClaimsHome::rebuildSections()
+{
+    const MyClaimsHomeMetrics &m = metrics();
+    if (m_archived)
+        m_archivedExpanded = m_archived->isExpanded();
+    // The needs-action panel lives on; everything around it is made anew.
+    m_sections->removeWidget(m_needsAction);
+    clearLayout(m_sections);
+    m_empty = nullptr;
+    m_archived = nullptr;
+    m_built = true;
+
+    if (!m_data.hasBudgets) {
+        m_empty = new ContentUnavailableView(u"暂无可报销预算"_s, u"folder"_s,
+                                             u"管理员把你加入预算后，预算会显示在这里。"_s, this);
+        m_empty->setMinimumHeight(m.emptyMinimumHeight);
+        m_sections->addWidget(m_empty);
+    }
+    m_sections->addWidget(m_needsAction);
+    if (!m_data.current.isEmpty()) {
+        m_sections->addWidget(new SectionHeading(u"我的预算"_s, this));
+        m_sections->addWidget(sectionContent(m_data.current, this));
+    }
+    if (!m_data.archived.isEmpty()) {
+        m_archived = new CollapsibleSection(
+            u"已归档的预算（"_s + QString::number(m_data.archivedCount) + u"）"_s,
+            m_archivedExpanded, sectionContent(m_data.archived, nullptr), this);
+        connect(m_archived, &CollapsibleSection::expandedChanged, this,
+                [this](bool expanded) { m_archivedExpanded = expanded; });
+        m_sections->addWidget(m_archived);
+    }
+}
+
+QWidget *MyClaimsHome::sectionContent(const MyBudgetSection &section, QWidget *parent)
+{
+    const MyClaimsHomeMetrics &m = metrics();
+    auto *content = new QWidget(parent);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.cardSpacing);
+    const auto open = [this](const QUuid &id) {
+        if (m_open)
+            m_open(id);
+    };
+    for (const MyGroupCard &card : section.groups)
+        layout->addWidget(new MyBudgetGroupCard(card, open, content));
+    for (qsizetype i = 0; i < section.budgets.size(); ++i)
+        layout->addWidget(budgetCard(section.budgets.at(i), section.figures.at(i), content));
+    return content;
+}
+
+QWidget *MyClaimsHome::budgetCard(const Budget &budget, const AllowanceFigures &figures,
+                                  QWidget *parent)
+{
+    const MyClaimsHomeMetrics &m = metrics();
+    auto *card = new InteractiveSurface(m.cardRadius, true, parent);
+    card->setAccessibleName(budget.name);
+    card->setProperty("budgetID", budget.id);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new Panel(QString(), card);
+    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->addWidget(new BudgetCardHeader(budget, std::nullopt, false, panel));
+    AllowanceBars::Inputs inputs;
+    inputs.figures = figures;
+    inputs.pending = Decimal();
+    inputs.pendingLabel = u"本次"_s;
+    inputs.blocksSubmission = true;
+    inputs.showsFigures = false;
+    panel->addWidget(new AllowanceBars(std::move(inputs), panel));
+    panel->addWidget(new PaletteLabel(deadlineText(budget), roleColor(PaletteRole::secondaryText),
+                                      uiFont(m.deadlinePixelSize), TextWrap::wrap, panel));
+    layout->addWidget(panel);
+    const QUuid id = budget.id;
+    connect(card, &QAbstractButton::clicked, this, [this, id] {
+        if (m_open)
+            m_open(id);
+    });
+    return card;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "claims/ClaimRowDelegate.h"
+#include "claims/MyClaimsData.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class Panel;
+class QVBoxLayout;
+class WorkspaceStore;
+
+// A claim list as tall as its rows, for lists that scroll with their page.
+// Rows are still painted by the delegate; only the visible ones are drawn.
+class FittedClaimList : public ClaimListView {
+    Q_OBJECT
+
+public:
+    explicit FittedClaimList(QWidget *parent = nullptr);
+
+    // Sets the height from the rows; runs by itself when the model resets
+    // or the width changes.
+    void fitToRows();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_fittedWidth = -1;
+};
+
+// The member's claims that wait for them: one panel of those sent back for
+// changes, with the reviewer's note under each, and one of the drafts.
+// Draws nothing when neither has a claim. A click on a row asks for the
+// claim to be edited.
+class NeedsActionPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    NeedsActionPanel(WorkspaceStore *store, bool showsBudget,
+                     std::function<void(const Claim &)> edit, QWidget *parent = nullptr);
+
+    // The claims to consider, in any order; only drafts and claims sent
+    // back are shown.
+    void setClaims(const QList<Claim> &claims);
+    // The same, already split and ordered.
+    void setLists(NeedsActionLists lists);
+
+    [[nodiscard]] const NeedsActionLists &lists() const { return m_lists; }
+    // The panels shown now (null when hidden).
+    [[nodiscard]] Panel *sentBackPanel() const { return m_sentBack; }
+    [[nodiscard]] Panel *draftPanel() const { return m_drafts; }
+    [[nodiscard]] ClaimListView *sentBackList() const { return m_sentBackList; }
+    [[nodiscard]] ClaimListView *draftList() const { return m_draftList; }
+
+private:
+    void rebuild();
+    FittedClaimList *addPanel(const QString &title, const QList<Claim> &claims, bool notes,
+                              Panel *&panel);
+
+    QPointer<WorkspaceStore> m_store;
+    bool m_showsBudget;
+    std::function<void(const Claim &)> m_edit;
+    NeedsActionLists m_lists;
+    QVBoxLayout *m_layout;
+    Panel *m_sentBack = nullptr;
+    Panel *m_drafts = nullptr;
+    FittedClaimList *m_sentBackList = nullptr;
+    FittedClaimList *m_draftList = nullptr;
+};
