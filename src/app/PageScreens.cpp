@@ -4,6 +4,7 @@
 #include "claims/ClaimDetails.h"
 #include "developer/DeveloperScreen.h"
 #include "ledger/ClaimLedgerScreen.h"
+#include "notifications/NotificationsScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
 #include "store/WorkspaceStore.h"
@@ -61,7 +62,7 @@ QWidget *makeBodyScreen(WorkspacePage page, WorkspaceStore *store)
         return nullptr;
     switch (page) {
     case notifications:
-        return nullptr;
+        return new NotificationsScreen(store);
     case people:
         return nullptr;
     case developer:
