@@ -399,6 +399,10 @@ void EmailNotificationsControl::buildPopover()
         new QVBoxLayout(m_popover);
     }
     // Rebuilt from the settings each time they change.
+    m_toggle = nullptr;
+    m_verify = nullptr;
+    m_hint = nullptr;
+    m_errorLabel = nullptr;
     auto *layout = static_cast<QVBoxLayout *>(m_popover->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())

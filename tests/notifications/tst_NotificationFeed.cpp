@@ -41,7 +41,7 @@ QStringList ids(const QList<AppNotification> &feed)
     return result;
 }
 
-ClaimEvent event(const QString &action, const Date &date)
+ClaimEvent reviewEvent(const QString &action, const Date &date)
 {
     ClaimEvent e;
     e.action = action;
@@ -134,18 +134,19 @@ private slots:
     {
         const Date approvedFirst = m_now.addingSeconds(-7200);
         const Date approvedAgain = m_now.addingSeconds(-3600);
-        Claim approved = reviewed(ClaimStatus::approved,
-                                  {event(u"Approved"_s, approvedFirst),
-                                   event(u"Changes Requested"_s, approvedFirst.addingSeconds(60)),
-                                   event(u"Approved"_s, approvedAgain)},
-                                  m_budget.id);
+        Claim approved =
+            reviewed(ClaimStatus::approved,
+                     {reviewEvent(u"Approved"_s, approvedFirst),
+                      reviewEvent(u"Changes Requested"_s, approvedFirst.addingSeconds(60)),
+                      reviewEvent(u"Approved"_s, approvedAgain)},
+                     m_budget.id);
         approved.allowedAmount = dec("80");
         Claim sentBack = reviewed(ClaimStatus::changesRequested,
-                                  {event(u"待补件"_s, approvedAgain)}, QUuid::createUuid());
+                                  {reviewEvent(u"待补件"_s, approvedAgain)}, QUuid::createUuid());
         sentBack.reviewNote = u"缺发票"_s;
         Claim rejected = reviewed(ClaimStatus::rejected, {}, m_budget.id);
         Claim others = Fixtures::claim(m_admin, m_budget.id, ClaimStatus::approved);
-        others.history = QList<ClaimEvent>{event(u"Approved"_s, approvedAgain)};
+        others.history = QList<ClaimEvent>{reviewEvent(u"Approved"_s, approvedAgain)};
         Claim draft = reviewed(ClaimStatus::draft, {}, m_budget.id);
         Claim noTime = reviewed(ClaimStatus::rejected, {}, m_budget.id);
         noTime.submittedAt.reset();
@@ -158,8 +159,9 @@ private slots:
         closed.memberIDs = {m_me.accountID};
         closed.deadline = approvedAgain;
         closed.transferredToPayoutAt = approvedAgain;
-        Claim paid = reviewed(ClaimStatus::approved,
-                              {event(u"Approved"_s, m_now.addingSeconds(-86400 * 10))}, closed.id);
+        Claim paid =
+            reviewed(ClaimStatus::approved,
+                     {reviewEvent(u"Approved"_s, m_now.addingSeconds(-86400 * 10))}, closed.id);
         paid.amount = dec("12.5");
         Budget soon = Fixtures::budget(u"Soon"_s);
         soon.memberIDs = {m_me.accountID};
