@@ -456,6 +456,8 @@ NotificationsScreen::~NotificationsScreen()
     // the user left it by opening an item.
     if (!m_store)
         return;
+    // The change below must not reach this half-destroyed screen.
+    disconnect(m_store, nullptr, this, nullptr);
     WorkspaceNavigation &navigation = m_store->navigation();
     if (navigation.keepsUnreadOnLeave())
         navigation.setKeepsUnreadOnLeave(false);

@@ -11,6 +11,7 @@
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/PageHeading.h"
+#include "ui/Palette.h"
 #include "ui/Panel.h"
 #include "ui/UiTestSupport.h"
 
@@ -367,6 +368,14 @@ private slots:
 
         auto screen = openScreen(&store);
         screen->resize(900, 760);
+        // Shown alone, without the window that paints the page background.
+        const auto paintBackground = [](QWidget *widget) {
+            widget->setAutoFillBackground(true);
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, Palette::background());
+            widget->setPalette(palette);
+        };
+        paintBackground(screen.get());
         QTRY_VERIFY(screen->emailControl()->button()->isEnabled());
         QTest::qWait(100);
         UiTest::saveShot(UiTest::grab(screen.get()), u"Notifications-"_s + suffix);
@@ -377,6 +386,7 @@ private slots:
         screen->emailControl()->setOpen(false);
 
         auto empty = openScreen(m_store.get());
+        paintBackground(empty.get());
         QTest::qWait(50);
         UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-empty-"_s + suffix);
     }
