@@ -11,7 +11,10 @@
 #include <QObject>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,57 @@ namespace {
 
 // The largest magnitude (seconds) that still converts to a 64-bit integer.
 constexpr double int64Limit = 9.2e18;
+
+// The whole seconds of a stamp; none when they do not fit in 64 bits.
+std::optional<qint64> stampSeconds(const Date &date)
+{
+    const double seconds = std::round(date.secondsSinceReferenceDate());
+    if (!std::isfinite(seconds) || std::abs(seconds) >= int64Limit)
+        return std::nullopt;
+    return static_cast<qint64>(seconds);
+}
+
+// "<prefix><UUID>:<stamp>" (no stamp: "<prefix><UUID>") with the UUID in
+// upper case, as Json::uuidText writes it, built in one allocation.
+QString stampedID(QLatin1StringView prefix, const QUuid &id, std::optional<qint64> stamp)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char number[24];
+    const char *end = number;
+    if (stamp)
+        end = std::to_chars(number, number + sizeof number, *stamp).ptr;
+    const qsizetype length = prefix.size() + 36 + (stamp ? 1 + (end - number) : 0);
+    QString text(length, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (char c : prefix)
+        *out++ = char16_t(c);
+    const auto hex = [&](quint64 value, int count) {
+        for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
+            *out++ = char16_t(digits[(value >> shift) & 0xF]);
+    };
+    hex(id.data1, 8);
+    *out++ = u'-';
+    hex(id.data2, 4);
+    *out++ = u'-';
+    hex(id.data3, 4);
+    *out++ = u'-';
+    hex(id.data4[0], 2);
+    hex(id.data4[1], 2);
+    *out++ = u'-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 2);
+    if (stamp) {
+        *out++ = u':';
+        for (const char *c = number; c != end; ++c)
+            *out++ = char16_t(*c);
+    }
+    return text;
+}
+
+QString uuidText(const QUuid &id)
+{
+    return stampedID(QLatin1StringView(), id, std::nullopt);
+}
 
 // A place in the app a feed item opens: `page`, on the budget `openID`.
 LedgerOrigin placeOn(WorkspacePage page, const std::optional<QUuid> &openID)
@@ -41,6 +95,9 @@ public:
         , m_seen(Date::fromSecondsSince1970(store.activitySeenAt()))
         , m_oldest(now.addingSeconds(-keptSeconds))
     {
+        // At most one item per claim and activity and two per budget.
+        m_items.reserve(store.claims().size() + 2 * store.budgets().size() +
+                        store.activities().size());
     }
 
     // Whether an item with this id and time stays in the feed.
@@ -80,9 +137,19 @@ struct Lookups {
     bool actorNamesBuilt = false;
     // The user's payout positions by batch id.
     QHash<QUuid, MyBatchPayout> payouts;
+    // Places by budget id, each worked out once.
+    QHash<QUuid, FeedPlace> places;
+
+    const FeedPlace &placeOf(const WorkspaceStore &store, const Budget &budget)
+    {
+        auto found = places.find(budget.id);
+        if (found == places.end())
+            found = places.insert(budget.id, feedPlace(store, budget));
+        return *found;
+    }
 };
 
-void addReviewResults(const WorkspaceStore &store, const Lookups &lookups, Collector &items)
+void addReviewResults(const WorkspaceStore &store, Lookups &lookups, Collector &items)
 {
     const QUuid me = store.profile().accountID;
     for (const Claim &claim : store.claims()) {
@@ -125,10 +192,10 @@ void addReviewResults(const WorkspaceStore &store, const Lookups &lookups, Colle
             time = claim.submittedAt;
         if (!time)
             continue;
-        const std::optional<QString> stamp = notificationStamp(*time);
+        const std::optional<qint64> stamp = stampSeconds(*time);
         if (!stamp)
             continue;
-        QString id = "review:"_L1 + Json::uuidText(claim.id) + u':' + *stamp;
+        QString id = stampedID("review:"_L1, claim.id, *stamp);
         if (!items.keeps(id, *time))
             continue;
         if (claim.status != ClaimStatus::approved && !claim.reviewNote.isEmpty())
@@ -138,35 +205,35 @@ void addReviewResults(const WorkspaceStore &store, const Lookups &lookups, Colle
             item.figure = formatHKD(effectiveHKDAmount(claim));
         item.note = resolvedCategory(claim);
         if (const Budget *budget = lookups.budgets.value(claim.budgetID)) {
-            item.place = feedPlace(store, *budget);
+            item.place = lookups.placeOf(store, *budget);
             item.location = placeOn(WorkspacePage::overview, budget->id);
         }
     }
 }
 
 void addPayoutBatches(const WorkspaceStore &store, const QList<MyBatchPayout> &payouts,
-                      Collector &items)
+                      Lookups &lookups, Collector &items)
 {
     for (const MyBatchPayout &entry : payouts) {
         const Budget &budget = entry.budget;
         if (!budget.transferredToPayoutAt || !(entry.due > Decimal(0)))
             continue;
         const Date time = *budget.transferredToPayoutAt;
-        const std::optional<QString> stamp = notificationStamp(time);
+        const std::optional<qint64> stamp = stampSeconds(time);
         if (!stamp)
             continue;
-        QString id = "transfer:"_L1 + Json::uuidText(budget.id) + u':' + *stamp;
+        QString id = stampedID("transfer:"_L1, budget.id, *stamp);
         if (!items.keeps(id, time))
             continue;
         AppNotification &item = items.add(std::move(id), u"banknote"_s, time, u"已转入待发放"_s);
         item.figure = formatHKD(entry.due);
-        item.place = feedPlace(store, budget);
+        item.place = lookups.placeOf(store, budget);
         item.note = entry.received < entry.due ? u"等待到账"_s : u"已全部到账"_s;
         item.location = placeOn(WorkspacePage::payouts, budget.id);
     }
 }
 
-void addDeadlines(const WorkspaceStore &store, const Date &now, Collector &items)
+void addDeadlines(const WorkspaceStore &store, const Date &now, Lookups &lookups, Collector &items)
 {
     const QUuid me = store.profile().accountID;
     for (const Budget &budget : store.budgets()) {
@@ -176,15 +243,14 @@ void addDeadlines(const WorkspaceStore &store, const Date &now, Collector &items
         const Date soon = budget.deadline.addingSeconds(-closingSoonSeconds);
         if (now < soon)
             continue;
-        const std::optional<QString> stamp = notificationStamp(budget.deadline);
+        const std::optional<qint64> stamp = stampSeconds(budget.deadline);
         if (!stamp)
             continue;
-        const QString suffix = Json::uuidText(budget.id) + u':' + *stamp;
         const auto fill = [&](AppNotification &item) {
-            item.place = feedPlace(store, budget);
+            item.place = lookups.placeOf(store, budget);
             item.location = placeOn(WorkspacePage::overview, budget.id);
         };
-        QString soonID = "soon:"_L1 + suffix;
+        QString soonID = stampedID("soon:"_L1, budget.id, *stamp);
         if (items.keeps(soonID, soon)) {
             AppNotification &item =
                 items.add(std::move(soonID), u"calendar.clock"_s, soon, u"预算即将截止"_s);
@@ -193,7 +259,7 @@ void addDeadlines(const WorkspaceStore &store, const Date &now, Collector &items
         }
         if (now < budget.deadline)
             continue;
-        QString closedID = "closed:"_L1 + suffix;
+        QString closedID = stampedID("closed:"_L1, budget.id, *stamp);
         if (items.keeps(closedID, budget.deadline)) {
             AppNotification &item = items.add(std::move(closedID), u"calendar.xmark"_s,
                                               budget.deadline, u"预算已截止"_s);
@@ -210,11 +276,11 @@ QString mergeKey(const Activity &activity)
     const bool merges = activity.groupID &&
                         (activity.kind == "budget.joined"_L1 || activity.kind == "budget.admin"_L1);
     if (!merges)
-        return Json::uuidText(activity.id);
-    const QString actor = activity.actorID ? Json::uuidText(*activity.actorID) : QString();
+        return uuidText(activity.id);
+    const QString actor = activity.actorID ? uuidText(*activity.actorID) : QString();
     // activityTime() accepted createdAt, so the minute fits easily.
     const auto minute = static_cast<qint64>(std::trunc(activity.createdAt / 60));
-    return activity.kind + Json::uuidText(*activity.groupID) + actor + QString::number(minute);
+    return activity.kind + uuidText(*activity.groupID) + actor + QString::number(minute);
 }
 
 QString withoutPrefix(const QString &name, const QString &prefix)
@@ -231,6 +297,8 @@ void addActivities(const WorkspaceStore &store, Lookups &lookups, Collector &ite
     };
     QList<Group> groups;
     QHash<QString, qsizetype> byKey;
+    groups.reserve(store.activities().size());
+    byKey.reserve(store.activities().size());
     for (const Activity &activity : store.activities()) {
         // A time the workspace cannot hold would only break the arithmetic
         // below; such a record is left out, the rest of the feed stays.
@@ -265,7 +333,7 @@ void addActivities(const WorkspaceStore &store, Lookups &lookups, Collector &ite
     for (const Group &group : std::as_const(groups)) {
         const Activity &a = *group.first;
         const QString &kind = a.kind;
-        QString id = Json::uuidText(a.id);
+        QString id = uuidText(a.id);
         if (!items.keeps(id, group.time))
             continue;
         const auto byLine = [&](const QString &verb) {
@@ -466,14 +534,23 @@ QList<AppNotification> build(const WorkspaceStore &store, const Date &now)
 
     Collector items(store, now);
     addReviewResults(store, lookups, items);
-    addPayoutBatches(store, payouts, items);
-    addDeadlines(store, now, items);
+    addPayoutBatches(store, payouts, lookups, items);
+    addDeadlines(store, now, lookups, items);
     addActivities(store, lookups, items);
 
-    QList<AppNotification> feed = items.take();
-    std::stable_sort(
-        feed.begin(), feed.end(),
-        [](const AppNotification &a, const AppNotification &b) { return b.time < a.time; });
+    // Sorted by time through an index, so each item moves once; equal
+    // times keep their collection order.
+    QList<AppNotification> collected = items.take();
+    std::vector<std::pair<double, qsizetype>> order;
+    order.reserve(size_t(collected.size()));
+    for (qsizetype i = 0; i < collected.size(); ++i)
+        order.emplace_back(collected.at(i).time.secondsSinceReferenceDate(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return b.first < a.first; });
+    QList<AppNotification> feed;
+    feed.reserve(collected.size());
+    for (const auto &[time, index] : order)
+        feed.append(std::move(collected[index]));
     return feed;
 }
 
@@ -507,10 +584,10 @@ int unreadCount(const QList<AppNotification> &feed)
 
 std::optional<QString> notificationStamp(const Date &date)
 {
-    const double seconds = std::round(date.secondsSinceReferenceDate());
-    if (!std::isfinite(seconds) || std::abs(seconds) >= int64Limit)
+    const std::optional<qint64> seconds = stampSeconds(date);
+    if (!seconds)
         return std::nullopt;
-    return QString::number(static_cast<qint64>(seconds));
+    return QString::number(*seconds);
 }
 
 std::optional<Date> activityTime(double createdAt)
