@@ -270,6 +270,13 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->drawText(QRectF(x, y, timeWidth + 1, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       time);
 
+    // A divider under every row but the section's last.
+    if (index.row() + 1 < model->rowCount()) {
+        painter->setPen(QPen(Palette::border(), 1));
+        const qreal y = option.rect.bottom() + 0.5;
+        painter->drawLine(QPointF(option.rect.left(), y), QPointF(option.rect.right(), y));
+    }
+
     // The remove button, shown while the row is hovered or current.
     if (hovered || current) {
         const QRect remove = removeButtonRect(option.rect);

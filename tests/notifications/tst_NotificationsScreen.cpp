@@ -17,6 +17,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
 
@@ -389,6 +390,19 @@ private slots:
         paintBackground(empty.get());
         QTest::qWait(50);
         UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-empty-"_s + suffix);
+
+        // A guest workspace: no e-mail control; hovering a row shows its
+        // remove button.
+        fill();
+        NotificationListView *today = empty->sectionList(u"今天"_s);
+        const QRect row = today->visualRect(today->model()->index(0, 0));
+        const QPointF point = NotificationRowDelegate::mainRect(row).center();
+        QMouseEvent move(QEvent::MouseMove, point, today->viewport()->mapToGlobal(point),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(today->viewport(), &move);
+        QCOMPARE(today->hoveredRow(), 0);
+        QTest::qWait(50);
+        UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-guest-"_s + suffix);
     }
 };
 
