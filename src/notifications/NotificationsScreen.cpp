@@ -15,9 +15,11 @@
 #include "ui/Symbol.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -353,6 +355,18 @@ bool NotificationListView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave)
         setHovered(-1);
+    if (event->type() == QEvent::ToolTip) {
+        // The remove button's help.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() &&
+            NotificationRowDelegate::removeButtonRect(visualRect(index)).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), u"移除这条动态"_s, viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
     return QListView::viewportEvent(event);
 }
 
