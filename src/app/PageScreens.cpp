@@ -5,6 +5,7 @@
 #include "claims/MyClaimsScreen.h"
 #include "developer/DeveloperScreen.h"
 #include "ledger/ClaimLedgerScreen.h"
+#include "notifications/NotificationsScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
 #include "reporting/ReportWorkspace.h"
@@ -63,7 +64,7 @@ QWidget *makeBodyScreen(WorkspacePage page, WorkspaceStore *store)
         return nullptr;
     switch (page) {
     case notifications:
-        return nullptr;
+        return new NotificationsScreen(store);
     case people:
         return nullptr;
     case developer:

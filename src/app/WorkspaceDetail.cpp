@@ -135,7 +135,9 @@ QWidget *WorkspaceDetail::makeHeading()
 void WorkspaceDetail::fillBody(ScrollablePage *page)
 {
     const WorkspaceDetailMetrics &m = metrics();
-    page->addWidget(makeHeading());
+    // The notifications screen brings its own heading (count, actions).
+    if (!(m_shows == Shows::pageBody && m_page == notifications))
+        page->addWidget(makeHeading());
     const bool cloud = m_store && WorkspaceWindowRules::cloudAPI(*m_store);
 
     switch (m_shows) {

@@ -3,6 +3,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/Date.h"
 #include "model/Json.h"
+#include "notifications/NotificationFeed.h"
 #include "store/WorkspaceStore.h"
 
 #include <QSet>
@@ -19,37 +20,6 @@ bool listsAdministrator(const MemberGroup &group, const QUuid &accountID)
     if (group.administratorIDs)
         return group.administratorIDs->contains(accountID);
     return group.ownerID == accountID;
-}
-
-// Activity kinds the notification feed turns into items.
-const QSet<QString> &feedActivityKinds()
-{
-    static const QSet<QString> kinds{
-        QStringLiteral("team.joined"),         QStringLiteral("team.rejected"),
-        QStringLiteral("team.admin"),          QStringLiteral("team.adminRemoved"),
-        QStringLiteral("team.removed"),        QStringLiteral("memberGroup.joined"),
-        QStringLiteral("memberGroup.admin"),   QStringLiteral("budget.joined"),
-        QStringLiteral("budget.left"),         QStringLiteral("budget.admin"),
-        QStringLiteral("budget.adminRemoved"), QStringLiteral("budget.limit"),
-        QStringLiteral("group.limit"),         QStringLiteral("claim.allowance"),
-        QStringLiteral("claim.edited"),        QStringLiteral("budget.ended"),
-        QStringLiteral("budget.reopened"),     QStringLiteral("budget.deadline"),
-        QStringLiteral("payout.received"),
-    };
-    return kinds;
-}
-
-// Bursts of like budget activities (one action over every batch of a
-// batched budget) make one feed item; the key tells them apart.
-QString activityMergeKey(const Activity &activity)
-{
-    const bool merges = activity.groupID && (activity.kind == QLatin1String("budget.joined") ||
-                                             activity.kind == QLatin1String("budget.admin"));
-    if (!merges)
-        return Json::uuidText(activity.id);
-    const QString actor = activity.actorID ? Json::uuidText(*activity.actorID) : QString();
-    const auto minute = static_cast<qint64>(std::trunc(activity.createdAt / 60));
-    return activity.kind + Json::uuidText(*activity.groupID) + actor + QString::number(minute);
 }
 } // namespace
 
@@ -202,26 +172,8 @@ QList<JoinApplication> reviewableJoinApplications(const WorkspaceStore &store)
 
 int unreadNotificationCount(const WorkspaceStore &store)
 {
-    // The activity items of the feed: merged bursts count once, dismissed
-    // items and items older than 90 days drop out, opened ones are read.
-    constexpr double keptSeconds = 7776000;
-    const double now = Clock::now().secondsSince1970();
-    QSet<QString> seenKeys;
-    int unread = 0;
-    for (const Activity &activity : store.activities()) {
-        if (!feedActivityKinds().contains(activity.kind))
-            continue;
-        const QString key = activityMergeKey(activity);
-        if (seenKeys.contains(key))
-            continue;
-        seenKeys.insert(key);
-        const QString id = Json::uuidText(activity.id);
-        if (store.dismissedNotifications().contains(id) || activity.createdAt < now - keptSeconds)
-            continue;
-        if (activity.createdAt > store.activitySeenAt() && !store.readNotifications().contains(id))
-            ++unread;
-    }
-    return unread;
+    // The same feed the notifications page lists, built once per change.
+    return NotificationFeed::unreadCount(*NotificationFeed::of(store));
 }
 
 QCoro::Task<> load(QPointer<WorkspaceStore> store)

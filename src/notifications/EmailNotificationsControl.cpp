@@ -1,0 +1,514 @@
+#include "notifications/EmailNotificationsControl.h"
+
+#include "cloud/CloudAPI.h"
+#include "model/DetachedTask.h"
+#include "model/Json.h"
+#include "ui/AppButton.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Symbol.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSettings>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace EmailSettingsCache {
+
+QString key(const QUuid &accountID)
+{
+    return u"emailSettings."_s + Json::uuidText(accountID);
+}
+
+std::optional<EmailSettings> cachedEmailSettings(const QUuid &accountID)
+{
+    const QVariant stored = QSettings().value(key(accountID));
+    if (!stored.isValid())
+        return std::nullopt;
+    auto decoded = decodeJson<EmailSettings>(stored.toByteArray(), EmailSettings::fromJson);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded).value();
+}
+
+void cacheEmailSettings(const EmailSettings &settings, const QUuid &accountID)
+{
+    QSettings().setValue(key(accountID), Json::write(settings.toJson()));
+}
+
+} // namespace EmailSettingsCache
+
+namespace EmailNotificationTexts {
+
+const QStringList &emailNotificationTopics()
+{
+    static const QStringList topics{u"审核结果"_s, u"到账与发放"_s, u"截止提醒"_s,
+                                    u"团队与预算变动"_s};
+    return topics;
+}
+
+bool switchedOn(const EmailSettings &settings)
+{
+    return settings.enabled && settings.verified;
+}
+
+bool awaitingVerification(const EmailSettings &settings)
+{
+    return settings.enabled && !settings.verified;
+}
+
+QString accessibleLabel(const EmailSettings &settings)
+{
+    if (switchedOn(settings))
+        return u"邮件通知，已开启"_s;
+    if (awaitingVerification(settings))
+        return u"邮件通知，邮箱待验证"_s;
+    return u"邮件通知，未开启"_s;
+}
+
+Hint hint(const EmailSettings &settings)
+{
+    if (!settings.email)
+        return {u"请先在“个人资料”中填写邮箱。"_s, {}, {}};
+    const QString &address = *settings.email;
+    if (!settings.enabled)
+        return {u"开启后发送到 "_s, address, u"。"_s};
+    if (settings.verified)
+        return {u"通知将发送到 "_s, address, u"。"_s};
+    if (settings.verificationPending)
+        return {u"验证邮件已发送到 "_s, address,
+                u"，点击邮件里的链接即可开始接收。没收到的话，看看垃圾邮件箱。"_s};
+    return {u"需要先验证 "_s, address, u"，验证后才会开始发送。"_s};
+}
+
+QString verifyTitle(const EmailSettings &settings)
+{
+    return settings.verificationPending ? u"重新发送验证邮件"_s : u"发送验证邮件"_s;
+}
+
+} // namespace EmailNotificationTexts
+
+namespace {
+using namespace EmailNotificationTexts;
+
+constexpr int popoverWidth = 340;
+constexpr int buttonHeight = 36;
+constexpr int envelopeSize = 15;
+constexpr qreal dotSize = 7;
+
+QColor warningOrange()
+{
+    return Palette::warning();
+}
+} // namespace
+
+ToggleSwitch::ToggleSwitch(QWidget *parent)
+    : PaintedButton(parent)
+{
+    setCheckable(true);
+    setFixedSize(sizeHint());
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? Palette::accent()
+                                 : Palette::tint(PaletteRole::secondaryText, 0.3));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasVisibleFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
+        painter.drawRoundedRect(track, radius, radius);
+    }
+}
+
+// The envelope and "邮件通知", coloured by the state, with an orange dot on
+// the envelope while the address awaits verification.
+class EmailNotificationsControl::EnvelopeButton : public PaintedButton {
+public:
+    explicit EnvelopeButton(QWidget *parent)
+        : PaintedButton(parent)
+    {
+        setText(u"邮件通知"_s);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void setLook(bool accent, bool dot)
+    {
+        m_accent = accent;
+        m_dot = dot;
+        update();
+    }
+    [[nodiscard]] bool showsDot() const { return m_dot; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(uiFont(13, QFont::Medium));
+        return {12 + envelopeSize + 6 + metrics.horizontalAdvance(text()) + 12, buttonHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal fill = isPressed() ? 0.16 : 0.09 * hoverLevel();
+        painter.setPen(QPen(Palette::border(), 1));
+        painter.setBrush(fill > 0 ? Palette::tint(PaletteRole::accent, fill)
+                                  : QColor(Qt::transparent));
+        painter.drawRoundedRect(frame, 8, 8);
+
+        const QColor color = m_accent ? Palette::accent() : Palette::primaryText();
+        const QRectF envelope(12, (height() - envelopeSize) / 2.0, envelopeSize, envelopeSize);
+        Symbol::paint(&painter, envelope, u"envelope"_s, color);
+        if (m_dot) {
+            const QRectF dot(envelope.right() - dotSize / 2, envelope.top() - dotSize / 2 + 1,
+                             dotSize, dotSize);
+            painter.setPen(QPen(Palette::surface(), 1.5));
+            painter.setBrush(warningOrange());
+            painter.drawEllipse(dot);
+        }
+        painter.setPen(color);
+        painter.setFont(uiFont(13, QFont::Medium));
+        painter.drawText(QRectF(envelope.right() + 6, 0, width(), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    bool m_accent = false;
+    bool m_dot = false;
+};
+
+EmailNotificationsControl::EmailNotificationsControl(std::shared_ptr<CloudAPI> api,
+                                                     const QUuid &accountID, QWidget *parent)
+    : QWidget(parent)
+    , m_api(std::move(api))
+    , m_accountID(accountID)
+    , m_settings(EmailSettingsCache::cachedEmailSettings(accountID))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_button = new EnvelopeButton(this);
+    layout->addWidget(m_button);
+    connect(m_button, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
+    // Each return to the application reads the settings again, so a
+    // verification done through the mail's link shows up by itself.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && isVisible())
+                    startDetached(load());
+            });
+    sync();
+}
+
+PaintedButton *EmailNotificationsControl::button() const
+{
+    return m_button;
+}
+
+EmailNotificationsControl::~EmailNotificationsControl()
+{
+    closePopover();
+}
+
+void EmailNotificationsControl::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loadedOnce) {
+        m_loadedOnce = true;
+        startDetached(load());
+    }
+}
+
+QCoro::Task<> EmailNotificationsControl::load()
+{
+    QPointer<EmailNotificationsControl> self(this);
+    const std::shared_ptr<CloudAPI> api = m_api;
+    if (!api)
+        co_return;
+    const auto reply = co_await api->emailSettings();
+    if (!self)
+        co_return;
+    if (reply) {
+        m_settings = *reply;
+        EmailSettingsCache::cacheEmailSettings(*reply, m_accountID);
+        m_error.reset();
+    } else {
+        m_error = reply.error().description();
+    }
+    sync();
+}
+
+void EmailNotificationsControl::toggleAction(bool enabled)
+{
+    if (!m_settings)
+        return;
+    const std::optional<EmailSettings> kept = m_settings;
+    m_settings->enabled = enabled;
+    m_busy = true;
+    m_error.reset();
+    sync();
+    startDetached(sendToggle(enabled, kept));
+}
+
+QCoro::Task<> EmailNotificationsControl::sendToggle(bool enabled, std::optional<EmailSettings> kept)
+{
+    QPointer<EmailNotificationsControl> self(this);
+    const std::shared_ptr<CloudAPI> api = m_api;
+    const auto reply = co_await api->setEmailNotificationsEnabled(enabled);
+    if (!self)
+        co_return;
+    if (reply) {
+        m_settings = *reply;
+        EmailSettingsCache::cacheEmailSettings(*reply, m_accountID);
+    } else {
+        // The switch springs back to where it was before the click.
+        m_settings = kept;
+        m_error = reply.error().description();
+    }
+    m_busy = false;
+    sync();
+}
+
+void EmailNotificationsControl::requestVerification()
+{
+    m_busy = true;
+    m_error.reset();
+    sync();
+    startDetached(sendVerification());
+}
+
+QCoro::Task<> EmailNotificationsControl::sendVerification()
+{
+    QPointer<EmailNotificationsControl> self(this);
+    const std::shared_ptr<CloudAPI> api = m_api;
+    const auto reply = co_await api->requestEmailVerification();
+    if (!self)
+        co_return;
+    if (reply) {
+        m_settings = *reply;
+        EmailSettingsCache::cacheEmailSettings(*reply, m_accountID);
+    } else {
+        m_error = reply.error().description();
+    }
+    m_busy = false;
+    sync();
+}
+
+void EmailNotificationsControl::setOpen(bool open)
+{
+    const bool usable = m_settings && m_settings->available;
+    open = open && usable;
+    if (m_open == open)
+        return;
+    m_open = open;
+    if (open)
+        buildPopover();
+    else
+        closePopover();
+    emit stateChanged();
+}
+
+void EmailNotificationsControl::sync()
+{
+    const bool usable = m_settings && m_settings->available;
+    m_button->setEnabled(usable);
+    if (usable) {
+        m_button->setLook(switchedOn(*m_settings), awaitingVerification(*m_settings));
+        m_button->setAccessibleName(accessibleLabel(*m_settings));
+        m_button->setToolTip(QString());
+    } else {
+        m_button->setLook(false, false);
+        m_button->setAccessibleName(u"邮件通知"_s);
+        m_button->setToolTip(m_settings ? u"邮件通知暂未开通"_s
+                             : m_error  ? *m_error
+                                        : u"正在读取邮件通知设置"_s);
+    }
+    if (m_open && !usable) {
+        m_open = false;
+        closePopover();
+    } else if (m_open) {
+        buildPopover();
+    }
+    emit stateChanged();
+}
+
+bool EmailNotificationsControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popover && event->type() == QEvent::Hide) {
+        m_open = false;
+        closePopover();
+        emit stateChanged();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EmailNotificationsControl::closePopover()
+{
+    m_toggle = nullptr;
+    m_verify = nullptr;
+    m_hint = nullptr;
+    m_errorLabel = nullptr;
+    if (m_popover) {
+        QFrame *popover = m_popover;
+        m_popover = nullptr;
+        popover->disconnect(this);
+        popover->hide();
+        popover->deleteLater();
+    }
+}
+
+void EmailNotificationsControl::buildPopover()
+{
+    if (!m_settings)
+        return;
+    const EmailSettings &settings = *m_settings;
+    const bool reopen = !m_popover;
+    if (!m_popover) {
+        m_popover = new QFrame(this, Qt::Popup);
+        m_popover->setObjectName(u"emailNotificationsPopover"_s);
+        m_popover->setAccessibleName(u"邮件通知"_s);
+        m_popover->setFixedWidth(popoverWidth);
+        m_popover->setAutoFillBackground(true);
+        QPalette palette = m_popover->palette();
+        palette.setColor(QPalette::Window, Palette::surface());
+        m_popover->setPalette(palette);
+        m_popover->setFrameShape(QFrame::StyledPanel);
+        // A click outside closes the popup; the control follows.
+        m_popover->installEventFilter(this);
+        new QVBoxLayout(m_popover);
+    }
+    // Rebuilt from the settings each time they change.
+    m_toggle = nullptr;
+    m_verify = nullptr;
+    m_hint = nullptr;
+    m_errorLabel = nullptr;
+    auto *layout = static_cast<QVBoxLayout *>(m_popover->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto *titleRow = new QWidget;
+    auto *titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addWidget(new PaletteLabel(u"邮件通知"_s, roleColor(PaletteRole::primaryText),
+                                            uiFont(14, QFont::DemiBold), TextWrap::singleLine));
+    titleLayout->addStretch();
+    m_toggle = new ToggleSwitch;
+    m_toggle->setAccessibleName(u"邮件通知"_s);
+    m_toggle->setChecked(settings.enabled);
+    // Mails cannot be turned on without an address, but can always be
+    // turned off.
+    m_toggle->setEnabled(settings.email || settings.enabled);
+    connect(m_toggle, &QAbstractButton::clicked, this,
+            [this](bool checked) { toggleAction(checked); });
+    titleLayout->addWidget(m_toggle);
+    layout->addWidget(titleRow);
+
+    auto *topics = new QFrame;
+    topics->setObjectName(u"emailTopics"_s);
+    const QColor tint = Palette::tint(PaletteRole::accent, 0.05);
+    topics->setStyleSheet(
+        u"#emailTopics { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
+    auto *topicsLayout = new QVBoxLayout(topics);
+    topicsLayout->setContentsMargins(12, 10, 12, 10);
+    topicsLayout->setSpacing(6);
+    for (const QString &topic : emailNotificationTopics()) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(8);
+        rowLayout->addWidget(new SymbolView(u"checkmark"_s, roleColor(PaletteRole::accent), 11));
+        rowLayout->addWidget(new PaletteLabel(topic, roleColor(PaletteRole::primaryText),
+                                              uiFont(13), TextWrap::singleLine),
+                             1);
+        topicsLayout->addWidget(row);
+    }
+    topicsLayout->addWidget(new PaletteLabel(u"其他动态只在这里显示，不发邮件。"_s,
+                                             roleColor(PaletteRole::secondaryText),
+                                             uiFont(textStyles().caption)));
+    layout->addWidget(topics);
+
+    const bool waiting = awaitingVerification(settings);
+    const Hint text = hint(settings);
+    auto *hintRow = new QWidget;
+    auto *hintLayout = new QHBoxLayout(hintRow);
+    hintLayout->setContentsMargins(0, 0, 0, 0);
+    hintLayout->setSpacing(6);
+    auto *hintSymbol = new SymbolView(
+        waiting ? u"exclamationmark.circle"_s : u"info.circle"_s,
+        waiting ? ColorSource(warningOrange) : roleColor(PaletteRole::secondaryText), 14);
+    hintLayout->addWidget(hintSymbol, 0, Qt::AlignTop);
+    m_hint = new QLabel;
+    m_hint->setObjectName(u"emailHint"_s);
+    m_hint->setWordWrap(true);
+    m_hint->setTextFormat(Qt::RichText);
+    m_hint->setFont(uiFont(12));
+    // The address comes from the profile: escaped, never read as markup.
+    m_hint->setText(u"<span style=\"color:%1\">%2<b>%3</b>%4</span>"_s.arg(
+        Palette::secondaryText().name(), text.before.toHtmlEscaped(), text.address.toHtmlEscaped(),
+        text.after.toHtmlEscaped()));
+    m_hint->setAccessibleName(text.plainText());
+    hintLayout->addWidget(m_hint, 1);
+    layout->addWidget(hintRow);
+
+    if (waiting && settings.email) {
+        m_verify = new AppButton(verifyTitle(settings));
+        m_verify->setEnabled(!m_busy);
+        connect(m_verify, &QAbstractButton::clicked, this, [this] { requestVerification(); });
+        layout->addWidget(m_verify, 0, Qt::AlignLeft);
+    }
+
+    if (m_error) {
+        m_errorLabel = new QLabel;
+        m_errorLabel->setObjectName(u"emailError"_s);
+        m_errorLabel->setTextFormat(Qt::PlainText);
+        m_errorLabel->setWordWrap(true);
+        m_errorLabel->setFont(uiFont(12));
+        m_errorLabel->setText(*m_error);
+        QPalette red = m_errorLabel->palette();
+        red.setColor(QPalette::WindowText, systemRedColor()());
+        m_errorLabel->setPalette(red);
+        auto *errorRow = new QWidget;
+        auto *errorLayout = new QHBoxLayout(errorRow);
+        errorLayout->setContentsMargins(0, 0, 0, 0);
+        errorLayout->setSpacing(6);
+        errorLayout->addWidget(new SymbolView(u"exclamationmark.circle"_s, systemRedColor(), 14), 0,
+                               Qt::AlignTop);
+        errorLayout->addWidget(m_errorLabel, 1);
+        layout->addWidget(errorRow);
+    }
+
+    m_popover->adjustSize();
+    if (reopen) {
+        // Under the button, its arrow edge at the bottom of the button.
+        const QPoint below =
+            m_button->mapToGlobal(QPoint(m_button->width(), m_button->height() + 6));
+        m_popover->move(below.x() - m_popover->width(), below.y());
+        m_popover->show();
+    }
+}

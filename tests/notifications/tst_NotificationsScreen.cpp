@@ -1,0 +1,410 @@
+#include "model/Json.h"
+#include "notifications/EmailNotificationsControl.h"
+#include "notifications/NotificationsScreen.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/AppButton.h"
+#include "ui/Appearance.h"
+#include "ui/PageHeading.h"
+#include "ui/Palette.h"
+#include "ui/Panel.h"
+#include "ui/UiTestSupport.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Hong Kong is UTC+8 all year.
+Date hongKong(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return Date::fromDateTime(
+        QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(8 * 3600)));
+}
+
+QStringList sectionTitles(const NotificationsScreen &screen)
+{
+    QStringList titles;
+    for (Panel *panel : screen.visibleSections())
+        titles << panel->accessibleName();
+    return titles;
+}
+
+QString headingNote(const NotificationsScreen &screen)
+{
+    const QList<HeadingNote> notes = screen.heading()->arguments().notes;
+    return notes.isEmpty() ? QString() : notes.first().text;
+}
+
+void clickRow(NotificationListView *list, int row, bool removeButton)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    const QPoint point = removeButton ? NotificationRowDelegate::removeButtonRect(rect).center()
+                                      : NotificationRowDelegate::mainRect(rect).center();
+    QTest::mouseMove(list->viewport(), point);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+class TestNotificationsScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
+    std::unique_ptr<WorkspaceStore> m_store;
+    PayeeProfile m_me;
+    Budget m_budget;
+    Date m_now;
+
+    Activity activity(const QString &kind, double secondsAgo)
+    {
+        Activity a;
+        a.kind = kind;
+        a.createdAt = m_now.secondsSince1970() - secondsAgo;
+        a.budgetID = m_budget.id;
+        a.budgetName = m_budget.name;
+        a.teamName = u"Lab"_s;
+        return a;
+    }
+
+    std::unique_ptr<NotificationsScreen> openScreen(WorkspaceStore *store)
+    {
+        auto screen = std::make_unique<NotificationsScreen>(store);
+        screen->resize(900, 800);
+        screen->show();
+        (void)QTest::qWaitForWindowExposed(screen.get());
+        return screen;
+    }
+
+    // Two unread items today, one read yesterday, one older without a
+    // location.
+    void fill()
+    {
+        WorkspaceRecordWriter(*m_store).setActivities({
+            activity(u"budget.left"_s, 600),
+            activity(u"budget.ended"_s, 3600),
+            activity(u"budget.deadline"_s, 86400),
+            activity(u"team.admin"_s, 86400 * 5),
+        });
+        m_store->setActivitySeenAt(m_now.secondsSince1970() - 7200);
+    }
+
+private slots:
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_NotificationsScreen"_s); }
+
+    void init()
+    {
+        QSettings().clear();
+        m_now = hongKong(2026, 3, 10, 12);
+        Clock::setNow(m_now);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        m_store = m_file->openGuestStore();
+        m_me = Fixtures::person(u"amy"_s);
+        WorkspaceRecordWriter(*m_store).setProfile(m_me);
+        m_budget = Fixtures::budget(u"Travel"_s);
+        m_budget.memberIDs = {m_me.accountID};
+        m_budget.deadline = m_now.addingSeconds(86400 * 30);
+        WorkspaceRecordWriter(*m_store).setBudgets({m_budget});
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        Clock::setNow(std::nullopt);
+        Appearance::setOverride(std::nullopt);
+    }
+
+    void headingFollowsTheFeed()
+    {
+        auto screen = openScreen(m_store.get());
+        // Empty: no note, no clear button, the empty state; a guest
+        // workspace never shows the e-mail control.
+        QVERIFY(headingNote(*screen).isEmpty());
+        QVERIFY(screen->clearButton()->isHidden());
+        QVERIFY(!screen->emptyState()->isHidden());
+        QVERIFY(sectionTitles(*screen).isEmpty());
+        QVERIFY(!screen->emailControl());
+
+        fill();
+        QCOMPARE(headingNote(*screen), u"2 条未读"_s);
+        QVERIFY(screen->emptyState()->isHidden());
+        QCOMPARE(sectionTitles(*screen), (QStringList{u"今天"_s, u"昨天"_s, u"更早"_s}));
+        QCOMPARE(screen->sectionList(u"今天"_s)->model()->rowCount(), 2);
+        QVERIFY(screen->clearButton()->isEnabled());
+        QVERIFY(screen->clearButton()->toolTip().isEmpty());
+
+        // All unread: nothing to clear.
+        m_store->setActivitySeenAt(0);
+        QCOMPARE(headingNote(*screen), u"4 条未读"_s);
+        QVERIFY(!screen->clearButton()->isEnabled());
+        QCOMPARE(screen->clearButton()->toolTip(), u"没有已读的动态"_s);
+
+        // None unread.
+        m_store->setActivitySeenAt(m_now.secondsSince1970());
+        QCOMPARE(headingNote(*screen), u"没有未读动态"_s);
+        QVERIFY(screen->clearButton()->isEnabled());
+    }
+
+    void clearReadAndRemove()
+    {
+        fill();
+        auto screen = openScreen(m_store.get());
+        screen->clearButton()->click();
+        // The read ones go; the unread stay and so does the count.
+        QCOMPARE(sectionTitles(*screen), QStringList{u"今天"_s});
+        QCOMPARE(headingNote(*screen), u"2 条未读"_s);
+
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        const QString first = today->feedModel()->item(0).id;
+        clickRow(today, 0, true);
+        QVERIFY(m_store->dismissedNotifications().contains(first));
+        QCOMPARE(today->model()->rowCount(), 1);
+        QCOMPARE(headingNote(*screen), u"1 条未读"_s);
+    }
+
+    // An item without a location is not clickable; its remove button works.
+    void itemWithoutLocation()
+    {
+        WorkspaceRecordWriter(*m_store).setActivities({activity(u"team.admin"_s, 60)});
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        clickRow(today, 0, false);
+        QVERIFY(m_store->readNotifications().isEmpty());
+        QVERIFY(!m_store->navigation().navigationRequest());
+        clickRow(today, 0, true);
+        QCOMPARE(m_store->dismissedNotifications().size(), 1);
+    }
+
+    void openingKeepsTheRestUnreadOnce()
+    {
+        fill();
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        const AppNotification item = today->feedModel()->item(0);
+        clickRow(today, 0, false);
+        QVERIFY(m_store->readNotifications().contains(item.id));
+        QVERIFY(m_store->navigation().keepsUnreadOnLeave());
+        LedgerOrigin expected = *item.location;
+        expected.returnTo = WorkspacePage::notifications;
+        QCOMPARE(m_store->navigation().returnRequest(), std::optional<LedgerOrigin>(expected));
+        QCOMPARE(m_store->navigation().navigationRequest(),
+                 std::optional<WorkspacePage>(WorkspacePage::overview));
+        QCOMPARE(headingNote(*screen), u"1 条未读"_s);
+
+        // Leaving by the opened item keeps the other unread.
+        const double seen = m_store->activitySeenAt();
+        screen.reset();
+        QCOMPARE(m_store->activitySeenAt(), seen);
+        QVERIFY(!m_store->navigation().keepsUnreadOnLeave());
+
+        // Coming back, the other item is still unread; leaving again marks
+        // it read.
+        screen = openScreen(m_store.get());
+        QCOMPARE(headingNote(*screen), u"1 条未读"_s);
+        screen.reset();
+        QCOMPARE(m_store->activitySeenAt(), m_now.secondsSince1970());
+        screen = openScreen(m_store.get());
+        QCOMPARE(headingNote(*screen), u"没有未读动态"_s);
+    }
+
+    void emailHints_data()
+    {
+        QTest::addColumn<bool>("hasEmail");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("no address") << false << false << false << false
+                                    << u"请先在“个人资料”中填写邮箱。"_s << u"邮件通知，未开启"_s;
+        QTest::newRow("off") << true << false << true << false << u"开启后发送到 a@b.hk。"_s
+                             << u"邮件通知，未开启"_s;
+        QTest::newRow("on") << true << true << true << false << u"通知将发送到 a@b.hk。"_s
+                            << u"邮件通知，已开启"_s;
+        QTest::newRow("pending")
+            << true << true << false << true
+            << u"验证邮件已发送到 a@b.hk，点击邮件里的链接即可开始接收。没收到的话，看看垃圾邮件箱。"_s
+            << u"邮件通知，邮箱待验证"_s;
+        QTest::newRow("unverified")
+            << true << true << false << false << u"需要先验证 a@b.hk，验证后才会开始发送。"_s
+            << u"邮件通知，邮箱待验证"_s;
+    }
+    void emailHints()
+    {
+        QFETCH(bool, hasEmail);
+        QFETCH(bool, enabled);
+        QFETCH(bool, verified);
+        QFETCH(bool, pending);
+        QFETCH(QString, hint);
+        QFETCH(QString, label);
+        EmailSettings settings;
+        settings.available = true;
+        if (hasEmail)
+            settings.email = u"a@b.hk"_s;
+        settings.enabled = enabled;
+        settings.verified = verified;
+        settings.verificationPending = pending;
+        QCOMPARE(EmailNotificationTexts::hint(settings).plainText(), hint);
+        QCOMPARE(EmailNotificationTexts::accessibleLabel(settings), label);
+    }
+
+    // In a cloud session: the control loads, caches per account, and a
+    // refused change springs back.
+    void emailControlInACloudSession()
+    {
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        const QUuid account = store.profile().accountID;
+        // Another account's entry is never used.
+        EmailSettings other;
+        other.available = true;
+        other.enabled = true;
+        other.verified = true;
+        EmailSettingsCache::cacheEmailSettings(other, QUuid::createUuid());
+
+        backend.delay(u"GET"_s, u"v1/email/settings"_s, std::chrono::milliseconds(300));
+        auto screen = openScreen(&store);
+        EmailNotificationsControl *control = screen->emailControl();
+        QVERIFY(control);
+        QVERIFY(!control->button()->isEnabled());
+        QCOMPARE(control->button()->toolTip(), u"正在读取邮件通知设置"_s);
+        QTRY_VERIFY(control->button()->isEnabled());
+        QCOMPARE(control->button()->accessibleName(), u"邮件通知，未开启"_s);
+        QVERIFY(EmailSettingsCache::cachedEmailSettings(account));
+
+        control->button()->click();
+        QVERIFY(control->isOpen());
+        ToggleSwitch *toggle = control->toggle();
+        QVERIFY(toggle && toggle->isEnabled());
+        QCOMPARE(toggle->accessibleName(), u"邮件通知"_s);
+        QCOMPARE(control->hintLabel()->accessibleName(), u"开启后发送到 bob@lab.hk。"_s);
+
+        // Turned on, refused: on at once, then back off with the message.
+        backend.fail(u"POST"_s, u"v1/email/settings"_s,
+                     FakeReply(503, R"({"message":"邮件服务暂不可用"})"));
+        toggle->click();
+        QVERIFY(control->settings()->enabled);
+        QVERIFY(control->isBusy());
+        QTRY_VERIFY(!control->isBusy());
+        QVERIFY(!control->settings()->enabled);
+        QVERIFY(!control->toggle()->isChecked());
+        QCOMPARE(control->error(), std::optional<QString>(u"邮件服务暂不可用"_s));
+        QCOMPARE(control->errorLabel()->text(), u"邮件服务暂不可用"_s);
+
+        // Turned on for real: awaiting verification, with the verify button.
+        control->toggle()->click();
+        QTRY_VERIFY(!control->isBusy());
+        QVERIFY(control->settings()->enabled);
+        QVERIFY(!control->errorLabel());
+        QCOMPARE(control->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
+        QCOMPARE(control->verifyButton()->text(), u"发送验证邮件"_s);
+        control->verifyButton()->click();
+        QTRY_VERIFY(!control->isBusy());
+        QCOMPARE(control->verifyButton()->text(), u"重新发送验证邮件"_s);
+        QVERIFY(EmailSettingsCache::cachedEmailSettings(account)->verificationPending);
+
+        // The next control of this account starts from the cache.
+        screen.reset();
+        backend.delay(u"GET"_s, u"v1/email/settings"_s, std::chrono::milliseconds(300));
+        auto again = openScreen(&store);
+        QVERIFY(again->emailControl()->button()->isEnabled());
+        QCOMPARE(again->emailControl()->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<Appearance::Scheme>("scheme");
+        QTest::newRow("light") << Appearance::Scheme::light;
+        QTest::newRow("dark") << Appearance::Scheme::dark;
+    }
+    void screenshots()
+    {
+        if (TestSupport::shotsFolder().isEmpty())
+            QSKIP("VESTRANO_TEST_SHOTS is not set");
+        QFETCH(Appearance::Scheme, scheme);
+        Appearance::setOverride(scheme);
+        const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        Budget budget = Fixtures::budget(u"Travel · March"_s);
+        budget.memberIDs = {store.profile().accountID};
+        budget.deadline = m_now.addingSeconds(86400 * 2);
+        BudgetGroup group;
+        group.id = QUuid::createUuid();
+        group.name = u"Travel"_s;
+        group.budgetIDs = {budget.id};
+        WorkspaceRecordWriter(store).setBudgets({budget});
+        WorkspaceRecordWriter(store).setGroups({group});
+        Activity limit = activity(u"budget.limit"_s, 900);
+        limit.budgetID = budget.id;
+        limit.budgetName = budget.name;
+        limit.groupName = u"Travel"_s;
+        limit.toLimit = ActivityLimit{Decimal(3000), false};
+        Activity allowance = activity(u"claim.allowance"_s, 3600 * 3);
+        allowance.fromAmount = Decimal(520);
+        allowance.toAmount = Decimal(480);
+        Activity team = activity(u"team.joined"_s, 86400 * 3);
+        team.memberGroupName = u"Design"_s;
+        WorkspaceRecordWriter(store).setActivities({limit, allowance, team});
+        store.setActivitySeenAt(m_now.secondsSince1970() - 7200);
+
+        auto screen = openScreen(&store);
+        screen->resize(900, 760);
+        // Shown alone, without the window that paints the page background.
+        const auto paintBackground = [](QWidget *widget) {
+            widget->setAutoFillBackground(true);
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, Palette::background());
+            widget->setPalette(palette);
+        };
+        paintBackground(screen.get());
+        QTRY_VERIFY(screen->emailControl()->button()->isEnabled());
+        QTest::qWait(100);
+        UiTest::saveShot(UiTest::grab(screen.get()), u"Notifications-"_s + suffix);
+        screen->emailControl()->button()->click();
+        QTest::qWait(100);
+        UiTest::saveShot(UiTest::grab(screen->emailControl()->popover()),
+                         u"Notifications-email-"_s + suffix);
+        screen->emailControl()->setOpen(false);
+
+        auto empty = openScreen(m_store.get());
+        paintBackground(empty.get());
+        QTest::qWait(50);
+        UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-empty-"_s + suffix);
+
+        // A guest workspace: no e-mail control; hovering a row shows its
+        // remove button.
+        fill();
+        NotificationListView *today = empty->sectionList(u"今天"_s);
+        const QRect row = today->visualRect(today->model()->index(0, 0));
+        const QPointF point = NotificationRowDelegate::mainRect(row).center();
+        QMouseEvent move(QEvent::MouseMove, point, today->viewport()->mapToGlobal(point),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(today->viewport(), &move);
+        QCOMPARE(today->hoveredRow(), 0);
+        QTest::qWait(50);
+        UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-guest-"_s + suffix);
+    }
+};
+
+QTEST_MAIN(TestNotificationsScreen)
+#include "tst_NotificationsScreen.moc"
