@@ -1,0 +1,214 @@
+// Signs in through the real window to a large team on the loopback fake
+// backend, then shows every page and scrolls every long list to its end,
+// printing what each step cost. Run by bench/workspace-at-scale.
+//
+//   workspace_at_scale [claims] [members] [budgets]
+
+#include "WorkspaceGenerator.h"
+
+#include "app/ContentView.h"
+#include "app/VestranoApp.h"
+#include "app/WorkspaceDetail.h"
+#include "signin/AccountRootView.h"
+#include "store/WorkspacePage.h"
+#include "support/FakeBackend.h"
+#include "ui/Animation.h"
+#include "ui/AppStyle.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "VmRSS" or "VmHWM" of this process, in MB.
+double memoryMB(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+template <typename T> QWidget *findNamed(QWidget *root, const QString &name)
+{
+    for (T *widget : root->findChildren<T *>()) {
+        if (widget->accessibleName() == name && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+double ms(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Lets queued work (layouts, deferred loads) run, then paints the window now.
+double settleAndPaint(QWidget *window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::processEvents();
+    window->repaint();
+    return ms(timer);
+}
+
+struct ScrollFigures {
+    int lists = 0;
+    int frames = 0;
+    double worstMS = 0;
+    double totalMS = 0;
+};
+
+// Scrolls every visible list under `root` a page at a time to its end,
+// painting each frame.
+ScrollFigures scrollEverything(QWidget *root)
+{
+    ScrollFigures figures;
+    for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
+        QScrollBar *bar = area->verticalScrollBar();
+        if (!area->isVisible() || !bar || bar->maximum() <= 0)
+            continue;
+        ++figures.lists;
+        bar->setValue(0);
+        while (bar->value() < bar->maximum()) {
+            QElapsedTimer timer;
+            timer.start();
+            bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
+            QCoreApplication::processEvents();
+            area->viewport()->repaint();
+            const double frame = ms(timer);
+            figures.worstMS = std::max(figures.worstMS, frame);
+            figures.totalMS += frame;
+            ++figures.frames;
+        }
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Vestrano"_s);
+    QApplication::setOrganizationName(u"Vestrano"_s);
+    installAppLookAndFeel(app);
+    Animations::setReducedMotion(true);
+
+    WorkspaceShape shape;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        shape.claims = arguments.at(1).toInt();
+    if (arguments.size() > 2)
+        shape.people = arguments.at(2).toInt();
+    if (arguments.size() > 3)
+        shape.budgets = arguments.at(3).toInt();
+    shape.groups = std::min(shape.groups, shape.budgets);
+
+    std::printf("team: %d claims, %d members, %d budgets\n", shape.claims, shape.people,
+                shape.budgets);
+    const WorkspaceSnapshot snapshot = generateWorkspace(shape);
+
+    FakeBackend backend;
+    const QString password = u"scale-pass-1"_s;
+    QJsonArray budgets, claims, groups;
+    for (const Budget &budget : snapshot.budgets)
+        budgets.append(budget.toJson());
+    for (const Claim &claim : snapshot.claims)
+        claims.append(claim.toJson());
+    for (const BudgetGroup &group : *snapshot.groups)
+        groups.append(group.toJson());
+    // The first account added administers the team.
+    backend.addUser(snapshot.profile.username, password, snapshot.profile.toJson());
+    {
+        // Every other member, with the profile the claims carry.
+        QSet<QString> added{snapshot.profile.username};
+        for (const Claim &claim : snapshot.claims) {
+            if (added.contains(claim.payee.username))
+                continue;
+            added.insert(claim.payee.username);
+            QJsonObject profile = claim.payee.toJson();
+            profile.remove(u"avatarStorageKey"_s);
+            backend.addUser(claim.payee.username, password, profile);
+        }
+    }
+    backend.setCollection(u"budgets"_s, budgets);
+    backend.setCollection(u"claims"_s, claims);
+    backend.setCollection(u"groups"_s, groups);
+    qputenv("VESTRANO_API_URL", backend.baseURL().toString().toUtf8());
+
+    AppWindow window;
+    auto *root = new AccountRootView;
+    window.setContent(root);
+    window.resize(1280, 860);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window was never exposed\n");
+        return 1;
+    }
+
+    auto *username = qobject_cast<QLineEdit *>(findNamed<QLineEdit>(root, u"用户名"_s));
+    auto *passwordField = qobject_cast<QLineEdit *>(findNamed<QLineEdit>(root, u"密码"_s));
+    auto *signIn = qobject_cast<QAbstractButton *>(findNamed<QAbstractButton>(root, u"登录"_s));
+    if (!username || !passwordField || !signIn) {
+        std::fprintf(stderr, "the sign-in form was not found\n");
+        return 1;
+    }
+    username->setText(snapshot.profile.username);
+    passwordField->setText(password);
+
+    QElapsedTimer signInTimer;
+    signInTimer.start();
+    signIn->click();
+    while (!root->contentView() && signInTimer.elapsed() < 120000)
+        QTest::qWait(1);
+    ContentView *view = root->contentView();
+    if (!view) {
+        std::fprintf(stderr, "the workspace never opened\n");
+        return 1;
+    }
+    settleAndPaint(&window);
+    const double signInMS = ms(signInTimer);
+    std::printf("sign-in to painted workspace: %.0f ms\n", signInMS);
+    std::printf("resident after sign-in: %.0f MB\n", memoryMB("VmRSS:"));
+
+    double worstSwitch = 0;
+    double worstFrame = 0;
+    for (WorkspacePage page : view->visiblePages()) {
+        QElapsedTimer timer;
+        timer.start();
+        view->setPage(page);
+        QCoreApplication::processEvents();
+        window.repaint();
+        const double switchMS = ms(timer);
+        worstSwitch = std::max(worstSwitch, switchMS);
+        // A second frame of the page, as it shows after the switch.
+        const double second = settleAndPaint(&window);
+        const ScrollFigures scroll = scrollEverything(view->detail());
+        worstFrame = std::max({worstFrame, scroll.worstMS, second});
+        std::printf("%-10s switch %7.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
+                    "worst %6.1f ms, mean %5.2f ms\n",
+                    qPrintable(workspacePageTitle(page)), switchMS, second, scroll.lists,
+                    scroll.frames, scroll.worstMS,
+                    scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+    }
+    QTest::qWait(500);
+    std::printf("worst page switch: %.1f ms; worst frame: %.1f ms\n", worstSwitch, worstFrame);
+    std::printf("resident at the end: %.0f MB (peak %.0f MB)\n", memoryMB("VmRSS:"),
+                memoryMB("VmHWM:"));
+    return 0;
+}
