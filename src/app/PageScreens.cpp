@@ -6,6 +6,7 @@
 #include "ledger/ClaimLedgerScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
+#include "people/PersonnelManagementScreen.h"
 #include "store/WorkspaceStore.h"
 
 #include <QPointer>
@@ -63,7 +64,7 @@ QWidget *makeBodyScreen(WorkspacePage page, WorkspaceStore *store)
     case notifications:
         return nullptr;
     case people:
-        return nullptr;
+        return new PersonnelManagementScreen(store);
     case developer:
         return new DeveloperScreen(store);
     default:
@@ -75,7 +76,7 @@ QWidget *makePersonnelScreen(WorkspaceStore *store)
 {
     if (!store)
         return nullptr;
-    return nullptr;
+    return new PersonnelManagementScreen(store);
 }
 
 } // namespace PageScreens

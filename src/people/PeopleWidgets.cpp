@@ -1,0 +1,33 @@
+#include "people/PeopleWidgets.h"
+
+#include <QLayout>
+#include <QLayoutItem>
+
+PaletteLabel *peopleSecondaryText(const QString &text, int pixelSize, QWidget *parent)
+{
+    return new PaletteLabel(text, roleColor(PaletteRole::secondaryText), uiFont(pixelSize),
+                            TextWrap::wrap, parent);
+}
+
+PaletteLabel *peopleRoleText(bool administrator, QWidget *parent)
+{
+    auto *label = new PaletteLabel(
+        administrator ? QStringLiteral("管理员") : QStringLiteral("成员"),
+        roleColor(PaletteRole::secondaryText), uiFont(12), TextWrap::singleLine, parent);
+    label->setTextAlignment(Qt::AlignRight);
+    return label;
+}
+
+void clearLayoutLater(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayoutLater(inner);
+            inner->deleteLater();
+        }
+        delete item;
+    }
+}
