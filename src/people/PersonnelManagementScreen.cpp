@@ -283,7 +283,10 @@ PersonnelManagementScreen::PersonnelManagementScreen(WorkspaceStore *store, QWid
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (m_store)
         connect(m_store, &WorkspaceStore::changed, this, [this] {
-            if (m_store && m_store->hasActiveTeam() != m_builtActive)
+            if (!m_store)
+                return;
+            const bool active = m_store->hasActiveTeam();
+            if (active != m_builtActive || (!active && emptyTexts(*m_store) != m_builtTexts))
                 rebuild();
         });
     rebuild();
@@ -348,6 +351,7 @@ void PersonnelManagementScreen::rebuild()
     }
     if (!m_builtActive) {
         const PersonnelEmptyTexts texts = emptyTexts(*m_store);
+        m_builtTexts = texts;
         auto *panel = new Panel(QString(), m_content);
         auto *empty = new ContentUnavailableView(texts.title, u"person.crop.circle.badge.clock"_s,
                                                  texts.description, panel);

@@ -65,4 +65,5 @@ private:
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
     bool m_builtActive = false;
+    PersonnelEmptyTexts m_builtTexts;
 };

@@ -290,8 +290,12 @@ QWidget *TeamInvitationSheet::makeForm()
         CalendarRange{now.addingSeconds(minimumLead), now.addingSeconds(maximumLead)}, true,
         m_deadlineRow);
     m_picker->setFixedWidth(m.pickerWidth);
-    connect(m_picker, &AppDatePicker::selectionChanged, this,
-            [this](const Date &picked) { pickDeadline(picked); });
+    connect(m_picker, &AppDatePicker::selectionChanged, this, [this](const Date &picked) {
+        // A preset moves the picker too; only a date picked in it
+        // is a custom deadline.
+        if (picked != m_deadline)
+            pickDeadline(picked);
+    });
     deadlineRow->addWidget(m_picker);
     column->addWidget(m_deadlineRow);
 

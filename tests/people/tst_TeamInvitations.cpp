@@ -7,6 +7,8 @@
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
+#include "ui/AppCalendarPanel.h"
+#include "ui/AppDatePicker.h"
 #include "ui/AppButton.h"
 #include "ui/FormField.h"
 #include "ui/UiTestSupport.h"
