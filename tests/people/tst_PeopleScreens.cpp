@@ -63,9 +63,9 @@ bool showsEmptyState(QWidget *root, const QString &title)
 
 template <typename T> T *waitForSheet(QWidget *window)
 {
-    T *found = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((found = window->findChild<T *>()) != nullptr, 5000);
-    return found;
+    if (!QTest::qWaitFor([window] { return window->findChild<T *>() != nullptr; }, 5000))
+        return nullptr;
+    return window->findChild<T *>();
 }
 } // namespace
 
@@ -115,12 +115,25 @@ class TestPeopleScreens : public QObject {
         m_window->showActive();
     }
 
+    // The button once it shows: widgets a rebuild adds appear from the event loop.
+    static QAbstractButton *button(QWidget *root, const QString &name)
+    {
+        QAbstractButton *found = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                found = findVisibleByAccessibleName<QAbstractButton>(root, name);
+                return found != nullptr;
+            },
+            3000);
+        return shown ? found : nullptr;
+    }
+
     static void click(QWidget *root, const QString &name)
     {
-        auto *button = findVisibleByAccessibleName<QAbstractButton>(root, name);
-        QVERIFY2(button, qPrintable(name));
-        QVERIFY2(button->isEnabled(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QAbstractButton *target = button(root, name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isEnabled(), qPrintable(name));
+        QTest::mouseClick(target, Qt::LeftButton);
     }
 
 private slots:
@@ -159,27 +172,23 @@ private slots:
         panel->show();
 
         click(panel, u"设置管理员"_s);
-        auto *annAdmin =
-            findVisibleByAccessibleName<QAbstractButton>(panel, u"设置 Ann Lee 为管理员"_s);
+        auto *annAdmin = button(panel, u"设置 Ann Lee 为管理员"_s);
         QVERIFY(annAdmin);
         QVERIFY(annAdmin->isChecked());
         QVERIFY(!annAdmin->isEnabled());
         click(panel, u"设置 Bob Chan 为管理员"_s);
         QVERIFY((calls == QList<QPair<QUuid, bool>>{{m_bob.accountID, true}}));
         panel->setState(arguments.members, {m_ann.accountID, m_bob.accountID}, true);
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"设置 Ann Lee 为管理员"_s)
-                        ->isEnabled());
+        QTRY_VERIFY(button(panel, u"设置 Ann Lee 为管理员"_s)->isEnabled());
         shot(panel, u"permissions-administrators"_s);
 
         click(panel, u"完成设置"_s);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除成员"_s));
         click(panel, u"移除成员"_s);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除所选成员"_s));
-        QVERIFY(
-            !findVisibleByAccessibleName<QAbstractButton>(panel, u"移除所选成员"_s)->isEnabled());
+        QVERIFY(!button(panel, u"移除所选成员"_s)->isEnabled());
         click(panel, u"选择移除 Ann Lee"_s);
-        QTRY_VERIFY(!findVisibleByAccessibleName<QAbstractButton>(panel, u"选择移除 Bob Chan"_s)
-                         ->isEnabled());
+        QTRY_VERIFY(!button(panel, u"选择移除 Bob Chan"_s)->isEnabled());
         // Bob loses the role meanwhile: removing Ann would leave nobody.
         panel->setState(arguments.members, {m_ann.accountID}, false);
         QCOMPARE(panel->confirmRemoval().value_or(QString()),
@@ -243,6 +252,7 @@ private slots:
         // The picker: unticking Ann drops her from the administrators too.
         editor->openPicker();
         auto *picker = waitForSheet<PeoplePicker>(editor);
+        QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         QCOMPARE(picker->summaryText(), u"将新增 0 人，移除 0 人"_s);
         shot(picker, u"picker-editing"_s);
@@ -333,10 +343,16 @@ private slots:
             CloudTeam team;
             team.name = u"Lab"_s;
             team.membershipStatus = status;
+            const auto application = [](const QUuid &userID, const QString &applicationStatus) {
+                JoinApplication made;
+                made.userID = userID;
+                made.status = applicationStatus;
+                return made;
+            };
             if (!otherApplication.isEmpty())
-                team.applications.append({.userID = m_ann.accountID, .status = otherApplication});
+                team.applications.append(application(m_ann.accountID, otherApplication));
             if (!ownApplication.isEmpty())
-                team.applications.append({.userID = m_me.accountID, .status = ownApplication});
+                team.applications.append(application(m_me.accountID, ownApplication));
             writer.setTeam(team);
         }
         const PersonnelEmptyTexts texts = PersonnelManagementScreen::emptyTexts(store);
@@ -483,13 +499,10 @@ private slots:
 
         click(sheet, u"移除成员"_s);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(sheet, u"选择移除 Mia Wong"_s));
-        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(sheet, u"选择移除 Mia Wong"_s)
-                     ->isEnabled());
-        QVERIFY(
-            !findVisibleByAccessibleName<QAbstractButton>(sheet, u"移除所选成员"_s)->isEnabled());
+        QVERIFY(!button(sheet, u"选择移除 Mia Wong"_s)->isEnabled());
+        QVERIFY(!button(sheet, u"移除所选成员"_s)->isEnabled());
         click(sheet, u"选择移除 Bob Chan"_s);
-        QTRY_VERIFY(
-            findVisibleByAccessibleName<QAbstractButton>(sheet, u"移除所选成员"_s)->isEnabled());
+        QTRY_VERIFY(button(sheet, u"移除所选成员"_s)->isEnabled());
         const auto refusal = TestSupport::await(sheet->removeAction());
         QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
         QVERIFY(!sheet->isRemoving());
@@ -503,10 +516,11 @@ private slots:
         screen->resize(1000, 800);
         screen->show();
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Lab"_s));
-        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Design"_s));
+        QVERIFY(button(screen, u"Design"_s));
         shot(screen, u"personnel-guest"_s);
         click(screen, u"Lab"_s);
         auto *sheet = waitForSheet<TeamManagementSheet>(screen);
+        QVERIFY(sheet);
         QCOMPARE(sheet->accessibleName(), u"管理团队"_s);
         sheet->reject();
     }

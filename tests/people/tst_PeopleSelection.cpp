@@ -86,7 +86,7 @@ private slots:
         QTest::newRow("editing: a bulk press never removes a protected person")
             << true << u"ab"_s << u"a"_s << u"ab"_s << u"g1"_s << u"a"_s << SelectionTick::empty;
         QTest::newRow("editing: existing people count as candidates")
-            << true << u"ab"_s << u""_s << u"ab"_s << u"allPeople"_s << u""_s
+            << true << u"ab"_s << u""_s << u"abcd"_s << u"allPeople"_s << u""_s
             << SelectionTick::empty;
         QTest::newRow("editing: a protected row does not toggle")
             << true << u"ab"_s << u"a"_s << u"ab"_s << u"person:a"_s << u"ab"_s
@@ -135,11 +135,14 @@ private slots:
     void openingAndJoined()
     {
         const World w;
-        PickerSetup adding{.existing = w.ids(u"a"_s)};
+        PickerSetup adding;
+        adding.existing = w.ids(u"a"_s);
         QVERIFY(PeopleSelection::initialSelection(adding).isEmpty());
         QVERIFY(PeopleSelection::joined(adding, w.id('a')));
-        PickerSetup editing{
-            .existing = w.ids(u"ab"_s), .editsExisting = true, .protectedIDs = w.ids(u"c"_s)};
+        PickerSetup editing;
+        editing.existing = w.ids(u"ab"_s);
+        editing.editsExisting = true;
+        editing.protectedIDs = w.ids(u"c"_s);
         QCOMPARE(PeopleSelection::initialSelection(editing), w.ids(u"abc"_s));
         QVERIFY(!PeopleSelection::joined(editing, w.id('a')));
         QVERIFY(PeopleSelection::joined(editing, w.id('c')));
@@ -195,9 +198,12 @@ private slots:
     void summaryNamesRemovalsOnlyWhileEditing()
     {
         const World w;
-        PickerSetup editing{.existing = w.ids(u"abc"_s), .editsExisting = true};
+        PickerSetup editing;
+        editing.existing = w.ids(u"abc"_s);
+        editing.editsExisting = true;
         QCOMPARE(PeopleSelection::summary(editing, w.ids(u"ad"_s)), u"将新增 1 人，移除 2 人"_s);
-        PickerSetup adding{.existing = w.ids(u"abc"_s)};
+        PickerSetup adding;
+        adding.existing = w.ids(u"abc"_s);
         QCOMPARE(PeopleSelection::summary(adding, w.ids(u"ad"_s)), u"将新增 1 人"_s);
     }
 
