@@ -128,6 +128,8 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
     m_list->setSpacing(8);
     m_list->setAlignment(Qt::AlignTop);
     scroll->setWidget(listWidget);
+    // The scroll area fills the widget it is given; the sheet shows through.
+    listWidget->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 

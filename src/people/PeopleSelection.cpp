@@ -49,21 +49,15 @@ QList<MemberGroup> filterGroups(const QList<MemberGroup> &groups, const QList<Pa
 {
     if (search.isEmpty())
         return groups;
+    // Each person is matched once, not once per group.
+    QSet<QUuid> matching;
+    for (const PayeeProfile &person : people)
+        if (personMatches(person, search))
+            matching.insert(person.accountID);
     QList<MemberGroup> kept;
-    for (const MemberGroup &group : groups) {
-        bool keep = matches(group.name, search);
-        if (!keep) {
-            const QSet<QUuid> members = allMemberIDs(group);
-            for (const PayeeProfile &person : people) {
-                if (members.contains(person.accountID) && personMatches(person, search)) {
-                    keep = true;
-                    break;
-                }
-            }
-        }
-        if (keep)
+    for (const MemberGroup &group : groups)
+        if (matches(group.name, search) || allMemberIDs(group).intersects(matching))
             kept.append(group);
-    }
     return kept;
 }
 

@@ -270,6 +270,8 @@ void TeamArchitecture::rebuild()
     innerColumn->addLayout(nodes);
     stripColumn->addWidget(inner, 0, Qt::AlignHCenter);
     scroll->setWidget(strip);
+    // The scroll area fills the widget it is given; the panel shows through.
+    strip->setAutoFillBackground(false);
     m_tree->addWidget(scroll);
 }
 

@@ -314,7 +314,7 @@ QWidget *TeamInvitationSheet::makeForm()
     m_maximum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_maximum->setFixedWidth(m.maximumWidth);
     maximumRow->addWidget(m_maximum);
-    maximumRow->addWidget(smallText(u"人"_s, card));
+    maximumRow->addWidget(smallText(u"人"_s, card), 0, Qt::AlignVCenter);
     column->addLayout(maximumRow);
     return card;
 }
