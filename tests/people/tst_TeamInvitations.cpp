@@ -7,9 +7,9 @@
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
+#include "ui/AppButton.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
-#include "ui/AppButton.h"
 #include "ui/FormField.h"
 #include "ui/UiTestSupport.h"
 
@@ -40,8 +40,23 @@ class TestTeamInvitations : public QObject {
     TestSupport::SignedInWorkspace m_session;
     std::unique_ptr<UiTest::Stage> m_window;
 
+    // Only the sheet's tests need a backend; the checks and texts are pure.
+    void startSession()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s); // the team's administrator
+        m_session = TestSupport::openSignedInWorkspace(*m_backend, u"alice"_s,
+                                                       TestSupport::SignInRequests::clear);
+        QVERIFY(m_session.store);
+        m_window = std::make_unique<UiTest::Stage>();
+        m_window->resize(900, 800);
+        m_window->showActive();
+    }
+
     TeamInvitationSheet *openSheet(std::optional<QUuid> groupID, bool withClient = true)
     {
+        if (!m_window)
+            startSession();
         TeamInvitationArguments arguments;
         arguments.api = withClient ? m_session.api : nullptr;
         arguments.groupID = groupID;
@@ -57,18 +72,6 @@ class TestTeamInvitations : public QObject {
 
 private slots:
     void initTestCase() { Animations::setReducedMotion(true); }
-
-    void init()
-    {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s); // the team's administrator
-        m_session = TestSupport::openSignedInWorkspace(*m_backend, u"alice"_s,
-                                                       TestSupport::SignInRequests::clear);
-        QVERIFY(m_session.store);
-        m_window = std::make_unique<UiTest::Stage>();
-        m_window->resize(900, 800);
-        m_window->showActive();
-    }
 
     void cleanup()
     {
@@ -139,6 +142,7 @@ private slots:
     // the sheet opened, in whole seconds.
     void generatesAndCopies()
     {
+        startSession();
         TestSupport::PinnedClock clock;
         const double opened = Clock::now().secondsSince1970();
         const QUuid groupID = QUuid::createUuid();
@@ -169,6 +173,7 @@ private slots:
     // A preset fixes its deadline when tapped; "自定义" keeps it.
     void presetsFixTheDeadlineWhenTapped()
     {
+        startSession();
         TestSupport::PinnedClock clock;
         TeamInvitationSheet *sheet = openSheet(std::nullopt);
         if (!TestSupport::shotsFolder().isEmpty())
