@@ -2,6 +2,7 @@
 
 #include "model/PeopleRules.h"
 #include "people/PeopleWidgets.h"
+#include "people/PersonSelectionList.h"
 #include "store/WorkspaceStore.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/EditorHeader.h"
@@ -15,9 +16,11 @@
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -116,13 +119,24 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
     });
     column->addWidget(m_search);
 
-    auto *scroll = new QScrollArea(body);
+    m_personBulk = new TextLink(u"全选"_s, body);
+    connect(m_personBulk, &QAbstractButton::clicked, this, [this] {
+        if (!m_store)
+            return;
+        const auto shown = PeopleSelection::filterPeople(m_store->allProfiles(), m_searchText);
+        setSelected(PeopleSelection::toggled(
+            PeopleSelection::peopleCandidates(shown, PeopleSelection::excluded(m_setup)),
+            m_selected));
+    });
+    column->addWidget(m_personBulk, 0, Qt::AlignLeft);
+
+    m_stack = new QStackedWidget(body);
+    auto *scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollablePage::styleScrollBar(scroll->verticalScrollBar());
     auto *listWidget = new QWidget;
-    listWidget->setAutoFillBackground(false);
     m_list = new QVBoxLayout(listWidget);
     m_list->setContentsMargins(0, 0, 4, 0);
     m_list->setSpacing(8);
@@ -131,7 +145,33 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
     // The scroll area fills the widget it is given; the sheet shows through.
     listWidget->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    m_stack->addWidget(scroll);
+
+    m_personModel = new PersonSelectionModel(
+        [this](const QUuid &id) { return PeopleSelection::joined(m_setup, id); }, this);
+    m_personList = new QListView(m_stack);
+    m_personList->setAccessibleName(u"成员列表"_s);
+    m_personList->setModel(m_personModel);
+    m_personList->setItemDelegate(new PersonSelectionDelegate(m_personList));
+    m_personList->setUniformItemSizes(true);
+    m_personList->setFrameShape(QFrame::NoFrame);
+    m_personList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_personList->setMouseTracking(true);
+    m_personList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_personList->viewport()->setAutoFillBackground(false);
+    ScrollablePage::styleScrollBar(m_personList->verticalScrollBar());
+    connect(m_personList, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const QUuid id = index.data(PersonSelectionModel::AccountRole).value<QUuid>();
+        if (!index.data(PersonSelectionModel::JoinedRole).toBool())
+            setSelected(PeopleSelection::toggledPerson(m_setup, id, m_selected));
+    });
+    m_stack->addWidget(m_personList);
+    auto *noPeople = new ContentUnavailableView(u"没有匹配的成员"_s, u"person.crop.circle"_s,
+                                                QString(), m_stack);
+    noPeople->setMinimumHeight(metrics().emptyHeight);
+    m_noPeople = noPeople;
+    m_stack->addWidget(m_noPeople);
+    column->addWidget(m_stack, 1);
 
     m_summary = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
                                  uiFont(13, QFont::Medium), TextWrap::wrap, body);
@@ -319,51 +359,60 @@ QWidget *PeoplePicker::groupRow(const MemberGroup &group, const QList<PayeeProfi
 
 void PeoplePicker::rebuild()
 {
-    clearLayoutLater(m_list);
     const bool groupMode = isGroupMode();
     m_search->setPlaceholderText(groupMode ? u"搜索组名、姓名或用户名"_s : u"搜索姓名或用户名"_s);
     m_summary->setText(summaryText());
+    m_personBulk->setVisible(!groupMode);
+    if (groupMode)
+        rebuildGroups();
+    else
+        refreshPeople();
+}
+
+void PeoplePicker::refreshPeople()
+{
+    if (!m_store)
+        return;
+    const QList<PayeeProfile> shown =
+        PeopleSelection::filterPeople(m_store->allProfiles(), m_searchText);
+    // A new list resets the view; a tick only repaints its row.
+    if (shown != m_personModel->people())
+        m_personModel->setPeople(shown);
+    m_personModel->setSelected(m_selected);
+    const QSet<QUuid> all =
+        PeopleSelection::peopleCandidates(shown, PeopleSelection::excluded(m_setup));
+    const bool allSelected = !all.isEmpty() && m_selected.contains(all);
+    m_personBulk->setText(allSelected ? u"取消全选"_s : u"全选"_s);
+    m_personBulk->setEnabled(!all.isEmpty());
+    m_stack->setCurrentWidget(shown.isEmpty() ? m_noPeople : m_personList);
+}
+
+void PeoplePicker::rebuildGroups()
+{
+    m_stack->setCurrentIndex(0);
+    clearLayoutLater(m_list);
     if (!m_store)
         return;
     const QList<PayeeProfile> people = m_store->allProfiles();
     const QSet<QUuid> excludedIDs = PeopleSelection::excluded(m_setup);
     QWidget *listParent = m_list->parentWidget();
-    if (groupMode) {
-        const QList<MemberGroup> groups =
-            PeopleSelection::filterGroups(m_store->visibleMemberGroups(), people, m_searchText);
-        const QSet<QUuid> all = PeopleSelection::allGroupsCandidates(groups, people, excludedIDs);
-        const bool allSelected = !all.isEmpty() && m_selected.contains(all);
-        auto *bulk =
-            new TextLink(allSelected ? u"取消选择所有成员组"_s : u"选择所有成员组"_s, listParent);
-        bulk->setEnabled(!all.isEmpty());
-        connect(bulk, &QAbstractButton::clicked, this,
-                [this, all] { setSelected(PeopleSelection::toggled(all, m_selected)); });
-        m_list->addWidget(bulk, 0, Qt::AlignLeft);
-        if (groups.isEmpty()) {
-            auto *empty = new ContentUnavailableView(
-                u"暂无可导入的成员组"_s, u"person.2"_s,
-                u"可在人员管理中创建成员组，或切换到按人员添加。"_s, listParent);
-            empty->setMinimumHeight(metrics().emptyHeight);
-            m_list->addWidget(empty);
-        }
-        for (const MemberGroup &group : groups)
-            m_list->addWidget(groupRow(group, people));
-    } else {
-        const QList<PayeeProfile> shown = PeopleSelection::filterPeople(people, m_searchText);
-        const QSet<QUuid> all = PeopleSelection::peopleCandidates(shown, excludedIDs);
-        const bool allSelected = !all.isEmpty() && m_selected.contains(all);
-        auto *bulk = new TextLink(allSelected ? u"取消全选"_s : u"全选"_s, listParent);
-        bulk->setEnabled(!all.isEmpty());
-        connect(bulk, &QAbstractButton::clicked, this,
-                [this, all] { setSelected(PeopleSelection::toggled(all, m_selected)); });
-        m_list->addWidget(bulk, 0, Qt::AlignLeft);
-        if (shown.isEmpty()) {
-            auto *empty = new ContentUnavailableView(u"没有匹配的成员"_s, u"person.crop.circle"_s,
-                                                     QString(), listParent);
-            empty->setMinimumHeight(metrics().emptyHeight);
-            m_list->addWidget(empty);
-        }
-        for (const PayeeProfile &person : shown)
-            m_list->addWidget(personRow(person));
+    const QList<MemberGroup> groups =
+        PeopleSelection::filterGroups(m_store->visibleMemberGroups(), people, m_searchText);
+    const QSet<QUuid> all = PeopleSelection::allGroupsCandidates(groups, people, excludedIDs);
+    const bool allSelected = !all.isEmpty() && m_selected.contains(all);
+    auto *bulk =
+        new TextLink(allSelected ? u"取消选择所有成员组"_s : u"选择所有成员组"_s, listParent);
+    bulk->setEnabled(!all.isEmpty());
+    connect(bulk, &QAbstractButton::clicked, this,
+            [this, all] { setSelected(PeopleSelection::toggled(all, m_selected)); });
+    m_list->addWidget(bulk, 0, Qt::AlignLeft);
+    if (groups.isEmpty()) {
+        auto *empty = new ContentUnavailableView(
+            u"暂无可导入的成员组"_s, u"person.2"_s,
+            u"可在人员管理中创建成员组，或切换到按人员添加。"_s, listParent);
+        empty->setMinimumHeight(metrics().emptyHeight);
+        m_list->addWidget(empty);
     }
+    for (const MemberGroup &group : groups)
+        m_list->addWidget(groupRow(group, people));
 }

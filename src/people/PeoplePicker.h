@@ -14,6 +14,10 @@
 
 class EditorFooter;
 class PaletteLabel;
+class PersonSelectionModel;
+class QListView;
+class QStackedWidget;
+class TextLink;
 class QScrollArea;
 class QVBoxLayout;
 class SectionTabs;
@@ -38,6 +42,8 @@ public:
     [[nodiscard]] QString summaryText() const;
     [[nodiscard]] EditorFooter *footer() const { return m_footer; }
     [[nodiscard]] UniformTextField *searchField() const { return m_search; }
+    // The person list of person mode.
+    [[nodiscard]] QListView *personList() const { return m_personList; }
 
     void setImportSource(int source);
     void setSearch(const QString &search);
@@ -47,6 +53,8 @@ public:
 
 private:
     void rebuild();
+    void rebuildGroups();
+    void refreshPeople();
     void setSelected(QSet<QUuid> selected);
     QWidget *personRow(const PayeeProfile &person);
     QWidget *groupRow(const MemberGroup &group, const QList<PayeeProfile> &people);
@@ -61,7 +69,12 @@ private:
 
     SectionTabs *m_tabs = nullptr;
     UniformTextField *m_search;
+    QStackedWidget *m_stack;
     QVBoxLayout *m_list;
+    TextLink *m_personBulk;
+    QListView *m_personList;
+    PersonSelectionModel *m_personModel;
+    QWidget *m_noPeople;
     PaletteLabel *m_summary;
     EditorFooter *m_footer;
 };

@@ -25,8 +25,10 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QListView>
 #include <QTest>
 
 using UiTest::findByAccessibleName;
@@ -256,7 +258,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         QCOMPARE(picker->summaryText(), u"将新增 0 人，移除 0 人"_s);
         shot(picker, u"picker-editing"_s);
-        click(picker, u"Ann Lee"_s);
+        QListView *list = picker->personList();
+        QAbstractItemModelTester tester(list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndexList ann =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, u"Ann Lee"_s);
+        QCOMPARE(ann.size(), 1);
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(ann.first()).center());
         QTRY_COMPARE(picker->summaryText(), u"将新增 0 人，移除 1 人"_s);
         picker->validateSelection();
         QCOMPARE(idSet(editor->draft().memberIDs), (QSet<QUuid>{m_me.accountID, m_bob.accountID}));
