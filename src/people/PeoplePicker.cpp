@@ -333,10 +333,12 @@ QWidget *PeoplePicker::groupRow(const MemberGroup &group, const QList<PayeeProfi
     auto *name = new PaletteLabel(group.name, roleColor(PaletteRole::primaryText),
                                   uiFont(13, QFont::Medium), TextWrap::singleLine, expand);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    expandRow->addWidget(name, 1);
-    auto *count = peopleSecondaryText(QString::number(members.size()) + u" 人"_s, 13, expand);
+    expandRow->addWidget(name, 1, Qt::AlignVCenter);
+    auto *count = new PaletteLabel(QString::number(members.size()) + u" 人"_s,
+                                   roleColor(PaletteRole::secondaryText), uiFont(13),
+                                   TextWrap::singleLine, expand);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
-    expandRow->addWidget(count);
+    expandRow->addWidget(count, 0, Qt::AlignVCenter);
     auto *chevron = new SymbolView(expanded ? u"chevron.down"_s : u"chevron.right"_s,
                                    roleColor(PaletteRole::secondaryText), 11, expand);
     chevron->setBoxSize({16, 16});

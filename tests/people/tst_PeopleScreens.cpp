@@ -278,6 +278,42 @@ private slots:
                  QSet<QUuid>{m_me.accountID});
     }
 
+    // Adding by group, as a budget's member settings open the picker: people
+    // already in the list are left out and nobody new is an error.
+    void pickerAddsByGroup()
+    {
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        setup.allowsGroups = true;
+        QList<PayeeProfile> added;
+        int calls = 0;
+        auto *picker = PeoplePicker::present(
+            m_store.get(), setup,
+            [&](const QList<PayeeProfile> &people) {
+                added = people;
+                ++calls;
+            },
+            m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QVERIFY(picker->isGroupMode());
+        picker->validateSelection();
+        QCOMPARE(picker->footer()->error(), PeopleSelection::nobodyNewMessage);
+        click(picker, u"展开 Design"_s);
+        click(picker, u"选择成员组 Design"_s);
+        QTRY_COMPARE(picker->summaryText(), u"将新增 2 人"_s);
+        QTRY_VERIFY(button(picker, u"取消选择所有成员组"_s));
+        shot(picker, u"picker-groups"_s);
+        QPointer<PeoplePicker> guard(picker);
+        picker->validateSelection();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(calls, 1);
+        QStringList names;
+        for (const PayeeProfile &person : added)
+            names << person.username;
+        QCOMPARE(names, (QStringList{u"ann"_s, u"bob"_s}));
+    }
+
     // A member who left the team is named as the reason and can be taken out.
     void groupEditorNamesADepartedMember()
     {
