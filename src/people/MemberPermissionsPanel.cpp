@@ -1,12 +1,11 @@
 #include "people/MemberPermissionsPanel.h"
 
-#include "budgets/BudgetFormControls.h"
 #include "model/PeopleRules.h"
+#include "people/MemberRowsList.h"
 #include "people/PeopleWidgets.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/Headings.h"
-#include "ui/MemberPermissionRow.h"
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
@@ -30,9 +29,19 @@ MemberPermissionsPanel::MemberPermissionsPanel(MemberPermissionsArguments argume
     heading->addLayout(m_buttons);
     addLayout(heading);
     addWidget(peopleSecondaryText(m_arguments.description, 11, this));
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    addLayout(m_rows);
+    m_rows = new MemberRowsView(this);
+    connect(m_rows, &MemberRowsView::toggled, this, [this](const QUuid &id, bool on) {
+        if (m_removing) {
+            if (on)
+                m_selectedForRemoval.insert(id);
+            else
+                m_selectedForRemoval.remove(id);
+            rebuild();
+        } else if (m_arguments.setAdministrator) {
+            m_arguments.setAdministrator(id, on);
+        }
+    });
+    addWidget(m_rows);
     rebuild();
 }
 
@@ -60,7 +69,6 @@ bool MemberPermissionsPanel::removalLocked(const QSet<QUuid> &administrators,
 void MemberPermissionsPanel::rebuild()
 {
     clearLayoutLater(m_buttons);
-    clearLayoutLater(m_rows);
     const bool editing = m_arguments.editingAdministrators;
     if (m_arguments.canEdit) {
         if (m_removing) {
@@ -107,45 +115,27 @@ void MemberPermissionsPanel::rebuild()
     }
 
     const QSet<QUuid> &admins = m_arguments.administrators;
-    for (qsizetype i = 0; i < m_arguments.members.size(); ++i) {
-        const PayeeProfile &member = m_arguments.members.at(i);
+    QList<MemberRow> rows;
+    for (const PayeeProfile &member : m_arguments.members) {
         const QUuid id = member.accountID;
-        QWidget *accessory = nullptr;
+        MemberRow row;
+        row.member = member;
+        row.administrator = admins.contains(id);
         if (m_arguments.canEdit && m_removing) {
-            auto *control =
-                new MemberSelectionControl(u"选择移除 "_s + fullName(member), systemRedColor(),
-                                           m_selectedForRemoval.contains(id));
-            control->setEnabled(!removalLocked(admins, m_selectedForRemoval, id));
-            connect(control, &QAbstractButton::toggled, this, [this, id](bool on) {
-                if (on)
-                    m_selectedForRemoval.insert(id);
-                else
-                    m_selectedForRemoval.remove(id);
-                rebuild();
-            });
-            accessory = control;
+            row.accessory = MemberRow::Accessory::checkBox;
+            row.checked = m_selectedForRemoval.contains(id);
+            row.enabled = !removalLocked(admins, m_selectedForRemoval, id);
+            row.danger = true;
+            row.label = u"选择移除 "_s + fullName(member);
         } else if (m_arguments.canEdit && editing) {
-            auto *control =
-                new MemberSelectionControl(u"设置 "_s + fullName(member) + u" 为管理员"_s,
-                                           roleColor(PaletteRole::accent), admins.contains(id));
-            control->setEnabled(!administratorLocked(admins, id));
-            connect(control, &QAbstractButton::toggled, this, [this, id](bool on) {
-                if (m_arguments.setAdministrator)
-                    m_arguments.setAdministrator(id, on);
-            });
-            accessory = control;
-        } else {
-            accessory = peopleRoleText(admins.contains(id));
+            row.accessory = MemberRow::Accessory::checkBox;
+            row.checked = admins.contains(id);
+            row.enabled = !administratorLocked(admins, id);
+            row.label = u"设置 "_s + fullName(member) + u" 为管理员"_s;
         }
-        auto *holder = new QWidget;
-        auto *holderRow = new QHBoxLayout(holder);
-        holderRow->setContentsMargins(0, 0, 0, 0);
-        holderRow->addStretch(1);
-        holderRow->addWidget(accessory);
-        m_rows->addWidget(new MemberPermissionRow(member, holder, this));
-        if (i + 1 < m_arguments.members.size())
-            m_rows->addWidget(new Divider(this));
+        rows.append(row);
     }
+    m_rows->setRows(rows);
 }
 
 std::optional<QString> MemberPermissionsPanel::confirmRemoval()

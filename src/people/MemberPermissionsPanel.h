@@ -19,6 +19,7 @@
 #include <optional>
 
 class AppButton;
+class MemberRowsView;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -55,6 +56,7 @@ public:
     [[nodiscard]] bool isRemoving() const { return m_removing; }
     [[nodiscard]] const QSet<QUuid> &selectedForRemoval() const { return m_selectedForRemoval; }
     [[nodiscard]] const QSet<QUuid> &administrators() const { return m_arguments.administrators; }
+    [[nodiscard]] MemberRowsView *rowsView() const { return m_rows; }
     // Whether the row control of `id` may change now (administrator or removal mode).
     [[nodiscard]] static bool administratorLocked(const QSet<QUuid> &administrators,
                                                   const QUuid &id);
@@ -72,5 +74,5 @@ private:
     bool m_removing = false;
     QSet<QUuid> m_selectedForRemoval;
     QHBoxLayout *m_buttons;
-    QVBoxLayout *m_rows;
+    MemberRowsView *m_rows;
 };

@@ -1,7 +1,7 @@
 #include "people/TeamManagementSheet.h"
 
-#include "budgets/BudgetFormControls.h"
 #include "model/PeopleRules.h"
+#include "people/MemberRowsList.h"
 #include "people/PeopleWidgets.h"
 #include "people/TeamInvitationSheet.h"
 #include "signin/DissolveTeamSheet.h"
@@ -11,7 +11,6 @@
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
-#include "ui/MemberPermissionRow.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
@@ -327,9 +326,14 @@ void TeamManagementSheet::rebuild()
     m_modeButtons->setSpacing(10);
     head->addLayout(m_modeButtons);
     members->addLayout(head);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    members->addLayout(m_rows);
+    m_rows = new MemberRowsView;
+    connect(m_rows, &MemberRowsView::toggled, this, [this](const QUuid &id, bool on) {
+        if (m_removing)
+            setSelectedForRemoval(id, on);
+        else if (m_editingAdministrators)
+            setAdministrator(id, on);
+    });
+    members->addWidget(m_rows);
     members->addWidget(peopleSecondaryText(
         u"至少保留一名管理员。移除成员前，需交接其唯一管理的预算或成员组；原有报销记录会保留。"_s,
         12));
@@ -374,7 +378,6 @@ void TeamManagementSheet::rebuildMembers()
     if (!m_store || !m_rows)
         return;
     clearLayoutLater(m_modeButtons);
-    clearLayoutLater(m_rows);
     const bool manager = m_builtManager;
     if (manager) {
         if (m_removing) {
@@ -402,37 +405,25 @@ void TeamManagementSheet::rebuildMembers()
         }
     }
     const QUuid me = m_store->profile().accountID;
-    const QList<PayeeProfile> people = m_store->allProfiles();
-    for (qsizetype i = 0; i < people.size(); ++i) {
-        const PayeeProfile &person = people.at(i);
+    QList<MemberRow> rows;
+    for (const PayeeProfile &person : m_store->allProfiles()) {
         const QUuid id = person.accountID;
-        QWidget *accessory;
+        MemberRow row;
+        row.member = person;
+        row.administrator = m_administrators.contains(id);
         if (m_removing) {
-            auto *control =
-                new MemberSelectionControl(u"选择移除 "_s + fullName(person), systemRedColor(),
-                                           m_selectedForRemoval.contains(id));
-            control->setEnabled(id != me);
-            connect(control, &QAbstractButton::toggled, this,
-                    [this, id](bool on) { setSelectedForRemoval(id, on); });
-            accessory = control;
+            row.accessory = MemberRow::Accessory::checkBox;
+            row.checked = m_selectedForRemoval.contains(id);
+            row.enabled = id != me;
+            row.danger = true;
+            row.label = u"选择移除 "_s + fullName(person);
         } else if (manager && m_editingAdministrators) {
-            auto *control = new MemberSelectionControl(
-                u"设置 "_s + fullName(person) + u" 为管理员"_s, roleColor(PaletteRole::accent),
-                m_administrators.contains(id));
-            control->setEnabled(!(m_administrators.size() == 1 && m_administrators.contains(id)));
-            connect(control, &QAbstractButton::toggled, this,
-                    [this, id](bool on) { setAdministrator(id, on); });
-            accessory = control;
-        } else {
-            accessory = peopleRoleText(m_administrators.contains(id));
+            row.accessory = MemberRow::Accessory::checkBox;
+            row.checked = m_administrators.contains(id);
+            row.enabled = !(m_administrators.size() == 1 && m_administrators.contains(id));
+            row.label = u"设置 "_s + fullName(person) + u" 为管理员"_s;
         }
-        auto *holder = new QWidget;
-        auto *holderRow = new QHBoxLayout(holder);
-        holderRow->setContentsMargins(0, 0, 0, 0);
-        holderRow->addStretch(1);
-        holderRow->addWidget(accessory);
-        m_rows->addWidget(new MemberPermissionRow(person, holder));
-        if (i + 1 < people.size())
-            m_rows->addWidget(new Divider);
+        rows.append(row);
     }
+    m_rows->setRows(rows);
 }

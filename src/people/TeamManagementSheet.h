@@ -15,6 +15,7 @@
 #include <optional>
 
 class EditorFooter;
+class MemberRowsView;
 class ProfileField;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -40,6 +41,7 @@ public:
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] EditorFooter *footer() const { return m_footer; }
+    [[nodiscard]] MemberRowsView *rowsView() const { return m_rows; }
 
     void setAdministrator(const QUuid &id, bool administrator);
     void setSelectedForRemoval(const QUuid &id, bool selected);
@@ -78,6 +80,6 @@ private:
     QWidget *m_content = nullptr;
     ProfileField *m_nameField = nullptr;
     QHBoxLayout *m_modeButtons = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    MemberRowsView *m_rows = nullptr;
     EditorFooter *m_footer = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "people/JoinApplicationsPanel.h"
 #include "people/MemberGroupEditor.h"
 #include "people/MemberPermissionsPanel.h"
+#include "people/MemberRowsList.h"
 #include "people/PeoplePicker.h"
 #include "people/PersonnelManagementScreen.h"
 #include "people/TeamManagementSheet.h"
@@ -130,6 +131,26 @@ class TestPeopleScreens : public QObject {
         return shown ? found : nullptr;
     }
 
+    static bool rowEnabled(MemberRowsView *view, const QString &label)
+    {
+        const QModelIndex index = view->indexOfLabel(label);
+        return index.isValid() && (index.flags() & Qt::ItemIsEnabled);
+    }
+
+    static bool rowChecked(MemberRowsView *view, const QString &label)
+    {
+        return view->indexOfLabel(label).data(MemberRowsModel::CheckedRole).toBool();
+    }
+
+    // Presses a row's check box as the user does.
+    static void clickRow(MemberRowsView *view, const QString &label)
+    {
+        const QModelIndex index = view->indexOfLabel(label);
+        QVERIFY2(index.isValid(), qPrintable(label));
+        QTRY_VERIFY(view->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+
     static void click(QWidget *root, const QString &name)
     {
         QAbstractButton *target = button(root, name);
@@ -174,14 +195,14 @@ private slots:
         panel->show();
 
         click(panel, u"设置管理员"_s);
-        auto *annAdmin = button(panel, u"设置 Ann Lee 为管理员"_s);
-        QVERIFY(annAdmin);
-        QVERIFY(annAdmin->isChecked());
-        QVERIFY(!annAdmin->isEnabled());
-        click(panel, u"设置 Bob Chan 为管理员"_s);
+        MemberRowsView *rows = panel->rowsView();
+        QVERIFY(rowChecked(rows, u"设置 Ann Lee 为管理员"_s));
+        QVERIFY(!rowEnabled(rows, u"设置 Ann Lee 为管理员"_s));
+        clickRow(rows, u"设置 Bob Chan 为管理员"_s);
         QVERIFY((calls == QList<QPair<QUuid, bool>>{{m_bob.accountID, true}}));
         panel->setState(arguments.members, {m_ann.accountID, m_bob.accountID}, true);
-        QTRY_VERIFY(button(panel, u"设置 Ann Lee 为管理员"_s)->isEnabled());
+        QVERIFY(rowEnabled(rows, u"设置 Ann Lee 为管理员"_s));
+        QVERIFY(button(panel, u"完成设置"_s));
         shot(panel, u"permissions-administrators"_s);
 
         click(panel, u"完成设置"_s);
@@ -189,8 +210,8 @@ private slots:
         click(panel, u"移除成员"_s);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除所选成员"_s));
         QVERIFY(!button(panel, u"移除所选成员"_s)->isEnabled());
-        click(panel, u"选择移除 Ann Lee"_s);
-        QTRY_VERIFY(!button(panel, u"选择移除 Bob Chan"_s)->isEnabled());
+        clickRow(rows, u"选择移除 Ann Lee"_s);
+        QVERIFY(!rowEnabled(rows, u"选择移除 Bob Chan"_s));
         // Bob loses the role meanwhile: removing Ann would leave nobody.
         panel->setState(arguments.members, {m_ann.accountID}, false);
         QCOMPARE(panel->confirmRemoval().value_or(QString()),
@@ -544,10 +565,10 @@ private slots:
         QVERIFY(!sheet->isBusy());
 
         click(sheet, u"移除成员"_s);
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(sheet, u"选择移除 Mia Wong"_s));
-        QVERIFY(!button(sheet, u"选择移除 Mia Wong"_s)->isEnabled());
+        QTRY_VERIFY(sheet->rowsView()->indexOfLabel(u"选择移除 Mia Wong"_s).isValid());
+        QVERIFY(!rowEnabled(sheet->rowsView(), u"选择移除 Mia Wong"_s));
         QVERIFY(!button(sheet, u"移除所选成员"_s)->isEnabled());
-        click(sheet, u"选择移除 Bob Chan"_s);
+        clickRow(sheet->rowsView(), u"选择移除 Bob Chan"_s);
         QTRY_VERIFY(button(sheet, u"移除所选成员"_s)->isEnabled());
         const auto refusal = TestSupport::await(sheet->removeAction());
         QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
