@@ -9,15 +9,6 @@ PaletteLabel *peopleSecondaryText(const QString &text, int pixelSize, QWidget *p
                             TextWrap::wrap, parent);
 }
 
-PaletteLabel *peopleRoleText(bool administrator, QWidget *parent)
-{
-    auto *label = new PaletteLabel(
-        administrator ? QStringLiteral("管理员") : QStringLiteral("成员"),
-        roleColor(PaletteRole::secondaryText), uiFont(12), TextWrap::singleLine, parent);
-    label->setTextAlignment(Qt::AlignRight);
-    return label;
-}
-
 void clearLayoutLater(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {

@@ -13,8 +13,6 @@ class QLayout;
 // Text in the secondary colour at `pixelSize`, wrapping.
 [[nodiscard]] PaletteLabel *peopleSecondaryText(const QString &text, int pixelSize,
                                                 QWidget *parent = nullptr);
-// The role text of a row ("管理员" or "成员"), right-aligned in its slot.
-[[nodiscard]] PaletteLabel *peopleRoleText(bool administrator, QWidget *parent = nullptr);
 // Takes every item out of `layout` and deletes its widgets once control has
 // returned to the event loop, so a widget whose signal asked for the rebuild
 // is never deleted under its own feet.
