@@ -359,6 +359,24 @@ private slots:
         QVERIFY(!m_store->memberGroups().first().memberIDs.contains(departed));
     }
 
+    // Being a team manager gives no right over a group one does not
+    // administer: the editor is read-only and only closes.
+    void groupEditorIsReadOnlyForOthers()
+    {
+        openGuest();
+        MemberGroup group = m_store->memberGroups().first();
+        group.administratorIDs = QList<QUuid>{m_ann.accountID};
+        WorkspaceRecordWriter(*m_store).setMemberGroups({group});
+        auto *editor = MemberGroupEditor::present(m_store.get(), group, m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(editor->accessibleName(), u"成员组详情"_s);
+        QVERIFY(!editor->footer());
+        QVERIFY(button(editor, u"关闭"_s));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(editor, u"设置管理员"_s));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(editor, u"生成成员组邀请码"_s));
+        QVERIFY(!findVisibleByAccessibleName<UniformTextField>(editor, u"成员组名称"_s));
+    }
+
     void groupEditorRefusesABlankName()
     {
         openGuest();
