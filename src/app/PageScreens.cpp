@@ -8,6 +8,7 @@
 #include "notifications/NotificationsScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/MyPayoutsScreen.h"
+#include "people/PersonnelManagementScreen.h"
 #include "reporting/ReportWorkspace.h"
 #include "store/WorkspaceStore.h"
 
@@ -66,7 +67,7 @@ QWidget *makeBodyScreen(WorkspacePage page, WorkspaceStore *store)
     case notifications:
         return new NotificationsScreen(store);
     case people:
-        return nullptr;
+        return new PersonnelManagementScreen(store);
     case developer:
         return new DeveloperScreen(store);
     default:
@@ -78,7 +79,7 @@ QWidget *makePersonnelScreen(WorkspaceStore *store)
 {
     if (!store)
         return nullptr;
-    return nullptr;
+    return new PersonnelManagementScreen(store);
 }
 
 } // namespace PageScreens

@@ -1,0 +1,144 @@
+#include "people/JoinApplicationsPanel.h"
+
+#include "model/Formatters.h"
+#include "people/PeopleWidgets.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppButton.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/DestructiveConfirmationSheet.h"
+#include "ui/MemberIdentity.h"
+#include "ui/Panel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+JoinApplicationsPanel::JoinApplicationsPanel(WorkspaceStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    if (m_store)
+        connect(m_store, &WorkspaceStore::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+QString JoinApplicationsPanel::targetText(const WorkspaceStore &store,
+                                          const JoinApplication &application)
+{
+    if (!application.groupID)
+        return u"加入团队："_s + store.teamDisplayName();
+    for (const MemberGroup &group : store.memberGroups())
+        if (group.id == *application.groupID)
+            return u"加入成员组："_s + group.name;
+    return u"加入成员组：成员组"_s;
+}
+
+QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
+{
+    QPointer<JoinApplicationsPanel> self(this);
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store || m_busyID)
+        co_return;
+    m_busyID = application.userID;
+    rebuild();
+    TeamMutation mutation;
+    mutation.userID = application.userID;
+    mutation.approve = true;
+    co_await store->performTeamAction(u"review"_s, std::move(mutation));
+    if (!self)
+        co_return;
+    m_busyID.reset();
+    rebuild();
+}
+
+QCoro::Task<std::optional<QString>>
+JoinApplicationsPanel::confirmRejection(JoinApplication application)
+{
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store)
+        co_return rejectFailedMessage;
+    TeamMutation mutation;
+    mutation.userID = application.userID;
+    mutation.approve = false;
+    const bool done = co_await store->performTeamAction(u"review"_s, std::move(mutation));
+    if (done)
+        co_return std::nullopt;
+    if (store && store->persistenceError())
+        co_return *store->persistenceError();
+    co_return rejectFailedMessage;
+}
+
+void JoinApplicationsPanel::openRejection(const JoinApplication &application)
+{
+    DestructiveConfirmationArguments confirmation;
+    confirmation.title = u"拒绝加入申请"_s;
+    confirmation.warning = u"此申请将不会通过"_s;
+    confirmation.message =
+        u"拒绝后，申请人无法通过这次申请加入团队或成员组。如需再次加入，需要重新提交申请。"_s;
+    confirmation.confirmationPrompt = u"请输入以下名称确认："_s;
+    confirmation.confirmationPlaceholder = u"完整输入名称"_s;
+    confirmation.buttonTitle = u"拒绝申请"_s;
+    QPointer<JoinApplicationsPanel> self(this);
+    confirmation.confirm = [self, application](QString) -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            co_return rejectFailedMessage;
+        co_return co_await self->confirmRejection(application);
+    };
+    DestructiveConfirmationSheet::present(std::move(confirmation), this);
+}
+
+void JoinApplicationsPanel::rebuild()
+{
+    clearLayoutLater(m_layout);
+    if (!m_store)
+        return;
+    const QList<JoinApplication> applications = m_store->reviewableJoinApplications();
+    if (applications.isEmpty()) {
+        auto *panel = new Panel(QString(), this);
+        panel->addWidget(new ContentUnavailableView(
+            u"没有待处理的加入申请"_s, u"checkmark.circle"_s,
+            u"团队和成员组的加入申请会出现在这里，仅显示你有权审核的申请。"_s, panel));
+        m_layout->addWidget(panel);
+        return;
+    }
+    auto *panel = new Panel(u"待处理的加入申请 (%1)"_s.arg(applications.size()), this);
+    for (const JoinApplication &application : applications) {
+        auto *row = new QWidget(panel);
+        row->setEnabled(!m_busyID);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setSpacing(14);
+        if (application.profile)
+            line->addWidget(new MemberIdentity(*application.profile, row));
+        else
+            line->addWidget(new PaletteLabel(u"待加入成员"_s, roleColor(PaletteRole::primaryText),
+                                             uiFont(14, QFont::Medium), TextWrap::singleLine, row));
+        line->addStretch(1);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(5);
+        auto *target = peopleSecondaryText(targetText(*m_store, application), 13, row);
+        target->setTextAlignment(Qt::AlignRight);
+        texts->addWidget(target);
+        auto *date = peopleSecondaryText(
+            formatDate(Date::fromSecondsSince1970(application.createdAt)), 12, row);
+        date->setTextAlignment(Qt::AlignRight);
+        texts->addWidget(date);
+        line->addLayout(texts);
+        auto *reject = new AppButton(u"拒绝"_s, AppButtonStyle{AppButtonKind::danger}, row);
+        connect(reject, &QAbstractButton::clicked, this,
+                [this, application] { openRejection(application); });
+        line->addWidget(reject);
+        const bool running = m_busyID == application.userID;
+        auto *approveButton = new AppButton(running ? u"处理中…"_s : u"通过"_s,
+                                            AppButtonStyle{AppButtonKind::primary}, row);
+        approveButton->setAccessibleName(u"通过"_s);
+        connect(approveButton, &QAbstractButton::clicked, this,
+                [this, application] { approve(application); });
+        line->addWidget(approveButton);
+        panel->addWidget(row);
+    }
+    m_layout->addWidget(panel);
+}

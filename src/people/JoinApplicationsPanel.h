@@ -1,0 +1,43 @@
+#pragma once
+
+// The pending join applications the signed-in account may decide, each
+// with "拒绝" and "通过". Decisions go to the store as the team action
+// "review"; the reply drops the decided row.
+
+#include "model/CloudTeam.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QVBoxLayout;
+class WorkspaceStore;
+
+class JoinApplicationsPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString rejectFailedMessage = QStringLiteral("处理失败，请重试。");
+
+    explicit JoinApplicationsPanel(WorkspaceStore *store, QWidget *parent = nullptr);
+
+    [[nodiscard]] std::optional<QUuid> busyID() const { return m_busyID; }
+    // "通过": one approval at a time; every row waits meanwhile.
+    QCoro::Task<> approve(JoinApplication application);
+    // The reject sheet's step: nothing on success, else the text to show.
+    QCoro::Task<std::optional<QString>> confirmRejection(JoinApplication application);
+    void openRejection(const JoinApplication &application);
+    // "加入团队：…" or "加入成员组：…" of an application.
+    [[nodiscard]] static QString targetText(const WorkspaceStore &store,
+                                            const JoinApplication &application);
+
+private:
+    void rebuild();
+
+    QPointer<WorkspaceStore> m_store;
+    std::optional<QUuid> m_busyID;
+    QVBoxLayout *m_layout;
+};

@@ -1,0 +1,157 @@
+#include "people/PersonSelectionList.h"
+
+#include "ledger/LedgerPainting.h"
+#include "model/PeopleRules.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+// --- PersonSelectionModel ---
+
+PersonSelectionModel::PersonSelectionModel(JoinedTest joined, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_joined(std::move(joined))
+{
+}
+
+void PersonSelectionModel::setPeople(const QList<PayeeProfile> &people)
+{
+    beginResetModel();
+    m_people = people;
+    endResetModel();
+}
+
+void PersonSelectionModel::setSelected(const QSet<QUuid> &selected)
+{
+    const QSet<QUuid> changed = (selected - m_selected) | (m_selected - selected);
+    m_selected = selected;
+    for (qsizetype row = 0; row < m_people.size(); ++row)
+        if (changed.contains(m_people.at(row).accountID)) {
+            const QModelIndex at = index(int(row));
+            emit dataChanged(at, at, {SelectedRole, Qt::AccessibleDescriptionRole});
+        }
+}
+
+QModelIndex PersonSelectionModel::indexOf(const QUuid &accountID) const
+{
+    for (qsizetype row = 0; row < m_people.size(); ++row)
+        if (m_people.at(row).accountID == accountID)
+            return index(int(row));
+    return {};
+}
+
+int PersonSelectionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_people.size());
+}
+
+QVariant PersonSelectionModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_people.size())
+        return {};
+    const PayeeProfile &person = m_people.at(index.row());
+    const bool joined = m_joined && m_joined(person.accountID);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return fullName(person);
+    case Qt::AccessibleDescriptionRole:
+        return joined ? u"已加入"_s
+                      : (m_selected.contains(person.accountID) ? u"已勾选"_s : u"未勾选"_s);
+    case ProfileRole:
+        return QVariant::fromValue(person);
+    case AccountRole:
+        return QVariant::fromValue(person.accountID);
+    case JoinedRole:
+        return joined;
+    case SelectedRole:
+        return m_selected.contains(person.accountID);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PersonSelectionModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // A joined person's row cannot be pressed.
+    return index.data(JoinedRole).toBool() ? Qt::ItemNeverHasChildren
+                                           : Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+// --- PersonSelectionDelegate ---
+
+const PersonSelectionRowMetrics &PersonSelectionDelegate::metrics()
+{
+    static const PersonSelectionRowMetrics m;
+    return m;
+}
+
+QSize PersonSelectionDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                        const QModelIndex &) const
+{
+    return {option.rect.width(), metrics().height};
+}
+
+void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    const PersonSelectionRowMetrics &m = metrics();
+    const auto person = index.data(PersonSelectionModel::ProfileRole).value<PayeeProfile>();
+    const bool joined = index.data(PersonSelectionModel::JoinedRole).toBool();
+    const bool selected = index.data(PersonSelectionModel::SelectedRole).toBool();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(0, 2, 0, -2);
+    if (selected && !joined)
+        painter->fillPath(Shapes::continuousRoundedRect(card, m.cornerRadius),
+                          Palette::tint(PaletteRole::accent, m.selectedWash));
+    else if (!joined && (option.state & QStyle::State_MouseOver))
+        painter->fillPath(Shapes::continuousRoundedRect(card, m.cornerRadius),
+                          Palette::tint(PaletteRole::accent, m.hoverWash));
+
+    const int midY = option.rect.center().y();
+    int x = option.rect.left() + m.paddingX;
+    const qreal inset = (m.indicator - m.indicatorSymbol) / 2.0;
+    Symbol::paint(
+        painter,
+        QRectF(x + inset, midY - m.indicatorSymbol / 2.0, m.indicatorSymbol, m.indicatorSymbol),
+        joined || selected ? u"checkmark.square.fill"_s : u"square"_s, Palette::accent());
+    x += m.indicator + m.spacing;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
+                        LedgerPictures::shared().avatar(person, m.avatar, ratio));
+    x += m.avatar + m.spacing;
+
+    const QFont smallFont = uiFont(m.smallPixelSize);
+    const QFontMetrics smallMetrics(smallFont);
+    int right = option.rect.right() - m.paddingX;
+    if (joined) {
+        const QString text = u"已加入"_s;
+        const int width = smallMetrics.horizontalAdvance(text);
+        painter->setFont(smallFont);
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(QPoint(right - width, midY + smallMetrics.ascent() / 2 - 1), text);
+        right -= width + m.spacing;
+    }
+    const QFont nameFont = uiFont(m.namePixelSize, QFont::Medium);
+    const QFontMetrics nameMetrics(nameFont);
+    const int block = nameMetrics.height() + m.lineSpacing + smallMetrics.height();
+    const int top = midY - block / 2;
+    const int width = std::max(0, right - x);
+    painter->setFont(nameFont);
+    painter->setPen(Palette::primaryText());
+    painter->drawText(QPoint(x, top + nameMetrics.ascent()),
+                      nameMetrics.elidedText(fullName(person), Qt::ElideRight, width));
+    painter->setFont(smallFont);
+    painter->setPen(Palette::secondaryText());
+    painter->drawText(QPoint(x, top + nameMetrics.height() + m.lineSpacing + smallMetrics.ascent()),
+                      smallMetrics.elidedText(u"@"_s + person.username, Qt::ElideRight, width));
+    painter->restore();
+}

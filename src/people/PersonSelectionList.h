@@ -1,0 +1,73 @@
+#pragma once
+
+// The picker's person list as a model and a painting delegate: one row per
+// person with the tick, the avatar, the name over "@" and the username, and
+// "已加入" for people already in the list.
+
+#include "model/PayeeProfile.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+struct PersonSelectionRowMetrics {
+    int height = 52;
+    int paddingX = 8;
+    int spacing = 12;
+    int indicator = 24;
+    int indicatorSymbol = 18;
+    int avatar = 36;
+    int namePixelSize = 14;
+    int smallPixelSize = 11;
+    int lineSpacing = 4;
+    qreal cornerRadius = 10;
+    qreal selectedWash = 0.06;
+    qreal hoverWash = 0.035;
+};
+
+class PersonSelectionModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        ProfileRole = Qt::UserRole + 1,
+        AccountRole,
+        JoinedRole,
+        SelectedRole,
+    };
+
+    using JoinedTest = std::function<bool(const QUuid &)>;
+
+    explicit PersonSelectionModel(JoinedTest joined, QObject *parent = nullptr);
+
+    // The people listed, in order; resets the model.
+    void setPeople(const QList<PayeeProfile> &people);
+    // Repaints the rows whose tick changed.
+    void setSelected(const QSet<QUuid> &selected);
+    [[nodiscard]] const QList<PayeeProfile> &people() const { return m_people; }
+    [[nodiscard]] QModelIndex indexOf(const QUuid &accountID) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    JoinedTest m_joined;
+    QList<PayeeProfile> m_people;
+    QSet<QUuid> m_selected;
+};
+
+class PersonSelectionDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    [[nodiscard]] static const PersonSelectionRowMetrics &metrics();
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

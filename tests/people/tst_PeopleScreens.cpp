@@ -1,0 +1,615 @@
+// The people screens over a guest workspace and over a signed-in workspace
+// served by the fake backend: the permissions panel, the member-group
+// editor, the team sheet, join applications and the personnel page.
+
+#include "cloud/CloudAPI.h"
+#include "model/PeopleRules.h"
+#include "people/JoinApplicationsPanel.h"
+#include "people/MemberGroupEditor.h"
+#include "people/MemberPermissionsPanel.h"
+#include "people/MemberRowsList.h"
+#include "people/PeoplePicker.h"
+#include "people/PersonnelManagementScreen.h"
+#include "people/TeamManagementSheet.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/AppButton.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/ProfileFields.h"
+#include "ui/SheetActionBar.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListView>
+#include <QTest>
+
+using UiTest::findByAccessibleName;
+using UiTest::findVisibleByAccessibleName;
+using namespace Qt::StringLiterals;
+
+namespace {
+PayeeProfile named(const QString &username, const QString &first, const QString &last)
+{
+    PayeeProfile person = Fixtures::person(username);
+    person.firstName = first;
+    person.lastName = last;
+    return person;
+}
+
+QSet<QUuid> idSet(const QList<QUuid> &ids)
+{
+    return {ids.cbegin(), ids.cend()};
+}
+
+void shot(QWidget *widget, const QString &name)
+{
+    if (!TestSupport::shotsFolder().isEmpty())
+        UiTest::saveShot(UiTest::grab(widget), u"People-"_s + name);
+}
+
+bool showsEmptyState(QWidget *root, const QString &title)
+{
+    for (ContentUnavailableView *view : root->findChildren<ContentUnavailableView *>())
+        if (view->isVisibleTo(root) && view->title() == title)
+            return true;
+    return false;
+}
+
+template <typename T> T *waitForSheet(QWidget *window)
+{
+    if (!QTest::qWaitFor([window] { return window->findChild<T *>() != nullptr; }, 5000))
+        return nullptr;
+    return window->findChild<T *>();
+}
+} // namespace
+
+class TestPeopleScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
+    std::unique_ptr<WorkspaceStore> m_store;
+    std::unique_ptr<FakeBackend> m_backend;
+    TestSupport::SignedInWorkspace m_session;
+    std::unique_ptr<UiTest::Stage> m_window;
+    PayeeProfile m_me = named(u"me"_s, u"Mia"_s, u"Wong"_s);
+    PayeeProfile m_ann = named(u"ann"_s, u"Ann"_s, u"Lee"_s);
+    PayeeProfile m_bob = named(u"bob"_s, u"Bob"_s, u"Chan"_s);
+
+    // A guest workspace of three people and one group that the user and Ann
+    // administer.
+    void openGuest()
+    {
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_store = m_file->openGuestStore();
+        WorkspaceRecordWriter writer(*m_store);
+        writer.setProfile(m_me);
+        writer.setMembers({m_me, m_ann, m_bob});
+        MemberGroup group;
+        group.name = u"Design"_s;
+        group.ownerID = m_me.accountID;
+        group.memberIDs = {m_me.accountID, m_ann.accountID, m_bob.accountID};
+        group.administratorIDs = QList<QUuid>{m_me.accountID, m_ann.accountID};
+        writer.setMemberGroups({group});
+        showWindow();
+    }
+
+    void signIn(const QString &username)
+    {
+        m_session = TestSupport::openSignedInWorkspace(*m_backend, username,
+                                                       TestSupport::SignInRequests::clear);
+        QVERIFY(m_session.store);
+        showWindow();
+    }
+
+    void showWindow()
+    {
+        m_window = std::make_unique<UiTest::Stage>();
+        m_window->resize(1100, 900);
+        m_window->showActive();
+    }
+
+    // The button once it shows: widgets a rebuild adds appear from the event loop.
+    static QAbstractButton *button(QWidget *root, const QString &name)
+    {
+        QAbstractButton *found = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                found = findVisibleByAccessibleName<QAbstractButton>(root, name);
+                return found != nullptr;
+            },
+            3000);
+        return shown ? found : nullptr;
+    }
+
+    static bool rowEnabled(MemberRowsView *view, const QString &label)
+    {
+        const QModelIndex index = view->indexOfLabel(label);
+        return index.isValid() && (index.flags() & Qt::ItemIsEnabled);
+    }
+
+    static bool rowChecked(MemberRowsView *view, const QString &label)
+    {
+        return view->indexOfLabel(label).data(MemberRowsModel::CheckedRole).toBool();
+    }
+
+    // Presses a row's check box as the user does.
+    static void clickRow(MemberRowsView *view, const QString &label)
+    {
+        const QModelIndex index = view->indexOfLabel(label);
+        QVERIFY2(index.isValid(), qPrintable(label));
+        QTRY_VERIFY(view->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+
+    static void click(QWidget *root, const QString &name)
+    {
+        QAbstractButton *target = button(root, name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isEnabled(), qPrintable(name));
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() { Animations::setReducedMotion(true); }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_store.reset();
+        m_file.reset();
+        m_session = {};
+        m_backend.reset();
+    }
+
+    // The row controls and the removal confirmation never let the last
+    // administrator go.
+    void permissionsPanelKeepsAnAdministrator()
+    {
+        showWindow();
+        QList<QPair<QUuid, bool>> calls;
+        QList<QSet<QUuid>> removals;
+        MemberPermissionsArguments arguments;
+        arguments.title = u"预算成员与管理员"_s;
+        arguments.members = {m_ann, m_bob, m_me};
+        arguments.administrators = {m_ann.accountID};
+        arguments.canEdit = true;
+        arguments.selectMembersTitle = u"添加成员"_s;
+        arguments.setAdministrator = [&](QUuid id, bool on) {
+            calls.append({id, on});
+        };
+        arguments.removeMembers = [&](QSet<QUuid> ids) {
+            removals.append(ids);
+        };
+        auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
+        panel->resize(700, 400);
+        panel->show();
+
+        click(panel, u"设置管理员"_s);
+        MemberRowsView *rows = panel->rowsView();
+        QVERIFY(rowChecked(rows, u"设置 Ann Lee 为管理员"_s));
+        QVERIFY(!rowEnabled(rows, u"设置 Ann Lee 为管理员"_s));
+        clickRow(rows, u"设置 Bob Chan 为管理员"_s);
+        QVERIFY((calls == QList<QPair<QUuid, bool>>{{m_bob.accountID, true}}));
+        panel->setState(arguments.members, {m_ann.accountID, m_bob.accountID}, true);
+        QVERIFY(rowEnabled(rows, u"设置 Ann Lee 为管理员"_s));
+        QVERIFY(button(panel, u"完成设置"_s));
+        shot(panel, u"permissions-administrators"_s);
+
+        click(panel, u"完成设置"_s);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除成员"_s));
+        click(panel, u"移除成员"_s);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除所选成员"_s));
+        QVERIFY(!button(panel, u"移除所选成员"_s)->isEnabled());
+        clickRow(rows, u"选择移除 Ann Lee"_s);
+        QVERIFY(!rowEnabled(rows, u"选择移除 Bob Chan"_s));
+        // Bob loses the role meanwhile: removing Ann would leave nobody.
+        panel->setState(arguments.members, {m_ann.accountID}, false);
+        QCOMPARE(panel->confirmRemoval().value_or(QString()),
+                 MemberPermissionsPanel::keepAdministratorMessage);
+        QVERIFY(removals.isEmpty());
+        QVERIFY(panel->isRemoving());
+        panel->setState(arguments.members, {m_bob.accountID}, false);
+        QVERIFY(!panel->confirmRemoval());
+        QVERIFY((removals == QList<QSet<QUuid>>{{m_ann.accountID}}));
+        QVERIFY(!panel->isRemoving());
+    }
+
+    void readOnlyPanelShowsRolesOnly()
+    {
+        showWindow();
+        MemberPermissionsArguments arguments;
+        arguments.title = u"组内成员"_s;
+        arguments.members = {m_ann, m_bob};
+        arguments.administrators = {m_ann.accountID};
+        arguments.selectMembersTitle = u"选择成员"_s;
+        auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
+        panel->show();
+        QVERIFY(panel->findChildren<QAbstractButton *>().isEmpty());
+    }
+
+    // The editor sends the administrators only when they were changed in
+    // it, so another administrator's change made meanwhile stays.
+    void groupEditorKeepsAnotherAdministratorsChange()
+    {
+        openGuest();
+        const MemberGroup stored = m_store->memberGroups().first();
+        auto *editor = MemberGroupEditor::present(m_store.get(), stored, m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(editor->accessibleName(), u"编辑成员组"_s);
+        shot(editor, u"group-editor"_s);
+        MemberGroup changed = stored;
+        changed.administratorIDs = QList<QUuid>{m_me.accountID, m_ann.accountID, m_bob.accountID};
+        WorkspaceRecordWriter(*m_store).setMemberGroups({changed});
+        editor->setName(u"Design team"_s);
+        QPointer<MemberGroupEditor> guard(editor);
+        editor->save();
+        QTRY_VERIFY(!guard);
+        const MemberGroup saved = m_store->memberGroups().first();
+        QCOMPARE(saved.name, u"Design team"_s);
+        QCOMPARE(idSet(*saved.administratorIDs),
+                 (QSet<QUuid>{m_me.accountID, m_ann.accountID, m_bob.accountID}));
+    }
+
+    void groupEditorChangesAdministratorsAndMembers()
+    {
+        openGuest();
+        auto *editor = MemberGroupEditor::present(m_store.get(), m_store->memberGroups().first(),
+                                                  m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->setAdministrator(m_ann.accountID, false);
+        QCOMPARE(editor->administrators(), QSet<QUuid>{m_me.accountID});
+        editor->setAdministrator(m_me.accountID, false); // the last one stays
+        QCOMPARE(editor->administrators(), QSet<QUuid>{m_me.accountID});
+        editor->setAdministrator(m_ann.accountID, true);
+
+        // The picker: unticking Ann drops her from the administrators too.
+        editor->openPicker();
+        auto *picker = waitForSheet<PeoplePicker>(editor);
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QCOMPARE(picker->summaryText(), u"将新增 0 人，移除 0 人"_s);
+        shot(picker, u"picker-editing"_s);
+        QListView *list = picker->personList();
+        QAbstractItemModelTester tester(list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndexList ann =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, u"Ann Lee"_s);
+        QCOMPARE(ann.size(), 1);
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(ann.first()).center());
+        QTRY_COMPARE(picker->summaryText(), u"将新增 0 人，移除 1 人"_s);
+        picker->validateSelection();
+        QCOMPARE(idSet(editor->draft().memberIDs), (QSet<QUuid>{m_me.accountID, m_bob.accountID}));
+        QCOMPARE(editor->administrators(), QSet<QUuid>{m_me.accountID});
+        QPointer<MemberGroupEditor> guard(editor);
+        editor->save();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(idSet(*m_store->memberGroups().first().administratorIDs),
+                 QSet<QUuid>{m_me.accountID});
+    }
+
+    // Adding by group, as a budget's member settings open the picker: people
+    // already in the list are left out and nobody new is an error.
+    void pickerAddsByGroup()
+    {
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        setup.allowsGroups = true;
+        QList<PayeeProfile> added;
+        int calls = 0;
+        auto *picker = PeoplePicker::present(
+            m_store.get(), setup,
+            [&](const QList<PayeeProfile> &people) {
+                added = people;
+                ++calls;
+            },
+            m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QVERIFY(picker->isGroupMode());
+        picker->validateSelection();
+        QCOMPARE(picker->footer()->error(), PeopleSelection::nobodyNewMessage);
+        click(picker, u"展开 Design"_s);
+        click(picker, u"选择成员组 Design"_s);
+        QTRY_COMPARE(picker->summaryText(), u"将新增 2 人"_s);
+        QTRY_VERIFY(button(picker, u"取消选择所有成员组"_s));
+        shot(picker, u"picker-groups"_s);
+        QPointer<PeoplePicker> guard(picker);
+        picker->validateSelection();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(calls, 1);
+        QStringList names;
+        for (const PayeeProfile &person : added)
+            names << person.username;
+        QCOMPARE(names, (QStringList{u"ann"_s, u"bob"_s}));
+    }
+
+    // A member who left the team is named as the reason and can be taken out.
+    void groupEditorNamesADepartedMember()
+    {
+        openGuest();
+        MemberGroup group = m_store->memberGroups().first();
+        const QUuid departed = QUuid::createUuid();
+        group.memberIDs.append(departed);
+        WorkspaceRecordWriter(*m_store).setMemberGroups({group});
+        auto *editor = MemberGroupEditor::present(m_store.get(), group, m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(editor->departedMembers(), QList<QUuid>{departed});
+        shot(editor, u"group-editor-departed"_s);
+        editor->save();
+        QTRY_COMPARE(editor->error(), MemberGroupEditor::departedMessage);
+        QCOMPARE(editor->footer()->error(), MemberGroupEditor::departedMessage);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"移出 未知成员"_s));
+        click(editor, u"移出 未知成员"_s);
+        QVERIFY(editor->departedMembers().isEmpty());
+        QPointer<MemberGroupEditor> guard(editor);
+        editor->save();
+        QTRY_VERIFY(!guard);
+        QVERIFY(!m_store->memberGroups().first().memberIDs.contains(departed));
+    }
+
+    // Being a team manager gives no right over a group one does not
+    // administer: the editor is read-only and only closes.
+    void groupEditorIsReadOnlyForOthers()
+    {
+        openGuest();
+        MemberGroup group = m_store->memberGroups().first();
+        group.administratorIDs = QList<QUuid>{m_ann.accountID};
+        WorkspaceRecordWriter(*m_store).setMemberGroups({group});
+        auto *editor = MemberGroupEditor::present(m_store.get(), group, m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(editor->accessibleName(), u"成员组详情"_s);
+        QVERIFY(!editor->footer());
+        QVERIFY(button(editor, u"关闭"_s));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(editor, u"设置管理员"_s));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(editor, u"生成成员组邀请码"_s));
+        QVERIFY(!findVisibleByAccessibleName<UniformTextField>(editor, u"成员组名称"_s));
+    }
+
+    void groupEditorRefusesABlankName()
+    {
+        openGuest();
+        auto *editor = MemberGroupEditor::present(
+            m_store.get(), MemberGroupEditor::newGroup(*m_store), m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(editor->accessibleName(), u"新建成员组"_s);
+        QVERIFY(!editor->footer()->destructiveButton());
+        editor->setName(u"   "_s);
+        editor->save();
+        QTRY_COMPARE(editor->error(), MemberGroupEditor::refusedMessage);
+        QVERIFY(!editor->isBusy());
+        QCOMPARE(m_store->memberGroups().size(), 1);
+    }
+
+    void personnelEmptyTexts_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("ownApplication");
+        QTest::addColumn<QString>("otherApplication");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        const QString waiting = u"等待入组审核"_s;
+        const QString notIn = u"尚未加入团队"_s;
+        const QString rejected = u"申请未通过或已被移出团队，可通过新的邀请码重新申请。"_s;
+        const QString pending = u"管理员通过申请后，你将可以访问获授权的预算和成员组。"_s;
+        const QString none =
+            u"请使用左侧栏的团队菜单创建团队、输入邀请码申请加入，或切换到已有团队。"_s;
+        QTest::newRow("pending") << u"pending"_s << u"pending"_s << QString() << waiting << pending;
+        QTest::newRow("pending, own application rejected")
+            << u"pending"_s << u"rejected"_s << QString() << waiting << rejected;
+        QTest::newRow("pending, someone else's rejected application first")
+            << u"pending"_s << u"pending"_s << u"rejected"_s << waiting << pending;
+        QTest::newRow("rejected") << u"rejected"_s << QString() << QString() << waiting << rejected;
+        QTest::newRow("no team") << u"-"_s << QString() << QString() << notIn << none;
+        QTest::newRow("other status") << u"left"_s << QString() << QString() << notIn << none;
+    }
+    void personnelEmptyTexts()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, ownApplication);
+        QFETCH(QString, otherApplication);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        WorkspaceStore store(std::nullopt, true);
+        WorkspaceRecordWriter writer(store);
+        writer.setProfile(m_me);
+        if (status != u"-"_s) {
+            CloudTeam team;
+            team.name = u"Lab"_s;
+            team.membershipStatus = status;
+            const auto application = [](const QUuid &userID, const QString &applicationStatus) {
+                JoinApplication made;
+                made.userID = userID;
+                made.status = applicationStatus;
+                return made;
+            };
+            if (!otherApplication.isEmpty())
+                team.applications.append(application(m_ann.accountID, otherApplication));
+            if (!ownApplication.isEmpty())
+                team.applications.append(application(m_me.accountID, ownApplication));
+            writer.setTeam(team);
+        }
+        const PersonnelEmptyTexts texts = PersonnelManagementScreen::emptyTexts(store);
+        QCOMPARE(texts.title, title);
+        QCOMPARE(texts.description, description);
+    }
+
+    // An account without an active team sees the empty state in place of
+    // the tree, and its button fetches the workspace again.
+    void applicantSeesTheEmptyState()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
+        const auto invitation = TestSupport::await(alice->createInvitation(
+            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
+        QVERIFY(invitation);
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
+        const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
+        // carol starts in the first team; leaving it and applying again makes
+        // her an applicant without an active team.
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
+        TeamMutation apply;
+        apply.code = invitation->code;
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
+
+        signIn(u"carol"_s);
+        QVERIFY(!m_session.store->hasActiveTeam());
+        auto *screen = new PersonnelManagementScreen(m_session.store.get(), m_window.get());
+        screen->resize(1000, 700);
+        screen->show();
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"刷新申请状态"_s));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(screen, u"Test Team"_s));
+        shot(screen, u"personnel-no-team"_s);
+        // The texts follow the team record: a pending membership waits.
+        CloudTeam pending = *m_session.store->team();
+        pending.isPersonalSpace = false;
+        pending.name = u"Test Team"_s;
+        pending.membershipStatus = u"pending"_s;
+        WorkspaceRecordWriter(*m_session.store).setTeam(pending);
+        QTRY_VERIFY(showsEmptyState(screen, u"等待入组审核"_s));
+        shot(screen, u"personnel-waiting"_s);
+        m_backend->clearRequests();
+        click(screen, u"刷新申请状态"_s);
+        QTRY_VERIFY(!m_backend->requests().isEmpty());
+    }
+
+    // A manager approves an application: the decision goes out as "review"
+    // and the row goes with the reply.
+    void managerApprovesAnApplication()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
+        const auto invitation = TestSupport::await(alice->createInvitation(
+            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
+        QVERIFY(invitation);
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
+        const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
+        TeamMutation apply;
+        apply.code = invitation->code;
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
+
+        signIn(u"alice"_s);
+        auto *panel = new JoinApplicationsPanel(m_session.store.get(), m_window.get());
+        panel->resize(900, 300);
+        panel->show();
+        QCOMPARE(m_session.store->reviewableJoinApplications().size(), 1);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"通过"_s));
+        shot(panel, u"join-applications"_s);
+        click(panel, u"通过"_s);
+        QTRY_VERIFY(!panel->busyID());
+        const auto reviews = m_backend->requests(u"POST"_s, u"v1/team/review"_s);
+        QCOMPARE(reviews.size(), 1);
+        QCOMPARE(reviews.first().json().value(u"approve"_s).toBool(), true);
+        QVERIFY(!reviews.first().json().contains(u"groupID"_s));
+        QVERIFY(m_session.store->reviewableJoinApplications().isEmpty());
+    }
+
+    // Saving team settings keeps an administrator that another manager
+    // added while the sheet was open, unless the user changed the set.
+    void teamSettingsKeepAnotherManagersChange_data()
+    {
+        QTest::addColumn<bool>("editAdministrators");
+        QTest::newRow("name only") << false;
+        QTest::newRow("administrators changed") << true;
+    }
+    void teamSettingsKeepAnotherManagersChange()
+    {
+        QFETCH(bool, editAdministrators);
+        m_backend = std::make_unique<FakeBackend>();
+        const QUuid aliceID = m_backend->addUser(u"alice"_s, u"pw-alice-1"_s).accountID;
+        const QUuid bobID = m_backend->addUser(u"bob"_s, u"pw-bob-1"_s).accountID;
+        const QUuid carolID = m_backend->addUser(u"carol"_s, u"pw-carol-1"_s).accountID;
+        const auto aliceElsewhere = TestSupport::signedInClient(*m_backend, u"alice"_s);
+        TeamMutation twoAdmins;
+        twoAdmins.administratorIDs = QList<QUuid>{aliceID, bobID};
+        QVERIFY(TestSupport::await(aliceElsewhere->mutateTeam(u"settings"_s, twoAdmins)));
+
+        signIn(u"alice"_s);
+        auto *sheet = TeamManagementSheet::present(m_session.store.get(), m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QCOMPARE(sheet->accessibleName(), u"管理团队"_s);
+        QCOMPARE(sheet->administrators(), (QSet<QUuid>{aliceID, bobID}));
+        shot(sheet, u"team-sheet"_s);
+
+        // Bob makes Carol an administrator meanwhile.
+        const auto bob = TestSupport::signedInClient(*m_backend, u"bob"_s);
+        TeamMutation threeAdmins;
+        threeAdmins.administratorIDs = QList<QUuid>{aliceID, bobID, carolID};
+        QVERIFY(TestSupport::await(bob->mutateTeam(u"settings"_s, threeAdmins)));
+        m_backend->clearRequests();
+
+        sheet->setName(u"Renamed Lab"_s);
+        if (editAdministrators)
+            sheet->setAdministrator(bobID, false);
+        QPointer<TeamManagementSheet> guard(sheet);
+        sheet->saveAction();
+        QTRY_VERIFY(!guard);
+        const auto sent = m_backend->requests(u"POST"_s, u"v1/team/settings"_s);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject body = sent.first().json();
+        QCOMPARE(body.value(u"name"_s).toString(), u"Renamed Lab"_s);
+        QCOMPARE(body.contains(u"administratorIDs"_s), editAdministrators);
+        const QSet<QUuid> now = idSet(m_session.store->team()->administratorIDs);
+        if (editAdministrators)
+            QCOMPARE(now, (QSet<QUuid>{aliceID}));
+        else
+            QCOMPARE(now, (QSet<QUuid>{aliceID, bobID, carolID}));
+        QCOMPARE(m_session.store->teamDisplayName(), u"Renamed Lab"_s);
+    }
+
+    void teamSheetRefusesABlankNameAndGuardsRemoval()
+    {
+        openGuest();
+        auto *sheet = TeamManagementSheet::present(m_store.get(), m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(sheet, u"生成团队邀请码"_s));
+        sheet->setName(u"  "_s);
+        sheet->saveAction();
+        QCOMPARE(sheet->error(), TeamManagementSheet::nameMissingMessage);
+        QVERIFY(!sheet->isBusy());
+
+        click(sheet, u"移除成员"_s);
+        QTRY_VERIFY(sheet->rowsView()->indexOfLabel(u"选择移除 Mia Wong"_s).isValid());
+        QVERIFY(!rowEnabled(sheet->rowsView(), u"选择移除 Mia Wong"_s));
+        QVERIFY(!button(sheet, u"移除所选成员"_s)->isEnabled());
+        clickRow(sheet->rowsView(), u"选择移除 Bob Chan"_s);
+        QTRY_VERIFY(button(sheet, u"移除所选成员"_s)->isEnabled());
+        const auto refusal = TestSupport::await(sheet->removeAction());
+        QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
+        QVERIFY(!sheet->isRemoving());
+        QCOMPARE(m_store->allProfiles().size(), 2);
+    }
+
+    void guestPersonnelShowsTheTree()
+    {
+        openGuest();
+        auto *screen = new PersonnelManagementScreen(m_store.get(), m_window.get());
+        screen->resize(1000, 800);
+        screen->show();
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Lab"_s));
+        QVERIFY(button(screen, u"Design"_s));
+        shot(screen, u"personnel-guest"_s);
+        click(screen, u"Lab"_s);
+        auto *sheet = waitForSheet<TeamManagementSheet>(screen);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->accessibleName(), u"管理团队"_s);
+        sheet->reject();
+    }
+};
+
+QTEST_MAIN(TestPeopleScreens)
+#include "tst_PeopleScreens.moc"
