@@ -1,7 +1,7 @@
 #include "budgets/BudgetGroupEditor.h"
 
 #include "budgets/BudgetFormControls.h"
-#include "budgets/BudgetMembersSettings.h"
+#include "people/PeoplePicker.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
@@ -45,7 +45,7 @@ const GroupEditorMetrics &metrics()
 
 // --- MemberLimitsEditor ---
 
-MemberLimitsEditor::MemberLimitsEditor(const WorkspaceStore &store, QList<MemberLimit> &limits,
+MemberLimitsEditor::MemberLimitsEditor(WorkspaceStore &store, QList<MemberLimit> &limits,
                                        Usage usage, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -59,19 +59,21 @@ MemberLimitsEditor::MemberLimitsEditor(const WorkspaceStore &store, QList<Member
 
 void MemberLimitsEditor::openPicker()
 {
-    QSet<QUuid> existing;
+    QSet<QString> usernames;
+    for (const MemberLimit &limit : m_limits)
+        usernames.insert(limit.username);
+    PickerSetup setup;
     for (const PayeeProfile &person : m_store.allProfiles())
-        for (const MemberLimit &limit : m_limits)
-            if (limit.username == person.username)
-                existing.insert(person.accountID);
-    auto *sheet = new MemberChooserSheet(
-        m_store, existing,
-        [self = QPointer<MemberLimitsEditor>(this)](QList<PayeeProfile> people) {
+        if (usernames.contains(person.username))
+            setup.existing.insert(person.accountID);
+    setup.allowsGroups = true;
+    PeoplePicker::present(
+        &m_store, std::move(setup),
+        [self = QPointer<MemberLimitsEditor>(this)](const QList<PayeeProfile> &people) {
             if (self)
                 self->addMembers(people);
         },
         window());
-    sheet->open();
 }
 
 void MemberLimitsEditor::addMembers(const QList<PayeeProfile> &people)

@@ -26,9 +26,10 @@ class MemberLimitsEditor : public QWidget {
 public:
     using Usage = std::function<std::pair<Decimal, Decimal>(const QString &username)>;
 
-    MemberLimitsEditor(const WorkspaceStore &store, QList<MemberLimit> &limits, Usage usage,
+    MemberLimitsEditor(WorkspaceStore &store, QList<MemberLimit> &limits, Usage usage,
                        QWidget *parent = nullptr);
 
+    // Opens the people picker over the window; its choice goes to addMembers.
     void openPicker();
     void addMembers(const QList<PayeeProfile> &people);
     void setManaging(bool managing);
@@ -43,7 +44,7 @@ private:
     void rebuild();
     void confirmRemoval();
 
-    const WorkspaceStore &m_store;
+    WorkspaceStore &m_store;
     QList<MemberLimit> &m_limits;
     Usage m_usage;
     bool m_managing = false;

@@ -3,6 +3,7 @@
 #include "budgets/BudgetDrafts.h"
 #include "budgets/BudgetFormControls.h"
 #include "model/Formatters.h"
+#include "people/PeoplePicker.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/AppCheckbox.h"
@@ -12,7 +13,6 @@
 #include "ui/MemberPermissionRow.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
-#include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextLink.h"
 
@@ -28,9 +28,8 @@ struct MembersMetrics {
     int spacing = 16;
     int toolSpacing = 10;
     int toolHeight = 36;
-    int chooserWidth = 480;
-    int chooserHeight = 520;
-    int chooserPadding = 24;
+    int sheetWidth = 480;
+    int sheetPadding = 24;
     int smallPixelSize = 12;
     int amountsSpacing = 24;
 };
@@ -56,81 +55,9 @@ void later(QObject *context, std::function<void()> change)
 
 } // namespace
 
-// --- MemberChooserSheet ---
-
-MemberChooserSheet::MemberChooserSheet(const WorkspaceStore &store, QSet<QUuid> existing,
-                                       std::function<void(QList<PayeeProfile>)> add,
-                                       QWidget *parent)
-    : SheetDialog(parent)
-    , m_people(store.allProfiles())
-    , m_existing(std::move(existing))
-    , m_add(std::move(add))
-{
-    const MembersMetrics &m = metrics();
-    setFixedSize(m.chooserWidth, m.chooserHeight);
-    setAccessibleName(u"添加成员"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    EditorHeaderArguments header;
-    header.title = u"添加成员"_s;
-    layout->addWidget(new EditorHeader(header, this));
-    auto *page = new ScrollablePage(this);
-    for (const PayeeProfile &person : m_people) {
-        const bool added = m_existing.contains(person.accountID);
-        auto *box = new AppCheckbox(QString(), added);
-        box->setAccessibleName(u"选择 @"_s + person.username);
-        box->setEnabled(!added);
-        box->setFixedWidth(AppCheckboxMetrics().minimumHeight);
-        connect(box, &QAbstractButton::toggled, this, [this, id = person.accountID](bool on) {
-            if (on)
-                m_chosen.insert(id);
-            else
-                m_chosen.remove(id);
-        });
-        auto *accessory = new QWidget;
-        auto *accessoryRow = new QHBoxLayout(accessory);
-        accessoryRow->setContentsMargins(0, 0, 0, 0);
-        accessoryRow->addStretch(1);
-        if (added)
-            accessoryRow->addWidget(secondaryText(u"已加入"_s, m.smallPixelSize, accessory));
-        accessoryRow->addWidget(box);
-        page->addWidget(new MemberPermissionRow(person, accessory));
-    }
-    if (m_people.isEmpty())
-        page->addWidget(secondaryText(u"团队中还没有其他成员。"_s, 13, page));
-    layout->addWidget(page, 1);
-    EditorFooterArguments footer;
-    footer.buttonTitle = u"添加"_s;
-    footer.cancel = [this] {
-        reject();
-    };
-    footer.save = [this] {
-        confirm();
-    };
-    m_footer = new EditorFooter(footer, this);
-    layout->addWidget(m_footer);
-}
-
-void MemberChooserSheet::confirm()
-{
-    QList<PayeeProfile> chosen;
-    for (const PayeeProfile &person : m_people)
-        if (m_chosen.contains(person.accountID) && !m_existing.contains(person.accountID))
-            chosen.append(person);
-    if (chosen.isEmpty()) {
-        m_footer->setError(nobodyChosen);
-        return;
-    }
-    const auto add = m_add;
-    accept();
-    if (add)
-        add(chosen);
-}
-
 // --- BudgetMembersSettings ---
 
-BudgetMembersSettings::BudgetMembersSettings(const WorkspaceStore &store, Budget &budget,
+BudgetMembersSettings::BudgetMembersSettings(WorkspaceStore &store, Budget &budget,
                                              QList<MemberLimit> &limits, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -144,15 +71,16 @@ BudgetMembersSettings::BudgetMembersSettings(const WorkspaceStore &store, Budget
 
 void BudgetMembersSettings::openPicker()
 {
-    const QSet<QUuid> existing(m_budget.memberIDs.cbegin(), m_budget.memberIDs.cend());
-    auto *sheet = new MemberChooserSheet(
-        m_store, existing,
-        [self = QPointer<BudgetMembersSettings>(this)](QList<PayeeProfile> people) {
+    PickerSetup setup;
+    setup.existing = QSet<QUuid>(m_budget.memberIDs.cbegin(), m_budget.memberIDs.cend());
+    setup.allowsGroups = true;
+    PeoplePicker::present(
+        &m_store, std::move(setup),
+        [self = QPointer<BudgetMembersSettings>(this)](const QList<PayeeProfile> &people) {
             if (self)
                 self->addMembers(people);
         },
         window());
-    sheet->open();
 }
 
 void BudgetMembersSettings::addMembers(const QList<PayeeProfile> &people)
@@ -480,8 +408,7 @@ AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)>
     header.title = u"批量设置上限"_s;
     layout->addWidget(new EditorHeader(header, this));
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(m.chooserPadding, m.chooserPadding, m.chooserPadding,
-                             m.chooserPadding);
+    body->setContentsMargins(m.sheetPadding, m.sheetPadding, m.sheetPadding, m.sheetPadding);
     body->setSpacing(18);
     body->addWidget(secondaryText(
         u"为所选 "_s + QString::number(count) + u" 位成员设置相同的报销上限。"_s, 13, this));
@@ -501,7 +428,7 @@ AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)>
     };
     m_footer = new EditorFooter(footer, this);
     layout->addWidget(m_footer);
-    fitHeightToContent(m.chooserWidth);
+    fitHeightToContent(m.sheetWidth);
 }
 
 void AllowanceBatchSheet::apply()

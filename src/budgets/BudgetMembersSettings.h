@@ -1,7 +1,6 @@
 #pragma once
 
-// The "成员" and "报销额度" tabs of the budget editor, the bulk cap sheet and
-// the member chooser they open.
+// The "成员" and "报销额度" tabs of the budget editor and the bulk cap sheet.
 
 #include "model/Budget.h"
 #include "model/MemberLimit.h"
@@ -20,37 +19,16 @@ class ProfileField;
 class QVBoxLayout;
 class WorkspaceStore;
 
-// Chooses people of the workspace to add. People in `existing` are shown
-// as already added and cannot be chosen. Confirming with nobody new keeps
-// the sheet open with a message.
-class MemberChooserSheet : public SheetDialog {
-    Q_OBJECT
-
-public:
-    static inline const QString nobodyChosen = QStringLiteral("请至少选择一位未加入的成员。");
-
-    MemberChooserSheet(const WorkspaceStore &store, QSet<QUuid> existing,
-                       std::function<void(QList<PayeeProfile>)> add, QWidget *parent = nullptr);
-    [[nodiscard]] EditorFooter *footer() const { return m_footer; }
-    void confirm();
-
-private:
-    QList<PayeeProfile> m_people;
-    QSet<QUuid> m_existing;
-    QSet<QUuid> m_chosen;
-    std::function<void(QList<PayeeProfile>)> m_add;
-    EditorFooter *m_footer;
-};
-
 // Members and administrators of the draft; unknown member ids (people the
 // workspace no longer lists) show as rows that can only be removed.
 class BudgetMembersSettings : public QWidget {
     Q_OBJECT
 
 public:
-    BudgetMembersSettings(const WorkspaceStore &store, Budget &budget, QList<MemberLimit> &limits,
+    BudgetMembersSettings(WorkspaceStore &store, Budget &budget, QList<MemberLimit> &limits,
                           QWidget *parent = nullptr);
 
+    // Opens the people picker over the window; its choice goes to addMembers.
     void openPicker();
     void addMembers(const QList<PayeeProfile> &people);
     void removeMembers(const QSet<QUuid> &ids);
@@ -63,7 +41,7 @@ private:
     void rebuild();
     void confirmRemoval();
 
-    const WorkspaceStore &m_store;
+    WorkspaceStore &m_store;
     Budget &m_budget;
     QList<MemberLimit> &m_limits;
     bool m_editingAdministrators = false;
