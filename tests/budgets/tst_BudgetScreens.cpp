@@ -9,6 +9,8 @@
 #include "budgets/BudgetMembersSettings.h"
 #include "budgets/BudgetsScreen.h"
 #include "cloud/CloudAPI.h"
+#include "people/PeoplePicker.h"
+#include "people/PersonSelectionList.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
@@ -33,6 +35,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 
 using UiTest::findVisibleByAccessibleName;
 using namespace Qt::StringLiterals;
@@ -113,6 +116,52 @@ class TestBudgetScreens : public QObject {
         };
         (void)QTest::qWaitFor(find, 5000);
         return shown;
+    }
+
+    // The people picker the last press opened over the window, once it shows.
+    PeoplePicker *openedPicker()
+    {
+        PeoplePicker *shown = nullptr;
+        (void)QTest::qWaitFor(
+            [this, &shown] {
+                settle();
+                for (auto *picker : m_window->findChildren<PeoplePicker *>())
+                    if (picker->isVisible())
+                        shown = picker;
+                return shown != nullptr;
+            },
+            5000);
+        return shown;
+    }
+
+    // Presses the control named `name` under `root` once it shows.
+    static void click(QWidget *root, const QString &name)
+    {
+        QAbstractButton *target = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                target = findVisibleByAccessibleName<QAbstractButton>(root, name);
+                return target != nullptr;
+            },
+            3000);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isEnabled(), qPrintable(name));
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+
+    // Ann joins the team, and the member group "Design" holds everyone.
+    PayeeProfile addAnnAndDesignGroup()
+    {
+        PayeeProfile ann = Fixtures::person(u"ann"_s);
+        ann.firstName = u"Ann"_s;
+        WorkspaceRecordWriter(*m_store).setMembers({m_bob, ann});
+        MemberGroup design;
+        design.name = u"Design"_s;
+        design.ownerID = m_me.accountID;
+        design.memberIDs = {m_me.accountID, m_bob.accountID, ann.accountID};
+        design.administratorIDs = QList<QUuid>{m_me.accountID};
+        WorkspaceRecordWriter(*m_store).setMemberGroups({design});
+        return ann;
     }
 
     void shoot(QWidget *widget, const QString &name)
@@ -332,6 +381,109 @@ private slots:
         editor->footer()->confirmButton()->click();
         QTRY_COMPARE(m_store->groups().size(), 1);
         QVERIFY(m_store->groups()[0].memberLimits.isEmpty());
+    }
+
+    // "添加成员" on the members tab opens the people picker, by group: the
+    // budget's members count as joined, nobody new is refused, and a whole
+    // group adds only the people not yet members, each with a cap still to
+    // be assigned and none of them an administrator.
+    void membersTabAddsThroughPicker()
+    {
+        const PayeeProfile ann = addAnnAndDesignGroup();
+        Budget budget = ownBudget(u"Trip"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        editor->setTab(BudgetSettingsTab::members);
+        settle();
+        const QList<MemberLimit> limitsBefore = editor->limits();
+        click(editor, u"添加成员"_s);
+        PeoplePicker *picker = openedPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->accessibleName(), u"添加成员"_s);
+        QVERIFY(picker->isGroupMode());
+        picker->footer()->confirmButton()->click();
+        QCOMPARE(picker->footer()->error(), PeopleSelection::nobodyNewMessage);
+        QVERIFY(picker->isVisible());
+
+        click(picker, u"选择成员组 Design"_s);
+        QTRY_COMPARE(picker->summaryText(), u"将新增 1 人"_s);
+        QPointer<PeoplePicker> guard(picker);
+        picker->footer()->confirmButton()->click();
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(editor->draft().memberIDs,
+                 (QList<QUuid>{m_me.accountID, m_bob.accountID, ann.accountID}));
+        QCOMPARE(editor->draft().administratorIDs, QList<QUuid>{m_me.accountID});
+        QCOMPARE(editor->limits().size(), limitsBefore.size() + 1);
+        QCOMPARE(editor->limits().first(limitsBefore.size()), limitsBefore);
+        const MemberLimit added = editor->limits().last();
+        QCOMPARE(added.username, u"ann"_s);
+        QCOMPARE(added.amount, Decimal(0));
+        QCOMPARE(added.isAssigned, std::optional(false));
+        QVERIFY(!added.isUnlimited);
+        // The tab lists her at once.
+        click(editor, u"移除成员"_s);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"选择移除 @ann"_s));
+    }
+
+    // The group's "添加成员" opens the picker with everyone who has a cap,
+    // matched by username, shown as joined; choosing by person appends caps
+    // still to be assigned for the new people only, in the team's order.
+    void groupCapsAddThroughPicker()
+    {
+        const PayeeProfile ann = addAnnAndDesignGroup();
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup group;
+        group.name = u"G"_s;
+        group.total = dec("1000");
+        group.budgetIDs = {a.id, b.id};
+        group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500)};
+        auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+        editor->setTab(GroupSettingsTab::allowances);
+        settle();
+        click(editor, u"添加成员"_s);
+        PeoplePicker *picker = openedPicker();
+        QVERIFY(picker);
+        QVERIFY(picker->isGroupMode());
+        click(picker, u"按人员添加"_s);
+        QTRY_VERIFY(!picker->isGroupMode());
+        QListView *list = picker->personList();
+        QTRY_VERIFY(list->isVisible());
+        const auto rowOf = [list](const QString &name) {
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name);
+            return found.isEmpty() ? QModelIndex() : found.first();
+        };
+        const QModelIndex bob = rowOf(u"Bob"_s);
+        QVERIFY(bob.isValid());
+        QVERIFY(bob.data(PersonSelectionModel::JoinedRole).toBool());
+        QVERIFY(!rowOf(u"Ann"_s).data(PersonSelectionModel::JoinedRole).toBool());
+        // Bob already has a cap: pressing his row changes nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bob).center());
+        QCOMPARE(picker->summaryText(), u"将新增 0 人"_s);
+
+        click(picker, u"全选"_s);
+        QTRY_COMPARE(picker->summaryText(), u"将新增 2 人"_s);
+        QPointer<PeoplePicker> guard(picker);
+        picker->footer()->confirmButton()->click();
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        const QList<MemberLimit> &limits = editor->draft().memberLimits;
+        QStringList usernames;
+        for (const MemberLimit &limit : limits)
+            usernames << limit.username;
+        QStringList expected{u"bob"_s};
+        for (const PayeeProfile &person : m_store->allProfiles())
+            if (person.username != u"bob"_s)
+                expected << person.username;
+        QCOMPARE(expected.size(), 3);
+        QCOMPARE(usernames, expected);
+        QCOMPARE(limits[0], group.memberLimits[0]);
+        for (const MemberLimit &limit : limits.mid(1)) {
+            QCOMPARE(limit.amount, Decimal(0));
+            QCOMPARE(limit.isAssigned, std::optional(false));
+        }
+        QTRY_VERIFY(findVisibleByAccessibleName(editor, u"ann 的报销上限"_s));
     }
 
     // The group page ends its open budgets early in one call, resumes them,
@@ -564,6 +716,15 @@ private slots:
             settle();
             shoot(editor, u"budget-editor-"_s + QString::number(int(tab)));
         }
+        addAnnAndDesignGroup();
+        editor->setTab(BudgetSettingsTab::members);
+        click(editor, u"添加成员"_s);
+        PeoplePicker *picker = openedPicker();
+        QVERIFY(picker);
+        click(picker, u"展开 Design"_s);
+        click(picker, u"选择成员组 Design"_s);
+        shoot(picker, u"budget-members-picker"_s);
+        picker->close();
         editor->footer()->confirmButton()->click();
         editor->close();
         auto *batched = openSheet(new BudgetEditor(
