@@ -1,5 +1,6 @@
 #include "app/PageScreens.h"
 
+#include "approvals/ApprovalInbox.h"
 #include "budgets/BudgetsScreen.h"
 #include "claims/ClaimDetails.h"
 #include "developer/DeveloperScreen.h"
@@ -39,7 +40,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case overview:
         return nullptr;
     case approvals:
-        return nullptr;
+        return new ApprovalInbox(store);
     case budgets:
         return new BudgetsScreen(store);
     case reports:
