@@ -37,6 +37,7 @@ QWidget *inScrollArea(QWidget *content)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -325,12 +326,10 @@ QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, Claim
 {
     QPointer<ApprovalInbox> self(this);
     QPointer<WorkspaceStore> store = m_store;
-    m_reviewing = claimID;
     QList<QUuid> ids{claimID};
     const bool ok = co_await store->reviewClaims(std::move(ids), decision, note);
     if (!self)
         co_return;
-    m_reviewing.reset();
     if (ok) {
         m_checked.remove(claimID);
         if (m_selectedID == claimID && store)
@@ -381,6 +380,7 @@ QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs)
     if (ok)
         setSelecting(false);
     setBusy(false);
+    storeChanged();
 }
 
 void ApprovalInbox::setBusy(bool busy)
@@ -478,10 +478,17 @@ void ApprovalInbox::storeChanged()
     QList<QUuid> after;
     for (const Claim &claim : m_queueClaims)
         after.append(claim.id);
-    if (m_queueClaims.isEmpty())
-        m_selecting = false;
     if (before != after)
+        m_syncPending = true;
+    // While a decision of this page runs, the store passes through its
+    // change (and, when the save fails, back): the selection, the ticks and
+    // selection mode follow only where the decision ends.
+    if (!m_busy && m_syncPending) {
+        m_syncPending = false;
+        if (m_queueClaims.isEmpty())
+            m_selecting = false;
         syncSelection();
+    }
     refreshControls();
     refreshContent();
 }
@@ -513,8 +520,7 @@ void ApprovalInbox::recomputeQueues()
 
 void ApprovalInbox::syncSelection()
 {
-    const bool reviewingSelected = m_reviewing && m_selectedID == m_reviewing;
-    if (!reviewingSelected && !selectedClaim())
+    if (!selectedClaim())
         setSelectedID(m_queueClaims.isEmpty() ? std::nullopt
                                               : std::optional<QUuid>(m_queueClaims.first().id));
     QSet<QUuid> kept;
@@ -576,8 +582,10 @@ void ApprovalInbox::refreshContent()
             m_history->setBudgetIDs(m_scope.budgetIDs(*m_store));
         } else if (kind == ContentKind::membership && m_store) {
             auto *scroll = qobject_cast<QScrollArea *>(m_contentBody);
-            if (scroll)
+            if (scroll) {
                 scroll->setWidget(joinApplicationsList(*m_store));
+                scroll->widget()->setAutoFillBackground(false);
+            }
         }
         return;
     }
@@ -718,7 +726,7 @@ void ApprovalInbox::buildClaimsContent()
     bulkLayout->addWidget(m_bulkApprove);
     connect(m_bulkApprove, &QAbstractButton::clicked, this, &ApprovalInbox::approveSelected);
     cardLayout->addWidget(m_bulkBar);
-    m_claimsLayout->addWidget(card, 0, Qt::AlignTop);
+    m_claimsLayout->addWidget(card);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_detail = new QWidget(area);
@@ -738,7 +746,6 @@ void ApprovalInbox::refreshLayoutMode()
         return;
     if (wide) {
         m_listCard->setFixedWidth(metrics().listWidth);
-        m_claimsLayout->setAlignment(m_listCard, Qt::Alignment());
     } else {
         m_listCard->setMinimumWidth(0);
         m_listCard->setMaximumWidth(QWIDGETSIZE_MAX);

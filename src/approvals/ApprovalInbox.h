@@ -167,7 +167,8 @@ private:
     bool m_selecting = false;
     QString m_note;
     bool m_busy = false;
-    std::optional<QUuid> m_reviewing;
+    // The queue changed while a decision ran.
+    bool m_syncPending = false;
     std::optional<Claim> m_sheetClaim;
     std::optional<PayoutApprovalConfirmation> m_confirmation;
     std::optional<Claim> m_editing;

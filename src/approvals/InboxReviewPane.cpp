@@ -48,6 +48,7 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
     columnLayout->addWidget(new ClaimDetailPanels(std::move(arguments), column));
     columnLayout->addStretch();
     m_scroll->setWidget(column);
+    column->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
     if (claim.status == ClaimStatus::changesRequested) {

@@ -334,12 +334,21 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                       Qt::AlignLeft | Qt::AlignVCenter,
                       callout.elidedText(row.category, Qt::ElideRight, int(l.details.width())));
 
-    // Line 3: group, budget, date at the right.
+    // Line 3: group, budget, date at the right. The budget label keeps its
+    // width first; the date gives way.
     const QFontMetrics caption(captionFont());
+    const QFontMetrics labelMetrics(uiFont(m.budgetLabelPixelSize, QFont::Medium));
+    const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
+    const qreal labelSymbol =
+        symbolExtent(m.budgetLabelPixelSize * label.symbolScale) + label.spacing;
+    qreal labelsWidth = labelSymbol + labelMetrics.horizontalAdvance(row.budgetName);
+    if (row.groupName)
+        labelsWidth += labelSymbol + labelMetrics.horizontalAdvance(*row.groupName) + m.metaSpacing;
+    // A pixel more than the advance, which elision would otherwise round away.
+    const qreal dateNatural =
+        row.dateText.isEmpty() ? 0 : caption.horizontalAdvance(row.dateText) + 1;
     const qreal dateWidth =
-        row.dateText.isEmpty()
-            ? 0
-            : std::min<qreal>(caption.horizontalAdvance(row.dateText), l.date.width() / 2);
+        std::clamp<qreal>(l.date.width() - labelsWidth - m.metaSpacing, 0, dateNatural);
     qreal x = l.date.left();
     const qreal labelsRight = l.date.right() - dateWidth - (dateWidth > 0 ? m.metaSpacing : 0);
     if (row.groupName) {
@@ -432,7 +441,6 @@ InboxRowView::InboxRowView(QWidget *parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setResizeMode(QListView::Adjust);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())

@@ -402,6 +402,7 @@ void ReviewHistoryView::refreshDetail()
     columnLayout->addWidget(m_detailPanels);
     columnLayout->addStretch();
     scroll->setWidget(column);
+    column->setAutoFillBackground(false);
     m_detailScroll = scroll;
     m_detailLayout->addWidget(scroll);
     scroll->show();

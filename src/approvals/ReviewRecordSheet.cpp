@@ -148,6 +148,7 @@ ReviewRecordSheet::ReviewRecordSheet(WorkspaceStore *store, const ReviewRecord &
     columnLayout->addWidget(m_panels);
     columnLayout->addStretch();
     scroll->setWidget(column);
+    column->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     auto *bar = new SheetActionBar(this);

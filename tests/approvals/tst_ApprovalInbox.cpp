@@ -6,6 +6,7 @@
 #include "approvals/ReviewRecordSheet.h"
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
+#include "claims/ClaimStatusBadge.h"
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
@@ -13,11 +14,15 @@
 #include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SectionTabs.h"
+#include "ui/TextLink.h"
+
+#include <QVBoxLayout>
 
 #include <QJsonArray>
 #include <QSettings>
@@ -486,6 +491,7 @@ private slots:
     {
         if (TestSupport::shotsFolder().isEmpty())
             QSKIP("VESTRANO_TEST_SHOTS is not set");
+        Animations::setReducedMotion(true);
         QList<Claim> claims = submittedClaims(6, m_budget);
         claims[2].overBudgetTotal = true;
         ClaimEvent event;
