@@ -67,6 +67,45 @@ void BM_InboxQueueWithHints(benchmark::State &state)
 }
 BENCHMARK(BM_InboxQueueWithHints)->Unit(benchmark::kMillisecond);
 
+// The same work step by step, to see where the time goes.
+void BM_InboxStep(benchmark::State &state)
+{
+    const auto store = largeStore();
+    const int step = int(state.range(0));
+    int change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeOneClaim(*store, ++change);
+        const QList<Claim> queue =
+            approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all());
+        if (step != 1 && !queue.isEmpty()) // the duplicate index, built beforehand
+            benchmark::DoNotOptimize(store->possibleDuplicates(queue.first()));
+        state.ResumeTiming();
+        switch (step) {
+        case 0:
+            benchmark::DoNotOptimize(
+                approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all()));
+            break;
+        case 1:
+        case 2:
+            benchmark::DoNotOptimize(reviewHints(*store, queue));
+            break;
+        default: {
+            InboxRowBuilder builder(*store);
+            for (const Claim &claim : queue)
+                benchmark::DoNotOptimize(builder.row(claim.id, claim, false));
+        }
+        }
+    }
+}
+BENCHMARK(BM_InboxStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgNames({"queue0_hintsWithIndex1_hints2_rows3"})
+    ->Unit(benchmark::kMillisecond);
+
 // The whole page following a store change: the store's write, the page's
 // queues, hints, tab counts, rows and detail pane.
 void BM_InboxPageAfterStoreChange(benchmark::State &state)

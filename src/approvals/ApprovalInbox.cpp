@@ -499,22 +499,11 @@ void ApprovalInbox::recomputeQueues()
         m_queueClaims.clear();
         return;
     }
-    const QList<Claim> review = approvalQueueClaims(*m_store, ApprovalQueue::review, m_scope);
-    const QList<Claim> changes = approvalQueueClaims(*m_store, ApprovalQueue::changes, m_scope);
-    m_reviewCount = review.size();
-    m_changesCount = changes.size();
+    const ApprovalQueueCounts counts = approvalQueueCounts(*m_store, m_scope);
+    m_reviewCount = counts.review;
+    m_changesCount = counts.changes;
     m_joinCount = m_store->reviewableJoinApplications().size();
-    switch (m_queue) {
-    case ApprovalQueue::review:
-        m_queueClaims = review;
-        break;
-    case ApprovalQueue::changes:
-        m_queueClaims = changes;
-        break;
-    default:
-        m_queueClaims.clear();
-        break;
-    }
+    m_queueClaims = approvalQueueClaims(*m_store, m_queue, m_scope);
     m_hints = reviewHints(*m_store, m_queueClaims);
 }
 

@@ -5,6 +5,7 @@
 #include "store/WorkspaceStore.h"
 
 #include <algorithm>
+#include <vector>
 
 InboxStart takeInboxStart(WorkspaceStore &store)
 {
@@ -44,25 +45,71 @@ InboxStart takeInboxStart(WorkspaceStore &store)
     return start;
 }
 
+namespace {
+std::optional<ClaimStatus> queueStatus(ApprovalQueue queue)
+{
+    switch (queue) {
+    case ApprovalQueue::review:
+        return ClaimStatus::submitted;
+    case ApprovalQueue::changes:
+        return ClaimStatus::changesRequested;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The claims of managed budgets within the scope, as the store's
+// managedClaims() picks them, passed to `visit` in store order without
+// copying them.
+template <typename Visit>
+void forEachManagedClaim(const WorkspaceStore &store, const BudgetScope &scope, Visit visit)
+{
+    const std::optional<QSet<QUuid>> inScope = scope.budgetIDs(store);
+    // The first budget with an id decides, as in the store.
+    QHash<QUuid, bool> counted;
+    for (const Budget &budget : store.budgets()) {
+        if (!counted.contains(budget.id))
+            counted.insert(budget.id,
+                           store.administers(budget) && (!inScope || inScope->contains(budget.id)));
+    }
+    for (const Claim &claim : store.claims()) {
+        if (counted.value(claim.budgetID, false))
+            visit(claim);
+    }
+}
+} // namespace
+
 QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
                                  const BudgetScope &scope)
 {
-    ClaimStatus status;
-    switch (queue) {
-    case ApprovalQueue::review:
-        status = ClaimStatus::submitted;
-        break;
-    case ApprovalQueue::changes:
-        status = ClaimStatus::changesRequested;
-        break;
-    default:
+    const std::optional<ClaimStatus> status = queueStatus(queue);
+    if (!status)
         return {};
-    }
-    QList<Claim> claims = store.managedClaims(scope.budgetIDs(store), {status});
-    std::stable_sort(claims.begin(), claims.end(), [](const Claim &a, const Claim &b) {
-        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, a, b);
+    std::vector<const Claim *> picked;
+    forEachManagedClaim(store, scope, [&](const Claim &claim) {
+        if (claim.status == *status)
+            picked.push_back(&claim);
     });
+    std::stable_sort(picked.begin(), picked.end(), [](const Claim *a, const Claim *b) {
+        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, *a, *b);
+    });
+    QList<Claim> claims;
+    claims.reserve(qsizetype(picked.size()));
+    for (const Claim *claim : picked)
+        claims.append(*claim);
     return claims;
+}
+
+ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store, const BudgetScope &scope)
+{
+    ApprovalQueueCounts counts;
+    forEachManagedClaim(store, scope, [&](const Claim &claim) {
+        if (claim.status == ClaimStatus::submitted)
+            ++counts.review;
+        else if (claim.status == ClaimStatus::changesRequested)
+            ++counts.changes;
+    });
+    return counts;
 }
 
 QString approvalQueueTabTitle(ApprovalQueue queue, qsizetype count)

@@ -36,6 +36,14 @@ struct InboxStart {
 [[nodiscard]] QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
                                                const BudgetScope &scope);
 
+// How many claims the two claim queues hold in the scope.
+struct ApprovalQueueCounts {
+    qsizetype review = 0;
+    qsizetype changes = 0;
+};
+[[nodiscard]] ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store,
+                                                      const BudgetScope &scope);
+
 // The tab title: the queue's name, and its count when above 0 (never for the
 // history).
 [[nodiscard]] QString approvalQueueTabTitle(ApprovalQueue queue, qsizetype count);

@@ -66,6 +66,16 @@ QString InboxRow::toggleName() const
     return (checked ? QStringLiteral("取消选择 ") : QStringLiteral("选择 ")) + category;
 }
 
+InboxRow InboxRow::withDateTexts() const
+{
+    InboxRow row = *this;
+    if (submitted && dateText.isEmpty() && dateHelp.isEmpty()) {
+        row.dateText = QStringLiteral("提交于 ") + formatDate(*submitted);
+        row.dateHelp = QStringLiteral("最近一次提交：") + formatDateTime(*submitted);
+    }
+    return row;
+}
+
 InboxRowBuilder::InboxRowBuilder(const WorkspaceStore &store)
     : m_store(store)
 {
@@ -116,12 +126,12 @@ InboxRow InboxRowBuilder::row(const QUuid &id, const Claim &claim, bool flagged,
         row.budgetName = found->budgetName;
         row.groupName = found->groupName;
     }
-    const std::optional<Date> submitted =
-        texts.dateText && texts.dateHelp ? std::nullopt : lastSubmittedAt(claim);
-    row.dateText = texts.dateText.value_or(
-        submitted ? QStringLiteral("提交于 ") + formatDate(*submitted) : QString());
-    row.dateHelp = texts.dateHelp.value_or(
-        submitted ? QStringLiteral("最近一次提交：") + formatDateTime(*submitted) : QString());
+    if (texts.dateText || texts.dateHelp) {
+        row.dateText = texts.dateText.value_or(QString());
+        row.dateHelp = texts.dateHelp.value_or(QString());
+    } else {
+        row.submitted = lastSubmittedAt(claim);
+    }
     row.amountText = claimAmountText(claim, false);
     return row;
 }
@@ -181,6 +191,10 @@ QVariant InboxRowModel::data(const QModelIndex &index, int role) const
         return {};
     const InboxRow &row = m_rows.at(index.row());
     switch (role) {
+    case Qt::ToolTipRole:
+        return row.withDateTexts().dateHelp;
+    case RowRole:
+        return QVariant::fromValue(row.withDateTexts());
     case Qt::DisplayRole:
         return row.name;
     case Qt::AccessibleTextRole: {
@@ -194,10 +208,6 @@ QVariant InboxRowModel::data(const QModelIndex &index, int role) const
             text += row.checked ? QStringLiteral("，已勾选") : QStringLiteral("，未勾选");
         return text;
     }
-    case Qt::ToolTipRole:
-        return row.dateHelp;
-    case RowRole:
-        return QVariant::fromValue(row);
     case IDRole:
         return row.id;
     default:

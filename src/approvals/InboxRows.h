@@ -31,6 +31,9 @@ struct InboxRow {
     std::optional<QString> groupName;
     QString dateText;
     QString dateHelp;
+    // The latest submission, whose texts the model writes when a row is
+    // read (only visible rows are), not for every row of a long queue.
+    std::optional<Date> submitted;
     QString amountText;
     // Page state.
     bool selecting = false;
@@ -41,6 +44,8 @@ struct InboxRow {
 
     // The check box's accessible name.
     [[nodiscard]] QString toggleName() const;
+    // The row with its date texts written out.
+    [[nodiscard]] InboxRow withDateTexts() const;
 };
 Q_DECLARE_METATYPE(InboxRow)
 

@@ -1,6 +1,7 @@
 #include "approvals/ApprovalQueues.h"
 #include "approvals/ReviewHistory.h"
 #include "model/Date.h"
+#include "model/Formatters.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
@@ -330,6 +331,31 @@ private slots:
 
         const QList<PayeeProfile> members = reviewMemberOptions(scoped);
         QCOMPARE(members.size(), 2);
+    }
+
+    // The review hints place every claim on its Hong Kong day; the quick
+    // path must agree with the zone database, summer times of the past
+    // included, whatever instant was asked before.
+    void hongKongDaysAgreeWithTheZoneDatabase()
+    {
+        const QTimeZone zone("Asia/Hong_Kong");
+        QList<double> instants;
+        for (double t = -1.9e9; t < 1.3e9; t += 7 * 3600 + 13.25)
+            instants.append(t);
+        const QDateTime from(QDate(1940, 1, 1), QTime(0, 0), QTimeZone::utc());
+        for (QTimeZone::OffsetData transition :
+             zone.transitions(from, QDateTime(QDate(1990, 1, 1), QTime(0, 0), QTimeZone::utc()))) {
+            const double at = double(transition.atUtc.toMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+            instants.append({at - 0.0004, at, at + 0.0004, at - 3600, at + 3600});
+        }
+        for (qsizetype i = instants.size() - 1; i >= 0; i -= 3)
+            instants.append(instants.at(i));
+        for (double t : std::as_const(instants)) {
+            const Date date(t);
+            const QDate expected = date.toDateTime().toTimeZone(hongKongTimeZone()).date();
+            if (hongKongDay(date) != expected)
+                QFAIL(qPrintable(u"day of %1"_s.arg(t, 0, 'f', 4)));
+        }
     }
 
     void historyCustomRangeIsHalfOpenInHongKongDays()
