@@ -69,7 +69,12 @@ QString InboxRow::toggleName() const
 InboxRow InboxRow::withDateTexts() const
 {
     InboxRow row = *this;
-    if (submitted && dateText.isEmpty() && dateHelp.isEmpty()) {
+    if (!dateText.isEmpty() || !dateHelp.isEmpty())
+        return row;
+    if (reviewed) {
+        row.dateText = QStringLiteral("审核于 ") + formatDate(*reviewed);
+        row.dateHelp = QStringLiteral("审核时间：") + formatDateTime(*reviewed);
+    } else if (submitted) {
         row.dateText = QStringLiteral("提交于 ") + formatDate(*submitted);
         row.dateHelp = QStringLiteral("最近一次提交：") + formatDateTime(*submitted);
     }

@@ -34,6 +34,8 @@ struct InboxRow {
     // The latest submission, whose texts the model writes when a row is
     // read (only visible rows are), not for every row of a long queue.
     std::optional<Date> submitted;
+    // A review decision's time, shown instead ("审核于 …").
+    std::optional<Date> reviewed;
     QString amountText;
     // Page state.
     bool selecting = false;

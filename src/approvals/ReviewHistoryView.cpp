@@ -5,7 +5,6 @@
 #include "approvals/ReviewRecordSheet.h"
 #include "claims/AttachmentPreview.h"
 #include "ledger/LedgerFilterControls.h"
-#include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
 #include "ui/ContentUnavailableView.h"
@@ -322,10 +321,11 @@ void ReviewHistoryView::refreshRows()
         InboxRowTexts texts;
         texts.budgetName = record.budgetName;
         texts.groupName = record.groupName;
-        texts.dateText = QStringLiteral("审核于 ") + formatDate(record.reviewedAt);
-        texts.dateHelp = QStringLiteral("审核时间：") + formatDateTime(record.reviewedAt);
         texts.badge = record.decision;
-        rows.append(builder.row(record.id, record.claim, false, texts));
+        InboxRow row = builder.row(record.id, record.claim, false, texts);
+        row.submitted.reset();
+        row.reviewed = record.reviewedAt;
+        rows.append(std::move(row));
     }
     const bool same = [&] {
         const QList<InboxRow> &shown = m_rowModel->rows();

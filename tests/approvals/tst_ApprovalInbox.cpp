@@ -174,6 +174,9 @@ private slots:
         ApprovalInbox *inbox = showInbox();
         QVERIFY(inbox->isWide());
         QCOMPARE(inbox->queueTabs()->options().first(), u"待审核 %1"_s.arg(count));
+        const auto firstRow = inbox->rowView()->model()->index(0, 0).data(InboxRowModel::RowRole);
+        QCOMPARE(firstRow.value<InboxRow>().dateText, u"提交于 2027年8月15日"_s);
+        QVERIFY(firstRow.value<InboxRow>().selected);
         QCOMPARE(inbox->selectedID(), std::optional(claims.first().id));
 
         inbox->openClaim(claims.at(reviewed).id);
@@ -401,6 +404,9 @@ private slots:
         QCOMPARE(history->decisionTabs()->options(),
                  (QStringList{u"全部 2"_s, u"已通过 1"_s, u"待补件"_s, u"未通过 1"_s}));
         QVERIFY(!history->clearLink()->isVisibleTo(history));
+        const auto firstRow = history->rowView()->model()->index(0, 0).data(InboxRowModel::RowRole);
+        QVERIFY(firstRow.value<InboxRow>().dateText.startsWith(u"审核于 2027年12月9日"_s));
+        QCOMPARE(firstRow.value<InboxRow>().badge, std::optional(ClaimStatus::rejected));
         QVERIFY(history->detailPanels());
         QCOMPARE(history->selectedID(), std::optional(history->sortedRecords().first().id));
 
