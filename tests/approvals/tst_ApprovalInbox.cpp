@@ -1,4 +1,5 @@
 #include "../ui/UiTestSupport.h"
+#include "app/PageScreens.h"
 #include "approvals/ApprovalInbox.h"
 #include "approvals/InboxReviewPane.h"
 #include "approvals/InboxRows.h"
@@ -353,6 +354,27 @@ private slots:
         QCOMPARE(statusOf(claims.at(1).id), ClaimStatus::approved);
         QCOMPARE(statusOf(claims.at(2).id), ClaimStatus::submitted);
         QVERIFY(!inbox->isSelecting());
+    }
+
+    // Another page asks for a queue and a scope, then switches here.
+    void pageSwitchHonoursTheRequestsOfOtherPages()
+    {
+        QList<Claim> claims = submittedClaims(1, m_budget);
+        claims.append(submittedClaims(1, m_transferred, 300));
+        claims[1].status = ClaimStatus::changesRequested;
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        QSettings().setValue(u"approvalScope"_s,
+                             u"budget:"_s + m_transferred.id.toString(QUuid::WithoutBraces));
+        store().navigation().setApprovalQueueRequest(ApprovalQueue::changes);
+        std::unique_ptr<QWidget> page(
+            PageScreens::makeColumnScreen(WorkspacePage::approvals, m_store.get()));
+        auto *inbox = qobject_cast<ApprovalInbox *>(page.get());
+        QVERIFY(inbox);
+        QCOMPARE(inbox->queue(), ApprovalQueue::changes);
+        QCOMPARE(inbox->scope(), BudgetScope::budget(m_transferred.id));
+        QCOMPARE(Fixtures::claimIDs(inbox->queueClaims()), QList<QUuid>{claims.at(1).id});
+        QCOMPARE(inbox->queueTitle(ApprovalQueue::review), u"待审核"_s);
+        QVERIFY(!store().navigation().approvalQueueRequest());
     }
 
     void narrowPageOpensClaimsInTheDetailsSheet()
