@@ -552,6 +552,12 @@ private slots:
             inbox->setQueue(ApprovalQueue::history);
             QTest::qWait(50);
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-history-narrow-"_s + suffix);
+            inbox->historyView()->rowView()->activateRow(0);
+            ReviewRecordSheet *sheet = openSheet<ReviewRecordSheet>();
+            QVERIFY(sheet);
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(sheet), u"approvals-record-sheet-"_s + suffix);
+            sheet->close();
         }
     }
 };
