@@ -499,11 +499,11 @@ void ApprovalInbox::recomputeQueues()
         m_queueClaims.clear();
         return;
     }
-    const ApprovalQueueCounts counts = approvalQueueCounts(*m_store, m_scope);
+    ApprovalQueueCounts counts;
+    m_queueClaims = approvalQueueClaims(*m_store, m_queue, m_scope, &counts);
     m_reviewCount = counts.review;
     m_changesCount = counts.changes;
     m_joinCount = m_store->reviewableJoinApplications().size();
-    m_queueClaims = approvalQueueClaims(*m_store, m_queue, m_scope);
     m_hints = reviewHints(*m_store, m_queueClaims);
 }
 

@@ -80,15 +80,21 @@ void forEachManagedClaim(const WorkspaceStore &store, const BudgetScope &scope, 
 } // namespace
 
 QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
-                                 const BudgetScope &scope)
+                                 const BudgetScope &scope, ApprovalQueueCounts *counts)
 {
     const std::optional<ClaimStatus> status = queueStatus(queue);
-    if (!status)
+    if (!status && !counts)
         return {};
     std::vector<const Claim *> picked;
     forEachManagedClaim(store, scope, [&](const Claim &claim) {
-        if (claim.status == *status)
+        if (status && claim.status == *status)
             picked.push_back(&claim);
+        if (counts) {
+            if (claim.status == ClaimStatus::submitted)
+                ++counts->review;
+            else if (claim.status == ClaimStatus::changesRequested)
+                ++counts->changes;
+        }
     });
     std::stable_sort(picked.begin(), picked.end(), [](const Claim *a, const Claim *b) {
         return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, *a, *b);
@@ -103,12 +109,7 @@ QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queu
 ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store, const BudgetScope &scope)
 {
     ApprovalQueueCounts counts;
-    forEachManagedClaim(store, scope, [&](const Claim &claim) {
-        if (claim.status == ClaimStatus::submitted)
-            ++counts.review;
-        else if (claim.status == ClaimStatus::changesRequested)
-            ++counts.changes;
-    });
+    (void)approvalQueueClaims(store, ApprovalQueue::history, scope, &counts);
     return counts;
 }
 

@@ -30,17 +30,20 @@ struct InboxStart {
 // comes on screen.
 [[nodiscard]] InboxStart takeInboxStart(WorkspaceStore &store);
 
-// The claims of a claim queue (review: submitted, changes: sent back) in the
-// managed budgets of the scope, oldest submission first, ties by id text.
-// The other queues hold no claims.
-[[nodiscard]] QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
-                                               const BudgetScope &scope);
-
 // How many claims the two claim queues hold in the scope.
 struct ApprovalQueueCounts {
     qsizetype review = 0;
     qsizetype changes = 0;
 };
+
+// The claims of a claim queue (review: submitted, changes: sent back) in the
+// managed budgets of the scope, oldest submission first, ties by id text.
+// The other queues hold no claims.
+// With `counts`, the sizes of both claim queues are counted in the same pass.
+[[nodiscard]] QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
+                                               const BudgetScope &scope,
+                                               ApprovalQueueCounts *counts = nullptr);
+
 [[nodiscard]] ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store,
                                                       const BudgetScope &scope);
 

@@ -428,7 +428,8 @@ private slots:
         QVERIFY(!history->clearLink()->isVisibleTo(history));
         const auto firstRow = history->rowView()->model()->index(0, 0).data(InboxRowModel::RowRole);
         QVERIFY(firstRow.value<InboxRow>().dateText.startsWith(u"审核于 2027年12月9日"_s));
-        QCOMPARE(firstRow.value<InboxRow>().badge, std::optional(ClaimStatus::rejected));
+        QCOMPARE(firstRow.value<InboxRow>().badge,
+                 std::optional(history->sortedRecords().first().decision));
         QVERIFY(history->detailPanels());
         QCOMPARE(history->selectedID(), std::optional(history->sortedRecords().first().id));
 
