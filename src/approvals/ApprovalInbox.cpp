@@ -81,7 +81,10 @@ ApprovalInbox::ApprovalInbox(WorkspaceStore *store, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget(this);
     column->setMaximumWidth(m.maximumWidth + 2 * m.padding);
+    // Past its widest the column stays centred.
+    outer->addStretch(0);
     outer->addWidget(column, 1);
+    outer->addStretch(0);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     layout->setSpacing(m.spacing);

@@ -536,7 +536,7 @@ private slots:
              {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance::setOverride(scheme);
             const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
-            ApprovalInbox *inbox = showInbox(1280, 860);
+            ApprovalInbox *inbox = showInbox(1480, 860);
             QTest::qWait(50);
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-wide-"_s + suffix);
             inbox->setSelecting(true);
