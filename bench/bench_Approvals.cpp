@@ -125,6 +125,7 @@ void BM_InboxPageAfterStoreChange(benchmark::State &state)
         benchmark::DoNotOptimize(inbox.queueClaims().size());
     }
     state.counters["rows"] = double(inbox.queueClaims().size());
+    state.counters["wide"] = inbox.isWide() ? 1 : 0;
 }
 BENCHMARK(BM_InboxPageAfterStoreChange)->Unit(benchmark::kMillisecond);
 

@@ -66,9 +66,11 @@ QString InboxRow::toggleName() const
     return (checked ? QStringLiteral("取消选择 ") : QStringLiteral("选择 ")) + category;
 }
 
-InboxRow InboxRow::withDateTexts() const
+InboxRow InboxRow::withTexts() const
 {
     InboxRow row = *this;
+    if (row.amountText.isEmpty())
+        row.amountText = formatHKD(amount);
     if (!dateText.isEmpty() || !dateHelp.isEmpty())
         return row;
     if (reviewed) {
@@ -137,7 +139,7 @@ InboxRow InboxRowBuilder::row(const QUuid &id, const Claim &claim, bool flagged,
     } else {
         row.submitted = lastSubmittedAt(claim);
     }
-    row.amountText = claimAmountText(claim, false);
+    row.amount = effectiveHKDAmount(claim);
     return row;
 }
 
@@ -197,18 +199,19 @@ QVariant InboxRowModel::data(const QModelIndex &index, int role) const
     const InboxRow &row = m_rows.at(index.row());
     switch (role) {
     case Qt::ToolTipRole:
-        return row.withDateTexts().dateHelp;
+        return row.withTexts().dateHelp;
     case RowRole:
-        return QVariant::fromValue(row.withDateTexts());
+        return QVariant::fromValue(row.withTexts());
     case Qt::DisplayRole:
         return row.name;
     case Qt::AccessibleTextRole: {
-        QString text = row.name + QStringLiteral("，") + row.category;
+        const InboxRow filled = row.withTexts();
+        QString text = filled.name + QStringLiteral("，") + row.category;
         if (row.flagged)
             text += QStringLiteral("，有提示");
         if (row.badge)
             text += QStringLiteral("，") + claimStatusLook(*row.badge).title;
-        text += QStringLiteral("，") + row.amountText;
+        text += QStringLiteral("，") + filled.amountText;
         if (row.selecting)
             text += row.checked ? QStringLiteral("，已勾选") : QStringLiteral("，未勾选");
         return text;

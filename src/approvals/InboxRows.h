@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Claim.h"
+#include "model/Decimal.h"
 #include "model/PayeeProfile.h"
 
 #include <QAbstractListModel>
@@ -36,6 +37,8 @@ struct InboxRow {
     std::optional<Date> submitted;
     // A review decision's time, shown instead ("审核于 …").
     std::optional<Date> reviewed;
+    // The effective HKD amount; its text is written when the row is read.
+    Decimal amount;
     QString amountText;
     // Page state.
     bool selecting = false;
@@ -46,8 +49,8 @@ struct InboxRow {
 
     // The check box's accessible name.
     [[nodiscard]] QString toggleName() const;
-    // The row with its date texts written out.
-    [[nodiscard]] InboxRow withDateTexts() const;
+    // The row with its date and amount texts written out.
+    [[nodiscard]] InboxRow withTexts() const;
 };
 Q_DECLARE_METATYPE(InboxRow)
 

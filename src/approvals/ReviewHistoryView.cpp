@@ -335,7 +335,7 @@ void ReviewHistoryView::refreshRows()
             InboxRow a = shown.at(i);
             a.selected = false;
             a.last = rows.at(i).last;
-            if (a.id != rows.at(i).id || a.amountText != rows.at(i).amountText ||
+            if (a.id != rows.at(i).id || a.amount != rows.at(i).amount ||
                 a.name != rows.at(i).name || a.avatarProfile != rows.at(i).avatarProfile)
                 return false;
         }
