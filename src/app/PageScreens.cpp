@@ -1,5 +1,6 @@
 #include "app/PageScreens.h"
 
+#include "approvals/ApprovalInbox.h"
 #include "budgets/BudgetsScreen.h"
 #include "claims/ClaimDetails.h"
 #include "claims/MyClaimsScreen.h"
@@ -43,7 +44,7 @@ QWidget *makeColumnScreen(WorkspacePage page, WorkspaceStore *store)
     case overview:
         return new MyClaimsScreen(store);
     case approvals:
-        return nullptr;
+        return new ApprovalInbox(store);
     case budgets:
         return new BudgetsScreen(store);
     case reports:

@@ -448,5 +448,10 @@ size_t qHash(const Decimal &value, size_t seed)
 {
     if (value.isNaN())
         return qHash(QStringLiteral("NaN"), seed);
-    return qHash(value.toString(), seed);
+    // Equal values share their normalized form (as they share their text),
+    // which hashes without building a string: hashing is on the path of
+    // every claim of the duplicate index.
+    const Decimal n = value.normalized();
+    const auto bits = static_cast<unsigned __int128>(n.coefficient());
+    return qHashMulti(seed, quint64(bits), quint64(bits >> 64), n.scale());
 }

@@ -1,5 +1,8 @@
 #include "model/Formatters.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QCryptographicHash>
 #include <QTextBoundaryFinder>
 
@@ -19,7 +22,42 @@ const QTimeZone &hongKongTimeZone()
 
 QDate hongKongDay(const Date &date)
 {
-    return date.toDateTime().toTimeZone(hongKongTimeZone()).date();
+    // Asking the zone database for every instant dominates when each claim
+    // of a large workspace is placed on its day (the duplicate index, the
+    // inbox's hints). The zone's offset holds from one transition to the
+    // next, so the span of the offset last seen is kept, per thread.
+    struct OffsetSpan {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 offsetMs = 0;
+        bool valid = false;
+    };
+    thread_local OffsetSpan span;
+    const double rounded = std::round(date.secondsSince1970() * 1000.0);
+    constexpr double limit = 9.0e15;
+    if (!(rounded > -limit && rounded < limit))
+        return date.toDateTime().toTimeZone(hongKongTimeZone()).date();
+    const auto ms = static_cast<qint64>(rounded);
+    if (!span.valid || ms < span.from || ms >= span.to) {
+        const QTimeZone &zone = hongKongTimeZone();
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+        const int offset = zone.offsetFromUtc(utc);
+        const QTimeZone::OffsetData before = zone.previousTransition(utc);
+        const QTimeZone::OffsetData after = zone.nextTransition(utc);
+        const qint64 from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch()
+                                                   : std::numeric_limits<qint64>::min();
+        const qint64 to = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch()
+                                                : std::numeric_limits<qint64>::max();
+        const bool sameOffset = !before.atUtc.isValid() || before.offsetFromUtc == offset;
+        if (!(from <= ms && ms < to && sameOffset))
+            return date.toDateTime().toTimeZone(zone).date();
+        span = {from, to, qint64(offset) * 1000, true};
+    }
+    constexpr qint64 dayMs = 86400000;
+    constexpr qint64 unixEpochJulianDay = 2440588;
+    const qint64 local = ms + span.offsetMs;
+    const qint64 days = local >= 0 ? local / dayMs : -((-local + dayMs - 1) / dayMs);
+    return QDate::fromJulianDay(unixEpochJulianDay + days);
 }
 
 Date startOfHongKongDay(const QDate &day)

@@ -1,0 +1,143 @@
+#include "WorkspaceGenerator.h"
+#include "approvals/ApprovalInbox.h"
+#include "approvals/ApprovalQueues.h"
+#include "approvals/InboxRows.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 20,000 claims, every budget administered by the user, so that the review
+// queue holds every submitted claim of the workspace.
+std::unique_ptr<WorkspaceStore> largeStore()
+{
+    static const WorkspaceSnapshot snapshot = [] {
+        WorkspaceSnapshot s = generateWorkspace();
+        for (Budget &budget : s.budgets) {
+            if (!budget.administratorIDs.contains(s.profile.accountID))
+                budget.administratorIDs.append(s.profile.accountID);
+        }
+        return s;
+    }();
+    auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+    WorkspaceRecordWriter(*store).setProfile(snapshot.profile);
+    WorkspaceRecordWriter(*store).setBudgets(snapshot.budgets);
+    WorkspaceRecordWriter(*store).setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
+    WorkspaceRecordWriter(*store).setClaims(snapshot.claims);
+    return store;
+}
+
+// A refresh that changes one claim: the claims list is new, so the
+// duplicate index is built again on first use.
+void changeOneClaim(WorkspaceStore &store, int step)
+{
+    QList<Claim> claims = store.claims();
+    claims[step % claims.size()].remarks = QStringLiteral("edited %1").arg(step);
+    WorkspaceRecordWriter(store).setClaims(std::move(claims));
+}
+
+// The queue, its review hints and its rows, as the page works them out
+// after a store change.
+void BM_InboxQueueWithHints(benchmark::State &state)
+{
+    const auto store = largeStore();
+    int step = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeOneClaim(*store, ++step);
+        state.ResumeTiming();
+        const QList<Claim> queue =
+            approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all());
+        const QHash<QUuid, bool> hints = reviewHints(*store, queue);
+        InboxRowBuilder builder(*store);
+        QList<InboxRow> built;
+        built.reserve(queue.size());
+        for (const Claim &claim : queue)
+            built.append(builder.row(claim.id, claim, hints.value(claim.id)));
+        rows = built.size();
+        benchmark::DoNotOptimize(built);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_InboxQueueWithHints)->Unit(benchmark::kMillisecond);
+
+// The same work step by step, to see where the time goes.
+void BM_InboxStep(benchmark::State &state)
+{
+    const auto store = largeStore();
+    const int step = int(state.range(0));
+    int change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeOneClaim(*store, ++change);
+        const QList<Claim> queue =
+            approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all());
+        if (step != 1 && !queue.isEmpty()) // the duplicate index, built beforehand
+            benchmark::DoNotOptimize(store->possibleDuplicates(queue.first()));
+        state.ResumeTiming();
+        switch (step) {
+        case 0:
+            benchmark::DoNotOptimize(
+                approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all()));
+            break;
+        case 1:
+        case 2:
+            benchmark::DoNotOptimize(reviewHints(*store, queue));
+            break;
+        default: {
+            InboxRowBuilder builder(*store);
+            for (const Claim &claim : queue)
+                benchmark::DoNotOptimize(builder.row(claim.id, claim, false));
+        }
+        }
+    }
+}
+BENCHMARK(BM_InboxStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgNames({"queue0_hintsWithIndex1_hints2_rows3"})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole page following a store change: the store's write, the page's
+// queues, hints, tab counts, rows and detail pane.
+void BM_InboxPageAfterStoreChange(benchmark::State &state)
+{
+    const auto store = largeStore();
+    QSettings().remove(approvalScopeKey);
+    ApprovalInbox inbox(store.get());
+    inbox.resize(1280, 900);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<Claim> claims = store->claims();
+        ++step;
+        claims[step % claims.size()].remarks = QStringLiteral("edited %1").arg(step);
+        state.ResumeTiming();
+        WorkspaceRecordWriter(*store).setClaims(std::move(claims));
+        benchmark::DoNotOptimize(inbox.queueClaims().size());
+    }
+    state.counters["rows"] = double(inbox.queueClaims().size());
+    state.counters["wide"] = inbox.isWide() ? 1 : 0;
+}
+BENCHMARK(BM_InboxPageAfterStoreChange)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("bench_Approvals"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

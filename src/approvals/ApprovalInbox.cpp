@@ -1,0 +1,657 @@
+#include "approvals/ApprovalInbox.h"
+
+#include "approvals/ApprovalQueues.h"
+#include "approvals/InboxReviewPane.h"
+#include "approvals/InboxRows.h"
+#include "approvals/ReviewHistoryView.h"
+#include "budgets/BudgetScopePicker.h"
+#include "budgets/BudgetsScreen.h"
+#include "claims/AttachmentPreview.h"
+#include "claims/ClaimComposer.h"
+#include "claims/ClaimDetails.h"
+#include "model/PeopleRules.h"
+#include "payouts/PayoutFigures.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppAlert.h"
+#include "ui/AppButton.h"
+#include "ui/PageHeading.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
+#include "ui/SectionTabs.h"
+#include "ui/TextLink.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+QWidget *inScrollArea(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+// Join applications waiting for a decision: who asked, and for what.
+QWidget *joinApplicationsList(const WorkspaceStore &store)
+{
+    auto *panel = new Panel(QString());
+    for (const JoinApplication &application : store.reviewableJoinApplications()) {
+        const PayeeProfile person = application.profile.value_or(PayeeProfile());
+        QString text = fullName(person);
+        if (!person.username.isEmpty())
+            text += QStringLiteral(" @") + person.username;
+        panel->addWidget(new PaletteLabel(text, roleColor(PaletteRole::primaryText), uiFont(13),
+                                          TextWrap::wrap));
+    }
+    return panel;
+}
+} // namespace
+
+const ApprovalInboxMetrics &ApprovalInbox::metrics()
+{
+    static const ApprovalInboxMetrics m;
+    return m;
+}
+
+ApprovalInbox::ApprovalInbox(WorkspaceStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    const ApprovalInboxMetrics &m = metrics();
+    setObjectName(QStringLiteral("approvalInbox"));
+    m_scope = StoredBudgetScope(approvalScopeKey).value();
+    if (store) {
+        InboxStart start = takeInboxStart(*store);
+        m_queue = start.queue;
+        m_selectedID = start.selectedID;
+        m_sheetClaim = start.sheetClaim;
+    }
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(this);
+    column->setMaximumWidth(m.maximumWidth + 2 * m.padding);
+    // Past its widest the column stays centred.
+    outer->addStretch(0);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
+    layout->setSpacing(m.spacing);
+
+    PageHeadingArguments heading;
+    heading.title = QStringLiteral("审批管理");
+    layout->addWidget(new PageHeading(std::move(heading), column));
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(m.controlsSpacing);
+    m_tabs = new SectionTabs(column);
+    m_tabs->setAccessibleName(QStringLiteral("审批类型"));
+    m_tabs->setMaximumWidth(m.tabsMaximumWidth);
+    controls->addWidget(m_tabs, 1);
+    controls->addStretch();
+    m_scopePicker = new BudgetScopePicker(store, m_scope, column);
+    controls->addWidget(m_scopePicker);
+    layout->addLayout(controls);
+    connect(m_tabs, &SectionTabs::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < allApprovalQueues().size())
+            setQueue(allApprovalQueues().at(index));
+    });
+    connect(m_scopePicker, &BudgetScopePicker::scopeChanged, this, &ApprovalInbox::setScope);
+
+    m_content = new QWidget(column);
+    m_content->setObjectName(QStringLiteral("approvalContent"));
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_content->installEventFilter(this);
+    layout->addWidget(m_content, 1);
+
+    if (store)
+        connect(store, &WorkspaceStore::changed, this, &ApprovalInbox::storeChanged);
+    recomputeQueues();
+    refreshControls();
+    refreshContent();
+}
+
+ApprovalInbox::~ApprovalInbox() = default;
+
+bool ApprovalInbox::managesBudgets() const
+{
+    return m_store && !administeredBudgets(*m_store).isEmpty();
+}
+
+QString ApprovalInbox::queueTitle(ApprovalQueue queue) const
+{
+    switch (queue) {
+    case ApprovalQueue::review:
+        return approvalQueueTabTitle(queue, m_reviewCount);
+    case ApprovalQueue::changes:
+        return approvalQueueTabTitle(queue, m_changesCount);
+    case ApprovalQueue::membership:
+        return approvalQueueTabTitle(queue, m_joinCount);
+    case ApprovalQueue::history:
+        break;
+    }
+    return approvalQueueTabTitle(queue, 0);
+}
+
+std::optional<Claim> ApprovalInbox::selectedClaim() const
+{
+    if (!m_selectedID)
+        return std::nullopt;
+    for (const Claim &claim : m_queueClaims) {
+        if (claim.id == *m_selectedID)
+            return claim;
+    }
+    return std::nullopt;
+}
+
+void ApprovalInbox::setQueue(ApprovalQueue queue)
+{
+    if (queue == m_queue)
+        return;
+    m_queue = queue;
+    m_checked.clear();
+    m_selecting = false;
+    setSelectedID(std::nullopt);
+    recomputeQueues();
+    syncSelection();
+    refreshControls();
+    refreshContent();
+}
+
+void ApprovalInbox::setScope(const BudgetScope &scope)
+{
+    StoredBudgetScope(approvalScopeKey).setValue(scope);
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    m_scopePicker->setScope(scope);
+    m_checked.clear();
+    storeChanged();
+}
+
+void ApprovalInbox::setSelectedID(const std::optional<QUuid> &id)
+{
+    if (id == m_selectedID)
+        return;
+    m_selectedID = id;
+    m_note.clear();
+    if (m_contentKind == ContentKind::claims) {
+        refreshRows();
+        refreshDetail();
+    }
+}
+
+void ApprovalInbox::setNote(const QString &note)
+{
+    m_note = note;
+    if (m_reviewPane)
+        m_reviewPane->setNote(note);
+}
+
+void ApprovalInbox::setSelecting(bool selecting)
+{
+    m_selecting = selecting;
+    m_checked.clear();
+    if (m_contentKind == ContentKind::claims) {
+        refreshRows();
+        refreshListCard();
+    }
+}
+
+void ApprovalInbox::toggleChecked(const QUuid &claimID)
+{
+    if (!m_checked.remove(claimID))
+        m_checked.insert(claimID);
+    if (m_contentKind == ContentKind::claims) {
+        refreshRows();
+        refreshListCard();
+    }
+}
+
+void ApprovalInbox::toggleAll()
+{
+    // Only the counts are compared: ticks of claims that left still count.
+    if (m_checked.size() == m_queueClaims.size()) {
+        m_checked.clear();
+    } else {
+        m_checked.clear();
+        for (const Claim &claim : m_queueClaims)
+            m_checked.insert(claim.id);
+    }
+    if (m_contentKind == ContentKind::claims) {
+        refreshRows();
+        refreshListCard();
+    }
+}
+
+QList<Claim> ApprovalInbox::checkedClaims() const
+{
+    QList<Claim> claims;
+    for (const Claim &claim : m_queueClaims) {
+        if (m_checked.contains(claim.id))
+            claims.append(claim);
+    }
+    return claims;
+}
+
+bool ApprovalInbox::hasReviewHint(const QUuid &claimID) const
+{
+    return m_hints.value(claimID, false);
+}
+
+qsizetype ApprovalInbox::flaggedCheckedCount() const
+{
+    qsizetype count = 0;
+    for (const Claim &claim : checkedClaims()) {
+        if (hasReviewHint(claim.id))
+            ++count;
+    }
+    return count;
+}
+
+void ApprovalInbox::activateRow(const QUuid &claimID)
+{
+    if (m_selecting)
+        toggleChecked(claimID);
+    else
+        openClaim(claimID);
+}
+
+void ApprovalInbox::openClaim(const QUuid &claimID)
+{
+    if (m_wide) {
+        setSelectedID(claimID);
+        return;
+    }
+    for (const Claim &claim : m_queueClaims) {
+        if (claim.id == claimID) {
+            presentClaimSheet(claim);
+            return;
+        }
+    }
+}
+
+void ApprovalInbox::decide(ClaimStatus decision)
+{
+    if (m_busy || !m_store)
+        return;
+    const std::optional<Claim> claim = selectedClaim();
+    if (!claim)
+        return;
+    // The claim and the note are fixed now: a refresh while the
+    // confirmation is open may move the selection to another claim.
+    const QUuid claimID = claim->id;
+    const QString note = m_note;
+    if (decision == ClaimStatus::approved) {
+        if (std::optional<QString> message =
+                PayoutFigures::payoutApprovalNotice(*m_store, {claimID})) {
+            QPointer<ApprovalInbox> self(this);
+            PayoutApprovalConfirmation confirmation;
+            confirmation.message = *message;
+            confirmation.approve = [self, claimID, note] {
+                if (self)
+                    self->perform(claimID, ClaimStatus::approved, note);
+            };
+            presentConfirmation(std::move(confirmation));
+            return;
+        }
+    }
+    perform(claimID, decision, note);
+}
+
+void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note)
+{
+    if (m_busy || !m_store)
+        return;
+    const QList<Claim> queue = approvalQueueClaims(*m_store, m_queue, m_scope);
+    const auto found = std::find_if(queue.cbegin(), queue.cend(),
+                                    [&](const Claim &claim) { return claim.id == claimID; });
+    if (found == queue.cend())
+        return;
+    setBusy(true);
+    reviewTask(claimID, found - queue.cbegin(), decision, std::move(note));
+}
+
+QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, ClaimStatus decision,
+                                        QString note)
+{
+    QPointer<ApprovalInbox> self(this);
+    QPointer<WorkspaceStore> store = m_store;
+    QList<QUuid> ids{claimID};
+    const bool ok = co_await store->reviewClaims(std::move(ids), decision, note);
+    if (!self)
+        co_return;
+    if (ok) {
+        m_checked.remove(claimID);
+        if (m_selectedID == claimID && store)
+            setSelectedID(
+                selectionAfterDecision(approvalQueueClaims(*store, m_queue, m_scope), position));
+    }
+    setBusy(false);
+    storeChanged();
+}
+
+void ApprovalInbox::approveSelected()
+{
+    if (m_busy || !m_store)
+        return;
+    QList<QUuid> ids;
+    for (const Claim &claim : checkedClaims())
+        ids.append(claim.id);
+    if (ids.isEmpty())
+        return;
+    if (std::optional<QString> message = PayoutFigures::payoutApprovalNotice(*m_store, ids)) {
+        QPointer<ApprovalInbox> self(this);
+        PayoutApprovalConfirmation confirmation;
+        confirmation.message = *message;
+        confirmation.approve = [self, ids] {
+            if (self && !self->m_busy) {
+                self->setBusy(true);
+                self->bulkReviewTask(ids);
+            }
+        };
+        presentConfirmation(std::move(confirmation));
+        return;
+    }
+    setBusy(true);
+    bulkReviewTask(ids);
+}
+
+QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs)
+{
+    QPointer<ApprovalInbox> self(this);
+    QPointer<WorkspaceStore> store = m_store;
+    if (!store) {
+        setBusy(false);
+        co_return;
+    }
+    const bool ok = co_await store->reviewClaims(claimIDs, ClaimStatus::approved, QString());
+    if (!self)
+        co_return;
+    if (ok)
+        setSelecting(false);
+    setBusy(false);
+    storeChanged();
+}
+
+void ApprovalInbox::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (m_reviewPane)
+        m_reviewPane->setBusy(busy);
+    if (m_contentKind == ContentKind::claims)
+        refreshListCard();
+}
+
+void ApprovalInbox::presentConfirmation(PayoutApprovalConfirmation confirmation)
+{
+    m_confirmation = std::move(confirmation);
+    QPointer<ApprovalInbox> self(this);
+    const QUuid id = m_confirmation->id;
+    m_alert = presentPayoutApprovalAlert(this, *m_confirmation, [self, id] {
+        if (self && self->m_confirmation && self->m_confirmation->id == id)
+            self->m_confirmation.reset();
+    });
+}
+
+void ApprovalInbox::presentClaimSheet(const Claim &claim)
+{
+    if (!m_store)
+        return;
+    m_sheetClaim = claim;
+    ClaimDetailsOptions options;
+    options.isAdmin = true;
+    options.readOnly = false;
+    options.dismissesAfterReview = true;
+    ClaimDetails *sheet = ClaimDetails::present(m_store, claim.id, options, this);
+    m_sheet = sheet;
+    QPointer<ApprovalInbox> self(this);
+    connect(sheet, &QDialog::finished, this, [self] {
+        if (self)
+            self->m_sheetClaim.reset();
+    });
+    connect(sheet, &ClaimDetails::composerRequested, this,
+            [self, sheet](ClaimComposerRole role, const Claim &edited) {
+                if (self && self->m_store && role == ClaimComposerRole::adminEditing)
+                    ClaimComposer::presentAdminEdit(self->m_store, edited, sheet);
+            });
+}
+
+void ApprovalInbox::editClaim(const Claim &claim)
+{
+    if (!m_store)
+        return;
+    m_editing = claim;
+    ClaimComposer *composer = ClaimComposer::presentAdminEdit(m_store, claim, this);
+    QPointer<ApprovalInbox> self(this);
+    connect(composer, &QObject::destroyed, this, [self] {
+        if (self)
+            self->m_editing.reset();
+    });
+}
+
+void ApprovalInbox::previewAttachment(const ClaimAttachment &attachment)
+{
+    AttachmentPreview::present(attachment, this,
+                               m_store ? m_store->cloudAPI() : std::shared_ptr<CloudAPI>());
+}
+
+void ApprovalInbox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    if (m_store)
+        m_store->navigation().consumeReturnRequest(WorkspacePage::approvals);
+    syncSelection();
+    if (m_sheetClaim)
+        presentClaimSheet(*m_sheetClaim);
+}
+
+bool ApprovalInbox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        refreshLayoutMode();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ApprovalInbox::storeChanged()
+{
+    m_rowsStale = true;
+    const QList<QUuid> before = [&] {
+        QList<QUuid> ids;
+        for (const Claim &claim : m_queueClaims)
+            ids.append(claim.id);
+        return ids;
+    }();
+    recomputeQueues();
+    QList<QUuid> after;
+    for (const Claim &claim : m_queueClaims)
+        after.append(claim.id);
+    if (before != after)
+        m_syncPending = true;
+    // While a decision of this page runs, the store passes through its
+    // change (and, when the save fails, back): the selection, the ticks and
+    // selection mode follow only where the decision ends.
+    if (!m_busy && m_syncPending) {
+        m_syncPending = false;
+        if (m_queueClaims.isEmpty())
+            m_selecting = false;
+        syncSelection();
+    }
+    refreshControls();
+    refreshContent();
+}
+
+void ApprovalInbox::recomputeQueues()
+{
+    if (!m_store) {
+        m_queueClaims.clear();
+        return;
+    }
+    ApprovalQueueCounts counts;
+    m_queueClaims = approvalQueueClaims(*m_store, m_queue, m_scope, &counts);
+    m_reviewCount = counts.review;
+    m_changesCount = counts.changes;
+    m_joinCount = m_store->reviewableJoinApplications().size();
+    m_hints = reviewHints(*m_store, m_queueClaims);
+}
+
+void ApprovalInbox::syncSelection()
+{
+    if (!selectedClaim())
+        setSelectedID(m_queueClaims.isEmpty() ? std::nullopt
+                                              : std::optional<QUuid>(m_queueClaims.first().id));
+    QSet<QUuid> kept;
+    for (const Claim &claim : m_queueClaims) {
+        if (m_checked.contains(claim.id))
+            kept.insert(claim.id);
+    }
+    m_checked = kept;
+}
+
+void ApprovalInbox::refreshControls()
+{
+    QStringList titles;
+    for (ApprovalQueue queue : allApprovalQueues())
+        titles.append(queueTitle(queue));
+    if (m_tabs->options() != titles)
+        m_tabs->setOptions(titles);
+    m_tabs->setCurrentIndex(int(allApprovalQueues().indexOf(m_queue)));
+
+    const bool membership = m_queue == ApprovalQueue::membership;
+    const bool hidden = membership || !managesBudgets();
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_scopePicker->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_scopePicker);
+        m_scopePicker->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(hidden ? 0.0 : 1.0);
+    m_scopePicker->setEnabled(!hidden);
+}
+
+ApprovalInbox::ContentKind ApprovalInbox::contentKind() const
+{
+    switch (m_queue) {
+    case ApprovalQueue::history:
+        return ContentKind::history;
+    case ApprovalQueue::membership:
+        return m_joinCount > 0 ? ContentKind::membership : ContentKind::membershipEmpty;
+    default:
+        break;
+    }
+    if (!managesBudgets())
+        return ContentKind::noManagedBudgets;
+    if (m_queueClaims.isEmpty())
+        return ContentKind::emptyQueue;
+    return ContentKind::claims;
+}
+
+void ApprovalInbox::refreshContent()
+{
+    const ContentKind kind = contentKind();
+    const bool perQueue = kind == ContentKind::claims || kind == ContentKind::emptyQueue;
+    if (kind == m_contentKind && (!perQueue || m_contentQueue == m_queue)) {
+        // What stands there follows the store in place.
+        if (kind == ContentKind::claims) {
+            refreshRows();
+            refreshListCard();
+            refreshDetail();
+        } else if (kind == ContentKind::history && m_history && m_store) {
+            m_history->setBudgetIDs(m_scope.budgetIDs(*m_store));
+        } else if (kind == ContentKind::membership && m_store) {
+            auto *scroll = qobject_cast<QScrollArea *>(m_contentBody);
+            if (scroll) {
+                scroll->setWidget(joinApplicationsList(*m_store));
+                scroll->widget()->setAutoFillBackground(false);
+            }
+        }
+        return;
+    }
+    m_contentQueue = m_queue;
+    m_contentKind = kind;
+    if (m_contentBody) {
+        m_contentBody->hide();
+        m_contentBody->deleteLater();
+    }
+    m_contentBody = nullptr;
+    m_history = nullptr;
+    m_reviewPane = nullptr;
+    m_rowView = nullptr;
+    m_rowModel = nullptr;
+    m_listCard = nullptr;
+    m_claimsLayout = nullptr;
+    m_countLabel = nullptr;
+    m_selectButton = nullptr;
+    m_selectAll = nullptr;
+    m_cancelSelection = nullptr;
+    m_bulkBar = nullptr;
+    m_bulkDivider = nullptr;
+    m_bulkWarning = nullptr;
+    m_bulkApprove = nullptr;
+    m_detail = nullptr;
+    m_detailLayout = nullptr;
+    m_detailEmpty = nullptr;
+    if (!m_store)
+        return;
+
+    QWidget *body = nullptr;
+    switch (kind) {
+    case ContentKind::history:
+        m_history = new ReviewHistoryView(m_store, m_scope.budgetIDs(*m_store));
+        body = m_history;
+        break;
+    case ContentKind::membership:
+        body = inScrollArea(joinApplicationsList(*m_store));
+        break;
+    case ContentKind::membershipEmpty:
+        body = new InboxEmptyState(
+            QStringLiteral("没有待处理的加入申请"),
+            QStringLiteral("团队和成员组的加入申请会出现在这里，仅显示你有权审核的申请。"));
+        break;
+    case ContentKind::noManagedBudgets:
+        body = inScrollArea(new ManagedBudgetsEmptyState(
+            m_store, QStringLiteral("checklist"),
+            QStringLiteral("成为预算管理员后，可以在这里审核成员的报销单。")));
+        break;
+    case ContentKind::emptyQueue:
+        body =
+            m_queue == ApprovalQueue::changes
+                ? new InboxEmptyState(
+                      QStringLiteral("没有待补件的报销单"),
+                      QStringLiteral("退回补件的报销单会出现在这里，可以修改后通过，或直接拒绝。"))
+                : new InboxEmptyState(QStringLiteral("没有待审核的报销单"),
+                                      QStringLiteral("审核通过的报销单会出现在“上报管理”中。"));
+        break;
+    case ContentKind::claims:
+        buildClaimsContent();
+        body = m_contentBody;
+        break;
+    case ContentKind::none:
+        break;
+    }
+    if (!body)
+        return;
+    m_contentBody = body;
+    m_contentLayout->addWidget(body);
+    body->show();
+    if (kind == ContentKind::claims) {
+        refreshLayoutMode();
+        refreshRows();
+        refreshListCard();
+        refreshDetail();
+    }
+}

@@ -1,0 +1,195 @@
+// The claims layout of the approval page: the list card with its header,
+// rows and bulk bar, and the detail pane beside it.
+#include "approvals/ApprovalInbox.h"
+
+#include "approvals/ApprovalQueues.h"
+#include "approvals/InboxReviewPane.h"
+#include "approvals/InboxRows.h"
+#include "store/WorkspaceStore.h"
+#include "ui/AppButton.h"
+#include "ui/PaletteLabel.h"
+#include "ui/TextLink.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+void ApprovalInbox::buildClaimsContent()
+{
+    const ApprovalInboxMetrics &m = metrics();
+    auto *area = new QWidget;
+    m_claimsLayout = new QHBoxLayout(area);
+    m_claimsLayout->setContentsMargins(0, 0, 0, 0);
+    m_claimsLayout->setSpacing(m.spacing);
+
+    auto *card = new InboxCard(area);
+    card->setObjectName(QStringLiteral("queueCard"));
+    m_listCard = card;
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(0);
+
+    auto *header = new QWidget(card);
+    header->setFixedHeight(m.headerHeight + 2 * m.headerPaddingY);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(m.headerPaddingX, m.headerPaddingY, m.headerPaddingX,
+                                     m.headerPaddingY);
+    headerLayout->setSpacing(m.headerSpacing);
+    QFont countFont = uiFont(m.countPixelSize, QFont::Medium);
+    m_countLabel = new PaletteLabel(QString(), roleColor(PaletteRole::secondaryText), countFont,
+                                    TextWrap::singleLine, header);
+    m_countLabel->setObjectName(QStringLiteral("queueCount"));
+    headerLayout->addWidget(m_countLabel, 1);
+    m_selectAll = new TextLink(QStringLiteral("全选"), header);
+    m_cancelSelection = new TextLink(QStringLiteral("取消选择"), header);
+    m_selectButton = new AppButton(QStringLiteral("选择"), header);
+    m_selectButton->setSymbol(QStringLiteral("checkmark.circle"));
+    headerLayout->addWidget(m_selectAll);
+    headerLayout->addWidget(m_cancelSelection);
+    headerLayout->addWidget(m_selectButton);
+    connect(m_selectAll, &QAbstractButton::clicked, this, &ApprovalInbox::toggleAll);
+    connect(m_cancelSelection, &QAbstractButton::clicked, this, [this] { setSelecting(false); });
+    connect(m_selectButton, &QAbstractButton::clicked, this, [this] { setSelecting(true); });
+    cardLayout->addWidget(header);
+    cardLayout->addWidget(new Divider(card));
+
+    m_rowModel = new InboxRowModel(card);
+    m_rowView = new InboxRowView(card);
+    m_rowView->setAccessibleName(approvalQueueTitle(m_queue));
+    m_rowView->setRowModel(m_rowModel);
+    connect(m_rowView, &InboxRowView::rowActivated, this, &ApprovalInbox::activateRow);
+    cardLayout->addWidget(m_rowView, 1);
+
+    m_bulkDivider = new Divider(card);
+    cardLayout->addWidget(m_bulkDivider);
+    m_bulkBar = new QWidget(card);
+    m_bulkBar->setObjectName(QStringLiteral("bulkApprovalBar"));
+    auto *bulkLayout = new QHBoxLayout(m_bulkBar);
+    bulkLayout->setContentsMargins(m.bulkPadding, m.bulkPadding, m.bulkPadding, m.bulkPadding);
+    bulkLayout->setSpacing(m.bulkSpacing);
+    m_bulkWarning = new PaletteLabel(
+        QString(), [] { return Palette::systemOrange(); }, uiFont(m.warningPixelSize),
+        TextWrap::wrap, m_bulkBar);
+    bulkLayout->addWidget(m_bulkWarning, 1);
+    m_bulkApprove = new AppButton(QStringLiteral("通过所选"),
+                                  AppButtonStyle{AppButtonKind::primary, false}, m_bulkBar);
+    bulkLayout->addWidget(m_bulkApprove);
+    connect(m_bulkApprove, &QAbstractButton::clicked, this, &ApprovalInbox::approveSelected);
+    cardLayout->addWidget(m_bulkBar);
+    m_claimsLayout->addWidget(card);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_detail = new QWidget(area);
+    m_detail->setObjectName(QStringLiteral("detailPane"));
+    m_detailLayout = new QVBoxLayout(m_detail);
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_claimsLayout->addWidget(m_detail, 1);
+    m_contentBody = area;
+}
+
+void ApprovalInbox::refreshLayoutMode()
+{
+    const bool wide = m_content->width() >= metrics().wideWidth;
+    const bool changed = wide != m_wide;
+    m_wide = wide;
+    if (m_contentKind != ContentKind::claims || !m_listCard)
+        return;
+    if (wide) {
+        m_listCard->setFixedWidth(metrics().listWidth);
+    } else {
+        m_listCard->setMinimumWidth(0);
+        m_listCard->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    m_detail->setVisible(wide);
+    if (changed) {
+        refreshRows();
+        refreshDetail();
+    }
+}
+
+void ApprovalInbox::refreshRows()
+{
+    if (!m_rowModel || !m_store)
+        return;
+    // The rows are built again only when the queue's claims changed; the
+    // ticks and the highlight are changed in place.
+    const bool sameClaims = [&] {
+        const QList<InboxRow> &rows = m_rowModel->rows();
+        if (rows.size() != m_queueClaims.size())
+            return false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).claimID != m_queueClaims.at(i).id)
+                return false;
+        }
+        return true;
+    }();
+    if (!sameClaims || m_rowsStale) {
+        InboxRowBuilder builder(*m_store);
+        QList<InboxRow> rows;
+        rows.reserve(m_queueClaims.size());
+        for (const Claim &claim : std::as_const(m_queueClaims))
+            rows.append(builder.row(claim.id, claim, m_hints.value(claim.id)));
+        m_rowModel->setRows(std::move(rows));
+        m_rowsStale = false;
+    }
+    m_rowModel->setState(m_selecting, m_checked, m_wide ? m_selectedID : std::optional<QUuid>());
+}
+
+void ApprovalInbox::refreshListCard()
+{
+    if (!m_countLabel)
+        return;
+    m_countLabel->setText(m_selecting
+                              ? QStringLiteral("已选 ") + QString::number(m_checked.size()) +
+                                    QStringLiteral(" 张")
+                              : queueCountText(m_queue, m_queueClaims.size()));
+    const bool offersSelection = m_queue == ApprovalQueue::review;
+    m_selectButton->setVisible(offersSelection && !m_selecting);
+    m_selectAll->setVisible(offersSelection && m_selecting);
+    m_cancelSelection->setVisible(offersSelection && m_selecting);
+    m_selectAll->setText(m_checked.size() == m_queueClaims.size() ? QStringLiteral("取消全选")
+                                                                  : QStringLiteral("全选"));
+    m_bulkBar->setVisible(m_selecting);
+    m_bulkDivider->setVisible(m_selecting);
+    const qsizetype flagged = flaggedCheckedCount();
+    m_bulkWarning->setText(flaggedWarningText(flagged));
+    m_bulkApprove->setEnabled(flagged == 0 && !checkedClaims().isEmpty() && !m_busy);
+}
+
+void ApprovalInbox::refreshDetail()
+{
+    if (!m_detail || !m_wide)
+        return;
+    const std::optional<Claim> claim = selectedClaim();
+    if (claim && m_reviewPane && m_reviewPane->claim() == *claim)
+        return;
+    if (!claim && m_detailEmpty)
+        return;
+    if (m_reviewPane) {
+        m_reviewPane->hide();
+        m_reviewPane->deleteLater();
+        m_reviewPane = nullptr;
+    }
+    if (m_detailEmpty) {
+        m_detailEmpty->hide();
+        m_detailEmpty->deleteLater();
+        m_detailEmpty = nullptr;
+    }
+    if (!claim) {
+        m_detailEmpty =
+            new InboxEmptyState(QStringLiteral("选择一张报销单"),
+                                QStringLiteral("在左侧选择报销单查看收据和详情。"), m_detail);
+        m_detailLayout->addWidget(m_detailEmpty);
+        m_detailEmpty->show();
+        return;
+    }
+    auto *pane = new InboxReviewPane(m_store, *claim, m_note, m_detail);
+    m_reviewPane = pane;
+    pane->setBusy(m_busy);
+    connect(pane, &InboxReviewPane::noteChanged, this,
+            [this](const QString &note) { m_note = note; });
+    connect(pane, &InboxReviewPane::decisionRequested, this, &ApprovalInbox::decide);
+    connect(pane, &InboxReviewPane::editRequested, this, [this, claim] { editClaim(*claim); });
+    connect(pane, &InboxReviewPane::previewRequested, this, &ApprovalInbox::previewAttachment);
+    m_detailLayout->addWidget(pane);
+    pane->show();
+}

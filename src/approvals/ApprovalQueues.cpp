@@ -1,0 +1,156 @@
+#include "approvals/ApprovalQueues.h"
+
+#include "ledger/ClaimQuery.h"
+#include "model/ClaimRules.h"
+#include "store/WorkspaceStore.h"
+
+#include <algorithm>
+#include <vector>
+
+InboxStart takeInboxStart(WorkspaceStore &store)
+{
+    WorkspaceNavigation &navigation = store.navigation();
+    std::optional<LedgerOrigin> origin = navigation.returnRequest();
+    if (origin && origin->page != WorkspacePage::approvals)
+        origin.reset();
+    const std::optional<ApprovalQueue> requested = navigation.approvalQueueRequest();
+    navigation.setApprovalQueueRequest(std::nullopt);
+
+    InboxStart start;
+    std::optional<ApprovalQueue> fromOrigin;
+    if (origin && origin->queue)
+        fromOrigin = approvalQueueFromTitle(*origin->queue);
+    if (requested) {
+        start.queue = *requested;
+    } else if (fromOrigin) {
+        start.queue = *fromOrigin;
+    } else if (origin && origin->claimID) {
+        start.queue = ApprovalQueue::review;
+    } else if (store.managedClaims(std::nullopt, {ClaimStatus::submitted}).isEmpty() &&
+               !store.reviewableJoinApplications().isEmpty()) {
+        start.queue = ApprovalQueue::membership;
+    } else {
+        start.queue = ApprovalQueue::review;
+    }
+    if (origin)
+        start.selectedID = origin->claimID;
+    if (origin && origin->inSheet && origin->claimID) {
+        for (const Claim &claim : store.claims()) {
+            if (claim.id == *origin->claimID) {
+                start.sheetClaim = claim;
+                break;
+            }
+        }
+    }
+    return start;
+}
+
+namespace {
+std::optional<ClaimStatus> queueStatus(ApprovalQueue queue)
+{
+    switch (queue) {
+    case ApprovalQueue::review:
+        return ClaimStatus::submitted;
+    case ApprovalQueue::changes:
+        return ClaimStatus::changesRequested;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The claims of managed budgets within the scope, as the store's
+// managedClaims() picks them, passed to `visit` in store order without
+// copying them.
+template <typename Visit>
+void forEachManagedClaim(const WorkspaceStore &store, const BudgetScope &scope, Visit visit)
+{
+    const std::optional<QSet<QUuid>> inScope = scope.budgetIDs(store);
+    // The first budget with an id decides, as in the store.
+    QHash<QUuid, bool> counted;
+    for (const Budget &budget : store.budgets()) {
+        if (!counted.contains(budget.id))
+            counted.insert(budget.id,
+                           store.administers(budget) && (!inScope || inScope->contains(budget.id)));
+    }
+    for (const Claim &claim : store.claims()) {
+        if (counted.value(claim.budgetID, false))
+            visit(claim);
+    }
+}
+} // namespace
+
+QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
+                                 const BudgetScope &scope, ApprovalQueueCounts *counts)
+{
+    const std::optional<ClaimStatus> status = queueStatus(queue);
+    if (!status && !counts)
+        return {};
+    std::vector<const Claim *> picked;
+    forEachManagedClaim(store, scope, [&](const Claim &claim) {
+        if (status && claim.status == *status)
+            picked.push_back(&claim);
+        if (counts) {
+            if (claim.status == ClaimStatus::submitted)
+                ++counts->review;
+            else if (claim.status == ClaimStatus::changesRequested)
+                ++counts->changes;
+        }
+    });
+    std::stable_sort(picked.begin(), picked.end(), [](const Claim *a, const Claim *b) {
+        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, *a, *b);
+    });
+    QList<Claim> claims;
+    claims.reserve(qsizetype(picked.size()));
+    for (const Claim *claim : picked)
+        claims.append(*claim);
+    return claims;
+}
+
+ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store, const BudgetScope &scope)
+{
+    ApprovalQueueCounts counts;
+    (void)approvalQueueClaims(store, ApprovalQueue::history, scope, &counts);
+    return counts;
+}
+
+QString approvalQueueTabTitle(ApprovalQueue queue, qsizetype count)
+{
+    QString title = approvalQueueTitle(queue);
+    if (queue != ApprovalQueue::history && count > 0)
+        title += QLatin1Char(' ') + QString::number(count);
+    return title;
+}
+
+bool hasReviewHint(const WorkspaceStore &store, const Claim &claim)
+{
+    return isCapped(claim) || !store.possibleDuplicates(claim).isEmpty();
+}
+
+QHash<QUuid, bool> reviewHints(const WorkspaceStore &store, const QList<Claim> &claims)
+{
+    QHash<QUuid, bool> hints;
+    hints.reserve(claims.size());
+    for (const Claim &claim : claims)
+        hints.insert(claim.id, hasReviewHint(store, claim));
+    return hints;
+}
+
+std::optional<QUuid> selectionAfterDecision(const QList<Claim> &remaining, qsizetype position)
+{
+    if (remaining.isEmpty())
+        return std::nullopt;
+    return remaining.at(std::clamp<qsizetype>(position, 0, remaining.size() - 1)).id;
+}
+
+QString queueCountText(ApprovalQueue queue, qsizetype count)
+{
+    return QString::number(count) + (queue == ApprovalQueue::changes ? QStringLiteral(" 张待补件")
+                                                                     : QStringLiteral(" 张待审核"));
+}
+
+QString flaggedWarningText(qsizetype flagged)
+{
+    if (flagged <= 0)
+        return {};
+    return QString::number(flagged) + QStringLiteral(" 张有额度或重复提示，请逐张审核。");
+}

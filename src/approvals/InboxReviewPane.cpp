@@ -1,0 +1,98 @@
+#include "approvals/InboxReviewPane.h"
+
+#include "claims/ClaimDetailPanels.h"
+#include "model/ClaimRules.h"
+#include "store/WorkspaceStore.h"
+#include "ui/Panel.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+const InboxReviewPaneMetrics &InboxReviewPane::metrics()
+{
+    static const InboxReviewPaneMetrics m;
+    return m;
+}
+
+InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, const QString &note,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_claim(claim)
+{
+    const InboxReviewPaneMetrics &m = metrics();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.spacing);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("reviewPaneScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(m.spacing);
+    ClaimDetailPanelsArguments arguments;
+    arguments.store = store;
+    arguments.current = claim;
+    arguments.isAdmin = true;
+    arguments.showsReceiptInline = true;
+    QPointer<InboxReviewPane> self(this);
+    arguments.preview = [self](const ClaimAttachment &attachment) {
+        if (self)
+            emit self->previewRequested(attachment);
+    };
+    columnLayout->addWidget(new ClaimDetailPanels(std::move(arguments), column));
+    columnLayout->addStretch();
+    m_scroll->setWidget(column);
+    column->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+
+    if (claim.status == ClaimStatus::changesRequested) {
+        m_controls = new Panel(QStringLiteral("处理待补件"), this);
+        const Budget *budget = nullptr;
+        if (store) {
+            for (const Budget &b : store->budgets()) {
+                if (b.id == claim.budgetID) {
+                    budget = &b;
+                    break;
+                }
+            }
+        }
+        m_changes = new ChangesRequestedControls(claim, note, modificationBlocker(claim, budget),
+                                                 m_controls);
+        m_controls->addWidget(m_changes);
+        connect(m_changes, &ChangesRequestedControls::noteChanged, this,
+                &InboxReviewPane::noteChanged);
+        connect(m_changes, &ChangesRequestedControls::decisionRequested, this,
+                &InboxReviewPane::decisionRequested);
+        connect(m_changes, &ChangesRequestedControls::editRequested, this,
+                &InboxReviewPane::editRequested);
+    } else {
+        m_controls = new Panel(QStringLiteral("审核处理"), this);
+        m_review = new ClaimReviewControls(claim, note, true, m_controls);
+        m_controls->addWidget(m_review);
+        connect(m_review, &ClaimReviewControls::noteChanged, this, &InboxReviewPane::noteChanged);
+        connect(m_review, &ClaimReviewControls::decisionRequested, this,
+                &InboxReviewPane::decisionRequested);
+    }
+    m_controls->setObjectName(QStringLiteral("reviewControls"));
+    layout->addWidget(m_controls);
+}
+
+void InboxReviewPane::setNote(const QString &note)
+{
+    const QSignalBlocker blocker(this);
+    if (m_review && m_review->note() != note)
+        m_review->setNote(note);
+    if (m_changes && m_changes->note() != note)
+        m_changes->setNote(note);
+}
+
+void InboxReviewPane::setBusy(bool busy)
+{
+    m_controls->setEnabled(!busy);
+}

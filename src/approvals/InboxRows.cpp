@@ -1,0 +1,491 @@
+#include "approvals/InboxRows.h"
+
+#include "claims/ClaimAmount.h"
+#include "claims/ClaimStatusBadge.h"
+#include "model/ClaimRules.h"
+#include "model/Formatters.h"
+#include "model/PeopleRules.h"
+#include "store/WorkspaceStore.h"
+#include "ui/EditorHeader.h"
+#include "ui/Headings.h"
+#include "ui/MemberAvatar.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+constexpr int maxAvatarPrototypes = 256;
+
+QFont nameFont()
+{
+    return uiFont(InboxRowDelegate::metrics().namePixelSize, QFont::DemiBold);
+}
+QFont calloutFont()
+{
+    return uiFont(InboxRowDelegate::metrics().calloutPixelSize);
+}
+QFont captionFont()
+{
+    return uiFont(InboxRowDelegate::metrics().captionPixelSize);
+}
+
+// A budget or group name after its symbol; returns the width drawn.
+qreal paintBudgetName(QPainter &painter, QPointF origin, qreal maxWidth, qreal lineHeight,
+                      const QString &name, HeadingTitleStyle style)
+{
+    const InboxRowMetrics &m = InboxRowDelegate::metrics();
+    const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
+    const QColor color = headingTitleColor(style)();
+    const int extent = symbolExtent(m.budgetLabelPixelSize * label.symbolScale);
+    const QFont font = uiFont(m.budgetLabelPixelSize, QFont::Medium);
+    const QFontMetrics fm(font);
+    const qreal textRoom = std::max<qreal>(0, maxWidth - extent - label.spacing);
+    const QString shown = fm.elidedText(name, Qt::ElideRight, int(textRoom));
+    Symbol::paint(&painter,
+                  QRectF(origin.x(), origin.y() + (lineHeight - extent) / 2, extent, extent),
+                  headingTitleSymbol(style), color);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(origin.x() + extent + label.spacing, origin.y(), textRoom, lineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return extent + label.spacing + fm.horizontalAdvance(shown);
+}
+} // namespace
+
+QString InboxRow::toggleName() const
+{
+    return (checked ? QStringLiteral("取消选择 ") : QStringLiteral("选择 ")) + category;
+}
+
+InboxRow InboxRow::withTexts() const
+{
+    InboxRow row = *this;
+    if (row.amountText.isEmpty())
+        row.amountText = formatHKD(amount);
+    if (!dateText.isEmpty() || !dateHelp.isEmpty())
+        return row;
+    if (reviewed) {
+        row.dateText = QStringLiteral("审核于 ") + formatDate(*reviewed);
+        row.dateHelp = QStringLiteral("审核时间：") + formatDateTime(*reviewed);
+    } else if (submitted) {
+        row.dateText = QStringLiteral("提交于 ") + formatDate(*submitted);
+        row.dateHelp = QStringLiteral("最近一次提交：") + formatDateTime(*submitted);
+    }
+    return row;
+}
+
+InboxRowBuilder::InboxRowBuilder(const WorkspaceStore &store)
+    : m_store(store)
+{
+    for (const PayeeProfile &person : store.allProfiles()) {
+        if (!m_profiles.contains(person.accountID))
+            m_profiles.insert(person.accountID, person);
+    }
+}
+
+InboxRow InboxRowBuilder::row(const QUuid &id, const Claim &claim, bool flagged,
+                              const InboxRowTexts &texts)
+{
+    InboxRow row;
+    row.id = id;
+    row.claimID = claim.id;
+    row.avatarProfile = m_profiles.value(claim.payee.accountID, claim.payee);
+    row.name = fullName(claim.payee);
+    row.category = resolvedCategory(claim);
+    row.flagged = flagged;
+    row.badge = texts.badge;
+    if (texts.budgetName) {
+        row.budgetName = *texts.budgetName;
+        row.groupName = texts.groupName;
+    } else {
+        auto found = m_budgets.constFind(claim.budgetID);
+        if (found == m_budgets.cend()) {
+            BudgetTexts t;
+            const std::optional<BudgetGroup> group = m_store.groupContainingBudget(claim.budgetID);
+            if (group)
+                t.groupName = group->name;
+            const Budget *budget = nullptr;
+            for (const QList<Budget> *list : {&m_store.budgets(), &m_store.deletedBudgets()}) {
+                for (const Budget &b : *list) {
+                    if (b.id == claim.budgetID) {
+                        budget = &b;
+                        break;
+                    }
+                }
+                if (budget)
+                    break;
+            }
+            if (!budget)
+                t.budgetName = m_store.budgetName(claim.budgetID);
+            else
+                t.budgetName = EditorHeader::budgetShortName(*budget, group);
+            found = m_budgets.insert(claim.budgetID, t);
+        }
+        row.budgetName = found->budgetName;
+        row.groupName = found->groupName;
+    }
+    if (texts.dateText || texts.dateHelp) {
+        row.dateText = texts.dateText.value_or(QString());
+        row.dateHelp = texts.dateHelp.value_or(QString());
+    } else {
+        row.submitted = lastSubmittedAt(claim);
+    }
+    row.amount = effectiveHKDAmount(claim);
+    return row;
+}
+
+InboxRowModel::InboxRowModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void InboxRowModel::setRows(QList<InboxRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_rowOf.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_rows[i].last = i == m_rows.size() - 1;
+        m_rowOf.insert(m_rows.at(i).id, int(i));
+    }
+    endResetModel();
+}
+
+int InboxRowModel::rowOf(const QUuid &id) const
+{
+    return m_rowOf.value(id, -1);
+}
+
+void InboxRowModel::setState(bool selecting, const QSet<QUuid> &checked,
+                             const std::optional<QUuid> &selected)
+{
+    int first = -1;
+    int last = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        InboxRow &row = m_rows[i];
+        const bool isChecked = checked.contains(row.id);
+        const bool isSelected = selected && *selected == row.id;
+        if (row.selecting == selecting && row.checked == isChecked && row.selected == isSelected)
+            continue;
+        row.selecting = selecting;
+        row.checked = isChecked;
+        row.selected = isSelected;
+        if (first < 0)
+            first = int(i);
+        last = int(i);
+    }
+    if (first >= 0)
+        emit dataChanged(index(first), index(last));
+}
+
+int InboxRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant InboxRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const InboxRow &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::ToolTipRole:
+        return row.withTexts().dateHelp;
+    case RowRole:
+        return QVariant::fromValue(row.withTexts());
+    case Qt::DisplayRole:
+        return row.name;
+    case Qt::AccessibleTextRole: {
+        const InboxRow filled = row.withTexts();
+        QString text = filled.name + QStringLiteral("，") + row.category;
+        if (row.flagged)
+            text += QStringLiteral("，有提示");
+        if (row.badge)
+            text += QStringLiteral("，") + claimStatusLook(*row.badge).title;
+        text += QStringLiteral("，") + filled.amountText;
+        if (row.selecting)
+            text += row.checked ? QStringLiteral("，已勾选") : QStringLiteral("，未勾选");
+        return text;
+    }
+    case IDRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+const InboxRowMetrics &InboxRowDelegate::metrics()
+{
+    static const InboxRowMetrics m;
+    return m;
+}
+
+InboxRowDelegate::InboxRowDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+{
+}
+
+int InboxRowDelegate::rowHeight()
+{
+    const InboxRowMetrics &m = metrics();
+    const qreal text = QFontMetrics(nameFont()).height() + QFontMetrics(calloutFont()).height() +
+                       QFontMetrics(captionFont()).height() + 2 * m.lineSpacing;
+    return int(std::ceil(std::max<qreal>(text, m.avatarSize) + 2 * m.padding + 1));
+}
+
+InboxRowDelegate::Layout InboxRowDelegate::layout(const InboxRow &row, const QRect &rect)
+{
+    const InboxRowMetrics &m = metrics();
+    Layout l;
+    const QRectF area = QRectF(rect).adjusted(0, 0, 0, -1);
+    qreal x = area.left();
+    if (row.selecting) {
+        l.toggle = QRectF(x, area.center().y() - m.toggleSize.height() / 2.0, m.toggleSize.width(),
+                          m.toggleSize.height());
+        x += m.toggleSize.width() + m.columnSpacing;
+    }
+    l.surface = QRectF(x, area.top(), std::max<qreal>(0, area.right() - x), area.height());
+    const QRectF inner = l.surface.adjusted(m.padding, m.padding, -m.padding, -m.padding);
+    l.avatar =
+        QRectF(inner.left(), inner.center().y() - m.avatarSize / 2.0, m.avatarSize, m.avatarSize);
+    const qreal left = l.avatar.right() + m.spacing;
+    const qreal textHeight = QFontMetrics(nameFont()).height() +
+                             QFontMetrics(calloutFont()).height() +
+                             QFontMetrics(captionFont()).height() + 2 * m.lineSpacing;
+    l.details = QRectF(left, inner.center().y() - textHeight / 2,
+                       std::max<qreal>(0, inner.right() - left), textHeight);
+
+    const qreal lineHeight = QFontMetrics(nameFont()).height();
+    const qreal lineCenter = l.details.top() + lineHeight / 2;
+    qreal right = l.details.right();
+    const qreal amountWidth = ClaimAmount::naturalWidth(row.amountText, false, true);
+    l.amount = QRectF(right - amountWidth, l.details.top(), amountWidth, lineHeight);
+    right -= amountWidth + m.columnSpacing;
+    if (row.badge) {
+        const QSizeF badge = ClaimStatusBadge::badgeSize(*row.badge);
+        l.badge = QRectF(QPointF(right - badge.width(), lineCenter - badge.height() / 2), badge);
+        right -= badge.width() + m.columnSpacing;
+    }
+    if (row.flagged) {
+        const int extent = symbolExtent(m.flagPixelSize);
+        l.flag = QRectF(right - extent, lineCenter - extent / 2.0, extent, extent);
+    }
+    const qreal captionHeight = QFontMetrics(captionFont()).height();
+    l.date = QRectF(l.details.left(), l.details.bottom() - captionHeight, l.details.width(),
+                    captionHeight);
+    return l;
+}
+
+QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {std::max(option.rect.width(), 200), rowHeight()};
+}
+
+void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    const InboxRowMetrics &m = metrics();
+    const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
+    const Layout l = layout(row, option.rect);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (row.selecting) {
+        const QString symbol =
+            row.checked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square");
+        const QRectF symbolRect(l.toggle.center().x() - m.toggleSymbolSize / 2.0,
+                                l.toggle.center().y() - m.toggleSymbolSize / 2.0,
+                                m.toggleSymbolSize, m.toggleSymbolSize);
+        Symbol::paint(painter, symbolRect, symbol, Palette::accent());
+    }
+
+    const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    if (row.selected)
+        painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.selectedTint));
+    else if (hovered)
+        painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.hoverTint));
+
+    MemberAvatar *avatar = avatarFor(row.avatarProfile);
+    painter->save();
+    painter->translate(l.avatar.topLeft());
+    avatar->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->restore();
+
+    // Line 1: name, hint, badge, amount.
+    const QFontMetrics nameMetrics(nameFont());
+    const qreal lineHeight = nameMetrics.height();
+    qreal nameRight = l.amount.left() - m.minimumNameGap;
+    if (row.badge)
+        nameRight = l.badge.left() - m.minimumNameGap;
+    if (row.flagged)
+        nameRight = l.flag.left() - m.minimumNameGap;
+    const qreal nameWidth = std::max<qreal>(0, nameRight - l.details.left());
+    painter->setFont(nameFont());
+    painter->setPen(Palette::primaryText());
+    painter->drawText(QRectF(l.details.left(), l.details.top(), nameWidth, lineHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(row.name, Qt::ElideRight, int(nameWidth)));
+    if (row.flagged)
+        Symbol::paint(painter, l.flag, QStringLiteral("exclamationmark.triangle"),
+                      Palette::systemOrange());
+    if (row.badge)
+        ClaimStatusBadge::paint(*painter, l.badge.topLeft(), *row.badge);
+    ClaimAmount::paint(*painter, l.amount, row.amountText, false, true);
+
+    // Line 2: category.
+    const QFontMetrics callout(calloutFont());
+    const qreal categoryTop = l.details.top() + lineHeight + m.lineSpacing;
+    painter->setFont(calloutFont());
+    painter->setPen(Palette::accent());
+    painter->drawText(QRectF(l.details.left(), categoryTop, l.details.width(), callout.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      callout.elidedText(row.category, Qt::ElideRight, int(l.details.width())));
+
+    // Line 3: group, budget, date at the right. The budget label keeps its
+    // width first; the date gives way.
+    const QFontMetrics caption(captionFont());
+    const QFontMetrics labelMetrics(uiFont(m.budgetLabelPixelSize, QFont::Medium));
+    const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
+    const qreal labelSymbol =
+        symbolExtent(m.budgetLabelPixelSize * label.symbolScale) + label.spacing;
+    qreal labelsWidth = labelSymbol + labelMetrics.horizontalAdvance(row.budgetName);
+    if (row.groupName)
+        labelsWidth += labelSymbol + labelMetrics.horizontalAdvance(*row.groupName) + m.metaSpacing;
+    // A pixel more than the advance, which elision would otherwise round away.
+    const qreal dateNatural =
+        row.dateText.isEmpty() ? 0 : caption.horizontalAdvance(row.dateText) + 1;
+    const qreal dateWidth =
+        std::clamp<qreal>(l.date.width() - labelsWidth - m.metaSpacing, 0, dateNatural);
+    qreal x = l.date.left();
+    const qreal labelsRight = l.date.right() - dateWidth - (dateWidth > 0 ? m.metaSpacing : 0);
+    if (row.groupName) {
+        x += paintBudgetName(*painter, QPointF(x, l.date.top()), (labelsRight - x) / 2,
+                             l.date.height(), *row.groupName, HeadingTitleStyle::group) +
+             m.metaSpacing;
+    }
+    paintBudgetName(*painter, QPointF(x, l.date.top()), std::max<qreal>(0, labelsRight - x),
+                    l.date.height(), row.budgetName, HeadingTitleStyle::budget);
+    if (dateWidth > 0) {
+        painter->setFont(captionFont());
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(
+            QRectF(l.date.right() - dateWidth, l.date.top(), dateWidth, l.date.height()),
+            Qt::AlignRight | Qt::AlignVCenter,
+            caption.elidedText(row.dateText, Qt::ElideRight, int(dateWidth)));
+    }
+
+    if (!row.last) {
+        const QRectF area(option.rect);
+        const qreal inset = row.selecting ? m.selectingDividerInset : m.dividerInset;
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(Palette::border(), 1));
+        painter->drawLine(QPointF(area.left() + inset, area.bottom()),
+                          QPointF(area.right(), area.bottom()));
+    }
+    painter->restore();
+}
+
+bool InboxRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
+    const Layout l = layout(row, option.rect);
+    QString tip;
+    if (row.flagged && l.flag.contains(event->pos()))
+        tip = QStringLiteral("有额度或重复提示");
+    else if (l.date.contains(event->pos()))
+        tip = row.dateHelp;
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip.toHtmlEscaped(), view);
+    return true;
+}
+
+MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const
+{
+    MemberAvatar *avatar = m_avatars.value(profile.accountID);
+    if (avatar) {
+        if (avatar->profile() != profile)
+            avatar->setProfile(profile);
+        return avatar;
+    }
+    if (m_avatars.size() >= maxAvatarPrototypes) {
+        qDeleteAll(m_avatars);
+        m_avatars.clear();
+    }
+    const int size = metrics().avatarSize;
+    QWidget *host = m_view ? m_view->viewport() : nullptr;
+    avatar = new MemberAvatar(profile, size, host);
+    // Shown (so it fetches a picture kept on the backend) but never on screen.
+    avatar->setAttribute(Qt::WA_DontShowOnScreen);
+    avatar->move(-10 * size, -10 * size);
+    avatar->show();
+    if (m_view) {
+        QPointer<QAbstractItemView> view = m_view;
+        connect(avatar, &MemberAvatar::fetchFinished, view, [view] { view->viewport()->update(); });
+    }
+    m_avatars.insert(profile.accountID, avatar);
+    return avatar;
+}
+
+InboxRowView::InboxRowView(QWidget *parent)
+    : QListView(parent)
+{
+    const int inset = InboxRowDelegate::metrics().listInset;
+    setItemDelegate(new InboxRowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    setViewportMargins(inset, inset, inset, inset);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setResizeMode(QListView::Adjust);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowActivated(index.data(InboxRowModel::IDRole).toUuid());
+    });
+}
+
+void InboxRowView::setRowModel(InboxRowModel *model)
+{
+    m_model = model;
+    setModel(model);
+}
+
+void InboxRowView::activateRow(int row)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    emit rowActivated(m_model->rows().at(row).id);
+}
+
+void InboxRowView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+         event->key() == Qt::Key_Space) &&
+        currentIndex().isValid()) {
+        activateRow(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}

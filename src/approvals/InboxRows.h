@@ -1,0 +1,192 @@
+#pragma once
+
+#include "model/Claim.h"
+#include "model/Decimal.h"
+#include "model/PayeeProfile.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QListView>
+#include <QMetaType>
+#include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+class MemberAvatar;
+class WorkspaceStore;
+
+// Everything one inbox or history row shows, worked out when the list or the
+// store changes, never while painting.
+struct InboxRow {
+    QUuid id;
+    QUuid claimID;
+    PayeeProfile avatarProfile;
+    QString name;
+    QString category;
+    // The review hint.
+    bool flagged = false;
+    std::optional<ClaimStatus> badge;
+    QString budgetName;
+    std::optional<QString> groupName;
+    QString dateText;
+    QString dateHelp;
+    // The latest submission, whose texts the model writes when a row is
+    // read (only visible rows are), not for every row of a long queue.
+    std::optional<Date> submitted;
+    // A review decision's time, shown instead ("审核于 …").
+    std::optional<Date> reviewed;
+    // The effective HKD amount; its text is written when the row is read.
+    Decimal amount;
+    QString amountText;
+    // Page state.
+    bool selecting = false;
+    bool checked = false;
+    bool selected = false;
+    // The last row has no divider beneath it.
+    bool last = false;
+
+    // The check box's accessible name.
+    [[nodiscard]] QString toggleName() const;
+    // The row with its date and amount texts written out.
+    [[nodiscard]] InboxRow withTexts() const;
+};
+Q_DECLARE_METATYPE(InboxRow)
+
+// What a caller may set instead of the texts derived from the claim (the
+// review history fills these from its record).
+struct InboxRowTexts {
+    std::optional<QString> budgetName;
+    std::optional<QString> groupName;
+    std::optional<QString> dateText;
+    std::optional<QString> dateHelp;
+    std::optional<ClaimStatus> badge;
+};
+
+// Builds the rows of a list of claims. Lookups (people, budget names) are
+// made once per call, so one call per store change is all a list needs.
+class InboxRowBuilder {
+public:
+    explicit InboxRowBuilder(const WorkspaceStore &store);
+    [[nodiscard]] InboxRow row(const QUuid &id, const Claim &claim, bool flagged,
+                               const InboxRowTexts &texts = {});
+
+private:
+    const WorkspaceStore &m_store;
+    QHash<QUuid, PayeeProfile> m_profiles;
+    struct BudgetTexts {
+        QString budgetName;
+        std::optional<QString> groupName;
+    };
+    QHash<QUuid, BudgetTexts> m_budgets;
+};
+
+struct InboxRowMetrics {
+    int listInset = 12;
+    int padding = 10;
+    int spacing = 10;
+    int lineSpacing = 4;
+    int metaSpacing = 8;
+    int avatarSize = 32;
+    int columnSpacing = 4;
+    QSize toggleSize{32, 40};
+    int toggleSymbolSize = 20;
+    qreal cornerRadius = 10;
+    qreal selectedTint = 0.08;
+    qreal hoverTint = 0.035;
+    qreal pressedTint = 0.06;
+    int namePixelSize = 13;
+    int calloutPixelSize = 12;
+    int captionPixelSize = 11;
+    int budgetLabelPixelSize = 11;
+    int flagPixelSize = 13;
+    int dividerInset = 12;
+    int selectingDividerInset = 44;
+    int minimumNameGap = 6;
+};
+
+// The rows of one list; the page sets them whole.
+class InboxRowModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { RowRole = Qt::UserRole + 1, IDRole };
+
+    explicit InboxRowModel(QObject *parent = nullptr);
+
+    void setRows(QList<InboxRow> rows);
+    [[nodiscard]] const QList<InboxRow> &rows() const { return m_rows; }
+    [[nodiscard]] int rowOf(const QUuid &id) const;
+    // Changes the page-state fields of the rows in place.
+    void setState(bool selecting, const QSet<QUuid> &checked, const std::optional<QUuid> &selected);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<InboxRow> m_rows;
+    QHash<QUuid, int> m_rowOf;
+};
+
+// Paints an InboxRow: the check box in selection mode, then the avatar, the
+// name with the hint, badge and amount, the category, and the budget labels
+// with the date.
+class InboxRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit InboxRowDelegate(QAbstractItemView *view);
+
+    [[nodiscard]] static const InboxRowMetrics &metrics();
+
+    struct Layout {
+        QRectF toggle;
+        QRectF surface;
+        QRectF avatar;
+        QRectF details;
+        QRectF flag;
+        QRectF badge;
+        QRectF amount;
+        QRectF date;
+    };
+    [[nodiscard]] static Layout layout(const InboxRow &row, const QRect &rect);
+    [[nodiscard]] static int rowHeight();
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile) const;
+
+    QPointer<QAbstractItemView> m_view;
+    mutable QHash<QUuid, MemberAvatar *> m_avatars;
+};
+
+// The list of rows. A click on a row (or its check box) reports the row's
+// id; the page decides whether that opens or toggles.
+class InboxRowView : public QListView {
+    Q_OBJECT
+
+public:
+    explicit InboxRowView(QWidget *parent = nullptr);
+
+    void setRowModel(InboxRowModel *model);
+    [[nodiscard]] InboxRowModel *rowModel() const { return m_model; }
+    // As a click on the row would.
+    void activateRow(int row);
+
+signals:
+    void rowActivated(const QUuid &id);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    InboxRowModel *m_model = nullptr;
+};

@@ -1,0 +1,61 @@
+#include "approvals/InboxWidgets.h"
+
+#include "ui/AppAlert.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/Palette.h"
+#include "ui/Shapes.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+const InboxCardMetrics &InboxCard::metrics()
+{
+    static const InboxCardMetrics m;
+    return m;
+}
+
+InboxCard::InboxCard(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void InboxCard::paintEvent(QPaintEvent *)
+{
+    const InboxCardMetrics &m = metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    painter.fillPath(Shapes::continuousRoundedRect(r, m.cornerRadius), Palette::surface());
+    painter.setPen(QPen(Palette::border(), m.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(r, m.cornerRadius, m.borderWidth));
+}
+
+InboxEmptyState::InboxEmptyState(const QString &title, const QString &description, QWidget *parent)
+    : InboxCard(parent)
+    , m_title(title)
+    , m_description(description)
+{
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        new ContentUnavailableView(title, QStringLiteral("checkmark.circle"), description, this));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+AppAlert *presentPayoutApprovalAlert(QWidget *parent,
+                                     const PayoutApprovalConfirmation &confirmation,
+                                     std::function<void()> closed)
+{
+    auto approve = confirmation.approve;
+    AppAlert *alert =
+        AppAlert::present(parent, {QStringLiteral("本单会计入发放"),
+                                   confirmation.message,
+                                   {{QStringLiteral("通过并计入发放"), ButtonRole::none, approve},
+                                    {QStringLiteral("取消"), ButtonRole::cancel, {}}}});
+    if (closed)
+        QObject::connect(alert, &QObject::destroyed, parent, closed);
+    return alert;
+}

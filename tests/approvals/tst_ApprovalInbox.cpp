@@ -1,0 +1,567 @@
+#include "../ui/UiTestSupport.h"
+#include "app/PageScreens.h"
+#include "approvals/ApprovalInbox.h"
+#include "approvals/InboxReviewPane.h"
+#include "approvals/InboxRows.h"
+#include "approvals/ReviewHistoryView.h"
+#include "approvals/ReviewRecordSheet.h"
+#include "claims/ClaimDetailPanels.h"
+#include "claims/ClaimDetails.h"
+#include "claims/ClaimStatusBadge.h"
+#include "cloud/CloudAPI.h"
+#include "store/WorkspaceRecordWriter.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/AppAlert.h"
+#include "ui/AppButton.h"
+#include "ui/Appearance.h"
+#include "ui/PaletteLabel.h"
+#include "ui/SectionTabs.h"
+#include "ui/TextLink.h"
+
+#include <QVBoxLayout>
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const Date now(850000000);
+
+template <typename T> T *openSheet()
+{
+    T *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *sheet = qobject_cast<T *>(widget); sheet && sheet->isVisible())
+            found = sheet;
+    }
+    return found;
+}
+
+void closeAllSheets()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(widget)) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+enum class DuringAlert { nothing, claimLeavesQueue, cancel };
+} // namespace
+
+Q_DECLARE_METATYPE(DuringAlert)
+
+// The approval page as a reviewer works it: one claim at a time, in bulk,
+// with the payout confirmation, in both layouts, and the review history.
+class TestApprovalInbox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> m_file;
+    std::unique_ptr<WorkspaceStore> m_store;
+    PayeeProfile m_reviewer;
+    PayeeProfile m_mei;
+    PayeeProfile m_tom;
+    Budget m_budget;
+    Budget m_transferred;
+    std::unique_ptr<UiTest::Stage> m_window;
+
+    WorkspaceStore &store() { return *m_store; }
+
+    // Submitted one second apart in order, each of a different amount so
+    // that none duplicates another.
+    QList<Claim> submittedClaims(int count, const Budget &budget, int firstValue = 100)
+    {
+        QList<Claim> claims;
+        for (int i = 0; i < count; ++i) {
+            Claim claim = Fixtures::claim(i % 2 ? m_tom : m_mei, budget.id, ClaimStatus::submitted);
+            claim.amount = Decimal(firstValue + i);
+            claim.submittedAt = Date(840000000 + i);
+            claim.category = u"Category %1"_s.arg(i + 1);
+            claims.append(claim);
+        }
+        return claims;
+    }
+
+    ClaimStatus statusOf(const QUuid &id) const
+    {
+        for (const Claim &claim : m_store->claims()) {
+            if (claim.id == id)
+                return claim.status;
+        }
+        return ClaimStatus::draft;
+    }
+
+    ApprovalInbox *showInbox(int width = 1280, int height = 900)
+    {
+        m_window = std::make_unique<UiTest::Stage>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *inbox = new ApprovalInbox(m_store.get(), m_window.get());
+        layout->addWidget(inbox);
+        m_window->resize(width, height);
+        m_window->showActive();
+        QCoreApplication::processEvents();
+        return inbox;
+    }
+
+private slots:
+    void initTestCase() { TestSupport::useOwnSettings(u"tst_ApprovalInbox"_s); }
+
+    void init()
+    {
+        Clock::setNow(now);
+        QSettings().remove(u"approvalScope"_s);
+        m_file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+        QVERIFY(m_file->isValid());
+        m_reviewer = Fixtures::person(u"reviewer"_s);
+        m_reviewer.firstName = u"rita"_s;
+        m_mei = Fixtures::person(u"mei"_s);
+        m_mei.firstName = u"mei"_s;
+        m_mei.lastName = u"chan"_s;
+        m_tom = Fixtures::person(u"tom"_s);
+        m_tom.firstName = u"tom"_s;
+        m_tom.lastName = u"lee"_s;
+        m_budget = Fixtures::budget(u"Software"_s);
+        m_budget.administratorIDs = {m_reviewer.accountID};
+        m_budget.memberIDs = {m_reviewer.accountID, m_mei.accountID, m_tom.accountID};
+        m_budget.memberLimits = {Fixtures::memberLimit(u"mei"_s, 100000),
+                                 Fixtures::memberLimit(u"tom"_s, 100000)};
+        m_transferred = m_budget;
+        m_transferred.id = QUuid::createUuid();
+        m_transferred.name = u"Batch 1"_s;
+        m_transferred.transferredToPayoutAt = Date(845000000);
+        m_store = m_file->openGuestStore();
+        WorkspaceRecordWriter(store()).setProfile(m_reviewer);
+        WorkspaceRecordWriter(store()).setMembers({m_mei, m_tom});
+        WorkspaceRecordWriter(store()).setBudgets({m_budget, m_transferred});
+    }
+
+    void cleanup()
+    {
+        closeAllSheets();
+        m_window.reset();
+        m_store.reset();
+        m_file.reset();
+        Clock::setNow(std::nullopt);
+        Appearance::setOverride(std::nullopt);
+    }
+
+    void decisionSelectsTheClaimThatFollowed_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("reviewed");
+        QTest::addColumn<int>("next");
+        QTest::newRow("third of five") << 5 << 2 << 3;
+        QTest::newRow("last of five") << 5 << 4 << 3;
+        QTest::newRow("the only claim") << 1 << 0 << -1;
+    }
+
+    void decisionSelectsTheClaimThatFollowed()
+    {
+        QFETCH(int, count);
+        QFETCH(int, reviewed);
+        QFETCH(int, next);
+        const QList<Claim> claims = submittedClaims(count, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        QVERIFY(inbox->isWide());
+        QCOMPARE(inbox->queueTabs()->options().first(), u"待审核 %1"_s.arg(count));
+        const auto firstRow = inbox->rowView()->model()->index(0, 0).data(InboxRowModel::RowRole);
+        QCOMPARE(firstRow.value<InboxRow>().dateText, u"提交于 2027年8月15日"_s);
+        QVERIFY(firstRow.value<InboxRow>().selected);
+        QCOMPARE(inbox->selectedID(), std::optional(claims.first().id));
+
+        inbox->openClaim(claims.at(reviewed).id);
+        QVERIFY(inbox->reviewPane());
+        QCOMPARE(inbox->reviewPane()->claim().id, claims.at(reviewed).id);
+        inbox->setNote(u"Checked the receipt"_s);
+        inbox->decide(ClaimStatus::approved);
+        QTRY_VERIFY(!inbox->isBusy());
+
+        QCOMPARE(statusOf(claims.at(reviewed).id), ClaimStatus::approved);
+        QCOMPARE(store().reviews().first().note, u"Checked the receipt"_s);
+        QVERIFY(inbox->note().isEmpty());
+        if (next < 0) {
+            QVERIFY(!inbox->selectedID());
+            QVERIFY(UiTest::findByAccessibleName(inbox, u"没有待审核的报销单"_s));
+            QCOMPARE(inbox->queueTabs()->options().first(), u"待审核"_s);
+        } else {
+            QCOMPARE(inbox->selectedID(), std::optional(claims.at(next).id));
+            QCOMPARE(inbox->reviewPane()->claim().id, claims.at(next).id);
+        }
+    }
+
+    void sendingBackMovesTheClaimToTheChangesQueue()
+    {
+        const QList<Claim> claims = submittedClaims(2, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        inbox->setSelecting(true);
+        inbox->toggleChecked(claims.first().id);
+        inbox->setSelecting(false);
+        // Sending back needs a note; the decision without one sends nothing.
+        inbox->decide(ClaimStatus::changesRequested);
+        QTRY_VERIFY(!inbox->isBusy());
+        QCOMPARE(statusOf(claims.first().id), ClaimStatus::submitted);
+        inbox->setNote(u"Add the statement"_s);
+        inbox->decide(ClaimStatus::changesRequested);
+        QTRY_VERIFY(!inbox->isBusy());
+        QCOMPARE(statusOf(claims.first().id), ClaimStatus::changesRequested);
+        QCOMPARE(inbox->queueTabs()->options().at(1), u"待补件 1"_s);
+
+        inbox->setQueue(ApprovalQueue::changes);
+        QCOMPARE(inbox->selectedID(), std::optional(claims.first().id));
+        QVERIFY(inbox->reviewPane()->changesControls());
+        // The changes queue offers no bulk selection.
+        QVERIFY(!inbox->selectButton()->isVisibleTo(inbox));
+        QCOMPARE(inbox->countLabel()->text(), u"1 张待补件"_s);
+    }
+
+    void bulkApprovalIsRefusedWhileFlaggedClaimsAreChecked()
+    {
+        QList<Claim> claims = submittedClaims(3, m_budget);
+        claims[1].overBudgetTotal = true;
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        QVERIFY(inbox->selectButton()->isVisibleTo(inbox));
+
+        QTest::mouseClick(inbox->selectButton(), Qt::LeftButton);
+        QVERIFY(inbox->isSelecting());
+        QVERIFY(inbox->bulkBar()->isVisibleTo(inbox));
+        QVERIFY(!inbox->bulkApproveButton()->isEnabled());
+        QVERIFY(inbox->bulkWarning()->text().isEmpty());
+        QCOMPARE(inbox->selectAllLink()->text(), u"全选"_s);
+
+        QTest::mouseClick(inbox->selectAllLink(), Qt::LeftButton);
+        QCOMPARE(inbox->countLabel()->text(), u"已选 3 张"_s);
+        QCOMPARE(inbox->selectAllLink()->text(), u"取消全选"_s);
+        QCOMPARE(inbox->bulkWarning()->text(), u"1 张有额度或重复提示，请逐张审核。"_s);
+        QVERIFY(!inbox->bulkApproveButton()->isEnabled());
+        QTest::mouseClick(inbox->bulkApproveButton(), Qt::LeftButton);
+        QCOMPARE(store().saveRevision(), 0);
+
+        // In selection mode a row flips its check and opens nothing.
+        const std::optional<QUuid> shown = inbox->selectedID();
+        inbox->rowView()->activateRow(1);
+        QCOMPARE(inbox->selectedID(), shown);
+        QVERIFY(!inbox->checked().contains(claims.at(1).id));
+        QVERIFY(inbox->bulkWarning()->text().isEmpty());
+        QVERIFY(inbox->bulkApproveButton()->isEnabled());
+
+        QTest::mouseClick(inbox->bulkApproveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!inbox->isBusy());
+        QCOMPARE(statusOf(claims.at(0).id), ClaimStatus::approved);
+        QCOMPARE(statusOf(claims.at(1).id), ClaimStatus::submitted);
+        QCOMPARE(statusOf(claims.at(2).id), ClaimStatus::approved);
+        QVERIFY(!inbox->isSelecting());
+        QVERIFY(inbox->checked().isEmpty());
+        QCOMPARE(inbox->selectedID(), std::optional(claims.at(1).id));
+    }
+
+    void failedBulkApprovalKeepsTheChecks()
+    {
+        const QList<Claim> claims = submittedClaims(2, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        inbox->setSelecting(true);
+        inbox->toggleAll();
+        QVERIFY(m_file->blockWrites());
+        inbox->approveSelected();
+        QTRY_VERIFY(!inbox->isBusy());
+        QVERIFY(store().persistenceError());
+        QCOMPARE(statusOf(claims.first().id), ClaimStatus::submitted);
+        QVERIFY(inbox->isSelecting());
+        QCOMPARE(inbox->checked().size(), 2);
+        QVERIFY(inbox->bulkApproveButton()->isEnabled());
+        m_file->unblockWrites();
+    }
+
+    // The confirmation is about the claim shown when it was asked for; a
+    // refresh while it is open may move the selection to another claim.
+    void payoutConfirmationApprovesOnlyTheClaimAskedAbout_data()
+    {
+        QTest::addColumn<DuringAlert>("during");
+        QTest::newRow("confirmed") << DuringAlert::nothing;
+        QTest::newRow("refresh takes the claim out of the queue") << DuringAlert::claimLeavesQueue;
+        QTest::newRow("cancelled") << DuringAlert::cancel;
+    }
+
+    void payoutConfirmationApprovesOnlyTheClaimAskedAbout()
+    {
+        QFETCH(DuringAlert, during);
+        QList<Claim> claims = submittedClaims(3, m_transferred);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        const Claim asked = claims.at(1);
+        inbox->openClaim(asked.id);
+        inbox->decide(ClaimStatus::approved);
+        AppAlert *alert = openSheet<AppAlert>();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), u"本单会计入发放"_s);
+        QVERIFY(alert->message().contains(u"Batch 1"_s));
+        QVERIFY(inbox->confirmation());
+
+        if (during == DuringAlert::claimLeavesQueue) {
+            // Another reviewer's approval arrives with a refresh.
+            claims[1].status = ClaimStatus::approved;
+            WorkspaceRecordWriter(store()).setClaims(claims);
+            QCOMPARE(inbox->selectedID(), std::optional(claims.first().id));
+        }
+        const qint64 revision = store().saveRevision();
+        QVERIFY(alert->press(during == DuringAlert::cancel ? u"取消"_s : u"通过并计入发放"_s));
+        QTRY_VERIFY(!inbox->confirmation());
+        QTRY_VERIFY(!inbox->isBusy());
+
+        switch (during) {
+        case DuringAlert::nothing:
+            QCOMPARE(statusOf(asked.id), ClaimStatus::approved);
+            QCOMPARE(inbox->selectedID(), std::optional(claims.at(2).id));
+            break;
+        case DuringAlert::claimLeavesQueue:
+        case DuringAlert::cancel:
+            QCOMPARE(store().saveRevision(), revision);
+            QCOMPARE(statusOf(claims.first().id), ClaimStatus::submitted);
+            QCOMPARE(statusOf(claims.at(2).id), ClaimStatus::submitted);
+            break;
+        }
+    }
+
+    void bulkPayoutConfirmationApprovesTheClaimsCheckedWhenPressed()
+    {
+        const QList<Claim> claims = submittedClaims(3, m_transferred);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        inbox->setSelecting(true);
+        inbox->toggleChecked(claims.at(0).id);
+        inbox->toggleChecked(claims.at(1).id);
+        inbox->approveSelected();
+        AppAlert *alert = openSheet<AppAlert>();
+        QVERIFY(alert);
+        QVERIFY(alert->message().startsWith(u"其中 2 张"_s));
+        inbox->toggleChecked(claims.at(2).id);
+        QVERIFY(alert->press(u"通过并计入发放"_s));
+        QTRY_VERIFY(!inbox->isBusy());
+        QCOMPARE(statusOf(claims.at(0).id), ClaimStatus::approved);
+        QCOMPARE(statusOf(claims.at(1).id), ClaimStatus::approved);
+        QCOMPARE(statusOf(claims.at(2).id), ClaimStatus::submitted);
+        QVERIFY(!inbox->isSelecting());
+    }
+
+    // Another page asks for a queue and a scope, then switches here.
+    void pageSwitchHonoursTheRequestsOfOtherPages()
+    {
+        QList<Claim> claims = submittedClaims(1, m_budget);
+        claims.append(submittedClaims(1, m_transferred, 300));
+        claims[1].status = ClaimStatus::changesRequested;
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        QSettings().setValue(u"approvalScope"_s,
+                             u"budget:"_s + m_transferred.id.toString(QUuid::WithoutBraces));
+        store().navigation().setApprovalQueueRequest(ApprovalQueue::changes);
+        std::unique_ptr<QWidget> page(
+            PageScreens::makeColumnScreen(WorkspacePage::approvals, m_store.get()));
+        auto *inbox = qobject_cast<ApprovalInbox *>(page.get());
+        QVERIFY(inbox);
+        QCOMPARE(inbox->queue(), ApprovalQueue::changes);
+        QCOMPARE(inbox->scope(), BudgetScope::budget(m_transferred.id));
+        QCOMPARE(Fixtures::claimIDs(inbox->queueClaims()), QList<QUuid>{claims.at(1).id});
+        QCOMPARE(inbox->queueTitle(ApprovalQueue::review), u"待审核"_s);
+        QVERIFY(!store().navigation().approvalQueueRequest());
+    }
+
+    void narrowPageOpensClaimsInTheDetailsSheet()
+    {
+        const QList<Claim> claims = submittedClaims(2, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox(820, 800);
+        QTRY_VERIFY(!inbox->isWide());
+        QVERIFY(!inbox->content()->findChild<QWidget *>(u"detailPane"_s)->isVisibleTo(inbox));
+        for (const InboxRow &row : inbox->rowModel()->rows())
+            QVERIFY(!row.selected);
+        inbox->rowView()->activateRow(1);
+        ClaimDetails *sheet = openSheet<ClaimDetails>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->claimID(), claims.at(1).id);
+        QVERIFY(sheet->options().isAdmin && sheet->options().dismissesAfterReview);
+    }
+
+    void scopeNarrowsTheQueueAndIsRemembered()
+    {
+        QList<Claim> claims = submittedClaims(2, m_budget);
+        claims.append(submittedClaims(1, m_transferred, 500));
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        inbox->setSelecting(true);
+        inbox->toggleAll();
+        inbox->setScope(BudgetScope::budget(m_transferred.id));
+        QCOMPARE(inbox->queueClaims().size(), 1);
+        QVERIFY(inbox->checked().isEmpty());
+        QCOMPARE(QSettings().value(u"approvalScope"_s).toString(),
+                 u"budget:"_s + m_transferred.id.toString(QUuid::WithoutBraces).toUpper());
+        ApprovalInbox again(m_store.get());
+        QCOMPARE(again.scope(), BudgetScope::budget(m_transferred.id));
+    }
+
+    void historyFiltersAndOpensRecords()
+    {
+        const QList<Claim> claims = submittedClaims(3, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        QVERIFY(TestSupport::await(
+            store().reviewClaims({claims.at(0).id}, ClaimStatus::approved, QString())));
+        QVERIFY(TestSupport::await(
+            store().reviewClaims({claims.at(1).id}, ClaimStatus::rejected, u"No"_s)));
+        ApprovalInbox *inbox = showInbox();
+        inbox->setQueue(ApprovalQueue::history);
+        ReviewHistoryView *history = inbox->historyView();
+        QVERIFY(history);
+        QCOMPARE(history->sortedRecords().size(), 2);
+        QCOMPARE(history->decisionTabs()->options(),
+                 (QStringList{u"全部 2"_s, u"已通过 1"_s, u"待补件"_s, u"未通过 1"_s}));
+        QVERIFY(!history->clearLink()->isVisibleTo(history));
+        const auto firstRow = history->rowView()->model()->index(0, 0).data(InboxRowModel::RowRole);
+        QVERIFY(firstRow.value<InboxRow>().dateText.startsWith(u"审核于 2027年12月9日"_s));
+        QCOMPARE(firstRow.value<InboxRow>().badge,
+                 std::optional(history->sortedRecords().first().decision));
+        QVERIFY(history->detailPanels());
+        QCOMPARE(history->selectedID(), std::optional(history->sortedRecords().first().id));
+
+        history->setDecision(ReviewDecisionFilter::rejected);
+        QCOMPARE(history->sortedRecords().size(), 1);
+        QVERIFY(history->clearLink()->isVisibleTo(history));
+        QCOMPARE(history->selectedID(), std::optional(history->sortedRecords().first().id));
+        QVERIFY(history->detailPanels()->currentStatusBadge()->isVisibleTo(history));
+
+        ClaimQuery query = history->query();
+        query.search = u"nothing like this"_s;
+        history->setQuery(query);
+        QVERIFY(history->showsNoMatches());
+        QCOMPARE(history->summaryLabel()->text(), u"0 条，合计 HK$0.00"_s);
+        history->setSort(ReviewHistorySort::amountHighest);
+        history->clearFilters();
+        QCOMPARE(history->sortedRecords().size(), 2);
+        QCOMPARE(history->sort(), ReviewHistorySort::amountHighest);
+
+        // A claim deleted since is reported so; its snapshot stays listed.
+        WorkspaceRecordWriter(store()).setClaims({claims.at(2)});
+        QCOMPARE(history->sortedRecords().size(), 2);
+        QVERIFY(history->detailPanels()->deletedLabel()->isVisibleTo(history));
+    }
+
+    void narrowHistoryOpensTheRecordSheet()
+    {
+        const QList<Claim> claims = submittedClaims(1, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        QVERIFY(TestSupport::await(
+            store().reviewClaims({claims.at(0).id}, ClaimStatus::approved, QString())));
+        ApprovalInbox *inbox = showInbox(760, 800);
+        inbox->setQueue(ApprovalQueue::history);
+        ReviewHistoryView *history = inbox->historyView();
+        QTRY_VERIFY(!history->isWide());
+        history->rowView()->activateRow(0);
+        ReviewRecordSheet *sheet = openSheet<ReviewRecordSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->record().claimID, claims.first().id);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!openSheet<ReviewRecordSheet>());
+    }
+
+    // A cloud session: the same page over the backend's workspace.
+    void cloudSessionWorksThroughTheQueue()
+    {
+        FakeBackend backend;
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {alice.accountID, bob.accountID};
+        QList<Claim> claims;
+        for (int i = 0; i < 3; ++i) {
+            Claim claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
+                                          ClaimStatus::submitted);
+            claim.amount = Decimal(10 + i);
+            claim.submittedAt = Date(840000000 + i);
+            claims.append(claim);
+        }
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(claims));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        m_store = std::move(signedIn.store);
+        ApprovalInbox *inbox = showInbox();
+        QCOMPARE(inbox->queueClaims().size(), 3);
+
+        inbox->decide(ClaimStatus::approved);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), 10000);
+        QCOMPARE(statusOf(claims.first().id), ClaimStatus::approved);
+        QCOMPARE(inbox->selectedID(), std::optional(claims.at(1).id));
+
+        inbox->setSelecting(true);
+        inbox->toggleAll();
+        inbox->approveSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), 10000);
+        QVERIFY(!store().persistenceError());
+        const QJsonArray stored = backend.collection(u"claims"_s).toArray();
+        QCOMPARE(stored.size(), 3);
+        for (const QJsonValue &claim : stored)
+            QCOMPARE(claim[u"status"_s].toString(), u"Approved"_s);
+        QVERIFY(UiTest::findByAccessibleName(inbox, u"没有待审核的报销单"_s));
+    }
+
+    void screenshots()
+    {
+        if (TestSupport::shotsFolder().isEmpty())
+            QSKIP("VESTRANO_TEST_SHOTS is not set");
+        Animations::setReducedMotion(true);
+        QList<Claim> claims = submittedClaims(6, m_budget);
+        claims[2].overBudgetTotal = true;
+        ClaimEvent event;
+        event.action = u"提交申请"_s;
+        event.actorName = u"Mei Chan"_s;
+        event.date = Date(840000000);
+        for (Claim &claim : claims)
+            claim.history = QList<ClaimEvent>{event};
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        QVERIFY(TestSupport::await(
+            store().reviewClaims({claims.at(5).id}, ClaimStatus::approved, u"OK"_s)));
+        for (const Appearance::Scheme scheme :
+             {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+            ApprovalInbox *inbox = showInbox(1480, 860);
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-wide-"_s + suffix);
+            inbox->setSelecting(true);
+            inbox->toggleAll();
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-bulk-"_s + suffix);
+            inbox->setQueue(ApprovalQueue::history);
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-history-"_s + suffix);
+            m_window->resize(780, 860);
+            inbox->setQueue(ApprovalQueue::review);
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-narrow-"_s + suffix);
+            inbox->setQueue(ApprovalQueue::history);
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-history-narrow-"_s + suffix);
+            inbox->historyView()->rowView()->activateRow(0);
+            ReviewRecordSheet *sheet = openSheet<ReviewRecordSheet>();
+            QVERIFY(sheet);
+            QTest::qWait(50);
+            UiTest::saveShot(UiTest::grab(sheet), u"approvals-record-sheet-"_s + suffix);
+            sheet->close();
+        }
+    }
+};
+
+QTEST_MAIN(TestApprovalInbox)
+#include "tst_ApprovalInbox.moc"
