@@ -9,7 +9,9 @@
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
+#include "session/AccountSession.h"
 #include "signin/AccountRootView.h"
+#include "signin/AuthenticationScreen.h"
 #include "store/WorkspacePage.h"
 #include "support/FakeBackend.h"
 #include "ui/Animation.h"
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -124,10 +127,16 @@ int main(int argc, char *argv[])
     const WorkspaceSnapshot snapshot = generateWorkspace(shape);
 
     FakeBackend backend;
+    backend.setCaptchaRequired(false);
     const QString password = u"scale-pass-1"_s;
     QJsonArray budgets, claims, groups;
-    for (const Budget &budget : snapshot.budgets)
+    // The account signing in administers every budget: the heaviest view of
+    // the team, with every claim in its inbox, reports and payouts.
+    for (Budget budget : snapshot.budgets) {
+        if (!budget.administratorIDs.contains(snapshot.profile.accountID))
+            budget.administratorIDs.append(snapshot.profile.accountID);
         budgets.append(budget.toJson());
+    }
     for (const Claim &claim : snapshot.claims)
         claims.append(claim.toJson());
     for (const BudgetGroup &group : *snapshot.groups)
@@ -168,17 +177,51 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the sign-in form was not found\n");
         return 1;
     }
-    username->setText(snapshot.profile.username);
-    passwordField->setText(password);
+    // The sign-in form asks for a captcha first; the fake backend accepts
+    // any answer once it is told not to require one.
+    QLineEdit *captcha = nullptr;
+    {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 10000) {
+            captcha = qobject_cast<QLineEdit *>(findNamed<QLineEdit>(root, u"图片验证码"_s));
+            AuthenticationScreen *screen = root->authenticationScreen();
+            if (captcha && captcha->isEnabled() && screen && screen->captcha() &&
+                !screen->isLoadingCaptcha())
+                break;
+            QTest::qWait(5);
+        }
+    }
+    if (!captcha) {
+        std::fprintf(stderr, "the captcha field was not found\n");
+        return 1;
+    }
+    // Typed as a user types, so the form hears each edit.
+    username->setFocus();
+    username->selectAll();
+    QTest::keyClicks(username, snapshot.profile.username);
+    passwordField->setFocus();
+    QTest::keyClicks(passwordField, password);
+    captcha->setFocus();
+    QTest::keyClicks(captcha, u"ab12CD"_s);
 
     QElapsedTimer signInTimer;
     signInTimer.start();
     signIn->click();
-    while (!root->contentView() && signInTimer.elapsed() < 120000)
+    while (!root->contentView() && root->session()->error().isEmpty() &&
+           signInTimer.elapsed() < 120000)
         QTest::qWait(1);
     ContentView *view = root->contentView();
     if (!view) {
-        std::fprintf(stderr, "the workspace never opened\n");
+        std::fprintf(stderr, "the workspace never opened (%s after %lld ms); requests:\n",
+                     qPrintable(root->session()->error()), signInTimer.elapsed());
+        for (const RecordedRequest &request : backend.requests())
+            std::fprintf(stderr, "  %s %s\n", qPrintable(request.method), qPrintable(request.path));
+        std::fprintf(stderr, "the window shows:\n");
+        for (QLabel *label : window.findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                std::fprintf(stderr, "  %s\n", qPrintable(label->text()));
+        }
         return 1;
     }
     settleAndPaint(&window);

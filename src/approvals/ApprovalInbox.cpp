@@ -11,6 +11,7 @@
 #include "claims/ClaimDetails.h"
 #include "model/PeopleRules.h"
 #include "payouts/PayoutFigures.h"
+#include "people/JoinApplicationsPanel.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
@@ -41,20 +42,6 @@ QWidget *inScrollArea(QWidget *content)
     return scroll;
 }
 
-// Join applications waiting for a decision: who asked, and for what.
-QWidget *joinApplicationsList(const WorkspaceStore &store)
-{
-    auto *panel = new Panel(QString());
-    for (const JoinApplication &application : store.reviewableJoinApplications()) {
-        const PayeeProfile person = application.profile.value_or(PayeeProfile());
-        QString text = fullName(person);
-        if (!person.username.isEmpty())
-            text += QStringLiteral(" @") + person.username;
-        panel->addWidget(new PaletteLabel(text, roleColor(PaletteRole::primaryText), uiFont(13),
-                                          TextWrap::wrap));
-    }
-    return panel;
-}
 } // namespace
 
 const ApprovalInboxMetrics &ApprovalInbox::metrics()
@@ -572,13 +559,8 @@ void ApprovalInbox::refreshContent()
             refreshDetail();
         } else if (kind == ContentKind::history && m_history && m_store) {
             m_history->setBudgetIDs(m_scope.budgetIDs(*m_store));
-        } else if (kind == ContentKind::membership && m_store) {
-            auto *scroll = qobject_cast<QScrollArea *>(m_contentBody);
-            if (scroll) {
-                scroll->setWidget(joinApplicationsList(*m_store));
-                scroll->widget()->setAutoFillBackground(false);
-            }
         }
+        // The join applications panel follows the store on its own.
         return;
     }
     m_contentQueue = m_queue;
@@ -615,7 +597,7 @@ void ApprovalInbox::refreshContent()
         body = m_history;
         break;
     case ContentKind::membership:
-        body = inScrollArea(joinApplicationsList(*m_store));
+        body = inScrollArea(new JoinApplicationsPanel(m_store));
         break;
     case ContentKind::membershipEmpty:
         body = new InboxEmptyState(

@@ -474,6 +474,37 @@ private slots:
     }
 
     // A cloud session: the same page over the backend's workspace.
+    // With no claim to review, a team administrator with a pending join
+    // application lands on "加入申请" and decides it there.
+    void joinApplicationsAreDecidedInTheirQueue()
+    {
+        FakeBackend backend;
+        backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto alice = TestSupport::signedInClient(backend, u"alice"_s);
+        const auto invitation = TestSupport::await(alice->createInvitation(
+            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
+        QVERIFY(invitation);
+        backend.addUser(u"carol"_s, u"pw-carol-1"_s);
+        const auto carol = TestSupport::signedInClient(backend, u"carol"_s);
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
+        TeamMutation apply;
+        apply.code = invitation->code;
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
+
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        m_store = std::move(signedIn.store);
+        ApprovalInbox *inbox = showInbox();
+        QCOMPARE(inbox->queue(), ApprovalQueue::membership);
+        auto *approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过"_s);
+        QVERIFY(approve);
+        approve->click();
+        QTRY_VERIFY_WITH_TIMEOUT(store().reviewableJoinApplications().isEmpty(), 10000);
+        QCOMPARE(backend.requests(u"POST"_s, u"v1/team/review"_s).size(), 1);
+        QTRY_VERIFY(UiTest::findByAccessibleName(inbox, u"没有待处理的加入申请"_s));
+    }
+
     void cloudSessionWorksThroughTheQueue()
     {
         FakeBackend backend;

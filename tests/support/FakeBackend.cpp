@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -253,10 +254,38 @@ struct FakeBackend::State {
             std::lock_guard lock(mutex);
             reply = dispatch(recorded);
         }
-        write(reply, response);
+        write(reply, request, response);
     }
 
-    static void write(const FakeReply &reply, httplib::Response &response)
+    // The content types the HTTP library would compress on its own.
+    static bool isCompressible(const std::string &type)
+    {
+        return type.starts_with("text/") || type == "application/json" ||
+               type == "application/xml" || type == "application/javascript";
+    }
+
+    // gzip at zlib's default level, or nothing when zlib fails.
+    static std::optional<std::string> gzipped(const std::string &body)
+    {
+        z_stream stream{};
+        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            return std::nullopt;
+        std::string out(deflateBound(&stream, body.size()), '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
+        stream.avail_in = static_cast<uInt>(body.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        const int result = deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            return std::nullopt;
+        return out;
+    }
+
+    static void write(const FakeReply &reply, const httplib::Request &request,
+                      httplib::Response &response)
     {
         response.status = reply.status;
         for (const auto &[name, value] : reply.headers)
@@ -290,6 +319,25 @@ struct FakeBackend::State {
         }
         if (reply.status == 304 || reply.status == 204)
             return;
+        // Compressed as a production server compresses dynamic replies: gzip
+        // at the default level when the client accepts it. Left to the HTTP
+        // library, a client offering "br" gets Brotli at its slowest setting,
+        // which takes half a minute over a large workspace. The charset keeps
+        // the library from compressing a second time.
+        if (isCompressible(type)) {
+            const std::string marked = type + "; charset=utf-8";
+            const std::string body = reply.body.toStdString();
+            if (body.size() >= 1024 &&
+                request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+                if (std::optional<std::string> packed = gzipped(body)) {
+                    response.set_header("Content-Encoding", "gzip");
+                    response.set_content(*packed, marked);
+                    return;
+                }
+            }
+            response.set_content(body, marked);
+            return;
+        }
         response.set_content(reply.body.toStdString(), type);
     }
 
