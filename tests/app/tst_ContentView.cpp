@@ -1,6 +1,7 @@
 #include "app/AppTestSupport.h"
 #include "app/ContentView.h"
 #include "app/NoticeSheet.h"
+#include "app/PageScreens.h"
 #include "app/SidebarTeamSwitcher.h"
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
@@ -172,6 +173,7 @@ private slots:
     void detailWithoutDeveloperRights();
     void detailOfReadyPages();
     void guestRefreshTaskEndsAfterLoad();
+    void everyPageHasItsScreen();
     void screenshots_data();
     void screenshots();
 };
@@ -669,6 +671,18 @@ void TestContentView::guestRefreshTaskEndsAfterLoad()
     QVERIFY(store->didLoad());
 }
 
+void TestContentView::everyPageHasItsScreen()
+{
+    auto store = guestStore();
+    for (WorkspacePage page : allWorkspacePages()) {
+        std::unique_ptr<QWidget> column(PageScreens::makeColumnScreen(page, store.get()));
+        std::unique_ptr<QWidget> body(PageScreens::makeBodyScreen(page, store.get()));
+        QVERIFY2(column || body, qPrintable(workspacePageTitle(page)));
+    }
+    std::unique_ptr<QWidget> personnel(PageScreens::makePersonnelScreen(store.get()));
+    QVERIFY(personnel);
+}
+
 void TestContentView::screenshots_data()
 {
     QTest::addColumn<Appearance::Scheme>("scheme");
@@ -688,9 +702,13 @@ void TestContentView::screenshots()
     settle();
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-"_s + suffix);
 
-    w.view->setPage(WorkspacePage::people);
-    settle();
-    UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-people-"_s + suffix);
+    for (WorkspacePage page : w.view->visiblePages()) {
+        w.view->setPage(page);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UiTest::saveShot(UiTest::grab(&w.window),
+                         u"ContentView-guest-page%1-"_s.arg(int(page)) + suffix);
+    }
 
     store->setPersistenceError(u"无法载入本机数据，请检查数据文件是否完整以及是否具有读取权限。"_s);
     QTRY_VERIFY(alertOf(w.view));
