@@ -23,8 +23,6 @@
 #include <cmath>
 
 namespace {
-constexpr int maxAvatarPrototypes = 256;
-
 QFont nameFont()
 {
     return uiFont(InboxRowDelegate::metrics().namePixelSize, QFont::DemiBold);
@@ -232,6 +230,7 @@ const InboxRowMetrics &InboxRowDelegate::metrics()
 InboxRowDelegate::InboxRowDelegate(QAbstractItemView *view)
     : QStyledItemDelegate(view)
     , m_view(view)
+    , m_avatars(view, metrics().avatarSize)
 {
 }
 
@@ -418,29 +417,7 @@ bool InboxRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 
 MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const
 {
-    MemberAvatar *avatar = m_avatars.value(profile.accountID);
-    if (avatar) {
-        if (avatar->profile() != profile)
-            avatar->setProfile(profile);
-        return avatar;
-    }
-    if (m_avatars.size() >= maxAvatarPrototypes) {
-        qDeleteAll(m_avatars);
-        m_avatars.clear();
-    }
-    const int size = metrics().avatarSize;
-    QWidget *host = m_view ? m_view->viewport() : nullptr;
-    avatar = new MemberAvatar(profile, size, host);
-    // Shown (so it fetches a picture kept on the backend) but never on screen.
-    avatar->setAttribute(Qt::WA_DontShowOnScreen);
-    avatar->move(-10 * size, -10 * size);
-    avatar->show();
-    if (m_view) {
-        QPointer<QAbstractItemView> view = m_view;
-        connect(avatar, &MemberAvatar::fetchFinished, view, [view] { view->viewport()->update(); });
-    }
-    m_avatars.insert(profile.accountID, avatar);
-    return avatar;
+    return m_avatars.avatarFor(profile);
 }
 
 InboxRowView::InboxRowView(QWidget *parent)

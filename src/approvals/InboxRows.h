@@ -3,6 +3,7 @@
 #include "model/Claim.h"
 #include "model/Decimal.h"
 #include "model/PayeeProfile.h"
+#include "ui/MemberAvatar.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -165,7 +166,7 @@ private:
     [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile) const;
 
     QPointer<QAbstractItemView> m_view;
-    mutable QHash<QUuid, MemberAvatar *> m_avatars;
+    mutable PaintedAvatars m_avatars;
 };
 
 // The list of rows. A click on a row (or its check box) reports the row's

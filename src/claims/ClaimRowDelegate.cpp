@@ -22,9 +22,6 @@
 #include <QToolTip>
 
 namespace {
-// Beyond this many distinct payees the avatar prototypes start over.
-constexpr int maxAvatarPrototypes = 256;
-
 QFont titleFont()
 {
     return uiFont(ClaimRowDelegate::metrics().titlePixelSize, QFont::DemiBold);
@@ -121,6 +118,7 @@ const ClaimRowMetrics &ClaimRowDelegate::metrics()
 ClaimRowDelegate::ClaimRowDelegate(QAbstractItemView *view)
     : QStyledItemDelegate(view)
     , m_view(view)
+    , m_avatars(view, metrics().leadingSize)
 {
     // The tile is drawn through a prototype that is never shown.
     m_tile = new ClaimTile(ClaimStatus::draft, false, metrics().leadingSize, view);
@@ -348,28 +346,7 @@ void ClaimRowDelegate::paintDetails(QPainter &painter, const ClaimRowContent &co
 
 MemberAvatar *ClaimRowDelegate::avatarFor(const PayeeProfile &profile) const
 {
-    MemberAvatar *avatar = m_avatars.value(profile.accountID);
-    if (avatar) {
-        if (avatar->profile() != profile)
-            avatar->setProfile(profile);
-        return avatar;
-    }
-    if (m_avatars.size() >= maxAvatarPrototypes) {
-        qDeleteAll(m_avatars);
-        m_avatars.clear();
-    }
-    QWidget *host = m_view ? m_view->viewport() : nullptr;
-    avatar = new MemberAvatar(profile, metrics().leadingSize, host);
-    // Shown (so it fetches a picture kept on the backend) but never on screen.
-    avatar->setAttribute(Qt::WA_DontShowOnScreen);
-    avatar->move(-10 * metrics().leadingSize, -10 * metrics().leadingSize);
-    avatar->show();
-    if (m_view) {
-        QPointer<QAbstractItemView> view = m_view;
-        connect(avatar, &MemberAvatar::fetchFinished, view, [view] { view->viewport()->update(); });
-    }
-    m_avatars.insert(profile.accountID, avatar);
-    return avatar;
+    return m_avatars.avatarFor(profile);
 }
 
 bool ClaimRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "claims/ClaimListModel.h"
+#include "ui/MemberAvatar.h"
 
 #include <QHash>
 #include <QListView>
@@ -95,7 +96,7 @@ private:
 
     QPointer<QAbstractItemView> m_view;
     ClaimTile *m_tile;
-    mutable QHash<QUuid, MemberAvatar *> m_avatars;
+    mutable PaintedAvatars m_avatars;
 };
 
 // A list of claims painted by ClaimRowDelegate; clicking a row asks for the

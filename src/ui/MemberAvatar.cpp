@@ -8,6 +8,7 @@
 #include "ui/Symbol.h"
 #include "ui/WidgetAccessibility.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -198,4 +199,38 @@ void MemberAvatar::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Palette::border(), m.borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+}
+
+PaintedAvatars::PaintedAvatars(QAbstractItemView *view, int size, int limit)
+    : m_view(view)
+    , m_size(size)
+    , m_limit(limit)
+{
+}
+
+MemberAvatar *PaintedAvatars::avatarFor(const PayeeProfile &profile)
+{
+    MemberAvatar *avatar = m_avatars.value(profile.accountID);
+    if (avatar) {
+        if (avatar->profile() != profile)
+            avatar->setProfile(profile);
+        return avatar;
+    }
+    if (m_avatars.size() >= m_limit) {
+        qDeleteAll(m_avatars);
+        m_avatars.clear();
+    }
+    QWidget *host = m_view ? m_view->viewport() : nullptr;
+    avatar = new MemberAvatar(profile, m_size, host);
+    // Shown (so it fetches a picture kept on the backend) but never on screen.
+    avatar->setAttribute(Qt::WA_DontShowOnScreen);
+    avatar->move(-10 * m_size, -10 * m_size);
+    avatar->show();
+    if (m_view) {
+        QPointer<QAbstractItemView> view = m_view;
+        QObject::connect(avatar, &MemberAvatar::fetchFinished, view,
+                         [view] { view->viewport()->update(); });
+    }
+    m_avatars.insert(profile.accountID, avatar);
+    return avatar;
 }

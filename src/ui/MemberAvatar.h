@@ -2,10 +2,15 @@
 
 #include "model/PayeeProfile.h"
 
+#include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
+
+class QAbstractItemView;
 
 struct MemberAvatarMetrics {
     // Fractions of the avatar's side.
@@ -70,4 +75,21 @@ private:
     mutable QByteArray m_decodedFrom;
     mutable int m_decodedSide = 0;
     mutable QImage m_decoded;
+};
+
+// The avatars a painting delegate draws its rows with: one per payee, kept
+// off screen but shown, so each fetches a picture kept on the backend; a
+// finished fetch repaints the view. Beyond `limit` payees it starts over.
+// The avatars belong to the view's viewport.
+class PaintedAvatars {
+public:
+    PaintedAvatars(QAbstractItemView *view, int size, int limit = 256);
+
+    [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile);
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    int m_size;
+    int m_limit;
+    QHash<QUuid, MemberAvatar *> m_avatars;
 };
