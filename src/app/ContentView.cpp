@@ -168,6 +168,13 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
 ContentView::~ContentView()
 {
     m_refreshLoop->cancel();
+    // Screens may still write to the store as they go (the notifications page
+    // marks the feed seen when it is left); the half-destroyed view must not
+    // react to those changes.
+    if (m_store) {
+        m_store->disconnect(this);
+        m_store->navigation().disconnect(this);
+    }
     // Closing the sheets below must not write to the store.
     if (m_alert)
         m_alert->disconnect(this);
