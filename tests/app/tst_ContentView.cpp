@@ -704,7 +704,7 @@ void TestContentView::screenshots()
 
     for (WorkspacePage page : w.view->visiblePages()) {
         w.view->setPage(page);
-        settle();
+        QTest::qWait(400);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UiTest::saveShot(UiTest::grab(&w.window),
                          u"ContentView-guest-page%1-"_s.arg(int(page)) + suffix);
