@@ -218,6 +218,9 @@ class TestBatchReportTab : public QObject {
                         budgetIn(*session.store(), session.budget.id)->lastExport);
         sheet->doneButton()->click();
         QTRY_VERIFY(!tab->packageSheet());
+        // A signed-in store takes one save at a time: the recording's save
+        // ends before the next step starts.
+        QTRY_VERIFY_WITH_TIMEOUT(!session.store()->isSaving(), 10000);
     }
 
     // Presses a step button whose action goes through the store and waits
