@@ -3,6 +3,7 @@
 #include "approvals/ApprovalQueues.h"
 #include "approvals/InboxReviewPane.h"
 #include "approvals/InboxRows.h"
+#include "approvals/InboxWidgets.h"
 #include "approvals/ReviewHistoryView.h"
 #include "budgets/BudgetScopePicker.h"
 #include "budgets/BudgetsScreen.h"
@@ -16,6 +17,7 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/PageHeading.h"
+#include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/SectionTabs.h"
@@ -24,6 +26,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,6 +40,7 @@ QWidget *inScrollArea(QWidget *content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
+    styleInboxScrollBar(scroll);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     return scroll;
@@ -446,6 +450,14 @@ void ApprovalInbox::showEvent(QShowEvent *event)
     syncSelection();
     if (m_sheetClaim)
         presentClaimSheet(*m_sheetClaim);
+}
+
+void ApprovalInbox::paintEvent(QPaintEvent *)
+{
+    // The page paints its own colour: nothing under it does, and the window
+    // below would show the stock palette, which keeps the light appearance.
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::background());
 }
 
 bool ApprovalInbox::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #include "approvals/InboxReviewPane.h"
 
+#include "approvals/InboxWidgets.h"
 #include "claims/ClaimDetailPanels.h"
 #include "model/ClaimRules.h"
 #include "store/WorkspaceStore.h"
@@ -30,6 +31,7 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    styleInboxScrollBar(m_scroll);
     auto *column = new QWidget;
     column->setAutoFillBackground(false);
     auto *columnLayout = new QVBoxLayout(column);

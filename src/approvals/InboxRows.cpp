@@ -1,5 +1,6 @@
 #include "approvals/InboxRows.h"
 
+#include "approvals/InboxWidgets.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
@@ -436,6 +437,7 @@ InboxRowView::InboxRowView(QWidget *parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    styleInboxScrollBar(this);
     setResizeMode(QListView::Adjust);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())

@@ -1,13 +1,25 @@
 #include "approvals/InboxWidgets.h"
 
 #include "ui/AppAlert.h"
+#include "ui/Appearance.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Palette.h"
+#include "ui/ScrollablePage.h"
 #include "ui/Shapes.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+void styleInboxScrollBar(QAbstractScrollArea *area)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    ScrollablePage::styleScrollBar(bar);
+    QObject::connect(Appearance::instance(), &Appearance::changed, bar,
+                     [bar] { ScrollablePage::styleScrollBar(bar); });
+}
 
 const InboxCardMetrics &InboxCard::metrics()
 {

@@ -8,6 +8,11 @@
 
 class AppAlert;
 class ContentUnavailableView;
+class QAbstractScrollArea;
+
+// Gives the area's vertical scroll bar the pages' slim look, and gives it again
+// whenever the appearance changes.
+void styleInboxScrollBar(QAbstractScrollArea *area);
 
 struct InboxCardMetrics {
     qreal cornerRadius = 16;

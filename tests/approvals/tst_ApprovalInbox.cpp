@@ -547,6 +547,25 @@ private slots:
         QVERIFY(UiTest::findByAccessibleName(inbox, u"没有待审核的报销单"_s));
     }
 
+    // The page paints its own colour: a window with the stock palette under it
+    // must not show through in the dark appearance.
+    void pageShowsTheAppearancesBackground()
+    {
+        Appearance::setOverride(Appearance::Scheme::dark);
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(2, m_budget));
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ApprovalInbox(m_store.get(), &host));
+        host.resize(1280, 900);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage picture = host.grab().toImage();
+        // The corner lies in the page's padding, outside every card.
+        QCOMPARE(picture.pixelColor(3, 3).rgb(), Palette::background().rgb());
+        QVERIFY(picture.pixelColor(3, 3).rgb() != host.palette().color(QPalette::Window).rgb());
+    }
+
     void screenshots()
     {
         if (TestSupport::shotsFolder().isEmpty())
