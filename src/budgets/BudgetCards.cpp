@@ -469,3 +469,21 @@ std::pair<QString, QList<HeadingNote>> budgetHeadingTitle(const Budget &budget,
     return {EditorHeader::budgetShortName(budget, group),
             {HeadingNote{QStringLiteral("link"), group->name, roleColor(PaletteRole::groupTint)}}};
 }
+
+PageHeadingArguments batchPageHeading(const QString &pageTitle, std::function<void()> back,
+                                      const std::optional<Budget> &batch,
+                                      const WorkspaceStore &store)
+{
+    PageHeadingArguments arguments;
+    arguments.backTitle = pageTitle;
+    arguments.back = std::move(back);
+    if (batch) {
+        auto [title, notes] = budgetHeadingTitle(*batch, store);
+        arguments.title = title;
+        arguments.notes = notes;
+        arguments.titleStyle = HeadingTitleStyle::budget;
+    } else {
+        arguments.title = pageTitle;
+    }
+    return arguments;
+}

@@ -3,6 +3,7 @@
 #include "model/Budget.h"
 #include "ui/Animation.h"
 #include "ui/Headings.h"
+#include "ui/PageHeading.h"
 
 #include <QList>
 #include <QPointer>
@@ -275,3 +276,11 @@ private:
 // loses the "<group> · " prefix of its name and gets the group as a note.
 [[nodiscard]] std::pair<QString, QList<HeadingNote>>
 budgetHeadingTitle(const Budget &budget, const WorkspaceStore &store);
+
+// The heading of a page that shows one batch in place of its list of
+// batches: the batch's title and notes with a way back to `pageTitle`, or
+// the page's own title when the batch is gone.
+[[nodiscard]] PageHeadingArguments batchPageHeading(const QString &pageTitle,
+                                                    std::function<void()> back,
+                                                    const std::optional<Budget> &batch,
+                                                    const WorkspaceStore &store);

@@ -237,18 +237,7 @@ QWidget *DisbursementWorkspace::makeBatchLevel(const QUuid &budgetID)
                 batch = budget;
                 break;
             }
-        PageHeadingArguments arguments;
-        arguments.backTitle = pageTitle;
-        arguments.back = back;
-        if (batch) {
-            auto [title, notes] = budgetHeadingTitle(*batch, *m_store);
-            arguments.title = title;
-            arguments.notes = notes;
-            arguments.titleStyle = HeadingTitleStyle::budget;
-        } else {
-            arguments.title = pageTitle;
-        }
-        heading->setArguments(std::move(arguments));
+        heading->setArguments(batchPageHeading(pageTitle, back, batch, *m_store));
         if (*shown == batch.has_value())
             return;
         *shown = batch.has_value();

@@ -208,20 +208,8 @@ QWidget *ReportWorkspace::makeBatchLevel(const QUuid &budgetID)
         if (!m_store)
             return;
         const std::optional<Budget> batch = managedBatch(*m_store, budgetID);
-        PageHeadingArguments arguments;
-        arguments.backTitle = pageTitle;
-        arguments.back = [this] {
-            setBudgetID(std::nullopt);
-        };
-        if (batch) {
-            auto [title, notes] = budgetHeadingTitle(*batch, *m_store);
-            arguments.title = title;
-            arguments.notes = notes;
-            arguments.titleStyle = HeadingTitleStyle::budget;
-        } else {
-            arguments.title = pageTitle;
-        }
-        heading->setArguments(std::move(arguments));
+        heading->setArguments(batchPageHeading(
+            pageTitle, [this] { setBudgetID(std::nullopt); }, batch, *m_store));
         if (*shown == batch.has_value())
             return;
         *shown = batch.has_value();
