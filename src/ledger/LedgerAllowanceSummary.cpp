@@ -74,27 +74,6 @@ const LedgerAllowanceMetrics &LedgerAllowanceSummary::metrics()
     return m;
 }
 
-LedgerAllowanceStatus ledgerAllowanceStatus(const LedgerAllowanceArguments &a)
-{
-    using Tone = LedgerAllowanceStatus::Tone;
-    if (!a.limit) {
-        if (a.noLimitText)
-            return {*a.noLimitText, Tone::secondary};
-        return {a.unlimited ? u"不限额"_s : u"管理员尚未分配额度"_s, Tone::secondary};
-    }
-    const Decimal limit = *a.limit;
-    const Decimal total = a.used + a.waiting + a.pending;
-    if (a.completeText && total == limit && limit > Decimal(0))
-        return {*a.completeText, Tone::tint};
-    if (total > limit) {
-        return {u"超出 "_s + formatHKD(total - limit) + (a.hardLimit ? u"，无法提交"_s : QString()),
-                a.hardLimit ? Tone::danger : Tone::warning};
-    }
-    const QString label =
-        a.pending > Decimal(0) ? a.pendingLabel + u"后"_s + a.remainingLabel : a.remainingLabel;
-    return {label + u' ' + formatHKD(limit - total), Tone::tint};
-}
-
 LedgerAllowanceSummary::LedgerAllowanceSummary(const LedgerAllowanceArguments &arguments,
                                                QWidget *parent)
     : QWidget(parent)
@@ -145,21 +124,15 @@ LedgerAllowanceSummary::LedgerAllowanceSummary(const LedgerAllowanceArguments &a
     if (arguments.pending > Decimal(0))
         addLegend(arguments.pendingLabel, arguments.pending, m.pendingOpacity);
     row->addStretch();
-    const LedgerAllowanceStatus status = ledgerAllowanceStatus(arguments);
+    const AllowanceStatusText status = allowanceStatusText(arguments);
     m_status = new PaletteLabel(
         status.text,
         [self, tone = status.tone]() -> QColor {
-            switch (tone) {
-            case LedgerAllowanceStatus::Tone::secondary:
+            if (!self)
                 return Palette::secondaryText();
-            case LedgerAllowanceStatus::Tone::warning:
-                return Palette::systemOrange();
-            case LedgerAllowanceStatus::Tone::danger:
-                return Palette::systemRed();
-            case LedgerAllowanceStatus::Tone::tint:
-                return self ? self->tintColor() : Palette::accent();
-            }
-            return Palette::secondaryText();
+            if (tone == AllowanceTone::emphasis)
+                return self->tintColor();
+            return allowanceToneColor(tone, self->arguments());
         },
         uiFont(m.figurePixelSize, QFont::Medium), TextWrap::singleLine, this);
     row->addWidget(m_status);
@@ -168,21 +141,17 @@ LedgerAllowanceSummary::LedgerAllowanceSummary(const LedgerAllowanceArguments &a
 
 QString LedgerAllowanceSummary::figuresText() const
 {
-    const LedgerAllowanceArguments &a = m_arguments;
-    QString text = a.usedLabel + u' ' + formatHKD(a.used);
-    if (a.limit)
-        text += u" / "_s + a.limitLabel + u' ' + formatHKD(*a.limit);
-    return text;
+    return allowanceUsedText(m_arguments);
 }
 
 QString LedgerAllowanceSummary::statusText() const
 {
-    return ledgerAllowanceStatus(m_arguments).text;
+    return allowanceStatusText(m_arguments).text;
 }
 
 QColor LedgerAllowanceSummary::tintColor() const
 {
-    if (m_arguments.tint)
-        return *m_arguments.tint;
+    if (m_arguments.color)
+        return *m_arguments.color;
     return m_arguments.isGroup ? Palette::groupTint() : Palette::accent();
 }

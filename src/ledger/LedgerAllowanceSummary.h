@@ -1,5 +1,6 @@
 #pragma once
 
+#include "claims/ClaimAllowance.h"
 #include "model/Decimal.h"
 
 #include <QColor>
@@ -13,39 +14,13 @@
 class PaletteLabel;
 class QHBoxLayout;
 
-// What an allowance summary shows: a bar of used, waiting and pending
-// against a limit, the figures under it and a status line.
-struct LedgerAllowanceArguments {
-    QString title;
-    Decimal used;
-    std::optional<Decimal> limit;
-    bool unlimited = false;
-    Decimal pending;
-    Decimal waiting;
-    QString waitingLabel = QStringLiteral("审核中/待补件");
-    bool isGroup = false;
-    int titleSize = 14;
-    bool hardLimit = false;
-    QString usedLabel = QStringLiteral("已通过");
-    QString limitLabel = QStringLiteral("上限");
-    QString pendingLabel = QStringLiteral("本次");
-    QString remainingLabel = QStringLiteral("剩余");
-    int barHeight = 12;
-    std::optional<QString> completeText;
-    bool showsFigures = true;
-    std::optional<QString> noLimitText;
-    // Any colour for the bar and the remaining text; absent: accent, or the
-    // group tint for a group.
-    std::optional<QColor> tint;
+// What an allowance summary shows: the inputs and texts of the claims'
+// allowance summary, with a bar that may take any colour. The bar, its
+// legend and the remaining text are in `color`; absent: the accent, or the
+// group tint for a group. (The base's `tint` is not read here.)
+struct LedgerAllowanceArguments : ClaimAllowanceSummaryArguments {
+    std::optional<QColor> color;
 };
-
-// The status line of a summary and how it is coloured.
-struct LedgerAllowanceStatus {
-    enum class Tone { secondary, tint, warning, danger };
-    QString text;
-    Tone tone = Tone::secondary;
-};
-[[nodiscard]] LedgerAllowanceStatus ledgerAllowanceStatus(const LedgerAllowanceArguments &a);
 
 struct LedgerAllowanceMetrics {
     int spacing = 8;

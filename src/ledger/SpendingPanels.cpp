@@ -123,7 +123,7 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
         a.limit = limit.cap;
         a.waiting = store->pendingSummary(budgetIDs, limit.username).total;
         a.limitLabel = u"上限"_s;
-        a.tint = memberColor(limit.username, summary.members);
+        a.color = memberColor(limit.username, summary.members);
         entryLayout->addWidget(new LedgerAllowanceSummary(a, entry));
         panel->addWidget(entry);
         if (i + 1 < limits.size())
