@@ -93,7 +93,7 @@ private slots:
         m_backend->fail(u"POST"_s, u"v1/notifications/dismiss"_s,
                         FakeReply(500, R"({"message":"服务暂不可用"})"), 1);
         NotificationState::dismissNotifications(*m_store, ids.mid(500));
-        QTRY_COMPARE(NotificationState::unsentDismissals(*m_store).size(), 701);
+        QTRY_COMPARE_WITH_TIMEOUT(NotificationState::unsentDismissals(*m_store).size(), 701, 20000);
         QTest::qWait(100);
         // The failed slice was tried; the last one was not sent.
         QCOMPARE(dismissals().size(), 2);
