@@ -516,15 +516,21 @@ private slots:
         findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s)->click();
         QTRY_VERIFY(m_store->budgets()[0].archived && m_store->budgets()[1].archived);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s));
-        QTRY_VERIFY(!screen->isBusy());
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s)->click();
+        // The page redraws on the next turn of the event loop once work ends,
+        // so each step waits for its control to be shown and enabled.
+        const auto ready = [screen](const QString &name) {
+            auto *button = findVisibleByAccessibleName<QAbstractButton>(screen, name);
+            return button && button->isEnabled() ? button : nullptr;
+        };
+        QTRY_VERIFY(!screen->isBusy() && ready(u"恢复预算组"_s));
+        ready(u"恢复预算组"_s)->click();
         QTRY_VERIFY(!m_store->budgets()[0].archived && !m_store->budgets()[1].archived);
-        QTRY_VERIFY(!screen->isBusy());
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s)->click();
+        QTRY_VERIFY(!screen->isBusy() && ready(u"恢复收集"_s));
+        ready(u"恢复收集"_s)->click();
         QTRY_VERIFY(!m_store->budgets()[0].endedEarlyAt && !m_store->budgets()[1].endedEarlyAt);
-        QTRY_VERIFY(!screen->isBusy());
+        QTRY_VERIFY(!screen->isBusy() && ready(u"解散预算组"_s));
 
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"解散预算组"_s)->click();
+        ready(u"解散预算组"_s)->click();
         confirm = openConfirmation();
         QVERIFY(confirm);
         confirm->run();
