@@ -10,6 +10,8 @@
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Appearance.h"
 #include "ui/Animation.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/ContentUnavailableView.h"
@@ -214,6 +216,60 @@ private slots:
         QCOMPARE(menu->actions().first()->text(), m_store->team()->name);
         QVERIFY(!menu->actions().first()->isEnabled()); // the current team
         UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-"_s + username);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<Appearance::Scheme>("scheme");
+        QTest::newRow("light") << Appearance::Scheme::light;
+        QTest::newRow("dark") << Appearance::Scheme::dark;
+    }
+
+    // Every page of a signed-in administrator whose budget has claims in
+    // each state, pictured in both appearances.
+    void screenshots()
+    {
+        UI_TEST_SHOTS_ONLY();
+        QFETCH(Appearance::Scheme, scheme);
+        Appearance::setOverride(scheme);
+        const QUuid alice = QUuid::fromString(m_backend->profile(u"alice"_s)[u"accountID"_s].toString());
+        const QUuid bob = QUuid::fromString(m_backend->profile(u"bob"_s)[u"accountID"_s].toString());
+        Budget budget = Fixtures::budget(u"差旅"_s);
+        budget.administratorIDs = {alice};
+        budget.memberIDs = {alice, bob};
+        QList<Claim> claims;
+        const QList<ClaimStatus> statuses{ClaimStatus::submitted, ClaimStatus::approved,
+                                          ClaimStatus::submitted, ClaimStatus::approved};
+        for (int i = 0; i < statuses.size(); ++i) {
+            Claim claim = Fixtures::claim(Fixtures::person(i % 2 ? u"alice"_s : u"bob"_s,
+                                                           i % 2 ? alice : bob),
+                                          budget.id, statuses.at(i));
+            claim.amount = Decimal(120 + 35 * i);
+            claim.submittedAt = Date(840000000 + 3600 * i);
+            claims.append(claim);
+        }
+        m_backend->setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        m_backend->setCollection(u"claims"_s, Fixtures::jsonArray(claims));
+        signIn(u"alice"_s);
+        Window w(m_store.get(), std::chrono::hours(1));
+        w.show();
+        QCOMPARE(m_store->claims().size(), claims.size());
+        const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+        const QList<WorkspacePage> pages = w.view->visiblePages();
+        QVERIFY(pages.contains(WorkspacePage::approvals));
+        QVERIFY(pages.contains(WorkspacePage::reports));
+        for (WorkspacePage page : pages) {
+            w.view->setPage(page);
+            QTest::qWait(400);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const WorkspaceDetail::Shows shows = w.view->detail()->shows();
+            QVERIFY2(shows == WorkspaceDetail::Shows::screen ||
+                         shows == WorkspaceDetail::Shows::pageBody,
+                     qPrintable(workspacePageTitle(page)));
+            UiTest::saveShot(UiTest::grab(w.window.get()),
+                             u"ContentView-cloud-page%1-"_s.arg(int(page)) + suffix);
+        }
+        Appearance::setOverride(std::nullopt);
     }
 
     void avatarsComeThroughTheSessionsClient()
