@@ -424,6 +424,11 @@ private slots:
         });
         QCOMPARE(approved->figure, std::optional(formatHKD(claimAmount)));
         QVERIFY(approved->unread);
+        // Dated by the decision, not by the submission.
+        const Claim decided = *claimIn(*member.store(), m_claimID);
+        QVERIFY(decided.history && decided.submittedAt);
+        QCOMPARE(approved->time, decided.history->last().date);
+        QVERIFY(approved->time > *decided.submittedAt);
         QVERIFY(approved->location && approved->location->openID == m_batchID);
         UiTest::saveShot(UiTest::grab(member.window.get()), u"CloudRoad-member-approved"_s);
         // Back to the member's claims, so that the feed counts as seen.
