@@ -41,6 +41,7 @@
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -160,9 +161,10 @@ struct Desk {
     {
         view->setPage(page);
         settle();
+        // The page is built on a later evaluation of the window.
         T *screen = nullptr;
-        // The page is built on the next evaluation of the window.
-        for (int i = 0; i < 100 && !(screen = shown<T>(window.get())); ++i)
+        const QDeadlineTimer deadline(stepTimeout);
+        while (!(screen = shown<T>(window.get())) && !deadline.hasExpired())
             QTest::qWait(20);
         return screen;
     }
@@ -371,6 +373,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(claimIn(*admin.store(), m_claimID), stepTimeout);
         QVERIFY(requestsOf(admin.token(), u"GET"_s, u"v1/workspace"_s).size() >= 1);
         QCOMPARE(storageKeys(*claimIn(*admin.store(), m_claimID)), m_keys);
+        QCOMPARE(admin.view->badges().value(WorkspacePage::approvals), 1);
 
         ApprovalInbox *inbox = admin.openPage<ApprovalInbox>(WorkspacePage::approvals);
         QVERIFY(inbox);
@@ -429,6 +432,7 @@ private slots:
         QVERIFY(decided.history && decided.submittedAt);
         QCOMPARE(approved->time, decided.history->last().date);
         QVERIFY(approved->time > *decided.submittedAt);
+        QCOMPARE(member.view->badges().value(WorkspacePage::notifications), 1);
         QVERIFY(approved->location && approved->location->openID == m_batchID);
         UiTest::saveShot(UiTest::grab(member.window.get()), u"CloudRoad-member-approved"_s);
         // Back to the member's claims, so that the feed counts as seen.
