@@ -627,6 +627,8 @@ private slots:
         QCOMPARE(payoutPage->rows().first().statusLabel(), u"已结清"_s);
         QCOMPARE(admin.store()->cloudRevision(), m_backend->revision());
         UiTest::saveShot(UiTest::grab(window), u"CloudRoad-administrator-paid"_s);
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the report package was not listed");
     }
 
     void memberSeesThePayoutArrive()
