@@ -177,10 +177,13 @@ void addReviewResults(const WorkspaceStore &store, Lookups &lookups, Collector &
         if (claim.history) {
             for (auto it = claim.history->crbegin(); it != claim.history->crend(); ++it) {
                 const QString &action = it->action;
+                // The decisions this app records carry the Chinese titles;
+                // records from elsewhere may carry the stored status names.
                 const bool matches =
-                    claim.status == ClaimStatus::approved ? action == "Approved"_L1
+                    claim.status == ClaimStatus::approved
+                        ? action == u"已通过"_s || action == "Approved"_L1
                     : claim.status == ClaimStatus::rejected
-                        ? action == "Rejected"_L1
+                        ? action == u"未通过"_s || action == "Rejected"_L1
                         : action == u"待补件"_s || action == "Changes Requested"_L1;
                 if (matches) {
                     time = it->date;

@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "app/RoadTestSupport.h"
 #include "app/VestranoApp.h"
 #include "approvals/ApprovalInbox.h"
 #include "budgets/BudgetCards.h"
@@ -52,73 +53,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-template <typename T> T *shown(QWidget *root)
-{
-    for (T *widget : root->findChildren<T *>())
-        if (widget->isVisibleTo(root))
-            return widget;
-    return nullptr;
-}
-
-// The visible tile of `budgetID` on a page of budget tiles.
-BudgetTile *tileOf(QWidget *root, const QUuid &budgetID)
-{
-    for (BudgetTile *tile : root->findChildren<BudgetTile *>())
-        if (tile->isVisibleTo(root) && tile->budget().id == budgetID)
-            return tile;
-    return nullptr;
-}
-
-// A one-page PDF receipt, written by Qt's PDF writer.
-QString writeReceipt(const QString &path)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A5));
-    writer.setTitle(u"Receipt"_s);
-    QPainter painter(&writer);
-    painter.drawText(QPointF(200, 400), u"Taxi to the airport  HK$ 186.40"_s);
-    painter.end();
-    return path;
-}
-
-// A photo of the card statement.
-QString writePhoto(const QString &path)
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(QColor(236, 232, 220));
-    QPainter painter(&image);
-    painter.fillRect(QRect(20, 20, 280, 30), QColor(40, 60, 120));
-    painter.drawText(QPointF(24, 120), u"Statement 186.40"_s);
-    painter.end();
-    image.save(path, "PNG");
-    return path;
-}
-
-std::optional<Claim> claimIn(const WorkspaceStore &store, const QUuid &id)
-{
-    for (const Claim &claim : store.claims())
-        if (claim.id == id)
-            return claim;
-    return std::nullopt;
-}
-
-std::optional<Budget> budgetIn(const QList<Budget> &budgets, const QUuid &id)
-{
-    for (const Budget &budget : budgets)
-        if (budget.id == id)
-            return budget;
-    return std::nullopt;
-}
-
-} // namespace
+using RoadTest::budgetIn;
+using RoadTest::claimIn;
+using RoadTest::settle;
+using RoadTest::shown;
+using RoadTest::tileOf;
+using RoadTest::writePhoto;
+using RoadTest::writeReceipt;
 
 // A guest's whole road through the window: a claim filed with real files,
 // approved, reported in a package, moved to payout, paid, and seen arriving

@@ -219,6 +219,41 @@ private slots:
         QCOMPARE(NotificationFeed::unreadCount(items), items.size());
     }
 
+    // The decisions this app's reviewers record date their items, so a
+    // decision made after the user last looked at the feed is news to them.
+    void ownDecisionsDateTheReviewItem_data()
+    {
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("approved") << ClaimStatus::approved << u"已通过"_s << u"报销单已通过"_s;
+        QTest::newRow("rejected") << ClaimStatus::rejected << u"未通过"_s << u"报销单未通过"_s;
+        QTest::newRow("sent back")
+            << ClaimStatus::changesRequested << u"待补件"_s << u"报销单需要补件"_s;
+    }
+
+    void ownDecisionsDateTheReviewItem()
+    {
+        QFETCH(ClaimStatus, status);
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        const Date decided = m_now.addingSeconds(-3600);
+        Claim claim = reviewed(status, {}, m_budget.id);
+        claim.history = QList<ClaimEvent>{reviewEvent(u"提交报销单"_s, *claim.submittedAt),
+                                          reviewEvent(action, decided)};
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        // Seen after the submission, before the decision.
+        m_store->setActivitySeenAt(m_now.secondsSince1970() - 86400);
+
+        const QList<AppNotification> items = feed();
+        QCOMPARE(items.size(), 1);
+        const AppNotification &item = items.first();
+        QCOMPARE(item.title, title);
+        QCOMPARE(item.id, "review:"_L1 + Json::uuidText(claim.id) + u':' + stamp(decided));
+        QCOMPARE(item.time, decided);
+        QVERIFY(item.unread);
+    }
+
     void postPass_data()
     {
         QTest::addColumn<double>("age");

@@ -1,0 +1,90 @@
+#pragma once
+
+// Helpers of the tests that drive a whole window from a receipt to a payout.
+
+#include "budgets/BudgetCards.h"
+#include "model/Budget.h"
+#include "model/Claim.h"
+#include "store/WorkspaceStore.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+namespace RoadTest {
+
+// Runs what the last step posted.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The first widget of type T that shows inside `root`.
+template <typename T> T *shown(QWidget *root)
+{
+    for (T *widget : root->findChildren<T *>())
+        if (widget->isVisibleTo(root))
+            return widget;
+    return nullptr;
+}
+
+// The visible tile of `budgetID` on a page of budget tiles.
+inline BudgetTile *tileOf(QWidget *root, const QUuid &budgetID)
+{
+    for (BudgetTile *tile : root->findChildren<BudgetTile *>())
+        if (tile->isVisibleTo(root) && tile->budget().id == budgetID)
+            return tile;
+    return nullptr;
+}
+
+// A one-page PDF receipt, written by Qt's PDF writer.
+inline QString writeReceipt(const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setTitle(QStringLiteral("Receipt"));
+    QPainter painter(&writer);
+    painter.drawText(QPointF(200, 400), QStringLiteral("Taxi to the airport  HK$ 186.40"));
+    painter.end();
+    return path;
+}
+
+// A photo of the card statement.
+inline QString writePhoto(const QString &path)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(236, 232, 220));
+    QPainter painter(&image);
+    painter.fillRect(QRect(20, 20, 280, 30), QColor(40, 60, 120));
+    painter.drawText(QPointF(24, 120), QStringLiteral("Statement 186.40"));
+    painter.end();
+    image.save(path, "PNG");
+    return path;
+}
+
+inline std::optional<Claim> claimIn(const WorkspaceStore &store, const QUuid &id)
+{
+    for (const Claim &claim : store.claims())
+        if (claim.id == id)
+            return claim;
+    return std::nullopt;
+}
+
+inline std::optional<Budget> budgetIn(const QList<Budget> &budgets, const QUuid &id)
+{
+    for (const Budget &budget : budgets)
+        if (budget.id == id)
+            return budget;
+    return std::nullopt;
+}
+
+} // namespace RoadTest
