@@ -316,11 +316,7 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     else if (hovered)
         painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.hoverTint));
 
-    MemberAvatar *avatar = avatarFor(row.avatarProfile);
-    painter->save();
-    painter->translate(l.avatar.topLeft());
-    avatar->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter->restore();
+    avatarFor(row.avatarProfile)->paintAvatar(*painter, l.avatar.topLeft());
 
     // Line 1: name, hint, badge, amount.
     const QFontMetrics nameMetrics(nameFont());
