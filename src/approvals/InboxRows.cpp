@@ -1,6 +1,7 @@
 #include "approvals/InboxRows.h"
 
 #include "approvals/InboxWidgets.h"
+#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
@@ -84,11 +85,8 @@ InboxRow InboxRow::withTexts() const
 
 InboxRowBuilder::InboxRowBuilder(const WorkspaceStore &store)
     : m_store(store)
+    , m_profiles(profilesByAccount(store))
 {
-    for (const PayeeProfile &person : store.allProfiles()) {
-        if (!m_profiles.contains(person.accountID))
-            m_profiles.insert(person.accountID, person);
-    }
 }
 
 InboxRow InboxRowBuilder::row(const QUuid &id, const Claim &claim, bool flagged,
