@@ -162,7 +162,19 @@ QString teamDisplayName(const WorkspaceStore &store)
 
 int submittedManagedClaimCount(const WorkspaceStore &store)
 {
-    return int(store.managedClaims(std::nullopt, {ClaimStatus::submitted}).size());
+    // Counted in place (the sidebar asks at every page switch): the claims
+    // managedClaims() would pick, the first budget with an id deciding.
+    QHash<QUuid, bool> administered;
+    for (const Budget &budget : store.budgets()) {
+        if (!administered.contains(budget.id))
+            administered.insert(budget.id, store.administers(budget));
+    }
+    int count = 0;
+    for (const Claim &claim : store.claims()) {
+        if (claim.status == ClaimStatus::submitted && administered.value(claim.budgetID, false))
+            ++count;
+    }
+    return count;
 }
 
 QList<JoinApplication> reviewableJoinApplications(const WorkspaceStore &store)

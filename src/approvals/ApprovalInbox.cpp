@@ -239,14 +239,29 @@ QList<Claim> ApprovalInbox::checkedClaims() const
 
 bool ApprovalInbox::hasReviewHint(const QUuid &claimID) const
 {
-    return m_hints.value(claimID, false);
+    if (const auto found = m_hints.constFind(claimID); found != m_hints.cend())
+        return *found;
+    for (const Claim &claim : m_queueClaims) {
+        if (claim.id == claimID)
+            return reviewHint(claim);
+    }
+    return false;
+}
+
+bool ApprovalInbox::reviewHint(const Claim &claim) const
+{
+    if (const auto found = m_hints.constFind(claim.id); found != m_hints.cend())
+        return *found;
+    const bool hint = m_store && ::hasReviewHint(*m_store, claim);
+    m_hints.insert(claim.id, hint);
+    return hint;
 }
 
 qsizetype ApprovalInbox::flaggedCheckedCount() const
 {
     qsizetype count = 0;
     for (const Claim &claim : checkedClaims()) {
-        if (hasReviewHint(claim.id))
+        if (reviewHint(claim))
             ++count;
     }
     return count;
@@ -506,7 +521,9 @@ void ApprovalInbox::recomputeQueues()
     m_reviewCount = counts.review;
     m_changesCount = counts.changes;
     m_joinCount = m_store->reviewableJoinApplications().size();
-    m_hints = reviewHints(*m_store, m_queueClaims);
+    // Worked out for a claim when first asked: only visible rows and
+    // ticked claims need theirs.
+    m_hints.clear();
 }
 
 void ApprovalInbox::syncSelection()

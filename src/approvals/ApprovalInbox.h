@@ -88,6 +88,7 @@ public:
     [[nodiscard]] QList<Claim> checkedClaims() const;
     [[nodiscard]] qsizetype flaggedCheckedCount() const;
     [[nodiscard]] bool hasReviewHint(const QUuid &claimID) const;
+    [[nodiscard]] bool reviewHint(const Claim &claim) const;
 
     // A row's action: opens the claim (beside the list or in the sheet), or
     // flips its check in selection mode.
@@ -181,7 +182,7 @@ private:
     qsizetype m_reviewCount = 0;
     qsizetype m_changesCount = 0;
     qsizetype m_joinCount = 0;
-    QHash<QUuid, bool> m_hints;
+    mutable QHash<QUuid, bool> m_hints;
 
     SectionTabs *m_tabs = nullptr;
     BudgetScopePicker *m_scopePicker = nullptr;

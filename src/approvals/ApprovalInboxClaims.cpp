@@ -11,6 +11,7 @@
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 void ApprovalInbox::buildClaimsContent()
@@ -113,22 +114,30 @@ void ApprovalInbox::refreshRows()
     // The rows are built again only when the queue's claims changed; the
     // ticks and the highlight are changed in place.
     const bool sameClaims = [&] {
-        const QList<InboxRow> &rows = m_rowModel->rows();
-        if (rows.size() != m_queueClaims.size())
+        if (m_rowModel->rowCount() != m_queueClaims.size())
             return false;
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).claimID != m_queueClaims.at(i).id)
+        for (int i = 0; i < m_rowModel->rowCount(); ++i) {
+            if (m_rowModel->claimIDAt(i) != m_queueClaims.at(i).id)
                 return false;
         }
         return true;
     }();
     if (!sameClaims || m_rowsStale) {
-        InboxRowBuilder builder(*m_store);
-        QList<InboxRow> rows;
-        rows.reserve(m_queueClaims.size());
-        for (const Claim &claim : std::as_const(m_queueClaims))
-            rows.append(builder.row(claim.id, claim, m_hints.value(claim.id)));
-        m_rowModel->setRows(std::move(rows));
+        // Each row is made when it is first read: a long queue costs nothing
+        // for the rows out of sight.
+        auto builder = std::make_shared<std::optional<InboxRowBuilder>>();
+        QPointer<WorkspaceStore> store = m_store;
+        QPointer<ApprovalInbox> self(this);
+        m_rowModel->setClaims(m_queueClaims, [builder, store, self](const Claim &claim) {
+            if (!store || !self) {
+                InboxRow row;
+                row.claimID = claim.id;
+                return row;
+            }
+            if (!*builder)
+                builder->emplace(*store);
+            return (*builder)->row(claim.id, claim, self->reviewHint(claim));
+        });
         m_rowsStale = false;
     }
     m_rowModel->setState(m_selecting, m_checked, m_wide ? m_selectedID : std::optional<QUuid>());

@@ -26,8 +26,8 @@ InboxStart takeInboxStart(WorkspaceStore &store)
         start.queue = *fromOrigin;
     } else if (origin && origin->claimID) {
         start.queue = ApprovalQueue::review;
-    } else if (store.managedClaims(std::nullopt, {ClaimStatus::submitted}).isEmpty() &&
-               !store.reviewableJoinApplications().isEmpty()) {
+    } else if (!store.reviewableJoinApplications().isEmpty() &&
+               approvalQueueCounts(store, BudgetScope::all()).review == 0) {
         start.queue = ApprovalQueue::membership;
     } else {
         start.queue = ApprovalQueue::review;

@@ -1,6 +1,7 @@
 #include "approvals/InboxRows.h"
 
 #include "approvals/InboxWidgets.h"
+#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
@@ -84,11 +85,8 @@ InboxRow InboxRow::withTexts() const
 
 InboxRowBuilder::InboxRowBuilder(const WorkspaceStore &store)
     : m_store(store)
+    , m_profiles(profilesByAccount(store))
 {
-    for (const PayeeProfile &person : store.allProfiles()) {
-        if (!m_profiles.contains(person.accountID))
-            m_profiles.insert(person.accountID, person);
-    }
 }
 
 InboxRow InboxRowBuilder::row(const QUuid &id, const Claim &claim, bool flagged,
@@ -150,13 +148,75 @@ InboxRowModel::InboxRowModel(QObject *parent)
 void InboxRowModel::setRows(QList<InboxRow> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_rowOf.clear();
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_rows[i].last = i == m_rows.size() - 1;
-        m_rowOf.insert(m_rows.at(i).id, int(i));
+    m_made = std::move(rows);
+    m_claims.clear();
+    m_make = {};
+    reset();
+    for (const InboxRow &row : std::as_const(m_made)) {
+        m_ids.append(row.id);
+        m_claimIDs.append(row.claimID);
     }
+    for (qsizetype i = 0; i < m_ids.size(); ++i)
+        m_rowOf.insert(m_ids.at(i), int(i));
     endResetModel();
+}
+
+void InboxRowModel::setClaims(QList<Claim> claims, InboxRowMaker make)
+{
+    beginResetModel();
+    m_made.clear();
+    m_claims = std::move(claims);
+    m_make = std::move(make);
+    reset();
+    for (const Claim &claim : std::as_const(m_claims))
+        m_ids.append(claim.id);
+    m_claimIDs = m_ids;
+    for (qsizetype i = 0; i < m_ids.size(); ++i)
+        m_rowOf.insert(m_ids.at(i), int(i));
+    endResetModel();
+}
+
+void InboxRowModel::reset()
+{
+    m_lazy.clear();
+    m_all.clear();
+    m_allValid = false;
+    m_ids.clear();
+    m_claimIDs.clear();
+    m_rowOf.clear();
+}
+
+InboxRow InboxRowModel::rowAt(int index) const
+{
+    InboxRow row;
+    if (m_make) {
+        auto found = m_lazy.constFind(index);
+        if (found == m_lazy.cend()) {
+            InboxRow made = m_make(m_claims.at(index));
+            made.id = m_claims.at(index).id;
+            found = m_lazy.insert(index, std::move(made));
+        }
+        row = *found;
+    } else {
+        row = m_made.at(index);
+    }
+    row.last = index == m_ids.size() - 1;
+    row.selecting = m_selecting;
+    row.checked = m_checked.contains(row.id);
+    row.selected = m_selected && *m_selected == row.id;
+    return row;
+}
+
+const QList<InboxRow> &InboxRowModel::rows() const
+{
+    if (!m_allValid) {
+        m_all.clear();
+        m_all.reserve(m_ids.size());
+        for (int i = 0; i < int(m_ids.size()); ++i)
+            m_all.append(rowAt(i));
+        m_allValid = true;
+    }
+    return m_all;
 }
 
 int InboxRowModel::rowOf(const QUuid &id) const
@@ -169,33 +229,61 @@ void InboxRowModel::setState(bool selecting, const QSet<QUuid> &checked,
 {
     int first = -1;
     int last = -1;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        InboxRow &row = m_rows[i];
-        const bool isChecked = checked.contains(row.id);
-        const bool isSelected = selected && *selected == row.id;
-        if (row.selecting == selecting && row.checked == isChecked && row.selected == isSelected)
-            continue;
-        row.selecting = selecting;
-        row.checked = isChecked;
-        row.selected = isSelected;
-        if (first < 0)
-            first = int(i);
-        last = int(i);
+    const auto touch = [&](int row) {
+        if (row < 0)
+            return;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    };
+    if (selecting != m_selecting && !m_ids.isEmpty()) {
+        touch(0);
+        touch(int(m_ids.size()) - 1);
+    } else {
+        for (const QUuid &id : checked) {
+            if (!m_checked.contains(id))
+                touch(rowOf(id));
+        }
+        for (const QUuid &id : std::as_const(m_checked)) {
+            if (!checked.contains(id))
+                touch(rowOf(id));
+        }
+        if (selected != m_selected) {
+            if (m_selected)
+                touch(rowOf(*m_selected));
+            if (selected)
+                touch(rowOf(*selected));
+        }
     }
-    if (first >= 0)
+    m_selecting = selecting;
+    m_checked = checked;
+    m_selected = selected;
+    if (first >= 0) {
+        m_allValid = false;
         emit dataChanged(index(first), index(last));
+    }
 }
 
 int InboxRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 QVariant InboxRowModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const InboxRow &row = m_rows.at(index.row());
+    switch (role) {
+    case IDRole:
+        return m_ids.at(index.row());
+    case Qt::ToolTipRole:
+    case RowRole:
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        break;
+    default:
+        return {};
+    }
+    const InboxRow row = rowAt(index.row());
     switch (role) {
     case Qt::ToolTipRole:
         return row.withTexts().dateHelp;
@@ -215,8 +303,6 @@ QVariant InboxRowModel::data(const QModelIndex &index, int role) const
             text += row.checked ? QStringLiteral("，已勾选") : QStringLiteral("，未勾选");
         return text;
     }
-    case IDRole:
-        return row.id;
     default:
         return {};
     }
@@ -316,11 +402,7 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     else if (hovered)
         painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.hoverTint));
 
-    MemberAvatar *avatar = avatarFor(row.avatarProfile);
-    painter->save();
-    painter->translate(l.avatar.topLeft());
-    avatar->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter->restore();
+    avatarFor(row.avatarProfile)->paintAvatar(*painter, l.avatar.topLeft());
 
     // Line 1: name, hint, badge, amount.
     const QFontMetrics nameMetrics(nameFont());
@@ -455,7 +537,7 @@ void InboxRowView::activateRow(int row)
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
-    emit rowActivated(m_model->rows().at(row).id);
+    emit rowActivated(m_model->idAt(row));
 }
 
 void InboxRowView::keyPressEvent(QKeyEvent *event)

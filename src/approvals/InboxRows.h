@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 
 class MemberAvatar;
@@ -107,7 +108,12 @@ struct InboxRowMetrics {
     int minimumNameGap = 6;
 };
 
-// The rows of one list; the page sets them whole.
+// Makes the row of one claim of a list.
+using InboxRowMaker = std::function<InboxRow(const Claim &)>;
+
+// The rows of one list; the page sets them whole, either made or as the
+// claims they stand for, each row then made the first time it is read (only
+// visible rows are), not for every claim of a long queue.
 class InboxRowModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -117,17 +123,37 @@ public:
     explicit InboxRowModel(QObject *parent = nullptr);
 
     void setRows(QList<InboxRow> rows);
-    [[nodiscard]] const QList<InboxRow> &rows() const { return m_rows; }
+    // A row for each claim, its id the claim's.
+    void setClaims(QList<Claim> claims, InboxRowMaker make);
+    // Every row, made and with the page state.
+    [[nodiscard]] const QList<InboxRow> &rows() const;
+    [[nodiscard]] QUuid idAt(int row) const { return m_ids.at(row); }
+    [[nodiscard]] QUuid claimIDAt(int row) const { return m_claimIDs.at(row); }
     [[nodiscard]] int rowOf(const QUuid &id) const;
-    // Changes the page-state fields of the rows in place.
+    // Changes the page state the rows show.
     void setState(bool selecting, const QSet<QUuid> &checked, const std::optional<QUuid> &selected);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<InboxRow> m_rows;
+    // The row with the page state, made if need be.
+    [[nodiscard]] InboxRow rowAt(int row) const;
+    void reset();
+
+    QList<InboxRow> m_made;
+    QList<Claim> m_claims;
+    InboxRowMaker m_make;
+    // Rows of claims made so far, by position.
+    mutable QHash<int, InboxRow> m_lazy;
+    mutable QList<InboxRow> m_all;
+    mutable bool m_allValid = false;
+    QList<QUuid> m_ids;
+    QList<QUuid> m_claimIDs;
     QHash<QUuid, int> m_rowOf;
+    bool m_selecting = false;
+    QSet<QUuid> m_checked;
+    std::optional<QUuid> m_selected;
 };
 
 // Paints an InboxRow: the check box in selection mode, then the avatar, the

@@ -1,5 +1,6 @@
 #include "claims/ClaimDetailPanels.h"
 
+#include "claims/AccountProfiles.h"
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimPanels.h"
 #include "claims/GrowingTextField.h"
@@ -141,14 +142,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
     summary.budgetName = detailBudgetName(*store, claim, m_arguments.frozen);
     summary.groupName = detailGroupName(*store, claim, m_arguments.frozen);
     if (admin) {
-        PayeeProfile claimant = claim.payee;
-        for (const PayeeProfile &person : store->allProfiles()) {
-            if (person.accountID == claim.payee.accountID) {
-                claimant = person;
-                break;
-            }
-        }
-        summary.claimant = claimant;
+        summary.claimant = profilesByAccount(*store).value(claim.payee.accountID, claim.payee);
         summary.openClaimant = [self = QPointer<ClaimDetailPanels>(this)] {
             if (self)
                 self->openClaimantLedger();

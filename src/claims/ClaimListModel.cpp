@@ -1,5 +1,6 @@
 #include "claims/ClaimListModel.h"
 
+#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
@@ -185,10 +186,7 @@ void ClaimListModel::rebuild()
     QHash<QUuid, PayeeProfile> profiles;
     if (m_options.showsPayee && m_store) {
         // The first profile per account id, as the list of people orders them.
-        for (const PayeeProfile &person : m_store->allProfiles()) {
-            if (!profiles.contains(person.accountID))
-                profiles.insert(person.accountID, person);
-        }
+        profiles = profilesByAccount(*m_store);
     }
     QHash<QUuid, ClaimBudgetLabels> budgetLabels;
     m_rows.reserve(m_claims.size());

@@ -266,17 +266,12 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 void ClaimRowDelegate::paintLeading(QPainter &painter, const ClaimRowContent &content,
                                     const QRectF &rect) const
 {
-    QWidget *prototype = nullptr;
     if (content.avatarProfile) {
-        prototype = avatarFor(*content.avatarProfile);
-    } else {
-        m_tile->setStatus(content.status, content.capped);
-        prototype = m_tile;
+        avatarFor(*content.avatarProfile)->paintAvatar(painter, rect.topLeft());
+        return;
     }
-    painter.save();
-    painter.translate(rect.topLeft());
-    prototype->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.restore();
+    m_tile->setStatus(content.status, content.capped);
+    m_tile->paintTile(painter, rect.topLeft());
 }
 
 void ClaimRowDelegate::paintDetails(QPainter &painter, const ClaimRowContent &content,

@@ -181,11 +181,29 @@ void MyClaimsHome::rebuildSections()
         m_sections->addWidget(sectionContent(m_data.current, this));
     }
     if (!m_data.archived.isEmpty()) {
+        // The folded cards are made when the section first opens.
+        auto *holder = new QWidget;
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        const auto fill = [this, holder, holderLayout] {
+            if (holderLayout->count() > 0)
+                return;
+            QWidget *content = sectionContent(m_data.archived, holder);
+            holderLayout->addWidget(content);
+            // At once, not a turn later as a layout shows a new child.
+            content->show();
+        };
+        if (m_archivedExpanded)
+            fill();
         m_archived = new CollapsibleSection(
             u"已归档的预算（"_s + QString::number(m_data.archivedCount) + u"）"_s,
-            m_archivedExpanded, sectionContent(m_data.archived, nullptr), this);
+            m_archivedExpanded, holder, this);
         connect(m_archived, &CollapsibleSection::expandedChanged, this,
-                [this](bool expanded) { m_archivedExpanded = expanded; });
+                [this, fill](bool expanded) {
+                    m_archivedExpanded = expanded;
+                    if (expanded)
+                        fill();
+                });
         m_sections->addWidget(m_archived);
     }
 }

@@ -1,5 +1,6 @@
 #include "ledger/AllClaimsModel.h"
 
+#include "claims/AccountProfiles.h"
 #include "ledger/LedgerPainting.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
@@ -50,11 +51,7 @@ void AllClaimsModel::setRows(const WorkspaceStore &store, const LedgerClaimIndex
         }
         m_budgetNames.insert(budget.id, names);
     }
-    m_profiles.clear();
-    for (const PayeeProfile &profile : store.allProfiles()) {
-        if (!m_profiles.contains(profile.accountID))
-            m_profiles.insert(profile.accountID, profile);
-    }
+    m_profiles = profilesByAccount(store);
     endResetModel();
 }
 

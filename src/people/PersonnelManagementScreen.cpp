@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +157,18 @@ InteractiveSurface *nodeButton(ArchitectureNode *node, const QString &help, QWid
     return surface;
 }
 
+// How many people allProfiles() lists (one per username, the user among
+// them), counted without making and sorting the list.
+qsizetype peopleCount(const WorkspaceStore &store)
+{
+    QSet<QString> usernames;
+    usernames.reserve(store.members().size() + 1);
+    for (const PayeeProfile &member : store.members())
+        usernames.insert(member.username);
+    usernames.insert(store.profile().username);
+    return usernames.size();
+}
+
 } // namespace
 
 // --- TeamArchitecture ---
@@ -204,7 +217,7 @@ void TeamArchitecture::rebuild()
     const WorkspaceStore &store = *m_store;
     auto *root = nodeButton(
         new ArchitectureNode(store.teamDisplayName(),
-                             QString::number(store.allProfiles().size()) + u" 位成员，"_s +
+                             QString::number(peopleCount(store)) + u" 位成员，"_s +
                                  (store.canManageTeam() ? u"团队管理员"_s : u"团队成员"_s),
                              u"building.2"_s, true),
         u"查看团队、成员及管理员"_s, nullptr);

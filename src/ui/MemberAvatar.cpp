@@ -6,6 +6,7 @@
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
+#include "ui/WholePixelClip.h"
 #include "ui/WidgetAccessibility.h"
 
 #include <QAbstractItemView>
@@ -158,8 +159,15 @@ QString MemberAvatar::initial() const
 
 void MemberAvatar::paintEvent(QPaintEvent *)
 {
-    const MemberAvatarMetrics &m = metrics();
     QPainter painter(this);
+    paintAvatar(painter, QPointF());
+}
+
+void MemberAvatar::paintAvatar(QPainter &painter, const QPointF &origin) const
+{
+    const MemberAvatarMetrics &m = metrics();
+    painter.save();
+    clipToWholePixels(painter, origin, QSizeF(m_size, m_size));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Half a line in, so the border along the edge shows whole.
@@ -168,7 +176,7 @@ void MemberAvatar::paintEvent(QPaintEvent *)
     const QPainterPath shape = Shapes::continuousRoundedRect(square, m_size * m.cornerRadius);
 
     painter.save();
-    painter.setClipPath(shape);
+    painter.setClipPath(shape, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const QImage &image = picture();
     if (!image.isNull()) {
         // Fill the square, cropping the longer side evenly.
@@ -199,6 +207,7 @@ void MemberAvatar::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Palette::border(), m.borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+    painter.restore();
 }
 
 PaintedAvatars::PaintedAvatars(QAbstractItemView *view, int size, int limit)

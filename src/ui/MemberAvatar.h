@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAbstractItemView;
+class QPainter;
 
 struct MemberAvatarMetrics {
     // Fractions of the avatar's side.
@@ -50,6 +51,11 @@ public:
     [[nodiscard]] const std::optional<QByteArray> &remoteData() const { return m_remoteData; }
 
     QSize sizeHint() const override;
+
+    // Draws the avatar as it shows, its top left corner at `origin`, on a
+    // painter of another device: how list delegates draw it without
+    // rendering the widget.
+    void paintAvatar(QPainter &painter, const QPointF &origin) const;
 
 signals:
     // A fetch for the current storage key finished (with or without bytes).

@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
+#include "ui/WholePixelClip.h"
 #include "ui/WidgetAccessibility.h"
 
 #include <QHash>
@@ -104,8 +105,15 @@ QRectF StatusTile::badgeRect() const
 
 void StatusTile::paintEvent(QPaintEvent *)
 {
-    const StatusTileMetrics &m = metrics();
     QPainter painter(this);
+    paintTile(painter, QPointF());
+}
+
+void StatusTile::paintTile(QPainter &painter, const QPointF &origin) const
+{
+    const StatusTileMetrics &m = metrics();
+    painter.save();
+    clipToWholePixels(painter, origin, QSizeF(m_size, m_size));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile(0, 0, m_size, m_size);
@@ -115,8 +123,10 @@ void StatusTile::paintEvent(QPaintEvent *)
     const StatusSymbolParts parts = statusSymbolParts(m_symbol);
     const QColor accent = Palette::accent();
     Symbol::paint(&painter, baseRect(), parts.base, accent);
-    if (parts.badge.isEmpty())
+    if (parts.badge.isEmpty()) {
+        painter.restore();
         return;
+    }
     const QRectF badge = badgeRect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::surface());
@@ -125,6 +135,7 @@ void StatusTile::paintEvent(QPaintEvent *)
     painter.drawEllipse(badge);
     const qreal inset = m_size * m.badgePadding;
     Symbol::paint(&painter, badge.adjusted(inset, inset, -inset, -inset), parts.badge, accent);
+    painter.restore();
 }
 
 ClaimTile::ClaimTile(ClaimStatus status, bool overLimit, qreal size, QWidget *parent)

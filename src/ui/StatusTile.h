@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 // A composite symbol name split into the symbol drawn large and the badge
 // drawn small at its lower right ("doc.clock" is "doc" with "clock").
 struct StatusSymbolParts {
@@ -65,6 +67,11 @@ public:
     [[nodiscard]] QRectF badgeRect() const;
 
     QSize sizeHint() const override;
+
+    // Draws the tile, its top left corner at `origin`, on a painter of
+    // another device: how list delegates draw it without rendering the
+    // widget.
+    void paintTile(QPainter &painter, const QPointF &origin) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

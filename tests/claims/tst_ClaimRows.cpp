@@ -1,3 +1,4 @@
+#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimListModel.h"
 #include "claims/ClaimNumberLabel.h"
@@ -371,6 +372,41 @@ private slots:
         QCOMPARE(studentRows.at(0), (std::pair{u"名（英文）"_s, QString()}));
         QCOMPARE(studentRows.at(2).first, u"学生编号"_s);
         QCOMPARE(studentRows.at(3).second, u"+852 91234567"_s);
+    }
+
+    // Rows look payees up by account id: the profile is the one the list of
+    // people gives first, whatever the members' order, repeats and shared ids.
+    void profilesByAccountAreTheListsFirsts_data()
+    {
+        QTest::addColumn<bool>("sharedAccount");
+        QTest::newRow("one username per account") << false;
+        QTest::newRow("two usernames share an account") << true;
+    }
+    void profilesByAccountAreTheListsFirsts()
+    {
+        QFETCH(bool, sharedAccount);
+        PayeeProfile zoe = Fixtures::person(u"zoe"_s);
+        zoe.firstName = u"Zoe"_s;
+        PayeeProfile ann = Fixtures::person(u"ann"_s);
+        ann.firstName = u"Ann"_s;
+        if (sharedAccount)
+            ann.accountID = zoe.accountID;
+        PayeeProfile zoeRenamed = zoe;
+        zoeRenamed.lastName = u"Later"_s;
+        // The user is listed among the members too, with an older profile.
+        PayeeProfile meBefore = m_member;
+        meBefore.lastName = u"Before"_s;
+        WorkspaceRecordWriter(*m_store).setMembers({zoe, meBefore, ann, zoeRenamed});
+
+        QHash<QUuid, PayeeProfile> expected;
+        for (const PayeeProfile &person : m_store->allProfiles()) {
+            if (!expected.contains(person.accountID))
+                expected.insert(person.accountID, person);
+        }
+        QCOMPARE(profilesByAccount(*m_store), expected);
+        QCOMPARE(expected.value(m_member.accountID).lastName, m_member.lastName);
+        QCOMPARE(expected.value(zoe.accountID).firstName,
+                 sharedAccount ? u"Ann"_s : u"Zoe"_s);
     }
 
     void rowsScreenshot()

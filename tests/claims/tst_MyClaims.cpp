@@ -446,13 +446,16 @@ private slots:
         QVERIFY(archived);
         QCOMPARE(archived->header()->text(), u"已归档的预算（2）"_s);
         QVERIFY(!archived->isExpanded());
+        QVERIFY(!visibleChild<InteractiveSurface>(home, u"Old kit"_s));
         // The fold stays as the member left it when the cards are made anew.
         archived->setExpanded(true);
+        QVERIFY(visibleChild<InteractiveSurface>(home, u"Old kit"_s));
         w.add(w.past, ClaimStatus::approved, u"Late refund"_s, 5);
         WorkspaceRecordWriter(store).setClaims(w.claims);
         settle();
         QVERIFY(home->archivedSection() != archived);
         QVERIFY(home->archivedSection()->isExpanded());
+        QVERIFY(visibleChild<InteractiveSurface>(home, u"Old kit"_s));
 
         auto *card = visibleChild<InteractiveSurface>(home, u"Books"_s);
         QVERIFY(card);

@@ -21,6 +21,7 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
@@ -602,6 +603,13 @@ private slots:
         screen->show();
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Lab"_s));
         QVERIFY(button(screen, u"Design"_s));
+        // The team node counts each person once, the user among them.
+        const QString count = u"3 位成员，"_s;
+        QCOMPARE(QString::number(m_store->allProfiles().size()) + u" 位成员，"_s, count);
+        bool counted = false;
+        for (PaletteLabel *label : screen->findChildren<PaletteLabel *>())
+            counted = counted || label->text().startsWith(count);
+        QVERIFY(counted);
         shot(screen, u"personnel-guest"_s);
         click(screen, u"Lab"_s);
         auto *sheet = waitForSheet<TeamManagementSheet>(screen);

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -287,6 +288,46 @@ private slots:
         UiTest::saveShot(UiTest::grab(&stage),
                          QStringLiteral("member-avatar-%1")
                              .arg(Scheme(scheme) == Scheme::dark ? "dark" : "light"));
+    }
+
+    // A list delegate draws the avatar on its own painter: the pixels are
+    // those of the widget rendered at the same place, on whole pixels or not.
+    void paintedOnAListPainterMatchesTheRenderedWidget_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QPointF>("origin");
+        QTest::newRow("letter") << "Mei" << false << QPointF(10, 12);
+        QTest::newRow("symbol, between pixels") << "" << false << QPointF(10, 12.5);
+        QTest::newRow("picture, between pixels") << "Mei" << true << QPointF(10.5, 12.5);
+    }
+    void paintedOnAListPainterMatchesTheRenderedWidget()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(bool, picture);
+        QFETCH(QPointF, origin);
+        PayeeProfile profile = person(firstName);
+        if (picture)
+            profile.avatarData = jpegOf(Qt::darkGreen);
+        MemberAvatar avatar(profile, 32);
+        const auto canvas = [] {
+            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage rendered = canvas();
+        {
+            QPainter painter(&rendered);
+            painter.translate(origin);
+            avatar.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        QImage painted = canvas();
+        {
+            QPainter painter(&painted);
+            avatar.paintAvatar(painter, origin);
+        }
+        QCOMPARE(painted, rendered);
+        QVERIFY(painted != canvas());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QGridLayout>
+#include <QPainter>
 #include <QTest>
 
 using Scheme = Appearance::Scheme;
@@ -149,6 +150,40 @@ private slots:
         UiTest::saveShot(UiTest::grab(&stage),
                          QStringLiteral("status-tiles-%1")
                              .arg(Scheme(scheme) == Scheme::dark ? "dark" : "light"));
+    }
+
+    // A list delegate draws the tile on its own painter: the pixels are those
+    // of the widget rendered at the same place, on whole pixels or not.
+    void paintedOnAListPainterMatchesTheRenderedWidget_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QPointF>("origin");
+        QTest::newRow("plain") << "doc" << QPointF(8, 9);
+        QTest::newRow("badged, between pixels") << "doc.clock" << QPointF(8, 9.5);
+    }
+    void paintedOnAListPainterMatchesTheRenderedWidget()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QPointF, origin);
+        StatusTile tile(symbol, 36);
+        const auto canvas = [] {
+            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage rendered = canvas();
+        {
+            QPainter painter(&rendered);
+            painter.translate(origin);
+            tile.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        QImage painted = canvas();
+        {
+            QPainter painter(&painted);
+            tile.paintTile(painter, origin);
+        }
+        QCOMPARE(painted, rendered);
+        QVERIFY(painted != canvas());
     }
 };
 
