@@ -24,8 +24,7 @@ QThreadPool *cloudWorker()
     return pool;
 }
 
-void fillAttachments(const CloudFileCache::BatchReader &cache,
-                     QList<ClaimAttachment> &attachments)
+void fillAttachments(const CloudFileCache::BatchReader &cache, QList<ClaimAttachment> &attachments)
 {
     for (ClaimAttachment &attachment : attachments) {
         if (attachment.storageKey)
@@ -44,10 +43,10 @@ void fillAvatar(const CloudFileCache::BatchReader &cache, PayeeProfile &profile)
 QCoro::Task<Expected<CloudEnvelope, JsonError>> CloudAPI::decodeEnvelope(QByteArray body)
 {
     // Named: GCC 12 destroys a capturing lambda that is a temporary of a
-    // co_await expression twice.
-    // The body goes with the worker's task, so it is freed once decoded.
-    auto future = QtConcurrent::run(cloudWorker(),
-                                    [body = std::move(body)] { return CloudEnvelope::decode(body); });
+    // co_await expression twice. The body goes with the worker's task, so it
+    // is freed once decoded.
+    auto future = QtConcurrent::run(
+        cloudWorker(), [body = std::move(body)] { return CloudEnvelope::decode(body); });
     co_return co_await future;
 }
 

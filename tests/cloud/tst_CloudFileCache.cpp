@@ -120,7 +120,8 @@ private slots:
         QTest::addColumn<QStringList>("written");
         QTest::addColumn<bool>("blocked");
         QTest::newRow("no folder yet") << QStringList() << false;
-        QTest::newRow("some keys cached") << QStringList{u"files/1"_s, u"附件/2"_s, QString()} << false;
+        QTest::newRow("some keys cached")
+            << QStringList{u"files/1"_s, u"附件/2"_s, QString()} << false;
         QTest::newRow("unusable data folder") << QStringList() << true;
     }
     void aBatchReaderAnswersAsSingleReads()
@@ -128,7 +129,8 @@ private slots:
         QFETCH(QStringList, written);
         QFETCH(bool, blocked);
         for (const QString &key : written)
-            QVERIFY(TestSupport::await(CloudFileCache::shared().write("bytes of " + key.toUtf8(), key)));
+            QVERIFY(TestSupport::await(
+                CloudFileCache::shared().write("bytes of " + key.toUtf8(), key)));
         if (blocked) {
             const QString file = m_home.path() + u"/blocked"_s;
             QFile placeholder(file);
