@@ -40,7 +40,9 @@ public:
 
     // Reads many keys in one go on the calling thread (a worker): the folder
     // is made and listed once, so a key without a file costs no file system
-    // call. Each read answers as readNow() would.
+    // call. Each read answers as readNow() would have when the reader was
+    // made; the cache's own worker is the place to use one, since writes
+    // run there too.
     class BatchReader {
     public:
         BatchReader();

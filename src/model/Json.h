@@ -88,10 +88,10 @@ struct ListLayout {
 [[nodiscard]] std::optional<ListLayout> findObjectList(const QByteArray &text,
                                                        const QList<QByteArrayView> &keys);
 
-// While one lives on a thread, the texts that records read there share one
-// copy per distinct text (the names, usernames and codes that thousands of
-// claims repeat), instead of one allocation per read. Nests; the outermost
-// one owns the shared copies.
+// While one lives on a thread, the short texts that records read there share
+// one copy per distinct text (the names, usernames and codes that thousands
+// of claims repeat) instead of keeping a copy per record. Nests; the
+// outermost one holds the table of copies and drops it when it ends.
 class SharedStrings {
 public:
     SharedStrings();
