@@ -24,19 +24,18 @@ QThreadPool *cloudWorker()
     return pool;
 }
 
-void fillAttachments(QList<ClaimAttachment> &attachments)
+void fillAttachments(const CloudFileCache::BatchReader &cache, QList<ClaimAttachment> &attachments)
 {
     for (ClaimAttachment &attachment : attachments) {
         if (attachment.storageKey)
-            attachment.data =
-                CloudFileCache::readNow(*attachment.storageKey).value_or(QByteArray());
+            attachment.data = cache.read(*attachment.storageKey).value_or(QByteArray());
     }
 }
 
-void fillAvatar(PayeeProfile &profile)
+void fillAvatar(const CloudFileCache::BatchReader &cache, PayeeProfile &profile)
 {
     if (profile.avatarStorageKey)
-        profile.avatarData = CloudFileCache::readNow(*profile.avatarStorageKey);
+        profile.avatarData = cache.read(*profile.avatarStorageKey);
 }
 
 } // namespace
@@ -44,21 +43,24 @@ void fillAvatar(PayeeProfile &profile)
 QCoro::Task<Expected<CloudEnvelope, JsonError>> CloudAPI::decodeEnvelope(QByteArray body)
 {
     // Named: GCC 12 destroys a capturing lambda that is a temporary of a
-    // co_await expression twice.
-    auto future = QtConcurrent::run(cloudWorker(), [body] { return CloudEnvelope::decode(body); });
+    // co_await expression twice. The body goes with the worker's task, so it
+    // is freed once decoded.
+    auto future = QtConcurrent::run(
+        cloudWorker(), [body = std::move(body)] { return CloudEnvelope::decode(body); });
     co_return co_await future;
 }
 
 void CloudAPI::hydrateFromCacheNow(CloudEnvelope &envelope)
 {
-    fillAvatar(envelope.snapshot.profile);
+    const CloudFileCache::BatchReader cache;
+    fillAvatar(cache, envelope.snapshot.profile);
     for (PayeeProfile &member : envelope.members)
-        fillAvatar(member);
+        fillAvatar(cache, member);
     for (Claim &claim : envelope.snapshot.claims)
-        fillAttachments(claim.attachments);
+        fillAttachments(cache, claim.attachments);
     if (envelope.reviews) {
         for (ReviewRecord &review : *envelope.reviews)
-            fillAttachments(review.claim.attachments);
+            fillAttachments(cache, review.claim.attachments);
     }
 }
 
@@ -67,7 +69,7 @@ QCoro::Task<CloudEnvelope> CloudAPI::hydrateFromCache(CloudEnvelope envelope)
     auto future = QtConcurrent::run(CloudFileCache::shared().queue(),
                                     [envelope = std::move(envelope)]() mutable {
                                         hydrateFromCacheNow(envelope);
-                                        return envelope;
+                                        return std::move(envelope);
                                     });
     co_return co_await future;
 }
@@ -82,12 +84,12 @@ QCoro::Task<CloudResult<std::optional<CloudEnvelope>>> CloudAPI::fetchWorkspace(
         path += u"?revision="_s + QString::number(m_baseline->revision) + u"&teamID="_s +
                 QString::fromLatin1(QUrl::toPercentEncoding(m_baseline->teamID));
     }
-    const auto reply = co_await request(path, u"GET"_s);
+    auto reply = co_await request(path, u"GET"_s);
     if (!reply)
         co_return reply.error();
     if (reply->status == 304)
         co_return std::optional<CloudEnvelope>();
-    auto envelope = co_await decodeEnvelope(reply->body);
+    auto envelope = co_await decodeEnvelope(std::move(reply->body));
     if (!envelope)
         co_return CloudError(CloudFailure{503, CloudText::incompatibleWorkspace});
     co_return std::optional(co_await hydrateFromCache(std::move(*envelope)));

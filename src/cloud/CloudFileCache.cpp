@@ -61,18 +61,49 @@ Expected<QString, FileError> CloudFileCache::fileURLNow(const QString &key)
     return folder + QLatin1Char('/') + fileName(key);
 }
 
-std::optional<QByteArray> CloudFileCache::readNow(const QString &key)
+namespace {
+
+std::optional<QByteArray> readFile(const QString &path)
 {
-    const auto path = fileURLNow(key);
-    if (!path)
-        return std::nullopt;
-    QFile file(*path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return data;
+}
+
+} // namespace
+
+std::optional<QByteArray> CloudFileCache::readNow(const QString &key)
+{
+    const auto path = fileURLNow(key);
+    if (!path)
+        return std::nullopt;
+    return readFile(*path);
+}
+
+CloudFileCache::BatchReader::BatchReader()
+{
+    // Any key will do: only the folder it makes is wanted.
+    const auto path = fileURLNow(QString());
+    if (!path)
+        return;
+    m_folder = QFileInfo(*path).path();
+    const QStringList names =
+        QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    m_fileNames = QSet<QString>(names.cbegin(), names.cend());
+}
+
+std::optional<QByteArray> CloudFileCache::BatchReader::read(const QString &key) const
+{
+    if (m_fileNames.isEmpty())
+        return std::nullopt;
+    const QString name = fileName(key);
+    if (!m_fileNames.contains(name))
+        return std::nullopt;
+    return readFile(m_folder + QLatin1Char('/') + name);
 }
 
 Expected<Success, FileError> CloudFileCache::writeNow(const QByteArray &data, const QString &key)

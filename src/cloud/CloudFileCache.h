@@ -3,6 +3,7 @@
 #include "cloud/CloudFailure.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -36,6 +37,22 @@ public:
     // Writes atomically, then restricts the file to its owner.
     [[nodiscard]] static Expected<Success, FileError> writeNow(const QByteArray &data,
                                                                const QString &key);
+
+    // Reads many keys in one go on the calling thread (a worker): the folder
+    // is made and listed once, so a key without a file costs no file system
+    // call. Each read answers as readNow() would have when the reader was
+    // made; the cache's own worker is the place to use one, since writes
+    // run there too.
+    class BatchReader {
+    public:
+        BatchReader();
+        [[nodiscard]] std::optional<QByteArray> read(const QString &key) const;
+
+    private:
+        // Empty when the folder could not be made.
+        QString m_folder;
+        QSet<QString> m_fileNames;
+    };
 
     [[nodiscard]] QCoro::Task<Expected<QString, FileError>> fileURL(QString key);
     [[nodiscard]] QCoro::Task<std::optional<QByteArray>> read(QString key);

@@ -1,6 +1,7 @@
 #include "model/Json.h"
 
 #include <QJsonParseError>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,189 @@ Expected<QJsonObject, JsonError> parseObject(const QByteArray &bytes)
     if (!document.isObject())
         return JsonError{QString(), QStringLiteral("expected a JSON object")};
     return document.object();
+}
+
+namespace {
+
+// The texts shared on this thread; null while no SharedStrings lives here.
+thread_local QSet<QString> *sharedTexts = nullptr;
+// Longer texts (notes, remarks) rarely repeat: they are kept as read.
+constexpr qsizetype longestSharedText = 64;
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A small walker over the structure of a JSON text; each step answers the
+// position after what it passed, or -1 when the text is not as expected.
+struct StructureWalker {
+    const char *data;
+    qsizetype size;
+
+    qsizetype skipSpace(qsizetype at) const
+    {
+        while (at < size && isJsonSpace(data[at]))
+            ++at;
+        return at;
+    }
+    // A string starting at its quote; `escaped` tells whether it holds escapes.
+    qsizetype skipString(qsizetype at, bool *escaped = nullptr) const
+    {
+        if (at >= size || data[at] != '"')
+            return -1;
+        for (++at; at < size; ++at) {
+            if (data[at] == '\\') {
+                if (escaped)
+                    *escaped = true;
+                ++at;
+            } else if (data[at] == '"') {
+                return at + 1;
+            }
+        }
+        return -1;
+    }
+    qsizetype skipValue(qsizetype at) const
+    {
+        if (at >= size)
+            return -1;
+        const char first = data[at];
+        if (first == '"')
+            return skipString(at);
+        if (first == '{' || first == '[') {
+            int depth = 0;
+            while (at < size) {
+                const char c = data[at];
+                if (c == '"') {
+                    at = skipString(at);
+                    if (at < 0)
+                        return -1;
+                    continue;
+                }
+                if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0)
+                        return at + 1;
+                }
+                ++at;
+            }
+            return -1;
+        }
+        // A number, true, false or null.
+        const qsizetype start = at;
+        while (at < size && !isJsonSpace(data[at]) && data[at] != ',' && data[at] != '}' &&
+               data[at] != ']')
+            ++at;
+        return at > start ? at : -1;
+    }
+    // The value under `key` of the object opening at `at`: its position,
+    // or -1 when the key is missing, repeated or any key there has escapes.
+    qsizetype valueOf(qsizetype at, QByteArrayView key) const
+    {
+        if (at >= size || data[at] != '{')
+            return -1;
+        qsizetype found = -1;
+        at = skipSpace(at + 1);
+        if (at < size && data[at] == '}')
+            return -1;
+        while (at < size) {
+            bool escaped = false;
+            const qsizetype keyEnd = skipString(at, &escaped);
+            if (keyEnd < 0 || escaped)
+                return -1;
+            const bool matches = QByteArrayView(data + at + 1, keyEnd - at - 2) == key;
+            at = skipSpace(keyEnd);
+            if (at >= size || data[at] != ':')
+                return -1;
+            at = skipSpace(at + 1);
+            if (matches) {
+                if (found >= 0)
+                    return -1;
+                found = at;
+            }
+            at = skipValue(at);
+            if (at < 0)
+                return -1;
+            at = skipSpace(at);
+            if (at >= size)
+                return -1;
+            if (data[at] == '}')
+                return found;
+            if (data[at] != ',')
+                return -1;
+            at = skipSpace(at + 1);
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+std::optional<ListLayout> findObjectList(const QByteArray &text, const QList<QByteArrayView> &keys)
+{
+    const StructureWalker walker{text.constData(), text.size()};
+    qsizetype at = walker.skipSpace(0);
+    for (const QByteArrayView key : keys) {
+        at = walker.valueOf(at, key);
+        if (at < 0)
+            return std::nullopt;
+    }
+    if (at >= text.size() || text.at(at) != '[')
+        return std::nullopt;
+    ListLayout layout;
+    layout.open = at;
+    at = walker.skipSpace(at + 1);
+    if (at < text.size() && text.at(at) == ']') {
+        layout.close = at;
+        return layout;
+    }
+    while (at < text.size()) {
+        if (text.at(at) != '{')
+            return std::nullopt;
+        const qsizetype end = walker.skipValue(at);
+        if (end < 0)
+            return std::nullopt;
+        layout.elements.append({at, end});
+        at = walker.skipSpace(end);
+        if (at >= text.size())
+            return std::nullopt;
+        if (text.at(at) == ']') {
+            layout.close = at;
+            return layout;
+        }
+        if (text.at(at) != ',')
+            return std::nullopt;
+        at = walker.skipSpace(at + 1);
+    }
+    return std::nullopt;
+}
+
+SharedStrings::SharedStrings()
+{
+    if (!sharedTexts) {
+        sharedTexts = new QSet<QString>;
+        m_owner = true;
+    }
+}
+
+SharedStrings::~SharedStrings()
+{
+    if (m_owner) {
+        delete sharedTexts;
+        sharedTexts = nullptr;
+    }
+}
+
+QString SharedStrings::shared(QString text)
+{
+    if (!sharedTexts || text.size() > longestSharedText)
+        return text;
+    const auto found = sharedTexts->constFind(text);
+    if (found != sharedTexts->cend())
+        return *found;
+    sharedTexts->insert(text);
+    return text;
 }
 
 void put(QJsonObject &object, QLatin1StringView key, const QString &value)
@@ -311,7 +495,7 @@ QString stringOf(const JsonReader &reader, QLatin1StringView key, const QJsonVal
 {
     if (!value.isString())
         reader.fail(key, QStringLiteral("expected text"));
-    return value.toString();
+    return Json::SharedStrings::shared(value.toString());
 }
 
 bool booleanOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)

@@ -70,6 +70,42 @@ inline constexpr double maxDateMagnitude = 1.0e11;
 // Parses a whole document that must be one object.
 [[nodiscard]] Expected<QJsonObject, JsonError> parseObject(const QByteArray &bytes);
 
+// Where the elements of one list of objects lie in a JSON text, so that a
+// large list can be parsed element by element instead of as one tree.
+struct ListLayout {
+    // The positions of the list's "[" and "]".
+    qsizetype open = 0;
+    qsizetype close = 0;
+    // Each element's first and one-past-last byte.
+    QList<std::pair<qsizetype, qsizetype>> elements;
+};
+// The layout of the list under the key path `keys` (object keys, outermost
+// first) of the object that `text` holds. Only a quick look at the text's
+// structure, which checks no more than it needs: nothing when the layout is
+// not plain enough to tell for sure (a key on the path written with escapes
+// or present twice, an element that is not an object, text it cannot follow).
+// A caller must still parse the elements and the rest of the text.
+[[nodiscard]] std::optional<ListLayout> findObjectList(const QByteArray &text,
+                                                       const QList<QByteArrayView> &keys);
+
+// While one lives on a thread, the short texts that records read there share
+// one copy per distinct text (the names, usernames and codes that thousands
+// of claims repeat) instead of keeping a copy per record. Nests; the
+// outermost one holds the table of copies and drops it when it ends.
+class SharedStrings {
+public:
+    SharedStrings();
+    ~SharedStrings();
+    SharedStrings(const SharedStrings &) = delete;
+    SharedStrings &operator=(const SharedStrings &) = delete;
+
+    // `text`, or an equal text read before while sharing is on.
+    [[nodiscard]] static QString shared(QString text);
+
+private:
+    bool m_owner = false;
+};
+
 } // namespace Json
 
 class JsonReader {
@@ -191,6 +227,7 @@ template <typename T, typename Decode>
     auto parsed = Json::parseObject(bytes);
     if (!parsed)
         return parsed.error();
+    const Json::SharedStrings sharing;
     try {
         return decode(JsonReader(*parsed));
     } catch (const JsonDecodeError &error) {
@@ -201,6 +238,7 @@ template <typename T, typename Decode>
 template <typename T, typename Decode>
 [[nodiscard]] Expected<T, JsonError> decodeJsonObject(const QJsonObject &object, Decode decode)
 {
+    const Json::SharedStrings sharing;
     try {
         return decode(JsonReader(object));
     } catch (const JsonDecodeError &error) {

@@ -113,6 +113,42 @@ private slots:
         QCOMPARE(TestSupport::await(cache.read(u"k"_s)), std::optional<QByteArray>());
     }
 
+    // The reader used to fill a whole reply answers each key as a single
+    // read would, whatever state the folder is in.
+    void aBatchReaderAnswersAsSingleReads_data()
+    {
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("no folder yet") << QStringList() << false;
+        QTest::newRow("some keys cached")
+            << QStringList{u"files/1"_s, u"附件/2"_s, QString()} << false;
+        QTest::newRow("unusable data folder") << QStringList() << true;
+    }
+    void aBatchReaderAnswersAsSingleReads()
+    {
+        QFETCH(QStringList, written);
+        QFETCH(bool, blocked);
+        for (const QString &key : written)
+            QVERIFY(TestSupport::await(
+                CloudFileCache::shared().write("bytes of " + key.toUtf8(), key)));
+        if (blocked) {
+            const QString file = m_home.path() + u"/blocked"_s;
+            QFile placeholder(file);
+            QVERIFY(placeholder.open(QIODevice::WriteOnly));
+            placeholder.close();
+            qputenv("XDG_DATA_HOME", file.toUtf8());
+        }
+        const CloudFileCache::BatchReader reader;
+        if (!blocked)
+            QVERIFY(QFileInfo(m_folder).isDir());
+        for (const QString &key : written + QStringList{u"files/missing"_s, u"FILES/1"_s}) {
+            QCOMPARE(reader.read(key), CloudFileCache::readNow(key));
+            QCOMPARE(reader.read(key).has_value(), written.contains(key));
+        }
+        if (!written.isEmpty())
+            QCOMPARE(reader.read(written.first()), std::optional(QByteArray("bytes of files/1")));
+    }
+
     void writesRunOneAtATimeInOrder()
     {
         auto &cache = CloudFileCache::shared();
