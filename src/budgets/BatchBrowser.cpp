@@ -34,9 +34,9 @@ const BatchBrowserMetrics &metrics()
 }
 
 // The browser's panels one under another, full width, each as tall as it
-// asks for at that width. Placed by hand: a panel shown into it later lays
-// out this column once, at the next turn, instead of every layout up to the
-// window at each panel.
+// asks for at that width. Placed by hand: a panel added later is put in its
+// place as it shows and the column grows at the next turn, instead of every
+// layout up to the window being redone as each panel shows.
 class PanelColumn : public QWidget {
 public:
     PanelColumn(int spacing, QWidget *parent)
@@ -51,9 +51,17 @@ public:
     void append(QWidget *panel)
     {
         panel->setParent(this);
+        // Put in its place before it shows, under the last shown panel.
+        int y = 0;
+        for (qsizetype i = m_panels.size() - 1; i >= 0; --i)
+            if (!m_panels.at(i)->isHidden()) {
+                y = m_panels.at(i)->geometry().bottom() + 1 + m_spacing;
+                break;
+            }
         m_panels.append(panel);
+        panel->setGeometry(0, y, width(), heightOf(panel, width()));
         panel->show();
-        relayout();
+        forgetHeight();
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -82,8 +90,10 @@ protected:
     bool event(QEvent *event) override
     {
         // A panel changed what it asks for (a section folded or opened).
-        if (event->type() == QEvent::LayoutRequest)
-            relayout();
+        if (event->type() == QEvent::LayoutRequest) {
+            place(width(), true);
+            forgetHeight();
+        }
         return QWidget::event(event);
     }
 
@@ -94,17 +104,11 @@ protected:
     }
 
 private:
-    void relayout()
+    // What it asks of its parent's layout changed.
+    void forgetHeight()
     {
         m_cachedWidth = -1;
         updateGeometry();
-        if (!m_placePending) {
-            m_placePending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_placePending = false;
-                place(width(), true);
-            });
-        }
     }
 
     static int heightOf(QWidget *panel, int width)
@@ -137,7 +141,6 @@ private:
 
     int m_spacing;
     QList<QWidget *> m_panels;
-    bool m_placePending = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
 };
