@@ -8,10 +8,14 @@
 #include "ui/InteractiveSurface.h"
 #include "ui/Panel.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTimer>
-
 #include <QVBoxLayout>
+
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +27,7 @@ struct BatchBrowserMetrics {
     int deadlinePixelSize = 12;
     // Budgets built with the first showing (a screenful and more), then
     // per turn of the event loop.
-    int firstBudgets = 10;
+    int firstBudgets = 6;
     int budgetsPerTurn = 8;
 };
 
@@ -52,15 +56,22 @@ public:
     {
         panel->setParent(this);
         // Put in its place before it shows, under the last shown panel.
-        int y = 0;
-        for (qsizetype i = m_panels.size() - 1; i >= 0; --i)
-            if (!m_panels.at(i)->isHidden()) {
-                y = m_panels.at(i)->geometry().bottom() + 1 + m_spacing;
-                break;
-            }
+        const int y = m_panels.isEmpty() ? 0 : builtBottom() + 1 + m_spacing;
         m_panels.append(panel);
         panel->setGeometry(0, y, width(), heightOf(panel, width()));
         panel->show();
+        forgetHeight();
+    }
+
+    // Hands over the rest of the panels: `more` adds the next few and says
+    // whether any are left; `estimate` gives the height of those left from
+    // the height of those built, so that the page can be scrolled to its end
+    // at once. Once the column is first painted they are added a few per
+    // turn of the event loop, and at once as far as the user scrolls.
+    void setSupply(std::function<bool()> more, std::function<int(int)> estimate)
+    {
+        m_more = std::move(more);
+        m_estimate = std::move(estimate);
         forgetHeight();
     }
 
@@ -71,6 +82,8 @@ public:
         if (m_cachedWidth != width) {
             m_cachedWidth = width;
             m_cachedHeight = place(width, false);
+            if (m_more && m_estimate)
+                m_cachedHeight += m_spacing + m_estimate(m_cachedHeight);
         }
         return m_cachedHeight;
     }
@@ -103,7 +116,65 @@ protected:
         QWidget::resizeEvent(event);
     }
 
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (!m_more || m_watching)
+            return;
+        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(ancestor)) {
+                m_watching = true;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                        [this, area] { fillView(area); });
+                break;
+            }
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_more && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, [this] { supplyStep(); });
+        }
+    }
+
 private:
+    bool addMore()
+    {
+        if (m_more && !m_more()) {
+            m_more = {};
+            forgetHeight();
+        }
+        return bool(m_more);
+    }
+
+    // One step of the background supply; a turn in which scrolling already
+    // added panels adds none more.
+    void supplyStep()
+    {
+        if (std::exchange(m_filledByScrolling, false) ? bool(m_more) : addMore())
+            QTimer::singleShot(0, this, [this] { supplyStep(); });
+    }
+
+    // Adds panels until they reach the bottom of what `area` shows.
+    void fillView(QAbstractScrollArea *area)
+    {
+        const QWidget *viewport = area->viewport();
+        const int wanted = mapFrom(viewport, QPoint(0, viewport->height())).y();
+        while (m_more && builtBottom() < wanted) {
+            addMore();
+            m_filledByScrolling = true;
+        }
+    }
+
+    [[nodiscard]] int builtBottom() const
+    {
+        for (qsizetype i = m_panels.size() - 1; i >= 0; --i)
+            if (!m_panels.at(i)->isHidden())
+                return m_panels.at(i)->geometry().bottom();
+        return 0;
+    }
+
     // What it asks of its parent's layout changed.
     void forgetHeight()
     {
@@ -143,6 +214,11 @@ private:
     QList<QWidget *> m_panels;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
+    std::function<bool()> m_more;
+    std::function<int(int)> m_estimate;
+    bool m_watching = false;
+    bool m_painted = false;
+    bool m_filledByScrolling = false;
 };
 } // namespace
 
@@ -193,6 +269,7 @@ void BatchBrowser::addSection(const std::function<void(QWidget *)> &add, QWidget
         const QList<Budget> shown = BudgetDrafts::budgetsOfGroup(group, budgets);
         if (shown.isEmpty())
             continue;
+        m_unbuiltBudgets += int(shown.size());
         m_pieces.push_back([add, parent, a, group, shown] {
             auto *panel = new Panel(QString(), parent);
             panel->addWidget(new BudgetGroupHeader(
@@ -226,6 +303,7 @@ void BatchBrowser::addSection(const std::function<void(QWidget *)> &add, QWidget
     for (const Budget &budget : budgets) {
         if (grouped.contains(budget.id))
             continue;
+        ++m_unbuiltBudgets;
         m_pieces.push_back([this, add, parent, a, budget] {
             const BatchBrowserMetrics &m = metrics();
             auto *surface = new InteractiveSurface(m.cardRadius, true, parent);
@@ -260,21 +338,12 @@ void BatchBrowser::buildPieces(int budgets)
     int built = 0;
     while (m_nextPiece < m_pieces.size() && (budgets < 0 || built < budgets))
         built += m_pieces[m_nextPiece++]();
+    m_builtBudgets += built;
+    m_unbuiltBudgets -= built;
     if (m_nextPiece < m_pieces.size())
         return;
     m_pieces.clear();
     m_nextPiece = 0;
-}
-
-void BatchBrowser::scheduleMorePieces()
-{
-    QTimer::singleShot(0, this, [this, generation = m_generation] {
-        if (generation != m_generation || m_pieces.empty())
-            return;
-        buildPieces(metrics().budgetsPerTurn);
-        if (!m_pieces.empty())
-            scheduleMorePieces();
-    });
 }
 
 void BatchBrowser::rebuild()
@@ -283,9 +352,10 @@ void BatchBrowser::rebuild()
     // A first build fills the screen now and the rest in the next turns; a
     // later one replaces the shown budgets whole, keeping where the user is.
     const bool first = !m_content;
-    ++m_generation;
     m_pieces.clear();
     m_nextPiece = 0;
+    m_builtBudgets = 0;
+    m_unbuiltBudgets = 0;
     if (m_content)
         if (auto *section = m_content->findChild<CollapsibleSection *>())
             m_archivedExpanded = section->isExpanded();
@@ -323,5 +393,13 @@ void BatchBrowser::rebuild()
     }
     buildPieces(first ? m.firstBudgets : -1);
     if (!m_pieces.empty())
-        scheduleMorePieces();
+        content->setSupply(
+            [this] {
+                buildPieces(metrics().budgetsPerTurn);
+                return !m_pieces.empty();
+            },
+            // The rest taken to be as tall per budget as what is built.
+            [this](int builtHeight) {
+                return m_builtBudgets > 0 ? builtHeight * m_unbuiltBudgets / m_builtBudgets : 0;
+            });
 }

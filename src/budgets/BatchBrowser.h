@@ -30,7 +30,8 @@ struct BatchBrowserArguments {
 // panel per group (batches in deadline order), one card per budget outside
 // every group, and the archived ones in a folded section at the end. It
 // follows the store. A first showing builds the first screenful at once and
-// the rest a few panels per turn of the event loop, in order.
+// the rest after it is painted, a few panels per turn of the event loop and
+// at once as far as the user scrolls, in order.
 class BatchBrowser : public QWidget {
     Q_OBJECT
 
@@ -54,7 +55,6 @@ private:
     // Builds pieces in order until at least `budgets` budgets are shown by
     // them; a negative count builds them all.
     void buildPieces(int budgets);
-    void scheduleMorePieces();
 
     QPointer<WorkspaceStore> m_store;
     BatchBrowserArguments m_arguments;
@@ -62,7 +62,8 @@ private:
     bool m_archivedExpanded = false;
     std::vector<Piece> m_pieces;
     size_t m_nextPiece = 0;
-    int m_generation = 0;
+    int m_builtBudgets = 0;
+    int m_unbuiltBudgets = 0;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
 };
