@@ -17,7 +17,11 @@
 #include "ui/ScrollablePage.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -298,6 +302,17 @@ private slots:
         const QList<QUuid> early = shownOrder();
         QVERIFY(!early.isEmpty());
         QCOMPARE(early, expected.mid(0, early.size()));
+        // Taken to the end of the page at once, the user finds batches there.
+        QAbstractScrollArea *area = nullptr;
+        for (auto *candidate : page->findChildren<QAbstractScrollArea *>())
+            if (candidate->isVisibleTo(page) && candidate->isAncestorOf(browser))
+                area = candidate;
+        QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QRect seen = browser->visibleRegion().boundingRect();
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(std::ranges::any_of(shownRects(),
+                                    [&seen](const QRect &rect) { return rect.intersects(seen); }));
         QTRY_COMPARE(shownOrder(), expected);
         QTRY_VERIFY(shownRects().value(expected.last()).bottom() < browser->height());
         const QHash<QUuid, QRect> rects = shownRects();
