@@ -162,20 +162,7 @@ QString teamDisplayName(const WorkspaceStore &store)
 
 int submittedManagedClaimCount(const WorkspaceStore &store)
 {
-    // Counted in place: the badge is worked out at every page switch, and
-    // copying a large team's waiting claims only to count them took longer
-    // than showing the page. The first budget with an id decides, as in the
-    // store's own list of managed claims.
-    const QUuid me = store.profile().accountID;
-    QHash<QUuid, bool> administers;
-    for (const Budget &budget : store.budgets())
-        if (!administers.contains(budget.id))
-            administers.insert(budget.id, budget.administratorIDs.contains(me));
-    int count = 0;
-    for (const Claim &claim : store.claims())
-        if (claim.status == ClaimStatus::submitted && administers.value(claim.budgetID, false))
-            ++count;
-    return count;
+    return int(store.managedClaims(std::nullopt, {ClaimStatus::submitted}).size());
 }
 
 QList<JoinApplication> reviewableJoinApplications(const WorkspaceStore &store)

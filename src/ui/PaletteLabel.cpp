@@ -123,7 +123,6 @@ void PaletteLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    forgetMeasures();
     updateGeometry();
     update();
     QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -144,13 +143,7 @@ QColor PaletteLabel::color() const
 void PaletteLabel::setTextAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment & Qt::AlignHorizontal_Mask;
-    forgetMeasures();
     update();
-}
-
-void PaletteLabel::forgetMeasures()
-{
-    m_measures = {};
 }
 
 int PaletteLabel::lineHeight() const
@@ -169,13 +162,10 @@ int PaletteLabel::naturalWidth() const
     if (m_text.isEmpty())
         return 0;
     // Line breaks in the text count even for a single line.
-    if (m_measures.natural < 0)
-        m_measures.natural =
-            fontMetrics()
-                .boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::AlignLeft, m_text)
-                .width() +
-            1;
-    return m_measures.natural;
+    return fontMetrics()
+               .boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::AlignLeft, m_text)
+               .width() +
+           1;
 }
 
 QString PaletteLabel::shownText() const
@@ -206,13 +196,12 @@ QSize PaletteLabel::minimumSizeHint() const
     }
     // The widest piece that cannot be broken: laying the text out one
     // break opportunity per line shows it.
-    if (m_measures.narrowest < 0)
-        m_measures.narrowest = m_text.isEmpty() ? 0
-                                                : fontMetrics()
-                                                      .boundingRect(QRect(0, 0, 1, INT_MAX / 2),
-                                                                    Qt::TextWordWrap, m_text)
-                                                      .width();
-    return {std::min(m_measures.narrowest, naturalWidth()) + m.left() + m.right(),
+    const int narrowest =
+        m_text.isEmpty() ? 0
+                         : fontMetrics()
+                               .boundingRect(QRect(0, 0, 1, INT_MAX / 2), Qt::TextWordWrap, m_text)
+                               .width();
+    return {std::min(narrowest, naturalWidth()) + m.left() + m.right(),
             lineHeight() + m.top() + m.bottom()};
 }
 
@@ -227,12 +216,8 @@ int PaletteLabel::heightForWidth(int width) const
     if (m_wrap != TextWrap::wrap || m_text.isEmpty())
         return lineHeight() + m.top() + m.bottom();
     const int inner = std::max(1, width - m.left() - m.right());
-    if (m_measures.wrapWidth != inner) {
-        m_measures.wrapWidth = inner;
-        m_measures.wrapHeight =
-            fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height();
-    }
-    return m_measures.wrapHeight + m.top() + m.bottom();
+    return fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height() +
+           m.top() + m.bottom();
 }
 
 void PaletteLabel::paintEvent(QPaintEvent *)
@@ -245,8 +230,6 @@ void PaletteLabel::paintEvent(QPaintEvent *)
 
 void PaletteLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        forgetMeasures();
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QWidget::changeEvent(event);

@@ -73,22 +73,11 @@ protected:
 private:
     [[nodiscard]] int naturalWidth() const;
     [[nodiscard]] int flags() const;
-    void forgetMeasures();
 
     QString m_text;
     ColorSource m_color;
     TextWrap m_wrap;
     Qt::Alignment m_alignment = Qt::AlignLeft;
-    // The text's measures in the current font, kept until the text or font
-    // changes: layouts ask for them many times per pass, and laying out the
-    // text each time was most of what a page of many labels cost to show.
-    struct Measures {
-        int natural = -1;
-        int narrowest = -1;
-        int wrapWidth = -1;
-        int wrapHeight = 0;
-    };
-    mutable Measures m_measures;
 };
 
 // A named symbol in a fixed box, tinted from its colour source. It takes no
