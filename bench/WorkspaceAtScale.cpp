@@ -9,6 +9,9 @@
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
+#include "budgets/BatchBrowser.h"
+#include "payouts/DisbursementWorkspace.h"
+#include "reporting/ReportWorkspace.h"
 #include "session/AccountSession.h"
 #include "signin/AccountRootView.h"
 #include "signin/AuthenticationScreen.h"
@@ -100,6 +103,31 @@ ScrollFigures scrollEverything(QWidget *root)
         }
     }
     return figures;
+}
+
+// Opens the first of `batches` in the page's workspace, prints what showing
+// and scrolling that batch's page cost, then goes back to the list.
+template <typename Workspace>
+void openFirstBatch(QWidget *window, WorkspaceDetail *detail, const QList<Budget> &batches,
+                    const char *title)
+{
+    auto *workspace = detail->findChild<Workspace *>();
+    if (!workspace || batches.isEmpty())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    workspace->setBudgetID(batches.first().id);
+    QCoreApplication::processEvents();
+    window->repaint();
+    const double openMS = ms(timer);
+    const double second = settleAndPaint(window);
+    const ScrollFigures scroll = scrollEverything(detail);
+    std::printf("%-10s open batch %5.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
+                "worst %6.1f ms, mean %5.2f ms\n",
+                title, openMS, second, scroll.lists, scroll.frames, scroll.worstMS,
+                scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+    workspace->setBudgetID(std::nullopt);
+    settleAndPaint(window);
 }
 
 } // namespace
@@ -248,6 +276,17 @@ int main(int argc, char *argv[])
                     qPrintable(workspacePageTitle(page)), switchMS, second, scroll.lists,
                     scroll.frames, scroll.worstMS,
                     scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+        if (page == WorkspacePage::reports) {
+            auto *report = view->detail()->findChild<ReportWorkspace *>();
+            if (report && report->browser())
+                openFirstBatch<ReportWorkspace>(&window, view->detail(),
+                                                report->browser()->shownBudgets(), "上报管理");
+        } else if (page == WorkspacePage::disbursements) {
+            // The team has no batch in payout; its payout page shows every
+            // administered batch all the same.
+            openFirstBatch<DisbursementWorkspace>(&window, view->detail(), snapshot.budgets,
+                                                  "发放管理");
+        }
     }
     QTest::qWait(500);
     std::printf("worst page switch: %.1f ms; worst frame: %.1f ms\n", worstSwitch, worstFrame);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 class WorkspaceStore;
@@ -28,7 +29,9 @@ struct BatchBrowserArguments {
 // The user's budgets for a screen that works on one batch at a time: one
 // panel per group (batches in deadline order), one card per budget outside
 // every group, and the archived ones in a folded section at the end. It
-// follows the store.
+// follows the store. A first showing builds the first screenful at once and
+// the rest after it is painted, a few panels per turn of the event loop and
+// at once as far as the user scrolls, in order.
 class BatchBrowser : public QWidget {
     Q_OBJECT
 
@@ -39,14 +42,28 @@ public:
     [[nodiscard]] QList<Budget> shownBudgets() const;
 
 private:
+    // One panel or card still to build into its place; returns how many
+    // budgets it shows.
+    using Piece = std::function<int()>;
+
     void scheduleRebuild();
     void rebuild();
-    void addSection(QVBoxLayout *layout, QWidget *parent, const QList<Budget> &budgets);
+    // Queues a piece per group panel and per card outside every group, each
+    // made under `parent` and handed to `add`.
+    void addSection(const std::function<void(QWidget *)> &add, QWidget *parent,
+                    const QList<Budget> &budgets);
+    // Builds pieces in order until at least `budgets` budgets are shown by
+    // them; a negative count builds them all.
+    void buildPieces(int budgets);
 
     QPointer<WorkspaceStore> m_store;
     BatchBrowserArguments m_arguments;
     bool m_rebuildPending = false;
     bool m_archivedExpanded = false;
+    std::vector<Piece> m_pieces;
+    size_t m_nextPiece = 0;
+    int m_builtBudgets = 0;
+    int m_unbuiltBudgets = 0;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
 };

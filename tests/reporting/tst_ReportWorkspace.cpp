@@ -10,12 +10,18 @@
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
 #include "ui/Appearance.h"
+#include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ScrollablePage.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -212,6 +218,143 @@ private slots:
             QCoreApplication::processEvents();
             UiTest::saveShot(UiTest::grab(page), u"ReportWorkspace-done"_s);
         }
+    }
+
+    // A team with many batches: every batch gets its tile or card, in
+    // group order then deadline order, loose ones after the groups and the
+    // archived ones in the folded section last; nothing overlaps, a late
+    // batch opens, the archived section unfolds in place and a change to
+    // the store shows.
+    void manyBatches()
+    {
+        QList<Budget> budgets;
+        QList<BudgetGroup> groups;
+        QList<QUuid> expected;
+        for (int g = 0; g < 14; ++g) {
+            BudgetGroup group;
+            group.name = u"Group %1"_s.arg(g);
+            group.total = Decimal(1000);
+            // Stored latest deadline first; shown earliest first.
+            for (int b = 2; b >= 0; --b) {
+                Budget budget = Fixtures::budget(group.name + u" · Batch %1"_s.arg(b));
+                budget.deadline = Date(900000000 + b * 86400);
+                budget.administratorIDs = {m_admin.accountID};
+                group.budgetIDs.append(budget.id);
+                budgets.append(budget);
+            }
+            for (int b = 0; b < 3; ++b)
+                expected.append(group.budgetIDs.at(2 - b));
+            groups.append(group);
+        }
+        for (int i = 0; i < 4; ++i) {
+            Budget budget = Fixtures::budget(u"Loose %1"_s.arg(i));
+            budget.administratorIDs = {m_admin.accountID};
+            budgets.append(budget);
+            expected.append(budget.id);
+        }
+        QList<Budget> archived;
+        for (int i = 0; i < 3; ++i) {
+            Budget budget = Fixtures::budget(u"Old %1"_s.arg(i));
+            budget.administratorIDs = {m_admin.accountID};
+            budget.archived = true;
+            archived.append(budget);
+        }
+        WorkspaceRecordWriter writer(*m_store);
+        writer.setBudgets(budgets + archived);
+        writer.setGroups(groups);
+
+        ReportWorkspace *page = openPage();
+        BatchBrowser *browser = page->browser();
+        QVERIFY(browser);
+        // Where each shown batch sits in the browser, tiles and cards alike.
+        const auto shownRects = [this, browser] {
+            QHash<QUuid, QRect> rects;
+            for (BudgetTile *tile : browser->findChildren<BudgetTile *>())
+                if (tile->isVisibleTo(browser))
+                    rects.insert(tile->budget().id,
+                                 QRect(tile->mapTo(browser, QPoint(0, 0)), tile->size()));
+            for (const Budget &budget : m_store->budgets())
+                if (auto *card =
+                        UiTest::findByAccessibleName<InteractiveSurface>(browser, budget.name))
+                    if (card->isVisibleTo(browser))
+                        rects.insert(budget.id,
+                                     QRect(card->mapTo(browser, QPoint(0, 0)), card->size()));
+            return rects;
+        };
+        // The shown batches top to bottom, left to right; none overlaps
+        // another, also while the rest are still being added.
+        const auto shownOrder = [&shownRects] {
+            const QHash<QUuid, QRect> rects = shownRects();
+            QList<QUuid> order = rects.keys();
+            std::sort(order.begin(), order.end(), [&rects](const QUuid &a, const QUuid &b) {
+                const QRect ra = rects.value(a), rb = rects.value(b);
+                return std::pair(ra.top(), ra.left()) < std::pair(rb.top(), rb.left());
+            });
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                if (rects.value(order.at(i)).isEmpty())
+                    return QList<QUuid>();
+                for (qsizetype j = i + 1; j < order.size(); ++j)
+                    if (rects.value(order.at(i)).intersects(rects.value(order.at(j))))
+                        return QList<QUuid>();
+            }
+            return order;
+        };
+        const QList<QUuid> early = shownOrder();
+        QVERIFY(!early.isEmpty());
+        QCOMPARE(early, expected.mid(0, early.size()));
+        // Taken to the end of the page at once, the user finds batches there.
+        QAbstractScrollArea *area = nullptr;
+        for (auto *candidate : page->findChildren<QAbstractScrollArea *>())
+            if (candidate->isVisibleTo(page) && candidate->isAncestorOf(browser))
+                area = candidate;
+        QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QRect seen = browser->visibleRegion().boundingRect();
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(std::ranges::any_of(shownRects(),
+                                    [&seen](const QRect &rect) { return rect.intersects(seen); }));
+        QTRY_COMPARE(shownOrder(), expected);
+        QTRY_VERIFY(shownRects().value(expected.last()).bottom() < browser->height());
+        const QHash<QUuid, QRect> rects = shownRects();
+
+        auto *section = browser->findChild<CollapsibleSection *>();
+        QVERIFY(section && section->isVisibleTo(browser));
+        QVERIFY(!section->isExpanded());
+        QVERIFY(section->mapTo(browser, QPoint(0, 0)).y() > rects.value(expected.last()).bottom());
+        section->setExpanded(true);
+        // Laid out at the next turns, under the section's header.
+        const auto archivedInPlace = [&] {
+            const QHash<QUuid, QRect> now = shownRects();
+            for (const Budget &budget : archived) {
+                const QRect rect = now.value(budget.id);
+                if (rect.isEmpty() || rect.top() <= section->mapTo(browser, QPoint(0, 0)).y() ||
+                    rect.bottom() >= browser->height())
+                    return false;
+            }
+            return now.size() == expected.size() + archived.size();
+        };
+        QTRY_VERIFY(archivedInPlace());
+        if (!TestSupport::shotsFolder().isEmpty())
+            UiTest::saveShot(UiTest::grab(browser), u"ReportWorkspace-many"_s);
+
+        // The last group's last batch is renamed, then opened.
+        const QUuid late = expected.at(14 * 3 - 1);
+        QList<Budget> renamed = m_store->budgets();
+        for (Budget &budget : renamed)
+            if (budget.id == late)
+                budget.name = u"Group 13 · Renamed"_s;
+        WorkspaceRecordWriter(*m_store).setBudgets(renamed);
+        BudgetTile *tile = nullptr;
+        QTRY_VERIFY((tile = [&]() -> BudgetTile * {
+            for (BudgetTile *shown : page->findChildren<BudgetTile *>())
+                if (shown->budget().id == late && shown->button() &&
+                    shown->button()->accessibleName() == u"Renamed"_s)
+                    return shown;
+            return nullptr;
+        }()));
+        tile->button()->click();
+        QCOMPARE(page->budgetID(), std::optional(late));
+        QTRY_VERIFY(page->tab());
     }
 };
 
