@@ -9,6 +9,7 @@
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
+#include "budgets/BudgetsScreen.h"
 #include "session/AccountSession.h"
 #include "signin/AccountRootView.h"
 #include "signin/AuthenticationScreen.h"
@@ -248,6 +249,41 @@ int main(int argc, char *argv[])
                     qPrintable(workspacePageTitle(page)), switchMS, second, scroll.lists,
                     scroll.frames, scroll.worstMS,
                     scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+    }
+    // Opening one budget's page and one group's page from "预算管理".
+    view->setPage(WorkspacePage::budgets);
+    settleAndPaint(&window);
+    if (auto *budgetsScreen = view->detail()->findChild<BudgetsScreen *>()) {
+        WorkspaceStore &store = *view->store();
+        std::optional<QUuid> groupID;
+        if (!store.editableBudgetGroups().isEmpty())
+            groupID = store.editableBudgetGroups().constFirst().id;
+        std::optional<QUuid> budgetID;
+        if (!store.budgets().isEmpty())
+            budgetID = store.budgets().constFirst().id;
+        const auto openDetail = [&](const char *label, const std::optional<QUuid> &id) {
+            if (!id)
+                return;
+            QElapsedTimer timer;
+            timer.start();
+            budgetsScreen->setOpenBudgetID(*id);
+            QCoreApplication::processEvents();
+            window.repaint();
+            const double openMS = ms(timer);
+            worstSwitch = std::max(worstSwitch, openMS);
+            const double second = settleAndPaint(&window);
+            const ScrollFigures scroll = scrollEverything(view->detail());
+            worstFrame = std::max({worstFrame, scroll.worstMS, second});
+            std::printf("%-10s open   %7.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
+                        "worst %6.1f ms, mean %5.2f ms\n",
+                        label, openMS, second, scroll.lists, scroll.frames, scroll.worstMS,
+                        scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+            budgetsScreen->setOpenBudgetID(std::nullopt);
+            QTest::qWait(400);
+            settleAndPaint(&window);
+        };
+        openDetail("budget", budgetID);
+        openDetail("group", groupID);
     }
     QTest::qWait(500);
     std::printf("worst page switch: %.1f ms; worst frame: %.1f ms\n", worstSwitch, worstFrame);
