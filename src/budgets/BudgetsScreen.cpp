@@ -45,9 +45,9 @@ struct BudgetsScreenMetrics {
     int emptyActionSpacing = 10;
     // The least height a card takes, for building those in sight first: a
     // group's heading and each row of its tiles, and a lone budget's card.
-    int groupCardEstimate = 60;
-    int tileRowEstimate = 90;
-    int budgetCardEstimate = 80;
+    int groupCardEstimate = 100;
+    int tileRowEstimate = 105;
+    int budgetCardEstimate = 100;
 };
 
 const BudgetsScreenMetrics &metrics()
@@ -396,8 +396,7 @@ void BudgetsScreen::rebuildList()
     queueCards(activeCards, content, active, store.editableBudgetGroups());
     // What the user sees first: the top of the page, or as far down as it
     // was scrolled before a rebuild.
-    activeCards->start(m_pages->rootPage()->verticalScrollBar()->value() +
-                       visiblePageHeight(this));
+    activeCards->start(m_pages->rootPage()->verticalScrollBar()->value() + visiblePageHeight(this));
 
     if (ungroupedActive.size() >= 2) {
         auto *link = new TextLink(u"把多笔预算关联为预算组…"_s, content);

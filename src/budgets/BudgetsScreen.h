@@ -30,9 +30,9 @@ class ManagedGroupCard : public QWidget {
     Q_OBJECT
 
 public:
-    ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &group, const QList<Budget> &budgets,
-                     std::function<void()> openGroup, std::function<void(QUuid)> open,
-                     QWidget *parent = nullptr);
+    ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &group,
+                     const QList<Budget> &budgets, std::function<void()> openGroup,
+                     std::function<void(QUuid)> open, QWidget *parent = nullptr);
 };
 
 // The placeholder of a page where the user administers no budget, with the

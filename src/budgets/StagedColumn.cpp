@@ -1,11 +1,11 @@
 #include "budgets/StagedColumn.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -28,10 +28,7 @@ public:
         setSizePolicy(content->sizePolicy());
     }
 
-    [[nodiscard]] bool hasHeightForWidth() const override
-    {
-        return m_content->hasHeightForWidth();
-    }
+    [[nodiscard]] bool hasHeightForWidth() const override { return m_content->hasHeightForWidth(); }
 
     [[nodiscard]] int heightForWidth(int width) const override
     {
@@ -113,7 +110,18 @@ void StagedColumn::start(int cover)
             m_column->addWidget(placeholder);
     }
     followScrolling();
-    schedule();
+    // The rest waits for the column's first frame, which it would only delay.
+    if (QWidget *host = m_column ? m_column->parentWidget() : nullptr; host && !isComplete())
+        host->installEventFilter(this);
+}
+
+bool StagedColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_column && watched == m_column->parentWidget()) {
+        watched->removeEventFilter(this);
+        schedule();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StagedColumn::finish()

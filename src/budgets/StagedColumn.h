@@ -10,11 +10,13 @@ class QAbstractScrollArea;
 class QBoxLayout;
 class QWidget;
 
-// Fills a column (a box layout) with widgets in order: at once those that fill its first
-// `cover` pixels (by the callers' estimates), and the rest a few at a time
-// on later turns of the event loop. A long page thus shows its top without
-// first building all that is out of sight. The column goes away with its
-// parent, and whatever it had not built yet with it.
+// Fills a column (a box layout) with widgets in order: at once those that
+// fill its first `cover` pixels (by the callers' estimates), whatever
+// scrolls into sight as soon as it does, and the rest a few at a time on
+// later turns of the event loop once the column has first been painted. A
+// long page thus shows its top without first building all that is out of
+// sight. The column goes away with its parent, and whatever it had not
+// built yet with it.
 class StagedColumn : public QObject {
     Q_OBJECT
 
@@ -35,6 +37,9 @@ public:
 
     // The most a later turn spends building, in milliseconds.
     static constexpr int turnBudgetMS = 4;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Pending {

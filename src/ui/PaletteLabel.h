@@ -78,6 +78,13 @@ private:
     ColorSource m_color;
     TextWrap m_wrap;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    // The text's measures, which layouts ask for again and again: laying
+    // the text out is the costly part. Dropped when text, font or margins
+    // change.
+    void forgetMeasures();
+    mutable int m_naturalWidth = -1;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 // A named symbol in a fixed box, tinted from its colour source. It takes no

@@ -715,7 +715,8 @@ private slots:
             lastY = y;
         }
         // The page's end: the link below the cards and the archived section.
-        auto *link = findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s);
+        auto *link =
+            findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s);
         QVERIFY(link);
         QVERIFY(link->mapTo(screen, QPoint(0, 0)).y() > lastY);
 
@@ -740,9 +741,9 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({a});
         QList<Claim> claims;
         for (int i = 0; i < 80; ++i) {
-            Claim claim = Fixtures::claim(Fixtures::person(u"m%1"_s.arg(i, 2, 10, QChar(u'0'))),
-                                          a.id, i % 2 ? ClaimStatus::approved
-                                                      : ClaimStatus::submitted);
+            Claim claim =
+                Fixtures::claim(Fixtures::person(u"m%1"_s.arg(i, 2, 10, QChar(u'0'))), a.id,
+                                i % 2 ? ClaimStatus::approved : ClaimStatus::submitted);
             claims.append(claim);
         }
         WorkspaceRecordWriter(*m_store).setClaims(claims);
