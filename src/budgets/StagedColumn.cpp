@@ -206,6 +206,12 @@ void StagedColumn::schedule()
 void StagedColumn::step()
 {
     m_scheduled = false;
+    // A column out of sight (a page covered by another) waits until it is
+    // painted again.
+    if (QWidget *host = m_column ? m_column->parentWidget() : nullptr; host && !host->isVisible()) {
+        host->installEventFilter(this);
+        return;
+    }
     // A page built before it joined its scroll area finds it now.
     if (!m_area)
         followScrolling();

@@ -176,7 +176,7 @@ int PaletteLabel::naturalWidth() const
 void PaletteLabel::forgetMeasures()
 {
     m_naturalWidth = -1;
-    m_measuredWidth = -1;
+    m_measured.fill({-1, 0});
 }
 
 QString PaletteLabel::shownText() const
@@ -227,12 +227,14 @@ int PaletteLabel::heightForWidth(int width) const
     if (m_wrap != TextWrap::wrap || m_text.isEmpty())
         return lineHeight() + m.top() + m.bottom();
     const int inner = std::max(1, width - m.left() - m.right());
-    if (inner != m_measuredWidth) {
-        m_measuredHeight =
-            fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height();
-        m_measuredWidth = inner;
-    }
-    return m_measuredHeight + m.top() + m.bottom();
+    for (const auto &[measuredWidth, height] : m_measured)
+        if (measuredWidth == inner)
+            return height + m.top() + m.bottom();
+    const int height =
+        fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height();
+    m_measured[m_nextMeasure] = {inner, height};
+    m_nextMeasure = (m_nextMeasure + 1) % m_measured.size();
+    return height + m.top() + m.bottom();
 }
 
 void PaletteLabel::paintEvent(QPaintEvent *)
