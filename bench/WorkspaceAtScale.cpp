@@ -10,6 +10,7 @@
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
 #include "budgets/BatchBrowser.h"
+#include "budgets/BudgetsScreen.h"
 #include "payouts/DisbursementWorkspace.h"
 #include "reporting/ReportWorkspace.h"
 #include "session/AccountSession.h"
@@ -287,6 +288,41 @@ int main(int argc, char *argv[])
             openFirstBatch<DisbursementWorkspace>(&window, view->detail(), snapshot.budgets,
                                                   "发放管理");
         }
+    }
+    // Opening one budget's page and one group's page from "预算管理".
+    view->setPage(WorkspacePage::budgets);
+    settleAndPaint(&window);
+    if (auto *budgetsScreen = view->detail()->findChild<BudgetsScreen *>()) {
+        WorkspaceStore &store = *view->store();
+        std::optional<QUuid> groupID;
+        if (!store.editableBudgetGroups().isEmpty())
+            groupID = store.editableBudgetGroups().constFirst().id;
+        std::optional<QUuid> budgetID;
+        if (!store.budgets().isEmpty())
+            budgetID = store.budgets().constFirst().id;
+        const auto openDetail = [&](const char *label, const std::optional<QUuid> &id) {
+            if (!id)
+                return;
+            QElapsedTimer timer;
+            timer.start();
+            budgetsScreen->setOpenBudgetID(*id);
+            QCoreApplication::processEvents();
+            window.repaint();
+            const double openMS = ms(timer);
+            worstSwitch = std::max(worstSwitch, openMS);
+            const double second = settleAndPaint(&window);
+            const ScrollFigures scroll = scrollEverything(view->detail());
+            worstFrame = std::max({worstFrame, scroll.worstMS, second});
+            std::printf("%-10s open   %7.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
+                        "worst %6.1f ms, mean %5.2f ms\n",
+                        label, openMS, second, scroll.lists, scroll.frames, scroll.worstMS,
+                        scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+            budgetsScreen->setOpenBudgetID(std::nullopt);
+            QTest::qWait(400);
+            settleAndPaint(&window);
+        };
+        openDetail("budget", budgetID);
+        openDetail("group", groupID);
     }
     QTest::qWait(500);
     std::printf("worst page switch: %.1f ms; worst frame: %.1f ms\n", worstSwitch, worstFrame);

@@ -5,6 +5,8 @@
 #include "budgets/BudgetEditor.h"
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
+#include "budgets/BudgetUsage.h"
+#include "budgets/StagedColumn.h"
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
@@ -28,6 +30,8 @@ struct DetailMetrics {
     int budgetLabelSize = 14;
     int rowSpacing = 8;
     int spendingPixelSize = 13;
+    // The least height of one member's row in the spending panel.
+    int memberRowEstimate = 40;
 };
 
 const DetailMetrics &metrics()
@@ -54,12 +58,12 @@ QWidget *banner(const QString &text, QWidget *parent)
 }
 
 // The usage bar of a budget or group: approved and waiting against a total.
-QWidget *usageBar(WorkspaceStore &store, const QSet<QUuid> &ids, std::optional<Decimal> total,
-                  bool isGroup, QWidget *parent)
+QWidget *usageBar(const BudgetUsage::Figures &figures, std::optional<Decimal> total, bool isGroup,
+                  QWidget *parent)
 {
     AllowanceSummaryArguments a;
-    a.used = store.approvedTotal(ids);
-    a.waiting = store.pendingSummary(ids).total;
+    a.used = figures.approved;
+    a.waiting = figures.waiting;
     a.limit = total;
     a.isGroup = isGroup;
     a.usedLabel = u"已通过"_s;
@@ -90,25 +94,32 @@ QList<QWidget *> makeSpendingPanels(const SpendingPanelsArguments &a, QWidget *p
     QHash<QString, Decimal> caps;
     for (const auto &[username, amount] : a.limits)
         caps.insert(username, amount);
-    QStringList usernames;
-    for (const Claim &claim : a.store->claims())
-        if (a.budgetIDs.contains(claim.budgetID) && !usernames.contains(claim.payee.username))
-            usernames.append(claim.payee.username);
+    const MemberUsage usage(*a.store, a.budgetIDs);
+    QStringList usernames = usage.usernames;
+    QSet<QString> listed(usernames.cbegin(), usernames.cend());
     for (const auto &[username, amount] : a.limits)
-        if (!usernames.contains(username))
+        if (!listed.contains(username)) {
+            listed.insert(username);
             usernames.append(username);
+        }
     std::sort(usernames.begin(), usernames.end());
+    // A team's worth of members: the rows in sight are built at once, the
+    // rest on the next turns of the event loop.
+    auto *rows = new StagedColumn(panel->contentLayout(), panel);
     for (const QString &username : usernames) {
+        const BudgetUsage::Figures figures = usage.of(username);
         AllowanceSummaryArguments s;
         s.title = u"@"_s + username;
-        s.used = a.store->approvedTotal(a.budgetIDs, username);
-        s.waiting = a.store->pendingSummary(a.budgetIDs, username).total;
+        s.used = figures.approved;
+        s.waiting = figures.waiting;
         if (caps.contains(username))
             s.limit = caps.value(username);
         s.usedLabel = u"已通过"_s;
         s.barHeight = 8;
-        panel->addWidget(new AllowanceSummaryView(s, panel));
+        rows->append([s, panel]() -> QWidget * { return new AllowanceSummaryView(s, panel); },
+                     m.memberRowEstimate);
     }
+    rows->start(visiblePageHeight(parent));
     if (usernames.isEmpty())
         panel->addWidget(new PaletteLabel(u"还没有成员报销。"_s,
                                           roleColor(PaletteRole::secondaryText),
@@ -392,8 +403,9 @@ void BudgetDetailScreen::rebuild()
         layout->addWidget(
             banner(u"此预算已归档，不再接受新的报销单，已有记录全部保留。"_s, content));
 
+    const BudgetUsage figures(*m_store);
     auto *usage = new Panel(u"使用概况"_s, content);
-    usage->addWidget(usageBar(*m_store, {b.id}, b.total, false, usage));
+    usage->addWidget(usageBar(figures.of(b.id), b.total, false, usage));
     usage->addWidget(
         new LabeledRow(u"单据日期"_s, formatDate(b.earliestDocumentDate) + u" 及以后"_s, usage));
     if (BudgetDrafts::hasEndedEarly(b))
@@ -406,11 +418,12 @@ void BudgetDetailScreen::rebuild()
     if (const auto group = m_store->groupContainingBudget(b.id)) {
         usage->addWidget(new Divider(usage));
         const QSet<QUuid> ids(group->budgetIDs.cbegin(), group->budgetIDs.cend());
+        const BudgetUsage::Figures groupFigures = figures.of(ids);
         AllowanceSummaryArguments a;
         a.title = group->name;
-        a.used = m_store->approvedTotal(ids);
+        a.used = groupFigures.approved;
         a.limit = group->total;
-        a.waiting = m_store->pendingSummary(ids).total;
+        a.waiting = groupFigures.waiting;
         a.isGroup = true;
         a.usedLabel = u"已通过"_s;
         a.limitLabel = u"总额"_s;
@@ -651,8 +664,9 @@ void BudgetGroupDetailScreen::rebuild()
             banner(u"组内预算都已归档，不再接受新的报销单，已有记录全部保留。"_s, content));
 
     const QSet<QUuid> ids(g.budgetIDs.cbegin(), g.budgetIDs.cend());
+    const BudgetUsage figures(*m_store);
     auto *usage = new Panel(u"使用概况"_s, content);
-    usage->addWidget(usageBar(*m_store, ids, g.total, true, usage));
+    usage->addWidget(usageBar(figures.of(ids), g.total, true, usage));
     layout->addWidget(usage);
 
     QList<Budget> sorted = budgets;
@@ -664,10 +678,11 @@ void BudgetGroupDetailScreen::rebuild()
             const Budget &b = sorted[i];
             each->addWidget(new BudgetLabel(BudgetDrafts::shortBudgetName(b.name, g.name),
                                             m.budgetLabelSize, each));
+            const BudgetUsage::Figures budgetFigures = figures.of(b.id);
             AllowanceSummaryArguments a;
-            a.used = m_store->approvedTotal({b.id});
+            a.used = budgetFigures.approved;
             a.limit = b.total;
-            a.waiting = m_store->pendingSummary({b.id}).total;
+            a.waiting = budgetFigures.waiting;
             a.usedLabel = u"已通过"_s;
             a.limitLabel = u"总额"_s;
             each->addWidget(new AllowanceSummaryView(a, each));

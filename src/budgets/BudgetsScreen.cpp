@@ -6,6 +6,8 @@
 #include "budgets/BudgetEditor.h"
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
+#include "budgets/BudgetUsage.h"
+#include "budgets/StagedColumn.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
@@ -21,8 +23,11 @@
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +43,11 @@ struct BudgetsScreenMetrics {
     int headingSpacing = 12;
     int emptyMinimumHeight = 300;
     int emptyActionSpacing = 10;
+    // The least height a card takes, for building those in sight first: a
+    // group's heading and each row of its tiles, and a lone budget's card.
+    int groupCardEstimate = 100;
+    int tileRowEstimate = 105;
+    int budgetCardEstimate = 100;
 };
 
 const BudgetsScreenMetrics &metrics()
@@ -52,14 +62,13 @@ PaletteLabel *secondaryLine(const QString &text, QWidget *parent)
                             uiFont(metrics().textPixelSize), TextWrap::wrap, parent);
 }
 
-AllowanceProgress *usageProgress(WorkspaceStore &store, const Budget &budget, qreal height,
-                                 QWidget *parent)
+AllowanceProgress *usageProgress(const BudgetUsage::Figures &figures, const Decimal &total,
+                                 qreal height, QWidget *parent)
 {
     auto *bar = new AllowanceProgress(parent);
     bar->setBarHeight(height);
     bar->setShowsOverflow(true);
-    bar->setAmounts({store.approvedTotal({budget.id}), *budget.total, Decimal(0),
-                     store.pendingSummary({budget.id}).total});
+    bar->setAmounts({figures.approved, total, Decimal(0), figures.waiting});
     return bar;
 }
 
@@ -86,7 +95,7 @@ QString backTitleFor(const std::optional<LedgerOrigin> &arrival, const QUuid &id
 
 // --- Cards ---
 
-ManagedBudgetCard::ManagedBudgetCard(WorkspaceStore &store, const Budget &budget,
+ManagedBudgetCard::ManagedBudgetCard(const BudgetUsage &usage, const Budget &budget,
                                      std::function<void()> open, QWidget *parent)
     : QWidget(parent)
 {
@@ -100,7 +109,7 @@ ManagedBudgetCard::ManagedBudgetCard(WorkspaceStore &store, const Budget &budget
     auto *panel = new Panel(QString());
     panel->addWidget(new BudgetCardHeader(budget, std::nullopt, false, panel));
     if (budget.total)
-        panel->addWidget(usageProgress(store, budget, 12, panel));
+        panel->addWidget(usageProgress(usage.of(budget.id), *budget.total, 12, panel));
     else
         panel->addWidget(secondaryLine(u"未设总额"_s, panel));
     panel->addWidget(secondaryLine(deadlineText(budget), panel));
@@ -110,7 +119,7 @@ ManagedBudgetCard::ManagedBudgetCard(WorkspaceStore &store, const Budget &budget
     layout->addWidget(surface);
 }
 
-ManagedGroupCard::ManagedGroupCard(WorkspaceStore &store, const BudgetGroup &group,
+ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &group,
                                    const QList<Budget> &budgets, std::function<void()> openGroup,
                                    std::function<void(QUuid)> open, QWidget *parent)
     : QWidget(parent)
@@ -129,10 +138,11 @@ ManagedGroupCard::ManagedGroupCard(WorkspaceStore &store, const BudgetGroup &gro
     labelLayout->setSpacing(m.headingSpacing);
     labelLayout->addWidget(new BudgetGroupHeader(group.name, std::nullopt, true, label));
     const QSet<QUuid> ids(group.budgetIDs.cbegin(), group.budgetIDs.cend());
+    const BudgetUsage::Figures figures = usage.of(ids);
     AllowanceSummaryArguments a;
-    a.used = store.approvedTotal(ids);
+    a.used = figures.approved;
     a.limit = group.total;
-    a.waiting = store.pendingSummary(ids).total;
+    a.waiting = figures.waiting;
     a.isGroup = true;
     a.showsFigures = false;
     labelLayout->addWidget(new AllowanceSummaryView(a, label));
@@ -144,7 +154,7 @@ ManagedGroupCard::ManagedGroupCard(WorkspaceStore &store, const BudgetGroup &gro
     panel->addWidget(headingHolder);
     panel->addWidget(new BudgetTileGrid(
         budgets,
-        [&store, group, open](const Budget &budget, QWidget *tileParent) -> QWidget * {
+        [&usage, group, open](const Budget &budget, QWidget *tileParent) -> QWidget * {
             BudgetTileArguments tile;
             tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
             tile.budget = budget;
@@ -154,8 +164,9 @@ ManagedGroupCard::ManagedGroupCard(WorkspaceStore &store, const BudgetGroup &gro
             };
             tile.showsSchedule = true;
             if (budget.total)
-                tile.detail = [&store, budget](QWidget *detailParent) -> QWidget * {
-                    return usageProgress(store, budget, 8, detailParent);
+                tile.detail = [figures = usage.of(budget.id),
+                               total = *budget.total](QWidget *detailParent) -> QWidget * {
+                    return usageProgress(figures, total, 8, detailParent);
                 };
             return new BudgetTile(tile, tileParent);
         },
@@ -238,6 +249,8 @@ BudgetsScreen::BudgetsScreen(WorkspaceStore *store, QWidget *parent)
 void BudgetsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
     if (!m_consumed && m_store) {
         m_consumed = true;
         m_store->navigation().consumeReturnRequest(WorkspacePage::budgets);
@@ -286,14 +299,24 @@ void BudgetsScreen::scheduleRebuild()
     m_rebuildPending = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildPending = false;
-        rebuildList();
-        // A detail page whose record went away or changed kind is built anew.
-        if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {
-            const QUuid id = *m_openBudgetID;
-            m_pages->setDestination(std::nullopt);
-            m_pages->setDestination(QVariant::fromValue(id));
-        }
+        // A page out of sight catches up when it is shown again.
+        if (isVisible())
+            refresh();
+        else
+            m_stale = true;
     });
+}
+
+void BudgetsScreen::refresh()
+{
+    m_stale = false;
+    rebuildList();
+    // A detail page whose record went away or changed kind is built anew.
+    if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {
+        const QUuid id = *m_openBudgetID;
+        m_pages->setDestination(std::nullopt);
+        m_pages->setDestination(QVariant::fromValue(id));
+    }
 }
 
 void BudgetsScreen::rebuildList()
@@ -341,23 +364,39 @@ void BudgetsScreen::rebuildList()
     auto open = [this](QUuid id) {
         setOpenBudgetID(id);
     };
-    auto addCards = [&](QVBoxLayout *target, QWidget *parent, const QList<Budget> &budgets,
-                        const QList<BudgetGroup> &groups) {
+    // The cards are built as the page needs them: those at the top at once,
+    // the rest on the next turns of the event loop.
+    const auto usage = std::make_shared<const BudgetUsage>(store);
+    auto queueCards = [&](StagedColumn *column, QWidget *parent, const QList<Budget> &budgets,
+                          const QList<BudgetGroup> &groups) {
         for (const BudgetGroup &group : groups) {
             const QList<Budget> shown = BudgetDrafts::budgetsOfGroup(group, budgets);
             if (shown.isEmpty())
                 continue;
-            target->addWidget(new ManagedGroupCard(
-                store, group, shown, [open, id = group.id] { open(id); }, open, parent));
+            const int rows = int(shown.size() + 1) / 2;
+            column->append(
+                [usage, group, shown, open, parent]() -> QWidget * {
+                    return new ManagedGroupCard(
+                        *usage, group, shown, [open, id = group.id] { open(id); }, open, parent);
+                },
+                m.groupCardEstimate + rows * m.tileRowEstimate);
         }
         for (const Budget &budget : BudgetDrafts::ungroupedBudgets(budgets, store))
-            target->addWidget(new ManagedBudgetCard(
-                store, budget, [open, id = budget.id] { open(id); }, parent));
+            column->append(
+                [usage, budget, open, parent]() -> QWidget * {
+                    return new ManagedBudgetCard(
+                        *usage, budget, [open, id = budget.id] { open(id); }, parent);
+                },
+                m.budgetCardEstimate);
     };
     auto *cards = new QVBoxLayout;
     cards->setSpacing(m.cardSpacing);
-    addCards(cards, content, active, store.editableBudgetGroups());
     layout->addLayout(cards);
+    auto *activeCards = new StagedColumn(cards, content);
+    queueCards(activeCards, content, active, store.editableBudgetGroups());
+    // What the user sees first: the top of the page, or as far down as it
+    // was scrolled before a rebuild.
+    activeCards->start(m_pages->rootPage()->verticalScrollBar()->value() + visiblePageHeight(this));
 
     if (ungroupedActive.size() >= 2) {
         auto *link = new TextLink(u"把多笔预算关联为预算组…"_s, content);
@@ -376,10 +415,23 @@ void BudgetsScreen::rebuildList()
         auto *archivedLayout = new QVBoxLayout(archivedContent);
         archivedLayout->setContentsMargins(0, 0, 0, 0);
         archivedLayout->setSpacing(m.cardSpacing);
-        addCards(archivedLayout, archivedContent, archived, archivedGroups);
+        auto *archivedCards = new StagedColumn(archivedLayout, archivedContent);
+        queueCards(archivedCards, archivedContent, archived, archivedGroups);
         auto *section =
             new CollapsibleSection(u"已归档的预算（"_s + QString::number(archived.size()) + u"）"_s,
                                    archivedExpanded, archivedContent, content);
+        // The archived cards are built once the section first opens.
+        const auto startArchived = [this, archivedCards] {
+            archivedCards->start(visiblePageHeight(this));
+        };
+        if (archivedExpanded)
+            startArchived();
+        else
+            connect(section, &CollapsibleSection::expandedChanged, archivedCards,
+                    [startArchived](bool expanded) {
+                        if (expanded)
+                            startArchived();
+                    });
         layout->addWidget(section);
     }
     layout->addStretch(1);

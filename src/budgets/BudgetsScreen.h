@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class BudgetUsage;
 class DrillDownPages;
 class QVBoxLayout;
 class WorkspaceStore;
@@ -20,7 +21,7 @@ class ManagedBudgetCard : public QWidget {
     Q_OBJECT
 
 public:
-    ManagedBudgetCard(WorkspaceStore &store, const Budget &budget, std::function<void()> open,
+    ManagedBudgetCard(const BudgetUsage &usage, const Budget &budget, std::function<void()> open,
                       QWidget *parent = nullptr);
 };
 
@@ -29,9 +30,9 @@ class ManagedGroupCard : public QWidget {
     Q_OBJECT
 
 public:
-    ManagedGroupCard(WorkspaceStore &store, const BudgetGroup &group, const QList<Budget> &budgets,
-                     std::function<void()> openGroup, std::function<void(QUuid)> open,
-                     QWidget *parent = nullptr);
+    ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &group,
+                     const QList<Budget> &budgets, std::function<void()> openGroup,
+                     std::function<void(QUuid)> open, QWidget *parent = nullptr);
 };
 
 // The placeholder of a page where the user administers no budget, with the
@@ -70,6 +71,7 @@ protected:
 
 private:
     void scheduleRebuild();
+    void refresh();
     void rebuildList();
     QWidget *detailPage(const QUuid &id);
     // What an id opens now: 1 a group, 2 a budget, 0 neither.
@@ -80,6 +82,8 @@ private:
     std::optional<QUuid> m_openBudgetID;
     std::optional<LedgerOrigin> m_arrival;
     bool m_rebuildPending = false;
+    // The store changed while the page was out of sight.
+    bool m_stale = false;
     bool m_consumed = false;
     int m_shownKind = -1;
     DrillDownPages *m_pages;

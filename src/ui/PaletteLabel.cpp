@@ -123,6 +123,7 @@ void PaletteLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    forgetMeasures();
     updateGeometry();
     update();
     QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -143,6 +144,7 @@ QColor PaletteLabel::color() const
 void PaletteLabel::setTextAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    forgetMeasures();
     update();
 }
 
@@ -162,10 +164,19 @@ int PaletteLabel::naturalWidth() const
     if (m_text.isEmpty())
         return 0;
     // Line breaks in the text count even for a single line.
-    return fontMetrics()
-               .boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::AlignLeft, m_text)
-               .width() +
-           1;
+    if (m_naturalWidth < 0)
+        m_naturalWidth =
+            fontMetrics()
+                .boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::AlignLeft, m_text)
+                .width() +
+            1;
+    return m_naturalWidth;
+}
+
+void PaletteLabel::forgetMeasures()
+{
+    m_naturalWidth = -1;
+    m_measured.fill({-1, 0});
 }
 
 QString PaletteLabel::shownText() const
@@ -216,8 +227,14 @@ int PaletteLabel::heightForWidth(int width) const
     if (m_wrap != TextWrap::wrap || m_text.isEmpty())
         return lineHeight() + m.top() + m.bottom();
     const int inner = std::max(1, width - m.left() - m.right());
-    return fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height() +
-           m.top() + m.bottom();
+    for (const auto &[measuredWidth, height] : m_measured)
+        if (measuredWidth == inner)
+            return height + m.top() + m.bottom();
+    const int height =
+        fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height();
+    m_measured[m_nextMeasure] = {inner, height};
+    m_nextMeasure = (m_nextMeasure + 1) % m_measured.size();
+    return height + m.top() + m.bottom();
 }
 
 void PaletteLabel::paintEvent(QPaintEvent *)
@@ -230,6 +247,8 @@ void PaletteLabel::paintEvent(QPaintEvent *)
 
 void PaletteLabel::changeEvent(QEvent *event)
 {
+    // Font, style, margins or screen may have changed what the text measures.
+    forgetMeasures();
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QWidget::changeEvent(event);

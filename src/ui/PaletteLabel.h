@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <utility>
 
 // Where a piece of text or a symbol takes its colour from. It is asked at
 // every paint, so a palette role follows the appearance without any caching.
@@ -78,6 +80,15 @@ private:
     ColorSource m_color;
     TextWrap m_wrap;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    // The text's measures, which layouts ask for again and again: laying
+    // the text out is the costly part. Dropped when text, font or margins
+    // change.
+    void forgetMeasures();
+    mutable int m_naturalWidth = -1;
+    // Heights for the last two inner widths (layouts often ask for two in
+    // turn); a width of -1 is none.
+    mutable std::array<std::pair<int, int>, 2> m_measured{{{-1, 0}, {-1, 0}}};
+    mutable std::size_t m_nextMeasure = 0;
 };
 
 // A named symbol in a fixed box, tinted from its colour source. It takes no

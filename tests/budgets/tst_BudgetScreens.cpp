@@ -7,6 +7,7 @@
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetMembersSettings.h"
+#include "budgets/BudgetUsage.h"
 #include "budgets/BudgetsScreen.h"
 #include "cloud/CloudAPI.h"
 #include "people/PeoplePicker.h"
@@ -27,6 +28,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
@@ -635,6 +637,140 @@ private slots:
         screen->setOpenBudgetID(QUuid::createUuid());
         settle();
         QVERIFY(screen->pages()->detailPage()->findChild<ContentUnavailableView *>());
+    }
+
+    // The pages add up the claims in one pass; the sums are the store's own.
+    void usageMatchesStore()
+    {
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s), c = ownBudget(u"C"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
+        const PayeeProfile carol = Fixtures::person(u"carol"_s);
+        QList<Claim> claims;
+        const QList<ClaimStatus> statuses = allClaimStatuses();
+        for (int i = 0; i < 15; ++i) {
+            Claim claim = Fixtures::claim(i % 2 ? m_bob : carol, i % 3 ? a.id : b.id,
+                                          statuses.at(i % statuses.size()));
+            claim.amount = dec("10.05") * Decimal(i + 1);
+            claims.append(claim);
+        }
+        // A claim of a budget the store does not hold counts nowhere.
+        claims.append(Fixtures::claim(m_bob, QUuid::createUuid(), ClaimStatus::approved));
+        WorkspaceRecordWriter(*m_store).setClaims(claims);
+
+        const BudgetUsage usage(*m_store);
+        for (const QSet<QUuid> &ids :
+             {QSet<QUuid>{a.id}, QSet<QUuid>{b.id}, QSet<QUuid>{c.id}, QSet<QUuid>{a.id, b.id},
+              QSet<QUuid>{a.id, b.id, c.id}, QSet<QUuid>{}}) {
+            const BudgetUsage::Figures figures =
+                ids.size() == 1 ? usage.of(*ids.cbegin()) : usage.of(ids);
+            QCOMPARE(figures.approved, m_store->approvedTotal(ids));
+            QCOMPARE(figures.waiting, m_store->pendingSummary(ids).total);
+
+            const MemberUsage members(*m_store, ids);
+            for (const QString &username : {u"bob"_s, u" Carol "_s, u"dan"_s}) {
+                QCOMPARE(members.of(username).approved, m_store->approvedTotal(ids, username));
+                QCOMPARE(members.of(username).waiting,
+                         m_store->pendingSummary(ids, username).total);
+            }
+        }
+        // Members in the order their first claim comes, whatever its status.
+        QCOMPARE(MemberUsage(*m_store, {a.id}).usernames, (QList<QString>{u"bob"_s, u"carol"_s}));
+        QCOMPARE(MemberUsage(*m_store, {c.id}).usernames, QList<QString>());
+    }
+
+    // A long list shows its top at once and the rest follows, in order; the
+    // archived cards wait until their section opens.
+    void longListFillsInOrder()
+    {
+        QList<Budget> budgets;
+        for (int i = 0; i < 60; ++i)
+            budgets.append(ownBudget(u"Trip %1"_s.arg(i, 2, 10, QChar(u'0'))));
+        Budget old = ownBudget(u"Old trip"_s);
+        old.archived = true;
+        budgets.append(old);
+        WorkspaceRecordWriter(*m_store).setBudgets(budgets);
+
+        auto *screen = new BudgetsScreen(m_store.get());
+        const auto cardNamed = [screen](const QString &name) -> QAbstractButton * {
+            for (auto *button : screen->findChildren<QAbstractButton *>())
+                if (button->accessibleName() == name)
+                    return button;
+            return nullptr;
+        };
+        // Built with the screen: the top of the list, not all of it.
+        QVERIFY(cardNamed(u"Trip 00"_s));
+        QVERIFY(!cardNamed(u"Trip 59"_s));
+        QVERIFY(!cardNamed(u"Old trip"_s));
+        showScreen(screen);
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Trip 00"_s));
+
+        QTRY_VERIFY(cardNamed(u"Trip 59"_s));
+        settle();
+        int lastY = -1;
+        for (int i = 0; i < 60; ++i) {
+            QAbstractButton *card = cardNamed(u"Trip %1"_s.arg(i, 2, 10, QChar(u'0')));
+            QVERIFY(card);
+            const int y = card->mapTo(screen, QPoint(0, 0)).y();
+            QVERIFY2(y > lastY, qPrintable(card->accessibleName()));
+            lastY = y;
+        }
+        // The page's end: the link below the cards and the archived section.
+        auto *link =
+            findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s);
+        QVERIFY(link);
+        QVERIFY(link->mapTo(screen, QPoint(0, 0)).y() > lastY);
+
+        QVERIFY(!cardNamed(u"Old trip"_s));
+        auto *section = screen->findChild<CollapsibleSection *>();
+        QVERIFY(section);
+        section->setExpanded(true);
+        QVERIFY(cardNamed(u"Old trip"_s));
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Old trip"_s));
+
+        // Opening a card still opens its budget.
+        cardNamed(u"Trip 42"_s)->click();
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(budgets.at(42).id));
+    }
+
+    // A budget with a team's worth of members lists every one of them, by
+    // name, with the member's own figures.
+    void detailListsEveryMember()
+    {
+        Budget a = ownBudget(u"A"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a});
+        QList<Claim> claims;
+        for (int i = 0; i < 80; ++i) {
+            Claim claim =
+                Fixtures::claim(Fixtures::person(u"m%1"_s.arg(i, 2, 10, QChar(u'0'))), a.id,
+                                i % 2 ? ClaimStatus::approved : ClaimStatus::submitted);
+            claims.append(claim);
+        }
+        WorkspaceRecordWriter(*m_store).setClaims(claims);
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        screen->setOpenBudgetID(a.id);
+        settle();
+        auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
+        QVERIFY(detail);
+        // The member lines from top to bottom.
+        const auto rows = [detail] {
+            QList<std::pair<int, QString>> lines;
+            for (auto *label : detail->findChildren<PaletteLabel *>())
+                if (label->text().startsWith(u'@') && !label->isHidden())
+                    lines.append({label->mapTo(detail, QPoint(0, 0)).y(), label->text()});
+            std::sort(lines.begin(), lines.end());
+            QStringList titles;
+            for (const auto &line : lines)
+                titles.append(line.second);
+            return titles;
+        };
+        QVERIFY(!rows().isEmpty());
+        QTRY_COMPARE(rows().size(), 80);
+        settle();
+        QStringList expected;
+        for (int i = 0; i < 80; ++i)
+            expected.append(u"@m%1"_s.arg(i, 2, 10, QChar(u'0')));
+        QCOMPARE(rows(), expected);
     }
 
     void returnRequestOpensDetail()

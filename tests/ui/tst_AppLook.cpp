@@ -277,6 +277,33 @@ private slots:
         }
     }
 
+    // A wrapping label measures itself once per width; what it measures
+    // follows its text, font and margins (a new label is the reference).
+    void labelMeasuresFollowChanges()
+    {
+        const QString shortText = QStringLiteral("短句");
+        const QString longText = QStringLiteral("一段足够长、在窄宽度下一定会折成好几行的说明文字，"
+                                                "用来检查标签量出的高度。");
+        const auto same = [](const PaletteLabel &label, const PaletteLabel &reference) {
+            for (int width : {60, 140, 400, 140})
+                QCOMPARE(label.heightForWidth(width), reference.heightForWidth(width));
+            QCOMPARE(label.sizeHint(), reference.sizeHint());
+            QCOMPARE(label.minimumSizeHint(), reference.minimumSizeHint());
+        };
+        PaletteLabel label(shortText, nullptr, uiFont(13));
+        same(label, PaletteLabel(shortText, nullptr, uiFont(13)));
+        label.setText(longText);
+        same(label, PaletteLabel(longText, nullptr, uiFont(13)));
+        label.setFont(uiFont(20));
+        same(label, PaletteLabel(longText, nullptr, uiFont(20)));
+        label.setContentsMargins(10, 4, 10, 4);
+        PaletteLabel padded(longText, nullptr, uiFont(20));
+        padded.setContentsMargins(10, 4, 10, 4);
+        same(label, padded);
+        QVERIFY(label.heightForWidth(140) >
+                PaletteLabel(shortText, nullptr, uiFont(20)).heightForWidth(140));
+    }
+
     void oneFontForLatinAndChinese()
     {
         QCOMPARE(QApplication::font().family(), appFontFamily());

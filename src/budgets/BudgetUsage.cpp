@@ -1,0 +1,68 @@
+#include "budgets/BudgetUsage.h"
+
+#include "model/ClaimRules.h"
+#include "store/WorkspaceStore.h"
+
+namespace {
+
+// Adds the claim to the figures it counts in, if any.
+void count(BudgetUsage::Figures &figures, const Claim &claim)
+{
+    if (claim.status == ClaimStatus::approved)
+        figures.approved += effectiveHKDAmount(claim);
+    else if (claim.status == ClaimStatus::submitted ||
+             claim.status == ClaimStatus::changesRequested)
+        figures.waiting += effectiveHKDAmount(claim);
+}
+
+bool counts(const Claim &claim)
+{
+    return claim.status == ClaimStatus::approved || claim.status == ClaimStatus::submitted ||
+           claim.status == ClaimStatus::changesRequested;
+}
+
+} // namespace
+
+BudgetUsage::BudgetUsage(const WorkspaceStore &store)
+{
+    for (const Claim &claim : store.claims())
+        if (counts(claim))
+            count(m_budgets[claim.budgetID], claim);
+}
+
+BudgetUsage::Figures BudgetUsage::of(const QUuid &budgetID) const
+{
+    return m_budgets.value(budgetID);
+}
+
+BudgetUsage::Figures BudgetUsage::of(const QSet<QUuid> &budgetIDs) const
+{
+    Figures sum;
+    for (const QUuid &id : budgetIDs) {
+        const auto found = m_budgets.constFind(id);
+        if (found == m_budgets.cend())
+            continue;
+        sum.approved += found->approved;
+        sum.waiting += found->waiting;
+    }
+    return sum;
+}
+
+MemberUsage::MemberUsage(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs)
+{
+    for (const Claim &claim : store.claims()) {
+        if (!budgetIDs.contains(claim.budgetID))
+            continue;
+        auto found = members.find(claim.payee.username);
+        if (found == members.end()) {
+            usernames.append(claim.payee.username);
+            found = members.insert(claim.payee.username, {});
+        }
+        count(*found, claim);
+    }
+}
+
+BudgetUsage::Figures MemberUsage::of(const QString &username) const
+{
+    return members.value(username.trimmed().toLower());
+}

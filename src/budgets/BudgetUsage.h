@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/Decimal.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+class WorkspaceStore;
+
+// What the claims add up to per budget (and, when asked, per member), from
+// one pass over the store's claims. The budget pages build one per store
+// change instead of scanning every claim once per card or per member.
+class BudgetUsage {
+public:
+    struct Figures {
+        // The effective HKD amounts of the approved claims.
+        Decimal approved;
+        // Those of the submitted and sent-back claims.
+        Decimal waiting;
+    };
+
+    BudgetUsage() = default;
+    // Every budget's figures.
+    explicit BudgetUsage(const WorkspaceStore &store);
+
+    // The figures of one budget, or the sums over several.
+    [[nodiscard]] Figures of(const QUuid &budgetID) const;
+    [[nodiscard]] Figures of(const QSet<QUuid> &budgetIDs) const;
+
+private:
+    QHash<QUuid, Figures> m_budgets;
+};
+
+// The figures of each member (keyed by the stored username) over the claims
+// of `budgetIDs`, and the members in the order their first claim comes.
+struct MemberUsage {
+    MemberUsage() = default;
+    MemberUsage(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs);
+
+    // A member's figures; `username` is matched trimmed and in lower case,
+    // as the store's own per-member totals match it.
+    [[nodiscard]] BudgetUsage::Figures of(const QString &username) const;
+
+    QList<QString> usernames;
+    QHash<QString, BudgetUsage::Figures> members;
+};
