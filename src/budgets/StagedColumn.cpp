@@ -21,8 +21,9 @@ namespace {
 // lays out every card of a long column anew each time one is added.
 class HeightCachingHolder : public QWidget {
 public:
-    explicit HeightCachingHolder(QWidget *content)
-        : m_content(content)
+    HeightCachingHolder(QWidget *content, QWidget *parent)
+        : QWidget(parent)
+        , m_content(content)
     {
         content->setParent(this);
         setSizePolicy(content->sizePolicy());
@@ -144,11 +145,14 @@ void StagedColumn::buildNext()
         delete placeholder;
         return;
     }
-    auto *holder = new HeightCachingHolder(widget);
+    // The holder starts out in the column's window: moving a widget from one
+    // window to another walks the whole focus chain of the window it leaves,
+    // which in a full main window costs more than building the widget.
+    QWidget *host = m_column->parentWidget();
+    auto *holder = new HeightCachingHolder(widget, host);
     // A widget joining a column on screen is shown on the next turn; given
     // the column's width first, it lays itself out once instead of at its
     // default size and then again at the column's.
-    const QWidget *host = m_column->parentWidget();
     const int width = m_column->contentsRect().width();
     if (host && host->isVisible() && width > 0)
         holder->resize(width, holder->hasHeightForWidth() ? holder->heightForWidth(width)
