@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -242,8 +243,11 @@ struct WorkspaceStore::DuplicateIndex {
     // Shares the store's list, so any change to the store's list detaches
     // it and shows this index to be stale.
     QList<Claim> claims;
-    // Positions in `claims`, ascending.
-    QHash<DuplicateKey, QList<qsizetype>> positions;
+    // The first position in `claims` of each key; `next` chains each
+    // position to the following one of the same key (-1 ends the chain), so
+    // a chain runs in ascending order and a key costs no list of its own.
+    QHash<DuplicateKey, qsizetype> first;
+    std::vector<qsizetype> next;
 };
 
 const WorkspaceStore::DuplicateIndex &WorkspaceStore::duplicateIndex() const
@@ -252,10 +256,22 @@ const WorkspaceStore::DuplicateIndex &WorkspaceStore::duplicateIndex() const
         return *m_duplicateIndex;
     auto index = std::make_shared<DuplicateIndex>();
     index->claims = m_claims;
-    for (qsizetype i = 0; i < index->claims.size(); ++i) {
+    const qsizetype count = index->claims.size();
+    index->first.reserve(count);
+    index->next.assign(size_t(count), -1);
+    // Backwards, so that each position goes in front of the later ones.
+    for (qsizetype i = count - 1; i >= 0; --i) {
         const Claim &claim = index->claims.at(i);
-        if (mayDuplicate(claim.status))
-            index->positions[duplicateKey(claim)].append(i);
+        if (!mayDuplicate(claim.status))
+            continue;
+        const DuplicateKey key = duplicateKey(claim);
+        const auto slot = index->first.find(key);
+        if (slot == index->first.end()) {
+            index->first.insert(key, i);
+        } else {
+            index->next[size_t(i)] = *slot;
+            *slot = i;
+        }
     }
     m_duplicateIndex = std::move(index);
     return *m_duplicateIndex;
@@ -264,11 +280,11 @@ const WorkspaceStore::DuplicateIndex &WorkspaceStore::duplicateIndex() const
 QList<Claim> WorkspaceStore::possibleDuplicates(const Claim &claim) const
 {
     const DuplicateIndex &index = duplicateIndex();
-    const auto found = index.positions.constFind(duplicateKey(claim));
-    if (found == index.positions.cend())
+    const auto found = index.first.constFind(duplicateKey(claim));
+    if (found == index.first.cend())
         return {};
     QList<Claim> result;
-    for (qsizetype position : *found) {
+    for (qsizetype position = *found; position >= 0; position = index.next[size_t(position)]) {
         const Claim &other = index.claims.at(position);
         if (other.id != claim.id)
             result.append(other);
