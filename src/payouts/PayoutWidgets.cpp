@@ -10,6 +10,7 @@
 #include "ui/Symbol.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -300,23 +301,22 @@ void PayoutRing::paintEvent(QPaintEvent *)
     const QRectF ring = frame.adjusted(m.strokeWidth / 2, m.strokeWidth / 2, -m.strokeWidth / 2,
                                        -m.strokeWidth / 2);
 
-    QPen track(Palette::withOpacity(Palette::border(), m.trackOpacity), m.strokeWidth);
-    track.setCapStyle(Qt::FlatCap);
-    painter.setPen(track);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(ring);
-
+    const QColor trackColor = Palette::withOpacity(Palette::border(), m.trackOpacity);
     const qreal shown = std::clamp(m_progress.value(), 0.0, 1.0);
-    if (shown > 0) {
-        QPen arc(QBrush(AllowanceColors::allowanceBarGradient(ring)), m.strokeWidth);
-        arc.setCapStyle(Qt::RoundCap);
-        painter.setPen(arc);
-        // Starts at the top and runs clockwise.
-        if (shown >= 1)
-            painter.drawEllipse(ring);
-        else
-            painter.drawArc(ring, 90 * 16, -qRound(shown * 360 * 16));
+    const qreal dpr = devicePixelRatioF();
+    const RingKey key{size(), dpr, shown, trackColor.rgba(), QGuiApplication::layoutDirection()};
+    if (m_ringCache.isNull() || !(key == m_ringKey)) {
+        QPixmap pixmap(size() * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter ringPainter(&pixmap);
+        ringPainter.setRenderHint(QPainter::Antialiasing);
+        paintRing(ringPainter, ring, shown, trackColor);
+        ringPainter.end();
+        m_ringCache = std::move(pixmap);
+        m_ringKey = key;
     }
+    painter.drawPixmap(QPointF(0, 0), m_ringCache);
 
     const QFont percentFont = uiFont(m.percentPixelSize, QFont::DemiBold);
     const QFont captionFont = uiFont(m.captionPixelSize);
@@ -333,6 +333,28 @@ void PayoutRing::paintEvent(QPaintEvent *)
     painter.drawText(
         QRectF(frame.left(), top + pf.height() + m.lineSpacing, frame.width(), cf.height()),
         Qt::AlignCenter, u"到账进度"_s);
+}
+
+void PayoutRing::paintRing(QPainter &painter, const QRectF &ring, qreal shown,
+                           const QColor &trackColor) const
+{
+    const PayoutRingMetrics &m = metrics();
+    QPen track(trackColor, m.strokeWidth);
+    track.setCapStyle(Qt::FlatCap);
+    painter.setPen(track);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(ring);
+
+    if (shown > 0) {
+        QPen arc(QBrush(AllowanceColors::allowanceBarGradient(ring)), m.strokeWidth);
+        arc.setCapStyle(Qt::RoundCap);
+        painter.setPen(arc);
+        // Starts at the top and runs clockwise.
+        if (shown >= 1)
+            painter.drawEllipse(ring);
+        else
+            painter.drawArc(ring, 90 * 16, -qRound(shown * 360 * 16));
+    }
 }
 
 // --- PayoutRecordList ---

@@ -5,6 +5,7 @@
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -163,9 +164,24 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The track and arc, drawn once for a given size, progress and colours:
+    // stroking a wide antialiased ellipse is slow, and the ring repaints with
+    // every frame of the page around it.
+    struct RingKey {
+        QSize size;
+        qreal devicePixelRatio = 0;
+        qreal shown = -1;
+        QRgb track = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const RingKey &) const = default;
+    };
+    void paintRing(QPainter &painter, const QRectF &ring, qreal shown, const QColor &track) const;
+
     Decimal m_received;
     Decimal m_waiting;
     Animation m_progress;
+    RingKey m_ringKey;
+    QPixmap m_ringCache;
 };
 
 struct PayoutRecordListMetrics {

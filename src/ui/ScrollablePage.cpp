@@ -192,10 +192,13 @@ void DrillDownPages::stepFade()
     const qreal t = m_fade->value();
     if (m_incoming)
         setOpacity(m_incoming, t);
-    for (ScrollablePage *page : std::as_const(m_outgoing))
-        setOpacity(page, 1.0 - t);
-    if (t < 1.0)
+    if (t < 1.0) {
+        for (ScrollablePage *page : std::as_const(m_outgoing))
+            setOpacity(page, 1.0 - t);
         return;
+    }
+    // Pages that have faded out are hidden below without first taking an
+    // opacity effect they would only lose again.
     const QList<ScrollablePage *> done = std::exchange(m_outgoing, {});
     for (ScrollablePage *page : done) {
         if (page == m_root) {

@@ -309,6 +309,48 @@ private slots:
         QVERIFY(again.fresh().isEmpty());
     }
 
+    void ringRepaintsWhatItShowsNow_data()
+    {
+        QTest::addColumn<int>("fromReceived");
+        QTest::addColumn<int>("fromWaiting");
+        QTest::addColumn<int>("toReceived");
+        QTest::addColumn<int>("toWaiting");
+        QTest::addColumn<int>("toSide");
+        QTest::addColumn<bool>("toDark");
+        QTest::newRow("amounts change") << 30 << 70 << 80 << 20 << 120 << false;
+        QTest::newRow("filled to empty") << 100 << 0 << 0 << 0 << 120 << false;
+        QTest::newRow("resized") << 30 << 70 << 30 << 70 << 160 << false;
+        QTest::newRow("dark appearance") << 30 << 70 << 30 << 70 << 120 << true;
+    }
+
+    // A ring that was painted once and then changed paints exactly like a
+    // ring that shows the new state from the start.
+    void ringRepaintsWhatItShowsNow()
+    {
+        QFETCH(int, fromReceived);
+        QFETCH(int, fromWaiting);
+        QFETCH(int, toReceived);
+        QFETCH(int, toWaiting);
+        QFETCH(int, toSide);
+        QFETCH(bool, toDark);
+        PayoutRing changed;
+        changed.resize(120, 120);
+        changed.setAmounts(Decimal(fromReceived), Decimal(fromWaiting));
+        const QImage before = changed.grab().toImage();
+
+        if (toDark)
+            Appearance::setOverride(Appearance::Scheme::dark);
+        changed.setAmounts(Decimal(toReceived), Decimal(toWaiting));
+        changed.resize(toSide, toSide);
+        const QImage after = changed.grab().toImage();
+
+        PayoutRing fresh;
+        fresh.resize(toSide, toSide);
+        fresh.setAmounts(Decimal(toReceived), Decimal(toWaiting));
+        QCOMPARE(after, fresh.grab().toImage());
+        QVERIFY(after != before);
+    }
+
     void sidebarPagesShowThePayoutScreens_data()
     {
         QTest::addColumn<bool>("cloud");
