@@ -1,7 +1,6 @@
 #include "approvals/InboxRows.h"
 
 #include "approvals/InboxWidgets.h"
-#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
@@ -85,7 +84,7 @@ InboxRow InboxRow::withTexts() const
 
 InboxRowBuilder::InboxRowBuilder(const WorkspaceStore &store)
     : m_store(store)
-    , m_profiles(profilesByAccount(store))
+    , m_profiles(store.profilesByAccount())
 {
 }
 

@@ -1,6 +1,5 @@
 #include "claims/ClaimDetailPanels.h"
 
-#include "claims/AccountProfiles.h"
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimPanels.h"
 #include "claims/GrowingTextField.h"
@@ -142,7 +141,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
     summary.budgetName = detailBudgetName(*store, claim, m_arguments.frozen);
     summary.groupName = detailGroupName(*store, claim, m_arguments.frozen);
     if (admin) {
-        summary.claimant = profilesByAccount(*store).value(claim.payee.accountID, claim.payee);
+        summary.claimant = store->profilesByAccount().value(claim.payee.accountID, claim.payee);
         summary.openClaimant = [self = QPointer<ClaimDetailPanels>(this)] {
             if (self)
                 self->openClaimantLedger();

@@ -1,6 +1,5 @@
 #include "claims/ClaimListModel.h"
 
-#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
@@ -186,7 +185,7 @@ void ClaimListModel::rebuild()
     QHash<QUuid, PayeeProfile> profiles;
     if (m_options.showsPayee && m_store) {
         // The first profile per account id, as the list of people orders them.
-        profiles = profilesByAccount(*m_store);
+        profiles = m_store->profilesByAccount();
     }
     QHash<QUuid, ClaimBudgetLabels> budgetLabels;
     m_rows.reserve(m_claims.size());

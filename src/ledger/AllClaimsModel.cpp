@@ -1,6 +1,5 @@
 #include "ledger/AllClaimsModel.h"
 
-#include "claims/AccountProfiles.h"
 #include "ledger/LedgerPainting.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
@@ -51,7 +50,7 @@ void AllClaimsModel::setRows(const WorkspaceStore &store, const LedgerClaimIndex
         }
         m_budgetNames.insert(budget.id, names);
     }
-    m_profiles = profilesByAccount(store);
+    m_profiles = store.profilesByAccount();
     endResetModel();
 }
 

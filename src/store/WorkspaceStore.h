@@ -173,6 +173,10 @@ public:
     // Every person of the workspace, one per username, the profile winning,
     // sorted by full name (natural order, letter case ignored).
     [[nodiscard]] QList<PayeeProfile> allProfiles() const;
+    // The profile allProfiles() gives first for each account id, found
+    // without making and sorting that list: rows that show a payee look
+    // their avatar up here.
+    [[nodiscard]] QHash<QUuid, PayeeProfile> profilesByAccount() const;
     [[nodiscard]] Decimal committedTotal(const QUuid &budgetID,
                                          const std::optional<QUuid> &excludingClaimID = {},
                                          const std::optional<QString> &username = {}) const;

@@ -79,6 +79,37 @@ QList<PayeeProfile> WorkspaceStore::allProfiles() const
     return profiles;
 }
 
+QHash<QUuid, PayeeProfile> WorkspaceStore::profilesByAccount() const
+{
+    // As the list is made: one profile per username, a later entry
+    // replacing an earlier one, the user's own profile last.
+    QHash<QString, const PayeeProfile *> byName;
+    byName.reserve(m_members.size() + 1);
+    for (const PayeeProfile &member : m_members)
+        byName.insert(member.username, &member);
+    byName.insert(m_profile.username, &m_profile);
+
+    QHash<QUuid, PayeeProfile> profiles;
+    profiles.reserve(byName.size());
+    bool shared = false;
+    for (const PayeeProfile *person : std::as_const(byName)) {
+        if (profiles.contains(person->accountID)) {
+            shared = true;
+            break;
+        }
+        profiles.insert(person->accountID, *person);
+    }
+    if (!shared)
+        return profiles;
+    // Usernames sharing an account id: the list's order by name decides.
+    profiles.clear();
+    for (const PayeeProfile &person : allProfiles()) {
+        if (!profiles.contains(person.accountID))
+            profiles.insert(person.accountID, person);
+    }
+    return profiles;
+}
+
 Decimal WorkspaceStore::committedTotal(const QUuid &budgetID,
                                        const std::optional<QUuid> &excludingClaimID,
                                        const std::optional<QString> &username) const

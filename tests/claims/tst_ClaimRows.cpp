@@ -1,4 +1,3 @@
-#include "claims/AccountProfiles.h"
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimListModel.h"
 #include "claims/ClaimNumberLabel.h"
@@ -403,7 +402,7 @@ private slots:
             if (!expected.contains(person.accountID))
                 expected.insert(person.accountID, person);
         }
-        QCOMPARE(profilesByAccount(*m_store), expected);
+        QCOMPARE(m_store->profilesByAccount(), expected);
         QCOMPARE(expected.value(m_member.accountID).lastName, m_member.lastName);
         QCOMPARE(expected.value(zoe.accountID).firstName,
                  sharedAccount ? u"Ann"_s : u"Zoe"_s);
