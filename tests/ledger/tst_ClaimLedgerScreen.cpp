@@ -526,7 +526,7 @@ void TestClaimLedgerScreen::payoutsTabOpensThePayoutSheet()
     page->show();
     QAbstractButton *batch = nullptr;
     QTRY_VERIFY((batch = UiTest::findVisibleByAccessibleName<QAbstractButton>(page->payoutsTab(),
-                                                                              f.batch.name)));
+                                                                              f.solo.name)));
     QTest::mouseClick(batch, Qt::LeftButton);
     QTRY_VERIFY(page->payoutSheet() && page->payoutSheet()->isVisible());
     QPointer<PayoutSheet> sheet = page->payoutSheet();
