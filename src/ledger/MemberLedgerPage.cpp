@@ -230,6 +230,8 @@ void MemberLedgerPage::refreshAllowances()
         connect(surface, &QAbstractButton::clicked, this, [this, id] { emit openBudget(id); });
         layout->addWidget(surface);
     }
+    // The cards keep their own height when the tab is given more room.
+    layout->addStretch();
 }
 
 PayoutSheet *MemberLedgerPage::payoutSheet() const
