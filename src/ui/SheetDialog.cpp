@@ -218,6 +218,14 @@ void SheetDialog::scrollBody()
             inner->setStretch(inner->count() - 1, stretch);
         }
     }
+    // Header and action bar keep their height; only the body gives way.
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget *edge = column->itemAt(i)->widget()) {
+            QSizePolicy policy = edge->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Fixed);
+            edge->setSizePolicy(policy);
+        }
+    }
     body->setWidget(content);
     // The scroll area fills its widget by default; the sheet's colour shows.
     content->setAutoFillBackground(false);

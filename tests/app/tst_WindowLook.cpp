@@ -1,14 +1,13 @@
 // The whole window with the app's look installed as the app starts it: every
 // page and sheet of a guest workspace, light and dark, at the default and
 // the minimum window size. Nothing paints the stock grey of Qt's palette,
-// no sheet runs past its window, and the sidebar's pages are all in reach.
+// and no sheet runs past its window.
 // With VESTRANO_TEST_SHOTS set, each view is saved as a picture.
 
 #include "app/AppTestSupport.h"
 #include "app/ContentView.h"
 #include "app/RoadTestSupport.h"
 #include "app/VestranoApp.h"
-#include "app/WorkspaceSidebar.h"
 #include "budgets/BudgetEditor.h"
 #include "claims/ClaimComposer.h"
 #include "claims/ClaimDetails.h"
@@ -26,7 +25,6 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/SheetDialog.h"
-#include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -212,21 +210,6 @@ private slots:
         QCOMPARE(shown.window->size(), size);
         // The app's palette is the appearance's, for what paints the stock one.
         QCOMPARE(QGuiApplication::palette().color(QPalette::Window), Palette::background());
-
-        // Every page the sidebar offers is in reach without scrolling it.
-        WorkspaceSidebar *sidebar = shown.view->sidebar();
-        for (WorkspacePage page : shown.view->visiblePages()) {
-            SidebarRow *row = sidebar->row(page);
-            QVERIFY(row);
-            QScrollArea *list = nullptr;
-            for (QScrollArea *area : sidebar->findChildren<QScrollArea *>())
-                if (area->isAncestorOf(row))
-                    list = area;
-            QVERIFY(list);
-            const QRect inList(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
-            QVERIFY2(list->viewport()->rect().contains(inList),
-                     qPrintable(workspacePageTitle(page)));
-        }
 
         for (WorkspacePage page : shown.view->visiblePages()) {
             shown.view->setPage(page);

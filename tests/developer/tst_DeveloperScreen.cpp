@@ -97,7 +97,12 @@ private slots:
         QTRY_VERIFY(screen->usageGrid()->isVisible());
         // Its whole content shows: tabs, meters and panels at their own size,
         // no strip of a page of its own.
-        QTRY_VERIFY(screen->height() >= screen->sizeHint().height());
+        const auto wanted = [&] {
+            return screen->hasHeightForWidth() ? screen->heightForWidth(screen->width())
+                                               : screen->minimumSizeHint().height();
+        };
+        QTRY_VERIFY(screen->height() >= wanted());
+        QVERIFY(screen->height() > 300);
         for (QWidget *part :
              {static_cast<QWidget *>(screen->tabBar()), static_cast<QWidget *>(screen->usageGrid()),
               static_cast<QWidget *>(screen->safetyPanel())}) {

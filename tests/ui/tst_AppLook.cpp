@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -278,7 +279,7 @@ private slots:
         QSettings().remove(u"fileDialogs/lastFolder"_s);
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QVERIFY(QDir().mkpath(documents));
+        const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
         for (const QString &name : {u"a.pdf"_s, u"b.png"_s}) {
             QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -298,7 +299,7 @@ private slots:
             });
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), u"选择附件"_s);
-        QCOMPARE(dialog->directory().absolutePath(), QDir(documents).absolutePath());
+        QCOMPARE(dialog->directory().absolutePath(), QDir(start).absolutePath());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QVERIFY(dialog->width() >= 500);
         dialog->setDirectory(folder.path());

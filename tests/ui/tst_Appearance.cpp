@@ -28,8 +28,12 @@ QDBusConnection desktopBus()
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, desktopConnection);
 }
 
+// The scheme the stand-in portal answers; 1 prefers dark.
+uint portalScheme = 1;
+
 void announce(uint value)
 {
+    portalScheme = value;
     QDBusMessage signal =
         QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
@@ -45,7 +49,6 @@ class FakePortal : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 
 public:
-    uint colorScheme = 1; // prefers dark
     bool enableAnimations = false;
 
 public slots:
@@ -54,7 +57,7 @@ public slots:
         // The portal wraps the value in a second variant.
         if (ns == QLatin1String("org.freedesktop.appearance") &&
             key == QLatin1String("color-scheme"))
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(portalScheme)));
         if (ns == QLatin1String("org.gnome.desktop.interface") &&
             key == QLatin1String("enable-animations"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(enableAnimations)));
