@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPalette>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
+#include <utility>
 
 namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -20,6 +25,7 @@ const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance")
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 const QString gnomeInterfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
 const QString enableAnimationsKey = QStringLiteral("enable-animations");
+constexpr std::chrono::milliseconds desktopPollInterval{1500};
 
 // The portal wraps values in one or two variants depending on its version.
 QVariant unwrap(QVariant value)
@@ -51,7 +57,8 @@ Appearance *Appearance::instance()
 Appearance::Appearance()
     : QObject(QCoreApplication::instance())
 {
-    m_lastReported = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
+    m_windowScheme = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
+    m_lastReported = m_windowScheme;
 }
 
 Appearance::Scheme Appearance::current()
@@ -61,7 +68,7 @@ Appearance::Scheme Appearance::current()
         return *self->m_override;
     if (self->m_desktop)
         return *self->m_desktop;
-    return schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
+    return self->m_windowScheme;
 }
 
 Appearance::Scheme Appearance::schemeForWindowColor(const QColor &window)
@@ -76,6 +83,22 @@ void Appearance::setOverride(std::optional<Scheme> scheme)
     self->notify();
 }
 
+void Appearance::setApplicationPalette(std::function<QPalette()> make)
+{
+    Appearance *self = instance();
+    self->m_makePalette = std::move(make);
+    self->applyPalette();
+}
+
+void Appearance::applyPalette()
+{
+    if (!m_makePalette || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const bool applying = std::exchange(m_applyingPalette, true);
+    QGuiApplication::setPalette(m_makePalette());
+    m_applyingPalette = applying;
+}
+
 void Appearance::setDesktopScheme(std::optional<Scheme> scheme)
 {
     m_desktop = scheme;
@@ -88,6 +111,7 @@ void Appearance::notify()
     if (now == m_lastReported)
         return;
     m_lastReported = now;
+    applyPalette();
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         const auto widgets = QApplication::allWidgets();
         for (QWidget *widget : widgets)
@@ -99,8 +123,10 @@ void Appearance::notify()
 bool Appearance::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() &&
-        event->type() == QEvent::ApplicationPaletteChange)
+        event->type() == QEvent::ApplicationPaletteChange && !m_applyingPalette) {
+        m_windowScheme = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
         notify();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -157,6 +183,21 @@ void Appearance::watchDesktop()
             Animations::setDesktopReducedMotion(!plain.toBool());
     });
 
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-                this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    // Subscribed by path, interface and name, not by the portal's bus name:
+    // a subscription tied to a name only passes signals once the name's
+    // owner is known, and the portal may start after the app or restart.
+    const bool subscribed =
+        bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+                    this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    if (subscribed)
+        return;
+    // Where the bus takes no subscription the scheme is read again now and
+    // then, so that a switch on the desktop still reaches every window.
+    auto *poll = new QTimer(this);
+    poll->setInterval(desktopPollInterval);
+    connect(poll, &QTimer::timeout, this, [this, read]() mutable {
+        read(appearanceNamespace, colorSchemeKey,
+             [this](const QVariant &v) { applyPortalValue(v); });
+    });
+    poll->start();
 }

@@ -64,6 +64,8 @@ ScrollablePage::ScrollablePage(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    // The page is no stop of the Tab key: it would show no focus of its own.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *canvas = new PageCanvas(m.maximumColumnWidth);
     m_column = new QWidget(canvas);
