@@ -11,7 +11,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPalette>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -25,7 +24,6 @@ const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance")
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 const QString gnomeInterfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
 const QString enableAnimationsKey = QStringLiteral("enable-animations");
-constexpr std::chrono::milliseconds desktopPollInterval{1500};
 
 // The portal wraps values in one or two variants depending on its version.
 QVariant unwrap(QVariant value)
@@ -186,18 +184,9 @@ void Appearance::watchDesktop()
     // Subscribed by path, interface and name, not by the portal's bus name:
     // a subscription tied to a name only passes signals once the name's
     // owner is known, and the portal may start after the app or restart.
-    const bool subscribed =
-        bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-                    this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    if (subscribed)
-        return;
-    // Where the bus takes no subscription the scheme is read again now and
-    // then, so that a switch on the desktop still reaches every window.
-    auto *poll = new QTimer(this);
-    poll->setInterval(desktopPollInterval);
-    connect(poll, &QTimer::timeout, this, [this, read]() mutable {
-        read(appearanceNamespace, colorSchemeKey,
-             [this](const QVariant &v) { applyPortalValue(v); });
-    });
-    poll->start();
+    // The signature is spelled out: QtDBus derives none it accepts from a
+    // slot that takes a QDBusVariant, and then refuses the subscription.
+    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+                QStringLiteral("ssv"), this,
+                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
 }
