@@ -92,6 +92,7 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     // The scroll area fills its widget by default; the sidebar colour shows instead.
     m_list->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
+    m_scroll->installEventFilter(this);
 
     auto *footerDivider = transparentContainer(this);
     auto *dividerLayout = new QVBoxLayout(footerDivider);
@@ -232,6 +233,7 @@ void WorkspaceSidebar::rebuildRows()
     }
     m_rows.clear();
     m_dividedPages.clear();
+    m_dividerLayouts.clear();
 
     int at = 0;
     for (qsizetype i = 0; i < m_state.pages.size(); ++i) {
@@ -243,6 +245,7 @@ void WorkspaceSidebar::rebuildRows()
                                               m.sectionDividerPadding);
             dividerLayout->addWidget(new Divider(divider));
             divider->setObjectName(QStringLiteral("sectionDivider"));
+            m_dividerLayouts.append(dividerLayout);
             m_listLayout->insertWidget(at++, divider);
             m_dividedPages.append(page);
         }
@@ -252,6 +255,50 @@ void WorkspaceSidebar::rebuildRows()
         m_rows.insert(page, row);
     }
     updateRows();
+    fitRows();
+}
+
+int WorkspaceSidebar::listHeight(int rowSpacing, int dividerPadding) const
+{
+    const WorkspaceSidebarMetrics &m = metrics();
+    int height = m.listTopPadding + m.listBottomPadding;
+    int items = 0;
+    // The closing stretch is the last item and takes no room of its own.
+    for (int i = 0; i < m_listLayout->count() - 1; ++i) {
+        QWidget *widget = m_listLayout->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        if (auto *dividerLayout = qobject_cast<QVBoxLayout *>(widget->layout());
+            dividerLayout && m_dividerLayouts.contains(dividerLayout)) {
+            const QMargins margins = dividerLayout->contentsMargins();
+            height +=
+                widget->sizeHint().height() - margins.top() - margins.bottom() + 2 * dividerPadding;
+        } else {
+            height += widget->sizeHint().height();
+        }
+        ++items;
+    }
+    return height + rowSpacing * std::max(0, items - 1);
+}
+
+void WorkspaceSidebar::fitRows()
+{
+    const WorkspaceSidebarMetrics &m = metrics();
+    const int available = m_scroll->contentsRect().height();
+    const bool compact =
+        available > 0 && listHeight(m.rowSpacing, m.sectionDividerPadding) > available;
+    m_compact = compact;
+    const int padding = compact ? m.compactSectionDividerPadding : m.sectionDividerPadding;
+    m_listLayout->setSpacing(compact ? m.compactRowSpacing : m.rowSpacing);
+    for (QVBoxLayout *dividerLayout : std::as_const(m_dividerLayouts))
+        dividerLayout->setContentsMargins(0, padding, 0, padding);
+}
+
+bool WorkspaceSidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        fitRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkspaceSidebar::updateRows()

@@ -37,6 +37,10 @@ struct WorkspaceSidebarMetrics {
     int listTopPadding = 2;
     int listBottomPadding = 14;
     int sectionDividerPadding = 12;
+    // Where the rows would not all fit (a short window), they close up so that
+    // every page stays in sight without scrolling.
+    int compactRowSpacing = 2;
+    int compactSectionDividerPadding = 5;
     int footerDividerHorizontalPadding = 14;
     int profileOuterPadding = 12;
     int profileInnerPadding = 12;
@@ -94,8 +98,12 @@ signals:
     void createTeam();
     void applyToTeam();
 
+    // Whether the rows are closed up to fit a short sidebar.
+    [[nodiscard]] bool isCompact() const { return m_compact; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -103,8 +111,14 @@ private:
     void rebuildRows();
     void updateRows();
     void updateProfile();
+    // The list's height with the given spacing between rows and padding
+    // around each section divider.
+    [[nodiscard]] int listHeight(int rowSpacing, int dividerPadding) const;
+    void fitRows();
 
     State m_state;
+    bool m_compact = false;
+    QList<QVBoxLayout *> m_dividerLayouts;
     bool m_rowsBuilt = false;
     SidebarTeamSwitcher *m_switcher = nullptr;
     QScrollArea *m_scroll = nullptr;

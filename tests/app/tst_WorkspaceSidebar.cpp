@@ -9,6 +9,8 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +87,8 @@ private slots:
     void dividersFallBetweenSections();
     void badgesAndSelection();
     void clickingRowsAndProfile();
+    void everyRowInSightAtTheWindowsHeight_data();
+    void everyRowInSightAtTheWindowsHeight();
     void switchingDisablesRowsOnly();
     void brandAndProfileTexts();
     void switcherMenu_data();
@@ -171,6 +175,43 @@ void TestWorkspaceSidebar::clickingRowsAndProfile()
     QSignalSpy edit(sidebar, &WorkspaceSidebar::editProfile);
     QTest::mouseClick(sidebar->profileRow(), Qt::LeftButton);
     QCOMPARE(edit.size(), 1);
+}
+
+void TestWorkspaceSidebar::everyRowInSightAtTheWindowsHeight_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("compact");
+    // 700 is the window's least height; the sidebar runs its whole height.
+    QTest::newRow("least window height") << 700 << true;
+    QTest::newRow("tall window") << 1000 << false;
+}
+
+void TestWorkspaceSidebar::everyRowInSightAtTheWindowsHeight()
+{
+    QFETCH(int, height);
+    QFETCH(bool, compact);
+    UiTest::Stage stage;
+    stage.resize(260, height);
+    auto *sidebar = new WorkspaceSidebar(&stage);
+    sidebar->setGeometry(stage.rect());
+    sidebar->setState(stateWith(allWorkspacePages()));
+    stage.showActive();
+
+    QTRY_COMPARE(sidebar->isCompact(), compact);
+    auto *scroll = sidebar->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    const QRect visible = scroll->viewport()->rect();
+    for (WorkspacePage page : allWorkspacePages()) {
+        SidebarRow *row = sidebar->row(page);
+        const QRect at(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        QVERIFY2(visible.contains(at), qPrintable(row->accessibleName()));
+    }
+
+    // Growing the window opens the rows up again.
+    stage.resize(260, 1000);
+    sidebar->setGeometry(stage.rect());
+    QTRY_VERIFY(!sidebar->isCompact());
 }
 
 void TestWorkspaceSidebar::switchingDisablesRowsOnly()
