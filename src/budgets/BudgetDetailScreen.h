@@ -2,6 +2,7 @@
 
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
 
@@ -97,6 +98,8 @@ private:
     QString m_refusal;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    MotionKey<bool> m_closedLook;
+    MotionKey<bool> m_endedEarlyLook;
 };
 
 // One budget group's page: actions over all its budgets and its overview.
@@ -133,4 +136,5 @@ private:
     QString m_refusal;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    MotionKey<bool> m_allEndedLook;
 };

@@ -84,7 +84,7 @@ ClaimLedgerScreen::ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent)
     }
     buildRoot();
     if (m_destination)
-        m_pages->setDestination(destinationValue(*m_destination));
+        m_pages->setDestination(destinationValue(*m_destination), false);
 
     if (m_store) {
         connect(&m_store->navigation(), &WorkspaceNavigation::ledgerMemberRequestChanged, this,
@@ -214,10 +214,10 @@ std::optional<QSet<QUuid>> ClaimLedgerScreen::scopedBudgetIDs() const
 void ClaimLedgerScreen::setDestination(std::optional<LedgerDestination> destination, bool animated)
 {
     m_destination = std::move(destination);
-    // Reduced motion and the first sight of a request skip the fade.
-    Q_UNUSED(animated);
+    // The first sight of a request skips the fade (as reduced motion does).
     m_pages->setDestination(
-        m_destination ? std::optional<QVariant>(destinationValue(*m_destination)) : std::nullopt);
+        m_destination ? std::optional<QVariant>(destinationValue(*m_destination)) : std::nullopt,
+        animated);
 }
 
 void ClaimLedgerScreen::openMember(const QString &username)
@@ -270,7 +270,7 @@ void ClaimLedgerScreen::consumeMemberRequest()
         // The same member again: the page is made anew, on the first tab
         // and with the origin just taken.
         m_destination.reset();
-        m_pages->setDestination(std::nullopt);
+        m_pages->setDestination(std::nullopt, false);
     }
     setDestination(destination, false);
 }

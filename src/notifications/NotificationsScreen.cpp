@@ -2,6 +2,7 @@
 
 #include "notifications/EmailNotificationsControl.h"
 #include "notifications/NotificationState.h"
+#include "ui/AnimationEffects.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
@@ -315,9 +316,23 @@ NotificationListView::NotificationListView(QWidget *parent)
 
 void NotificationListView::setItems(QList<AppNotification> items)
 {
-    m_hovered = -1;
-    m_model->setItems(std::move(items));
-    updateGeometry();
+    const auto ids = [](const QList<AppNotification> &list) {
+        QStringList all;
+        for (const AppNotification &item : list)
+            all.append(item.id);
+        return all;
+    };
+    const auto change = [&] {
+        m_hovered = -1;
+        m_model->setItems(std::move(items));
+        updateGeometry();
+    };
+    // Rows that come or go fade (ease in, 0.18 s); a change of what rows
+    // show does not.
+    if (ids(items) != ids(m_model->items()))
+        Motion::crossFade(this, MotionCurve::easeIn(rowMotionMs), change);
+    else
+        change();
 }
 
 QSize NotificationListView::sizeHint() const
@@ -540,7 +555,8 @@ void NotificationsScreen::refresh()
         byDay[NotificationFeed::dayLabel(item.time, now)].append(item);
     for (const Section &section : std::as_const(m_sections)) {
         QList<AppNotification> items = byDay.value(section.label);
-        section.panel->setVisible(!items.isEmpty());
+        Motion::setVisible(section.panel, !items.isEmpty(),
+                           MotionCurve::easeIn(NotificationListView::rowMotionMs));
         section.list->setItems(std::move(items));
     }
 }

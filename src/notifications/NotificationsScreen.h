@@ -79,6 +79,9 @@ class NotificationListView : public QListView {
     Q_OBJECT
 
 public:
+    // Rows coming and going fade over this long.
+    static constexpr int rowMotionMs = 180;
+
     explicit NotificationListView(QWidget *parent = nullptr);
 
     [[nodiscard]] NotificationListModel *feedModel() const { return m_model; }

@@ -8,6 +8,7 @@
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AllowanceProgress.h"
 #include "budgets/BudgetCards.h"
 #include "ui/ContentUnavailableView.h"
@@ -101,8 +102,13 @@ void PayoutOverview::setFresh(const QSet<QUuid> &fresh)
 {
     if (fresh == m_fresh)
         return;
+    const bool grows = !m_fresh.contains(fresh);
     m_fresh = fresh;
-    rebuild();
+    // New highlights ease in over 0.3 s.
+    if (grows)
+        Motion::crossFade(this, MotionCurve::easeOut(300), [this] { rebuild(); });
+    else
+        rebuild();
 }
 
 void PayoutOverview::rebuild()

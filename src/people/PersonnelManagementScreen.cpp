@@ -6,6 +6,7 @@
 #include "people/PeopleWidgets.h"
 #include "people/TeamManagementSheet.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
@@ -200,10 +201,9 @@ TeamArchitecture::TeamArchitecture(WorkspaceStore *store, QWidget *parent)
 
 void TeamArchitecture::toggleExpanded()
 {
-    // The tree changes at once: nothing here is worth an animation that
-    // reduced motion would skip anyway.
+    // The tree changes at once; the old picture fades out over the new.
     m_expanded = !m_expanded;
-    rebuild();
+    Motion::crossFade(m_tree->parentWidget(), MotionCurve::selection(), [this] { rebuild(); });
 }
 
 void TeamArchitecture::rebuild()

@@ -4,6 +4,7 @@
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/Palette.h"
 #include "ui/Symbol.h"
@@ -400,11 +401,23 @@ const StepPanelMetrics &StepPanel::metrics()
 
 void StepPanel::setStatus(const QString &label, StepTone tone, const QString &summary)
 {
+    // The old label and summary fade out as the new ones fade in, at the pace
+    // of the report's state changes.
+    const MotionCurve change = MotionCurve::easeInOut(stateChangeMs);
+    auto *pill = static_cast<StepPill *>(m_pill);
+    if (pill->text() != label || m_tone != tone)
+        Motion::crossFade(pill, change, [pill, &label, tone] { pill->set(label, tone); });
     m_tone = tone;
     static_cast<StepBadge *>(m_badge)->setTone(tone);
-    static_cast<StepPill *>(m_pill)->set(label, tone);
-    m_summary->setText(summary);
-    m_summary->setVisible(!summary.isEmpty());
+    if (summary.isEmpty()) {
+        Motion::setVisible(m_summary, false, change);
+        m_summary->setText(summary);
+    } else if (m_summary->isHidden()) {
+        m_summary->setText(summary);
+        Motion::setVisible(m_summary, true, change);
+    } else {
+        Motion::setText(m_summary, summary, change);
+    }
 }
 
 QString StepPanel::label() const

@@ -144,7 +144,7 @@ DrillDownPages::DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidg
     m_fade->setOnStep([this] { stepFade(); });
 }
 
-void DrillDownPages::setDestination(std::optional<QVariant> destination)
+void DrillDownPages::setDestination(std::optional<QVariant> destination, bool animated)
 {
     if (destination == m_destination)
         return;
@@ -162,6 +162,8 @@ void DrillDownPages::setDestination(std::optional<QVariant> destination)
         incoming = m_detail;
     }
     startTransition(incoming, outgoing);
+    if (!animated)
+        m_fade->finish();
     emit destinationChanged();
 }
 

@@ -67,7 +67,9 @@ public:
     DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidget *parent = nullptr);
 
     [[nodiscard]] std::optional<QVariant> destination() const { return m_destination; }
-    void setDestination(std::optional<QVariant> destination);
+    // Fades from one page to the other unless `animated` is false (or motion
+    // is reduced).
+    void setDestination(std::optional<QVariant> destination, bool animated = true);
 
     [[nodiscard]] ScrollablePage *rootPage() const { return m_root; }
     // The detail page shown now, or null.
