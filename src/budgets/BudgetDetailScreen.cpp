@@ -411,12 +411,12 @@ void BudgetDetailScreen::rebuild()
     usage->addWidget(
         new LabeledRow(u"单据日期"_s, formatDate(b.earliestDocumentDate) + u" 及以后"_s, usage));
     const bool endedEarly = BudgetDrafts::hasEndedEarly(b);
-    auto *deadlineRow =
-        endedEarly ? new LabeledRow(u"提前结束"_s,
-                                    formatDateTime(*b.endedEarlyAt) + u"（原定截止 "_s +
-                                        formatDateTime(b.deadline) + u"）"_s,
-                                    usage)
-                   : new LabeledRow(u"提交截止"_s, formatDateTime(b.deadline), usage);
+    auto *deadlineRow = endedEarly
+                            ? new LabeledRow(u"提前结束"_s,
+                                             formatDateTime(*b.endedEarlyAt) + u"（原定截止 "_s +
+                                                 formatDateTime(b.deadline) + u"）"_s,
+                                             usage)
+                            : new LabeledRow(u"提交截止"_s, formatDateTime(b.deadline), usage);
     usage->addWidget(deadlineRow);
     if (m_endedEarlyLook.changed(endedEarly))
         Motion::fadeIn(deadlineRow, MotionCurve::selection());

@@ -2,8 +2,8 @@
 
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
-#include "ui/AnimationEffects.h"
 #include "ui/AllowanceProgress.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppCheckbox.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"

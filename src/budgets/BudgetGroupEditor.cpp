@@ -136,9 +136,9 @@ void MemberLimitsEditor::rebuild()
     // Entering or leaving manage mode fades the left item and the check boxes in.
     const bool switched = m_managingLook.changed(m_managing);
     if (m_managing) {
-        auto *count = new PaletteLabel(
-            u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s,
-            roleColor(PaletteRole::secondaryText), uiFont(13), TextWrap::singleLine, toolRow);
+        auto *count = new PaletteLabel(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s,
+                                       roleColor(PaletteRole::secondaryText), uiFont(13),
+                                       TextWrap::singleLine, toolRow);
         tools->addWidget(count);
         if (switched)
             Motion::fadeIn(count, MotionCurve::selection());

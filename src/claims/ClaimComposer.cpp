@@ -529,7 +529,8 @@ void ClaimComposer::scrollTo(ComposerField field)
     delete m_scroll->findChild<Animation *>(u"fieldScroll"_s, Qt::FindDirectChildrenOnly);
     if (goal == bar->value())
         return;
-    auto *scroll = new Animation(m_scroll, MotionCurve::easeInOut(metrics().scrollMs), bar->value());
+    auto *scroll =
+        new Animation(m_scroll, MotionCurve::easeInOut(metrics().scrollMs), bar->value());
     scroll->setObjectName(u"fieldScroll"_s);
     scroll->setOnStep([bar, scroll] { bar->setValue(qRound(scroll->value())); });
     scroll->setOnFinished([scroll] {

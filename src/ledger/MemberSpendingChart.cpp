@@ -167,7 +167,8 @@ void SpendingDonut::paintEvent(QPaintEvent *)
     const qreal t = m_focusMotion->value();
     if (t < 1 && (m_fromName != name || m_fromAmount != amount))
         paintCentre(painter, centre, m_fromName, m_fromAmount, 1 - t);
-    paintCentre(painter, centre, name, amount, m_fromName != name || m_fromAmount != amount ? t : 1);
+    paintCentre(painter, centre, name, amount,
+                m_fromName != name || m_fromAmount != amount ? t : 1);
 }
 
 SpendingDonut::SectorLook SpendingDonut::lookFor(const QString &memberID,

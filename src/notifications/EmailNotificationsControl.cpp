@@ -141,11 +141,12 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal on = m_knob->value();
     const QColor offColor = Palette::tint(PaletteRole::secondaryText, 0.3);
     const QColor onColor = Palette::accent();
-    const auto mix = [on](float from, float to) { return from + (to - from) * float(on); };
-    painter.setBrush(QColor::fromRgbF(mix(offColor.redF(), onColor.redF()),
-                                      mix(offColor.greenF(), onColor.greenF()),
-                                      mix(offColor.blueF(), onColor.blueF()),
-                                      mix(offColor.alphaF(), onColor.alphaF())));
+    const auto mix = [on](float from, float to) {
+        return from + (to - from) * float(on);
+    };
+    painter.setBrush(QColor::fromRgbF(
+        mix(offColor.redF(), onColor.redF()), mix(offColor.greenF(), onColor.greenF()),
+        mix(offColor.blueF(), onColor.blueF()), mix(offColor.alphaF(), onColor.alphaF())));
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 4;
     const qreal x = track.left() + 2 + on * (track.width() - 4 - knob);

@@ -2,8 +2,8 @@
 
 #include "notifications/EmailNotificationsControl.h"
 #include "notifications/NotificationState.h"
-#include "ui/AnimationEffects.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Headings.h"
@@ -177,16 +177,16 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const AppNotification &item = model->item(index.row());
     const NotificationRowMetrics &m = metrics();
     const auto *view = qobject_cast<const NotificationListView *>(option.widget);
-    const bool hovered = view && view->hoveredRow() == index.row();
+    const qreal hover = view ? view->hoverAmount(index.row()) : 0;
     const bool current = view && view->hasFocus() && view->currentIndex() == index;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect main = mainRect(option.rect);
-    if (item.location && hovered) {
+    if (item.location && hover > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(main), m.cornerRadius, m.cornerRadius);
-        painter->fillPath(path, Palette::tint(PaletteRole::accent, 0.05));
+        painter->fillPath(path, Palette::tint(PaletteRole::accent, 0.05 * hover));
     }
     if (item.location && current) {
         painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
@@ -281,7 +281,8 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
 
     // The remove button, shown while the row is hovered or current.
-    if (hovered || current) {
+    if (hover > 0 || current) {
+        painter->setOpacity(current ? 1.0 : hover);
         const QRect remove = removeButtonRect(option.rect);
         Symbol::paint(painter,
                       QRectF(remove).adjusted((m.removeBox - m.removeSymbol) / 2.0,
@@ -298,7 +299,11 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 NotificationListView::NotificationListView(QWidget *parent)
     : QListView(parent)
     , m_model(new NotificationListModel(this))
+    , m_hoverIn(new Animation(this, MotionCurve::hover()))
+    , m_hoverOut(new Animation(this, MotionCurve::hover()))
 {
+    for (Animation *hover : {m_hoverIn, m_hoverOut})
+        hover->setOnStep([this] { viewport()->update(); });
     setModel(m_model);
     setItemDelegate(new NotificationRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -324,6 +329,7 @@ void NotificationListView::setItems(QList<AppNotification> items)
     };
     const auto change = [&] {
         m_hovered = -1;
+        m_unhovered = -1;
         m_model->setItems(std::move(items));
         updateGeometry();
     };
@@ -333,6 +339,15 @@ void NotificationListView::setItems(QList<AppNotification> items)
         Motion::crossFade(this, MotionCurve::easeIn(rowMotionMs), change);
     else
         change();
+}
+
+qreal NotificationListView::hoverAmount(int row) const
+{
+    if (row < 0)
+        return 0;
+    if (row == m_hovered)
+        return m_hoverIn->value();
+    return row == m_unhovered ? m_hoverOut->value() : 0;
 }
 
 QSize NotificationListView::sizeHint() const
@@ -347,7 +362,12 @@ void NotificationListView::setHovered(int row)
 {
     if (m_hovered == row)
         return;
+    m_unhovered = m_hovered;
+    m_hoverOut->jumpTo(hoverAmount(m_hovered));
+    m_hoverOut->setTarget(0);
     m_hovered = row;
+    m_hoverIn->jumpTo(0);
+    m_hoverIn->setTarget(1);
     viewport()->update();
     const QModelIndex index = m_model->index(row, 0);
     viewport()->setCursor(index.isValid() && m_model->item(row).location ? Qt::PointingHandCursor

@@ -1,5 +1,6 @@
 #include "payouts/MyPayoutsScreen.h"
 
+#include "budgets/BudgetCards.h"
 #include "model/Formatters.h"
 #include "payouts/CumulativePayoutChart.h"
 #include "payouts/MyBatchPayoutPage.h"
@@ -8,9 +9,8 @@
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
-#include "ui/AnimationEffects.h"
 #include "ui/AllowanceProgress.h"
-#include "budgets/BudgetCards.h"
+#include "ui/AnimationEffects.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/EditorHeader.h"
 #include "ui/Headings.h"

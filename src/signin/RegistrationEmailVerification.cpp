@@ -335,8 +335,8 @@ void RegistrationEmailField::refresh()
     } else if (m_banner->isHidden()) {
         fill();
         Motion::setVisible(m_banner, true, change, MotionEdge::top);
-    } else if (m_bannerLead->text() !=
-                   (verified ? QStringLiteral("邮箱已验证") : QStringLiteral("验证邮件已发送到 ")) ||
+    } else if (m_bannerLead->text() != (verified ? QStringLiteral("邮箱已验证")
+                                                 : QStringLiteral("验证邮件已发送到 ")) ||
                m_bannerAddress->text() != (verified ? QString() : m_sentTo)) {
         Motion::crossFade(m_banner, change, fill);
     } else {

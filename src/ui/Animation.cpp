@@ -142,8 +142,8 @@ void Animation::setTarget(qreal target)
     if (target == m_target && (isRunning() || m_value == target))
         return;
     m_target = target;
-    const bool shown = m_owner && (m_movesBeforeShown ? Animations::entersScreen(m_owner)
-                                                      : m_owner->isVisible());
+    const bool shown =
+        m_owner && (m_movesBeforeShown ? Animations::entersScreen(m_owner) : m_owner->isVisible());
     if (Animations::reducedMotion() || !shown) {
         jumpTo(target);
         return;

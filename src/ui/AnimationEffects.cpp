@@ -24,7 +24,8 @@ QPointF travel(const QWidget *widget, MotionEdge edge)
 
 bool moves(const QWidget *widget)
 {
-    return !Animations::reducedMotion() && widget && widget->isVisible() && !widget->size().isEmpty();
+    return !Animations::reducedMotion() && widget && widget->isVisible() &&
+           !widget->size().isEmpty();
 }
 
 bool entersScreen(const QWidget *widget)

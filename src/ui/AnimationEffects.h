@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-
 #include <functional>
 #include <optional>
 
@@ -70,8 +69,7 @@ void fadeOut(QWidget *widget, MotionCurve curve, MotionEdge edge = MotionEdge::n
 // Runs `change` at once; the old look fades out over the new one fading in.
 void crossFade(QWidget *widget, MotionCurve curve, const std::function<void()> &change);
 // Sets a label's text, the old text fading out as the new fades in.
-template <typename Label>
-void setText(Label *label, const QString &text, MotionCurve curve)
+template <typename Label> void setText(Label *label, const QString &text, MotionCurve curve)
 {
     if (label->text() == text)
         return;

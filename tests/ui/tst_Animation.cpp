@@ -61,7 +61,8 @@ private slots:
         for (bool reduced : {true, false}) {
             const char *motion = reduced ? "reduced" : "moving";
             QTest::addRow("%s, fade", motion) << reduced << int(MotionEdge::none);
-            QTest::addRow("%s, from the leading edge", motion) << reduced << int(MotionEdge::leading);
+            QTest::addRow("%s, from the leading edge", motion)
+                << reduced << int(MotionEdge::leading);
             QTest::addRow("%s, from the bottom", motion) << reduced << int(MotionEdge::bottom);
         }
     }
