@@ -333,12 +333,12 @@ void NotificationListView::setItems(QList<AppNotification> items)
         m_model->setItems(std::move(items));
         updateGeometry();
     };
-    // Rows that come or go fade (ease in, 0.18 s); a change of what rows
-    // show does not.
+    // Rows that come or go fade (ease in, 0.18 s): the old list fades out
+    // over the new one, so rows that stay do not flicker. A change of what
+    // rows show does not fade.
     if (ids(items) != ids(m_model->items()))
-        Motion::crossFade(this, MotionCurve::easeIn(rowMotionMs), change);
-    else
-        change();
+        Motion::fadeOut(this, MotionCurve::easeIn(rowMotionMs));
+    change();
 }
 
 qreal NotificationListView::hoverAmount(int row) const

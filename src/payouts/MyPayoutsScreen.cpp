@@ -104,11 +104,11 @@ void PayoutOverview::setFresh(const QSet<QUuid> &fresh)
         return;
     const bool grows = !m_fresh.contains(fresh);
     m_fresh = fresh;
-    // New highlights ease in over 0.3 s.
+    // New highlights ease in over 0.3 s: the page as it was fades out over
+    // the page with them, so what stays does not flicker.
     if (grows)
-        Motion::crossFade(this, MotionCurve::easeOut(300), [this] { rebuild(); });
-    else
-        rebuild();
+        Motion::fadeOut(this, MotionCurve::easeOut(300));
+    rebuild();
 }
 
 void PayoutOverview::rebuild()

@@ -201,9 +201,29 @@ TeamArchitecture::TeamArchitecture(WorkspaceStore *store, QWidget *parent)
 
 void TeamArchitecture::toggleExpanded()
 {
-    // The tree changes at once; the old picture fades out over the new.
+    // The tree changes at once; the member groups fade in or out under the
+    // team's node.
     m_expanded = !m_expanded;
-    Motion::crossFade(m_tree->parentWidget(), MotionCurve::selection(), [this] { rebuild(); });
+    const auto branches = [this] {
+        QList<QWidget *> widgets;
+        for (int i = 0; i < m_tree->count(); ++i) {
+            if (QWidget *widget = m_tree->itemAt(i)->widget())
+                widgets.append(widget);
+        }
+        // The team's node stays.
+        if (!widgets.isEmpty())
+            widgets.removeFirst();
+        return widgets;
+    };
+    if (!m_expanded) {
+        for (QWidget *branch : branches())
+            Motion::fadeOut(branch, MotionCurve::selection());
+    }
+    rebuild();
+    if (m_expanded) {
+        for (QWidget *branch : branches())
+            Motion::fadeIn(branch, MotionCurve::selection());
+    }
 }
 
 void TeamArchitecture::rebuild()
