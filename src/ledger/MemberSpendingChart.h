@@ -145,25 +145,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    friend class MemberSpendingChart;
-    struct SectorLook {
-        qreal outerRatio = 0;
-        qreal opacity = 1;
-    };
-    // Starts moving the sectors and the centre to the chart's focus.
-    void followFocus();
-    [[nodiscard]] SectorLook lookFor(const QString &memberID,
-                                     const std::optional<QString> &focus) const;
-    [[nodiscard]] SectorLook lookNow(const QString &memberID) const;
-    void paintCentre(QPainter &painter, const QPointF &centre, const QString &name,
-                     const Decimal &amount, qreal opacity) const;
-
     MemberSpendingChart *m_chart;
-    Animation *m_focusMotion;
-    std::optional<QString> m_shownFocus;
-    QHash<QString, SectorLook> m_from;
-    QString m_fromName;
-    Decimal m_fromAmount;
 };
 
 // The "成员报销占比" section: the spending donut and the ranked members.
