@@ -6,6 +6,7 @@
 #include "approvals/InboxReviewPane.h"
 #include "approvals/InboxRows.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
@@ -152,13 +153,14 @@ void ApprovalInbox::refreshListCard()
                                     QStringLiteral(" 张")
                               : queueCountText(m_queue, m_queueClaims.size()));
     const bool offersSelection = m_queue == ApprovalQueue::review;
-    m_selectButton->setVisible(offersSelection && !m_selecting);
-    m_selectAll->setVisible(offersSelection && m_selecting);
-    m_cancelSelection->setVisible(offersSelection && m_selecting);
+    const MotionCurve selectionSwitch = MotionCurve::easeInOut(selectionSwitchMs);
+    Motion::setVisible(m_selectButton, offersSelection && !m_selecting, selectionSwitch);
+    Motion::setVisible(m_selectAll, offersSelection && m_selecting, selectionSwitch);
+    Motion::setVisible(m_cancelSelection, offersSelection && m_selecting, selectionSwitch);
     m_selectAll->setText(m_checked.size() == m_queueClaims.size() ? QStringLiteral("取消全选")
                                                                   : QStringLiteral("全选"));
-    m_bulkBar->setVisible(m_selecting);
-    m_bulkDivider->setVisible(m_selecting);
+    Motion::setVisible(m_bulkBar, m_selecting, selectionSwitch, MotionEdge::bottom);
+    Motion::setVisible(m_bulkDivider, m_selecting, selectionSwitch);
     const qsizetype flagged = flaggedCheckedCount();
     m_bulkWarning->setText(flaggedWarningText(flagged));
     m_bulkApprove->setEnabled(flagged == 0 && !checkedClaims().isEmpty() && !m_busy);

@@ -253,9 +253,12 @@ void InboxRowModel::setState(bool selecting, const QSet<QUuid> &checked,
                 touch(rowOf(*selected));
         }
     }
+    const bool switched = selecting != m_selecting;
     m_selecting = selecting;
     m_checked = checked;
     m_selected = selected;
+    if (switched)
+        emit selectingChanged(selecting);
     if (first >= 0) {
         m_allValid = false;
         emit dataChanged(index(first), index(last));
@@ -385,13 +388,23 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    if (row.selecting) {
+    // The check box slides in from the leading edge as it fades in, and
+    // back out the same way.
+    const auto *rows = qobject_cast<const InboxRowView *>(m_view.data());
+    const qreal presence = rows ? rows->checkBoxPresence() : (row.selecting ? 1.0 : 0.0);
+    if (presence > 0) {
         const QString symbol =
             row.checked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square");
-        const QRectF symbolRect(l.toggle.center().x() - m.toggleSymbolSize / 2.0,
-                                l.toggle.center().y() - m.toggleSymbolSize / 2.0,
+        const qreal travel = (1 - presence) * (m.toggleSize.width() + m.columnSpacing);
+        const qreal centerX = option.rect.left() + m.toggleSize.width() / 2.0 - travel;
+        const QRectF symbolRect(centerX - m.toggleSymbolSize / 2.0,
+                                option.rect.center().y() - m.toggleSymbolSize / 2.0,
                                 m.toggleSymbolSize, m.toggleSymbolSize);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setOpacity(presence);
         Symbol::paint(painter, symbolRect, symbol, Palette::accent());
+        painter->restore();
     }
 
     const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
@@ -504,7 +517,9 @@ MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const
 
 InboxRowView::InboxRowView(QWidget *parent)
     : QListView(parent)
+    , m_checkBoxes(new Animation(this, MotionCurve::easeInOut(selectionSwitchMs)))
 {
+    m_checkBoxes->setOnStep([this] { viewport()->update(); });
     const int inset = InboxRowDelegate::metrics().listInset;
     setItemDelegate(new InboxRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -530,6 +545,16 @@ void InboxRowView::setRowModel(InboxRowModel *model)
 {
     m_model = model;
     setModel(model);
+    m_checkBoxes->jumpTo(model && model->isSelecting() ? 1 : 0);
+    if (model) {
+        connect(model, &InboxRowModel::selectingChanged, this,
+                [this](bool selecting) { m_checkBoxes->setTarget(selecting ? 1 : 0); });
+    }
+}
+
+qreal InboxRowView::checkBoxPresence() const
+{
+    return m_checkBoxes->value();
 }
 
 void InboxRowView::activateRow(int row)

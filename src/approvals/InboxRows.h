@@ -3,6 +3,7 @@
 #include "model/Claim.h"
 #include "model/Decimal.h"
 #include "model/PayeeProfile.h"
+#include "ui/Animation.h"
 #include "ui/MemberAvatar.h"
 
 #include <QAbstractListModel>
@@ -18,6 +19,10 @@
 
 class MemberAvatar;
 class WorkspaceStore;
+
+// Switching selection mode on and off: check boxes and the bulk bar move over
+// this long (ease in and out).
+inline constexpr int selectionSwitchMs = 200;
 
 // Everything one inbox or history row shows, worked out when the list or the
 // store changes, never while painting.
@@ -132,9 +137,13 @@ public:
     [[nodiscard]] int rowOf(const QUuid &id) const;
     // Changes the page state the rows show.
     void setState(bool selecting, const QSet<QUuid> &checked, const std::optional<QUuid> &selected);
+    [[nodiscard]] bool isSelecting() const { return m_selecting; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+
+signals:
+    void selectingChanged(bool selecting);
 
 private:
     // The row with the page state, made if need be.
@@ -207,6 +216,8 @@ public:
     [[nodiscard]] InboxRowModel *rowModel() const { return m_model; }
     // As a click on the row would.
     void activateRow(int row);
+    // How far the rows' check boxes have come in (0 out, 1 in).
+    [[nodiscard]] qreal checkBoxPresence() const;
 
 signals:
     void rowActivated(const QUuid &id);
@@ -216,4 +227,5 @@ protected:
 
 private:
     InboxRowModel *m_model = nullptr;
+    Animation *m_checkBoxes;
 };

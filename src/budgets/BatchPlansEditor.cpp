@@ -113,10 +113,15 @@ void BatchPlansEditor::rebuild()
 
     auto *tools = new QHBoxLayout;
     tools->setSpacing(m.toolSpacing);
+    // Entering or leaving removal fades the left item and the check boxes in.
+    const bool switched = m_removingLook.changed(m_removing);
     if (m_removing) {
-        tools->addWidget(new PaletteLabel(
+        auto *count = new PaletteLabel(
             u"已选择 "_s + QString::number(m_selected.size()) + u" 个批次"_s,
-            roleColor(PaletteRole::secondaryText), uiFont(13), TextWrap::singleLine, panel));
+            roleColor(PaletteRole::secondaryText), uiFont(13), TextWrap::singleLine, panel);
+        tools->addWidget(count);
+        if (switched)
+            Motion::fadeIn(count, MotionCurve::selection());
         tools->addStretch(1);
         auto *cancel = new TextLink(u"取消选择"_s, panel);
         cancel->setAccessibleName(u"取消选择"_s);
@@ -134,6 +139,8 @@ void BatchPlansEditor::rebuild()
         add->setAccessibleName(u"添加批次"_s);
         connect(add, &QAbstractButton::clicked, this, [this] { addBatch(); });
         tools->addWidget(add);
+        if (switched)
+            Motion::fadeIn(add, MotionCurve::selection());
         tools->addStretch(1);
         auto *remove = new AppButton(u"移除批次"_s, panel);
         remove->setAccessibleName(u"移除批次"_s);
@@ -185,6 +192,8 @@ void BatchPlansEditor::rebuild()
                 QTimer::singleShot(0, this, [this] { rebuild(); });
             });
             nameRow->addWidget(control, 0, Qt::AlignTop | Qt::AlignRight);
+            if (switched)
+                Motion::fadeIn(control, MotionCurve::selection());
         }
         rowLayout->addLayout(nameRow);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "budgets/BudgetDrafts.h"
+#include "ui/AnimationEffects.h"
 
 #include <QPointer>
 #include <QSet>
@@ -38,4 +39,5 @@ private:
     QSet<QUuid> m_selected;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    MotionKey<bool> m_removingLook;
 };

@@ -390,6 +390,8 @@ void BudgetDetailScreen::rebuild()
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetDetailScreen::resume);
     actions->addWidget(early);
+    if (m_closedLook.changed(closed))
+        Motion::fadeIn(early, MotionCurve::selection());
     actions->addStretch(1);
     AppButton *archive = archived ? actionButton(u"恢复预算"_s, u"tray.and.arrow.up"_s, content)
                                   : actionButton(u"归档预算"_s, u"archivebox"_s, content);
@@ -423,13 +425,16 @@ void BudgetDetailScreen::rebuild()
     usage->addWidget(m_usageBar);
     usage->addWidget(
         new LabeledRow(u"单据日期"_s, formatDate(b.earliestDocumentDate) + u" 及以后"_s, usage));
-    if (BudgetDrafts::hasEndedEarly(b))
-        usage->addWidget(new LabeledRow(u"提前结束"_s,
-                                        formatDateTime(*b.endedEarlyAt) + u"（原定截止 "_s +
-                                            formatDateTime(b.deadline) + u"）"_s,
-                                        usage));
-    else
-        usage->addWidget(new LabeledRow(u"提交截止"_s, formatDateTime(b.deadline), usage));
+    const bool endedEarly = BudgetDrafts::hasEndedEarly(b);
+    auto *deadlineRow = endedEarly
+                            ? new LabeledRow(u"提前结束"_s,
+                                             formatDateTime(*b.endedEarlyAt) + u"（原定截止 "_s +
+                                                 formatDateTime(b.deadline) + u"）"_s,
+                                             usage)
+                            : new LabeledRow(u"提交截止"_s, formatDateTime(b.deadline), usage);
+    usage->addWidget(deadlineRow);
+    if (m_endedEarlyLook.changed(endedEarly))
+        Motion::fadeIn(deadlineRow, MotionCurve::selection());
     if (const auto group = m_store->groupContainingBudget(b.id)) {
         usage->addWidget(new Divider(usage));
         const QSet<QUuid> ids(group->budgetIDs.cbegin(), group->budgetIDs.cend());
@@ -651,6 +656,8 @@ void BudgetGroupDetailScreen::rebuild()
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetGroupDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetGroupDetailScreen::resume);
     actions->addWidget(early);
+    if (m_allEndedLook.changed(allEnded))
+        Motion::fadeIn(early, MotionCurve::selection());
     actions->addStretch(1);
     AppButton *archive = allArchived
                              ? actionButton(u"恢复预算组"_s, u"tray.and.arrow.up"_s, content)

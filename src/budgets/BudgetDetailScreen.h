@@ -3,6 +3,7 @@
 #include "ledger/SpendingPanels.h"
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
 
@@ -116,6 +117,8 @@ private:
     SpendingSection *m_spending = nullptr;
     BudgetUsageBar *m_usageBar = nullptr;
     ClaimAllowanceSummary *m_groupAllowance = nullptr;
+    MotionKey<bool> m_closedLook;
+    MotionKey<bool> m_endedEarlyLook;
 };
 
 // One budget group's page: actions over all its budgets and its overview.
@@ -156,4 +159,5 @@ private:
     QPointer<QWidget> m_content;
     SpendingSection *m_spending = nullptr;
     BudgetUsageBar *m_usageBar = nullptr;
+    MotionKey<bool> m_allEndedLook;
 };

@@ -5,6 +5,7 @@
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppCheckbox.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
@@ -165,7 +166,12 @@ void OptionalAmountField::switchOff(bool off)
 void OptionalAmountField::refresh()
 {
     m_label->setRequired(m_value.has_value());
-    m_stack->setCurrentWidget(m_value ? static_cast<QWidget *>(m_input) : m_inactive);
+    QWidget *shown = m_value ? static_cast<QWidget *>(m_input) : m_inactive;
+    if (m_stack->currentWidget() == shown)
+        return;
+    // One fades out as the other fades in.
+    Motion::crossFade(m_stack->parentWidget(), MotionCurve::selection(),
+                      [this, shown] { m_stack->setCurrentWidget(shown); });
 }
 
 // --- EditorTabs ---

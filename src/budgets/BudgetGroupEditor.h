@@ -1,6 +1,7 @@
 #pragma once
 
 #include "budgets/BudgetDrafts.h"
+#include "ui/AnimationEffects.h"
 #include "ui/SheetDialog.h"
 
 #include <QPointer>
@@ -51,6 +52,7 @@ private:
     QSet<QUuid> m_selected;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    MotionKey<bool> m_managingLook;
 };
 
 // The sheet that creates or edits a budget group.

@@ -14,6 +14,7 @@
 #include "signin/ProfileSheet.h"
 #include "store/WorkspaceStore.h"
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppCheckbox.h"
 #include "ui/AppDatePicker.h"
@@ -388,8 +389,17 @@ void ClaimComposer::refresh()
     // Category.
     m_categoryMenu->setSelection(m_categoryKind);
     const bool other = m_categoryKind != aiTools;
-    m_otherCategoryPlaceholder->setVisible(!other);
-    m_otherCategoryInput->setVisible(other);
+    // Changes of the category kind and the currency animate the form: the
+    // field under "其他类别" and the fields a foreign currency needs fade.
+    const MotionCurve formChange = MotionCurve::selection();
+    const auto showCategory = [this, other] {
+        m_otherCategoryPlaceholder->setVisible(!other);
+        m_otherCategoryInput->setVisible(other);
+    };
+    if (m_otherCategoryInput->isHidden() == other)
+        Motion::crossFade(m_otherCategoryInput->parentWidget(), formChange, showCategory);
+    else
+        showCategory();
     m_otherCategoryField->setRequired(other);
     if (m_otherCategoryInput->text() != m_otherCategory)
         m_otherCategoryInput->setText(m_otherCategory);
@@ -406,7 +416,7 @@ void ClaimComposer::refresh()
     m_exchange->setError(fieldError(ComposerField::exchange));
     for (AttachmentCategorySection *s : {m_receipts, m_statements, m_exchange, m_others})
         s->refresh();
-    m_exchangeCaption->setVisible(foreign);
+    Motion::setVisible(m_exchangeCaption, foreign, formChange);
     m_cloudCaption->setVisible(m_store && m_store->cloudAPI() &&
                                !m_store->cloudAttachmentsEnabled());
     m_countCaption->setText(u"已添加 "_s + QString::number(m_attachments.size()) +
@@ -422,7 +432,7 @@ void ClaimComposer::refresh()
     m_dateField->setError(dateError);
     m_datePicker->setFieldHasError(dateError.has_value());
     m_currencyMenu->setSelection(m_currency);
-    m_amountCurrency->setText(m_currency);
+    Motion::setText(m_amountCurrency, m_currency, formChange);
     m_amountInput->setAccessibleName(u"单据金额（"_s + m_currency + u"）"_s);
     if (m_amountInput->text() != m_amount)
         m_amountInput->setText(m_amount);
@@ -430,7 +440,7 @@ void ClaimComposer::refresh()
     m_rateField->setTitle(foreign ? u"汇率（1 "_s + m_currency + u" 兑换的港币）"_s : u"汇率"_s);
     m_rateField->setRequired(foreign);
     m_rateField->setError(fieldError(ComposerField::rate));
-    m_rateLink->setVisible(foreign);
+    Motion::setVisible(m_rateLink, foreign, formChange);
     const QString rateText = foreign ? m_rate : u"1"_s;
     if (m_rateInput->text() != rateText)
         m_rateInput->setText(rateText);
@@ -515,18 +525,19 @@ void ClaimComposer::scrollTo(ComposerField field)
     const int top = target->mapTo(m_form, QPoint(0, 0)).y();
     const int centre = top + target->height() / 2 - m_scroll->viewport()->height() / 2;
     const int goal = std::clamp(centre, bar->minimum(), bar->maximum());
-    if (Animations::reducedMotion()) {
-        bar->setValue(goal);
+    // Scrolls there over 0.25 s (ease in and out); at once with reduced motion.
+    delete m_scroll->findChild<Animation *>(u"fieldScroll"_s, Qt::FindDirectChildrenOnly);
+    if (goal == bar->value())
         return;
-    }
-    auto *animation = new QVariantAnimation(this);
-    animation->setDuration(metrics().scrollMs);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(goal);
-    connect(animation, &QVariantAnimation::valueChanged, bar,
-            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    auto *scroll =
+        new Animation(m_scroll, MotionCurve::easeInOut(metrics().scrollMs), bar->value());
+    scroll->setObjectName(u"fieldScroll"_s);
+    scroll->setOnStep([bar, scroll] { bar->setValue(qRound(scroll->value())); });
+    scroll->setOnFinished([scroll] {
+        if (!scroll->isRunning())
+            scroll->deleteLater();
+    });
+    scroll->setTarget(goal);
 }
 
 void ClaimComposer::openPreview(const ClaimAttachment &attachment)

@@ -67,6 +67,8 @@ protected:
 SpendingDonut::SpendingDonut(MemberSpendingChart *chart)
     : QWidget(chart)
     , m_chart(chart)
+    , m_focusMotion(new Animation(
+          this, MotionCurve::easeOut(MemberSpendingChart::metrics().focusMotionMs), 1))
 {
     const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
     setFixedSize(m.donutSide, m.donutSide);
@@ -96,6 +98,37 @@ std::optional<double> SpendingDonut::valueAt(const QPointF &point) const
     return valueAtAngle(angle);
 }
 
+namespace {
+// An annular sector (degrees clockwise from twelve o'clock) with its corners
+// rounded: the sector shrunk by the radius, then grown back by a disc of it.
+QPainterPath roundedSector(QPointF centre, qreal inner, qreal outer, double from, double extent,
+                           qreal radius)
+{
+    const auto sector = [centre](qreal in, qreal out, double start, double span) {
+        // Qt counts degrees counter-clockwise from three o'clock.
+        const double qtStart = 90 - start;
+        const QRectF outerRect(centre.x() - out, centre.y() - out, 2 * out, 2 * out);
+        const QRectF innerRect(centre.x() - in, centre.y() - in, 2 * in, 2 * in);
+        QPainterPath path;
+        path.arcMoveTo(outerRect, qtStart);
+        path.arcTo(outerRect, qtStart, -span);
+        path.arcTo(innerRect, qtStart - span, span);
+        path.closeSubpath();
+        return path;
+    };
+    const qreal r = std::min(radius, (outer - inner) / 2);
+    const double trim = r > 0 ? qRadiansToDegrees(r / ((inner + outer) / 2)) : 0;
+    if (r <= 0 || extent <= 2 * trim)
+        return sector(inner, outer, from, extent);
+    const QPainterPath core = sector(inner + r, outer - r, from + trim, extent - 2 * trim);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * r);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(core).united(core);
+}
+} // namespace
+
 void SpendingDonut::paintEvent(QPaintEvent *)
 {
     const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
@@ -107,12 +140,11 @@ void SpendingDonut::paintEvent(QPaintEvent *)
         sum += slice.amount.toDouble();
     const QPointF centre(width() / 2.0, height() / 2.0);
     const qreal available = std::min(width(), height()) / 2.0;
-    const std::optional<QString> focus = m_chart->focus();
     double start = 0;
     for (const SpendingSlice &slice : slices) {
         const double span = sum > 0 ? slice.amount.toDouble() / sum * 360.0 : 0;
-        const bool focused = focus && *focus == slice.memberID;
-        const qreal outer = available * (focused ? m.focusedOuterRatio : m.outerRatio);
+        const SectorLook look = lookNow(slice.memberID);
+        const qreal outer = available * look.outerRatio;
         const qreal inner = available * m.innerRatio;
         // Half the inset on each side, as an angle at the outer edge.
         const double inset = slices.size() > 1 ? qRadiansToDegrees(m.angularInset / 2 / outer) : 0;
@@ -121,25 +153,64 @@ void SpendingDonut::paintEvent(QPaintEvent *)
         start += span;
         if (extent <= 0)
             continue;
-        // Qt counts degrees counter-clockwise from three o'clock.
-        const double qtStart = 90 - from;
-        QPainterPath path;
-        const QRectF outerRect(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
-        const QRectF innerRect(centre.x() - inner, centre.y() - inner, 2 * inner, 2 * inner);
-        path.arcMoveTo(outerRect, qtStart);
-        path.arcTo(outerRect, qtStart, -extent);
-        path.arcTo(innerRect, qtStart - extent, extent);
-        path.closeSubpath();
         QColor fill = spendingColor(slice.colorIndex);
         if (slice.isWaiting)
             fill = Palette::withOpacity(fill, m.waitingOpacity);
-        painter.setOpacity(!focus || focused ? 1.0 : m.fadedOpacity);
-        painter.fillPath(path, fill);
+        painter.setOpacity(look.opacity);
+        painter.fillPath(roundedSector(centre, inner, outer, from, extent, m.sectorCornerRadius),
+                         fill);
     }
     painter.setOpacity(1);
 
-    // The centre text.
+    // The centre text: the old one fades out as the new one fades in.
     const auto [name, amount] = m_chart->centerContent();
+    const qreal t = m_focusMotion->value();
+    if (t < 1 && (m_fromName != name || m_fromAmount != amount))
+        paintCentre(painter, centre, m_fromName, m_fromAmount, 1 - t);
+    paintCentre(painter, centre, name, amount,
+                m_fromName != name || m_fromAmount != amount ? t : 1);
+}
+
+SpendingDonut::SectorLook SpendingDonut::lookFor(const QString &memberID,
+                                                 const std::optional<QString> &focus) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    const bool focused = focus && *focus == memberID;
+    return {focused ? m.focusedOuterRatio : m.outerRatio, !focus || focused ? 1.0 : m.fadedOpacity};
+}
+
+SpendingDonut::SectorLook SpendingDonut::lookNow(const QString &memberID) const
+{
+    const SectorLook to = lookFor(memberID, m_shownFocus);
+    const qreal t = m_focusMotion->value();
+    if (t >= 1 || !m_from.contains(memberID))
+        return to;
+    const SectorLook from = m_from.value(memberID);
+    return {from.outerRatio + (to.outerRatio - from.outerRatio) * t,
+            from.opacity + (to.opacity - from.opacity) * t};
+}
+
+void SpendingDonut::followFocus()
+{
+    const std::optional<QString> focus = m_chart->focus();
+    if (focus == m_shownFocus)
+        return;
+    // From whatever is painted now, also halfway through an earlier change.
+    QHash<QString, SectorLook> from;
+    for (const SpendingSlice &slice : spendingSlices(m_chart->summary().members))
+        from.insert(slice.memberID, lookNow(slice.memberID));
+    m_from = std::move(from);
+    std::tie(m_fromName, m_fromAmount) = m_chart->centerContentFor(m_shownFocus);
+    m_shownFocus = focus;
+    m_focusMotion->jumpTo(0);
+    m_focusMotion->setTarget(1);
+}
+
+void SpendingDonut::paintCentre(QPainter &painter, const QPointF &centre, const QString &name,
+                                const Decimal &amount, qreal opacity) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    painter.setOpacity(opacity);
     const QRectF centreBox(centre.x() - m.centerWidth / 2.0, 0, m.centerWidth, height());
     const QFont nameFont = uiFont(m.centerNamePixelSize);
     QFont amountFont = uiFont(m.centerAmountPixelSize, QFont::DemiBold);
@@ -493,7 +564,12 @@ bool MemberSpendingChart::isHighlighted(const QString &memberID) const
 
 std::pair<QString, Decimal> MemberSpendingChart::centerContent() const
 {
-    const auto current = focus();
+    return centerContentFor(focus());
+}
+
+std::pair<QString, Decimal>
+MemberSpendingChart::centerContentFor(const std::optional<QString> &current) const
+{
     if (current && *current == othersMemberID) {
         int count = 0;
         Decimal sum;
@@ -572,6 +648,7 @@ QString MemberSpendingChart::rowTooltip(const MemberSpending &member) const
 void MemberSpendingChart::focusChanged()
 {
     m_showAll->setVisible(m_selectedID.has_value());
+    m_donut->followFocus();
     m_donut->update();
     m_list->viewport()->update();
     // Accessible texts of the sectors follow the focus through the donut's

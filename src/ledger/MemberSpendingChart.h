@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ledger/SpendingSummary.h"
+#include "ui/Animation.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -22,6 +24,9 @@ struct MemberSpendingChartMetrics {
     qreal focusedOuterRatio = 1.0;
     qreal outerRatio = 0.94;
     qreal angularInset = 2;
+    qreal sectorCornerRadius = 5;
+    // The donut and its centre move to a new focus over this long (ease out).
+    int focusMotionMs = 150;
     qreal waitingOpacity = 0.4;
     qreal fadedOpacity = 0.35;
     int centerWidth = 150;
@@ -73,7 +78,25 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    friend class MemberSpendingChart;
+    struct SectorLook {
+        qreal outerRatio = 0;
+        qreal opacity = 1;
+    };
+    // Starts moving the sectors and the centre to the chart's focus.
+    void followFocus();
+    [[nodiscard]] SectorLook lookFor(const QString &memberID,
+                                     const std::optional<QString> &focus) const;
+    [[nodiscard]] SectorLook lookNow(const QString &memberID) const;
+    void paintCentre(QPainter &painter, const QPointF &centre, const QString &name,
+                     const Decimal &amount, qreal opacity) const;
+
     MemberSpendingChart *m_chart;
+    Animation *m_focusMotion;
+    std::optional<QString> m_shownFocus;
+    QHash<QString, SectorLook> m_from;
+    QString m_fromName;
+    Decimal m_fromAmount;
 };
 
 // The ranked member list beside the ring.
@@ -149,6 +172,9 @@ public:
     [[nodiscard]] bool isHighlighted(const QString &memberID) const;
     // The name and amount in the hole of the ring.
     [[nodiscard]] std::pair<QString, Decimal> centerContent() const;
+    // What the centre shows for a given focus.
+    [[nodiscard]] std::pair<QString, Decimal>
+    centerContentFor(const std::optional<QString> &focus) const;
     // The largest used amount of the list (1 without members).
     [[nodiscard]] Decimal largest() const;
 

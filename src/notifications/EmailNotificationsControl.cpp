@@ -112,9 +112,22 @@ QColor warningOrange()
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : PaintedButton(parent)
+    , m_knob(new Animation(this, MotionCurve::easeOut(150), 0))
 {
     setCheckable(true);
     setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::toggled, this,
+            [this](bool on) { m_knob->setTarget(on ? 1 : 0); });
+}
+
+void ToggleSwitch::slideFrom(qreal position)
+{
+    const qreal target = isChecked() ? 1 : 0;
+    if (position == target)
+        return;
+    m_knob->setMovesBeforeShown(true);
+    m_knob->jumpTo(position);
+    m_knob->setTarget(target);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent *)
@@ -126,11 +139,18 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? Palette::accent()
-                                 : Palette::tint(PaletteRole::secondaryText, 0.3));
+    const qreal on = m_knob->value();
+    const QColor offColor = Palette::tint(PaletteRole::secondaryText, 0.3);
+    const QColor onColor = Palette::accent();
+    const auto mix = [on](float from, float to) {
+        return from + (to - from) * float(on);
+    };
+    painter.setBrush(QColor::fromRgbF(
+        mix(offColor.redF(), onColor.redF()), mix(offColor.greenF(), onColor.greenF()),
+        mix(offColor.blueF(), onColor.blueF()), mix(offColor.alphaF(), onColor.alphaF())));
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 4;
-    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const qreal x = track.left() + 2 + on * (track.width() - 4 - knob);
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasVisibleFocus()) {
@@ -395,7 +415,9 @@ void EmailNotificationsControl::buildPopover()
         m_popover->installEventFilter(this);
         new QVBoxLayout(m_popover);
     }
-    // Rebuilt from the settings each time they change.
+    // Rebuilt from the settings each time they change; the new switch's knob
+    // slides on from where the old one was.
+    const qreal knobWas = m_toggle ? m_toggle->knobPosition() : -1;
     m_toggle = nullptr;
     m_verify = nullptr;
     m_hint = nullptr;
@@ -424,6 +446,8 @@ void EmailNotificationsControl::buildPopover()
     connect(m_toggle, &QAbstractButton::clicked, this,
             [this](bool checked) { toggleAction(checked); });
     titleLayout->addWidget(m_toggle);
+    if (knobWas >= 0)
+        m_toggle->slideFrom(knobWas);
     layout->addWidget(titleRow);
 
     auto *topics = new QFrame;

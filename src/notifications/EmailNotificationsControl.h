@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/EmailSettings.h"
+#include "ui/Animation.h"
 #include "ui/PaintedButton.h"
 
 #include <QPointer>
@@ -58,6 +59,11 @@ class ToggleSwitch : public PaintedButton {
 public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {38, 22}; }
+    // Where the knob is drawn now: 0 at off, 1 at on.
+    [[nodiscard]] qreal knobPosition() const { return m_knob->value(); }
+    // Slides the knob from `position` to where the switch stands, as when a
+    // switch made anew takes over from the one it replaces.
+    void slideFrom(qreal position);
     [[nodiscard]] QAccessible::Role accessibleRole() const override
     {
         return QAccessible::CheckBox;
@@ -65,6 +71,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Animation *m_knob;
 };
 
 // The envelope button of the notifications page: shows whether e-mail

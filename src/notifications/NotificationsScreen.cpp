@@ -3,6 +3,7 @@
 #include "notifications/EmailNotificationsControl.h"
 #include "notifications/NotificationState.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Headings.h"
@@ -176,16 +177,16 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const AppNotification &item = model->item(index.row());
     const NotificationRowMetrics &m = metrics();
     const auto *view = qobject_cast<const NotificationListView *>(option.widget);
-    const bool hovered = view && view->hoveredRow() == index.row();
+    const qreal hover = view ? view->hoverAmount(index.row()) : 0;
     const bool current = view && view->hasFocus() && view->currentIndex() == index;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect main = mainRect(option.rect);
-    if (item.location && hovered) {
+    if (item.location && hover > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(main), m.cornerRadius, m.cornerRadius);
-        painter->fillPath(path, Palette::tint(PaletteRole::accent, 0.05));
+        painter->fillPath(path, Palette::tint(PaletteRole::accent, 0.05 * hover));
     }
     if (item.location && current) {
         painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
@@ -280,7 +281,8 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
 
     // The remove button, shown while the row is hovered or current.
-    if (hovered || current) {
+    if (hover > 0 || current) {
+        painter->setOpacity(current ? 1.0 : hover);
         const QRect remove = removeButtonRect(option.rect);
         Symbol::paint(painter,
                       QRectF(remove).adjusted((m.removeBox - m.removeSymbol) / 2.0,
@@ -297,7 +299,11 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 NotificationListView::NotificationListView(QWidget *parent)
     : QListView(parent)
     , m_model(new NotificationListModel(this))
+    , m_hoverIn(new Animation(this, MotionCurve::hover()))
+    , m_hoverOut(new Animation(this, MotionCurve::hover()))
 {
+    for (Animation *hover : {m_hoverIn, m_hoverOut})
+        hover->setOnStep([this] { viewport()->update(); });
     setModel(m_model);
     setItemDelegate(new NotificationRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -315,9 +321,33 @@ NotificationListView::NotificationListView(QWidget *parent)
 
 void NotificationListView::setItems(QList<AppNotification> items)
 {
-    m_hovered = -1;
-    m_model->setItems(std::move(items));
-    updateGeometry();
+    const auto ids = [](const QList<AppNotification> &list) {
+        QStringList all;
+        for (const AppNotification &item : list)
+            all.append(item.id);
+        return all;
+    };
+    const auto change = [&] {
+        m_hovered = -1;
+        m_unhovered = -1;
+        m_model->setItems(std::move(items));
+        updateGeometry();
+    };
+    // Rows that come or go fade (ease in, 0.18 s): the old list fades out
+    // over the new one, so rows that stay do not flicker. A change of what
+    // rows show does not fade.
+    if (ids(items) != ids(m_model->items()))
+        Motion::fadeOut(this, MotionCurve::easeIn(rowMotionMs));
+    change();
+}
+
+qreal NotificationListView::hoverAmount(int row) const
+{
+    if (row < 0)
+        return 0;
+    if (row == m_hovered)
+        return m_hoverIn->value();
+    return row == m_unhovered ? m_hoverOut->value() : 0;
 }
 
 QSize NotificationListView::sizeHint() const
@@ -332,7 +362,12 @@ void NotificationListView::setHovered(int row)
 {
     if (m_hovered == row)
         return;
+    m_unhovered = m_hovered;
+    m_hoverOut->jumpTo(hoverAmount(m_hovered));
+    m_hoverOut->setTarget(0);
     m_hovered = row;
+    m_hoverIn->jumpTo(0);
+    m_hoverIn->setTarget(1);
     viewport()->update();
     const QModelIndex index = m_model->index(row, 0);
     viewport()->setCursor(index.isValid() && m_model->item(row).location ? Qt::PointingHandCursor
@@ -540,7 +575,8 @@ void NotificationsScreen::refresh()
         byDay[NotificationFeed::dayLabel(item.time, now)].append(item);
     for (const Section &section : std::as_const(m_sections)) {
         QList<AppNotification> items = byDay.value(section.label);
-        section.panel->setVisible(!items.isEmpty());
+        Motion::setVisible(section.panel, !items.isEmpty(),
+                           MotionCurve::easeIn(NotificationListView::rowMotionMs));
         section.list->setItems(std::move(items));
     }
 }

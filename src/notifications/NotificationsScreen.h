@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notifications/NotificationFeed.h"
+#include "ui/Animation.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -79,12 +80,18 @@ class NotificationListView : public QListView {
     Q_OBJECT
 
 public:
+    // Rows coming and going fade over this long.
+    static constexpr int rowMotionMs = 180;
+
     explicit NotificationListView(QWidget *parent = nullptr);
 
     [[nodiscard]] NotificationListModel *feedModel() const { return m_model; }
     void setItems(QList<AppNotification> items);
     // The row under the pointer, -1 for none.
     [[nodiscard]] int hoveredRow() const { return m_hovered; }
+    // How far a row's hover look has come in (0 to 1): it eases in and out
+    // over 0.12 s.
+    [[nodiscard]] qreal hoverAmount(int row) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -105,6 +112,9 @@ private:
 
     NotificationListModel *m_model;
     int m_hovered = -1;
+    int m_unhovered = -1;
+    Animation *m_hoverIn;
+    Animation *m_hoverOut;
 };
 
 // The notifications page ("动态"): the feed by day with its unread count,

@@ -1,5 +1,6 @@
 #include "payouts/MyPayoutsScreen.h"
 
+#include "budgets/BudgetCards.h"
 #include "model/Formatters.h"
 #include "payouts/CumulativePayoutChart.h"
 #include "payouts/MyBatchPayoutPage.h"
@@ -9,7 +10,7 @@
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
-#include "budgets/BudgetCards.h"
+#include "ui/AnimationEffects.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/EditorHeader.h"
 #include "ui/Headings.h"
@@ -101,7 +102,12 @@ void PayoutOverview::setFresh(const QSet<QUuid> &fresh)
 {
     if (fresh == m_fresh)
         return;
+    const bool grows = !m_fresh.contains(fresh);
     m_fresh = fresh;
+    // New highlights ease in over 0.3 s: the page as it was fades out over
+    // the page with them, so what stays does not flicker.
+    if (grows)
+        Motion::fadeOut(this, MotionCurve::easeOut(300));
     rebuild();
 }
 

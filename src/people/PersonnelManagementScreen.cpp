@@ -7,6 +7,7 @@
 #include "people/TeamManagementSheet.h"
 #include "store/WorkspaceStore.h"
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Headings.h"
@@ -200,10 +201,29 @@ TeamArchitecture::TeamArchitecture(WorkspaceStore *store, QWidget *parent)
 
 void TeamArchitecture::toggleExpanded()
 {
-    // The tree changes at once: nothing here is worth an animation that
-    // reduced motion would skip anyway.
+    // The tree changes at once; the member groups fade in or out under the
+    // team's node.
     m_expanded = !m_expanded;
+    const auto branches = [this] {
+        QList<QWidget *> widgets;
+        for (int i = 0; i < m_tree->count(); ++i) {
+            if (QWidget *widget = m_tree->itemAt(i)->widget())
+                widgets.append(widget);
+        }
+        // The team's node stays.
+        if (!widgets.isEmpty())
+            widgets.removeFirst();
+        return widgets;
+    };
+    if (!m_expanded) {
+        for (QWidget *branch : branches())
+            Motion::fadeOut(branch, MotionCurve::selection());
+    }
     rebuild();
+    if (m_expanded) {
+        for (QWidget *branch : branches())
+            Motion::fadeIn(branch, MotionCurve::selection());
+    }
 }
 
 void TeamArchitecture::rebuild()

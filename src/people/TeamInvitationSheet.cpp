@@ -3,6 +3,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
 #include "model/ServerTime.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
@@ -473,7 +474,7 @@ void TeamInvitationSheet::refresh()
         button->setSelected(selected);
     }
     if (m_deadlineRow)
-        m_deadlineRow->setVisible(m_selectedDays == 0);
+        Motion::setVisible(m_deadlineRow, m_selectedDays == 0, MotionCurve::easeInOut(250));
     m_cancel->setText(m_invitation ? u"关闭"_s : u"取消"_s);
     if (m_busy) {
         m_primary->setText(u"正在生成…"_s);

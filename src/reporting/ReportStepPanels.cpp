@@ -4,6 +4,7 @@
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/Palette.h"
 #include "ui/Symbol.h"
@@ -400,11 +401,23 @@ const StepPanelMetrics &StepPanel::metrics()
 
 void StepPanel::setStatus(const QString &label, StepTone tone, const QString &summary)
 {
+    // The old label and summary fade out as the new ones fade in, at the pace
+    // of the report's state changes.
+    const MotionCurve change = MotionCurve::easeInOut(stateChangeMs);
+    auto *pill = static_cast<StepPill *>(m_pill);
+    if (pill->text() != label || m_tone != tone)
+        Motion::crossFade(pill, change, [pill, &label, tone] { pill->set(label, tone); });
     m_tone = tone;
     static_cast<StepBadge *>(m_badge)->setTone(tone);
-    static_cast<StepPill *>(m_pill)->set(label, tone);
-    m_summary->setText(summary);
-    m_summary->setVisible(!summary.isEmpty());
+    if (summary.isEmpty()) {
+        Motion::setVisible(m_summary, false, change);
+        m_summary->setText(summary);
+    } else if (m_summary->isHidden()) {
+        m_summary->setText(summary);
+        Motion::setVisible(m_summary, true, change);
+    } else {
+        Motion::setText(m_summary, summary, change);
+    }
 }
 
 QString StepPanel::label() const
@@ -497,11 +510,13 @@ void ReportStep::refresh(const Budget &budget, const QList<Claim> &versionClaims
         setStatus(u"已上报"_s, StepTone::done, summary);
     else
         setStatus(u"上级要求修改"_s, StepTone::attention, summary);
-    m_report->setVisible(!reported);
+    // The step's buttons follow a change of the report's state as its label does.
+    const MotionCurve change = MotionCurve::easeInOut(stateChangeMs);
+    Motion::setVisible(m_report, !reported, change);
     m_report->setText(state ? u"重新上报"_s : u"标记为已上报"_s);
     m_report->setAccessibleName(m_report->text());
     m_report->setEnabled(!m_notice);
-    m_return->setVisible(reported);
+    Motion::setVisible(m_return, reported, change);
     m_return->setEnabled(!budget.transferredToPayoutAt);
 
     const bool transferredNote = reported && budget.transferredToPayoutAt.has_value();
@@ -577,9 +592,10 @@ void TransferStep::refresh(const Budget &budget, int approvedCount, int review, 
         setStatus(u"可转入"_s, StepTone::ready, u"上级确认后，整批转入待发放"_s);
     else
         setStatus(u"等待处理"_s, StepTone::attention, u"上级确认后，整批转入待发放"_s);
-    m_transfer->setVisible(!transferred);
+    const MotionCurve change = MotionCurve::easeInOut(stateChangeMs);
+    Motion::setVisible(m_transfer, !transferred, change);
     m_transfer->setEnabled(allowed);
-    m_undo->setVisible(transferred);
+    Motion::setVisible(m_undo, transferred, change);
     m_undo->setEnabled(budget.payouts.isEmpty());
 
     const std::optional<StepNotice> notice =

@@ -138,6 +138,9 @@ class StepPanel : public Panel {
     Q_OBJECT
 
 public:
+    // How long a change of the report's state takes to show.
+    static constexpr int stateChangeMs = 250;
+
     StepPanel(int step, const QString &title, QWidget *parent = nullptr);
 
     [[nodiscard]] static const StepPanelMetrics &metrics();

@@ -5,6 +5,7 @@
 #include "session/AccountSession.h"
 #include "signin/LabelledButton.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/FormField.h"
 #include "ui/ProfileFields.h"
 #include "ui/Shapes.h"
@@ -308,21 +309,39 @@ void RegistrationEmailField::refresh()
     m_button->setInkRole(m_value.isVerified() ? PaletteRole::success : PaletteRole::primaryText);
     m_button->setEnabled(isButtonEnabled(m_value, m_busy, email(), m_resendIn));
 
-    m_banner->setVisible(!m_value.isIdle());
-    if (m_value.isVerified()) {
-        m_bannerSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"));
-        m_bannerLead->setText(QStringLiteral("邮箱已验证"));
-        m_bannerLead->setFont(uiFont(metrics().bannerPixelSize, QFont::DemiBold));
-        m_bannerAddress->setText(QString());
-        m_bannerAddress->setVisible(false);
+    // Changes of the state ease out over 0.2 s: the banner fades in sliding
+    // down from the top edge, and out the same way; its look cross-fades.
+    const MotionCurve change = MotionCurve::easeOut(200);
+    const bool verified = m_value.isVerified();
+    const auto fill = [this, verified] {
+        if (verified) {
+            m_bannerSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"));
+            m_bannerLead->setText(QStringLiteral("邮箱已验证"));
+            m_bannerLead->setFont(uiFont(metrics().bannerPixelSize, QFont::DemiBold));
+            m_bannerAddress->setText(QString());
+            m_bannerAddress->setVisible(false);
+        } else {
+            m_bannerSymbol->setSymbol(QStringLiteral("envelope"));
+            m_bannerLead->setText(QStringLiteral("验证邮件已发送到 "));
+            m_bannerLead->setFont(uiFont(metrics().bannerPixelSize));
+            m_bannerAddress->setText(m_sentTo);
+            m_bannerAddress->setVisible(true);
+        }
+        m_banner->update();
+    };
+    if (m_value.isIdle()) {
+        Motion::setVisible(m_banner, false, change, MotionEdge::top);
+        fill();
+    } else if (m_banner->isHidden()) {
+        fill();
+        Motion::setVisible(m_banner, true, change, MotionEdge::top);
+    } else if (m_bannerLead->text() != (verified ? QStringLiteral("邮箱已验证")
+                                                 : QStringLiteral("验证邮件已发送到 ")) ||
+               m_bannerAddress->text() != (verified ? QString() : m_sentTo)) {
+        Motion::crossFade(m_banner, change, fill);
     } else {
-        m_bannerSymbol->setSymbol(QStringLiteral("envelope"));
-        m_bannerLead->setText(QStringLiteral("验证邮件已发送到 "));
-        m_bannerLead->setFont(uiFont(metrics().bannerPixelSize));
-        m_bannerAddress->setText(m_sentTo);
-        m_bannerAddress->setVisible(true);
+        fill();
     }
-    m_banner->update();
 
     m_errorLine->setText(m_error);
     m_errorLine->setVisible(!m_error.isEmpty());

@@ -9,6 +9,7 @@ namespace {
 struct MotionState {
     std::optional<bool> appChoice;
     bool desktopReduced = false;
+    bool manualClock = false;
     QSet<Animation *> live;
 };
 
@@ -52,16 +53,61 @@ bool reducedMotion()
 {
     return motion().appChoice.value_or(motion().desktopReduced);
 }
+
+bool entersScreen(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->isVisible())
+            return true;
+        // Hidden on purpose, or a window not shown.
+        if ((w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) || w->isWindow())
+            return false;
+    }
+    return false;
+}
+
+void setManualClock(bool manual)
+{
+    if (manual == motion().manualClock)
+        return;
+    finishAll();
+    motion().manualClock = manual;
+}
+
+void advanceClock(int ms)
+{
+    const auto live = motion().live;
+    for (Animation *animation : live) {
+        // An earlier step may have deleted it (a leaving picture, say).
+        if (motion().live.contains(animation))
+            animation->advance(ms);
+    }
+}
 } // namespace Animations
 
 MotionCurve MotionCurve::hover()
 {
-    return {120, cubicBezier(0, 0, 0.58, 1)};
+    return easeOut(120);
 }
 
 MotionCurve MotionCurve::selection()
 {
-    return {180, cubicBezier(0.42, 0, 0.58, 1)};
+    return easeInOut(180);
+}
+
+MotionCurve MotionCurve::easeInOut(int durationMs)
+{
+    return {durationMs, cubicBezier(0.42, 0, 0.58, 1)};
+}
+
+MotionCurve MotionCurve::easeOut(int durationMs)
+{
+    return {durationMs, cubicBezier(0, 0, 0.58, 1)};
+}
+
+MotionCurve MotionCurve::easeIn(int durationMs)
+{
+    return {durationMs, cubicBezier(0.42, 0, 1, 1)};
 }
 
 Animation::Animation(QWidget *owner, MotionCurve curve, qreal initial)
@@ -77,6 +123,7 @@ Animation::Animation(QWidget *owner, MotionCurve curve, qreal initial)
         m_value = v.toReal();
         step();
     });
+    connect(&m_animation, &QAbstractAnimation::finished, this, &Animation::arrive);
     motion().live.insert(this);
 }
 
@@ -87,7 +134,7 @@ Animation::~Animation()
 
 bool Animation::isRunning() const
 {
-    return m_animation.state() == QAbstractAnimation::Running;
+    return m_manualRunning || m_animation.state() == QAbstractAnimation::Running;
 }
 
 void Animation::setTarget(qreal target)
@@ -95,11 +142,19 @@ void Animation::setTarget(qreal target)
     if (target == m_target && (isRunning() || m_value == target))
         return;
     m_target = target;
-    if (Animations::reducedMotion() || !m_owner || !m_owner->isVisible()) {
+    const bool shown =
+        m_owner && (m_movesBeforeShown ? Animations::entersScreen(m_owner) : m_owner->isVisible());
+    if (Animations::reducedMotion() || !shown) {
         jumpTo(target);
         return;
     }
     m_animation.stop();
+    if (motion().manualClock) {
+        m_from = m_value;
+        m_elapsedMs = 0;
+        m_manualRunning = true;
+        return;
+    }
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
     m_animation.start();
@@ -108,9 +163,34 @@ void Animation::setTarget(qreal target)
 void Animation::jumpTo(qreal value)
 {
     m_animation.stop();
+    m_manualRunning = false;
     m_target = value;
     m_value = value;
     step();
+    arrive();
+}
+
+void Animation::advance(int ms)
+{
+    if (!m_manualRunning)
+        return;
+    m_elapsedMs += ms;
+    const qreal progress =
+        m_curve.durationMs <= 0 ? 1.0 : qMin(1.0, qreal(m_elapsedMs) / m_curve.durationMs);
+    m_value = m_from + (m_target - m_from) * m_curve.easing.valueForProgress(progress);
+    if (progress >= 1.0) {
+        m_value = m_target;
+        m_manualRunning = false;
+    }
+    step();
+    if (!m_manualRunning)
+        arrive();
+}
+
+void Animation::arrive()
+{
+    if (m_onFinished)
+        m_onFinished();
 }
 
 void Animation::step()

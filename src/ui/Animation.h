@@ -16,6 +16,15 @@ void setReducedMotion(bool reduced);
 // app makes its own choice.
 void setDesktopReducedMotion(bool reduced);
 [[nodiscard]] bool reducedMotion();
+
+// Whether a widget is on screen or about to be: shown, or just added to a
+// shown layout that shows it on the next turn of the event loop.
+[[nodiscard]] bool entersScreen(const QWidget *widget);
+
+// Test clock: while manual, running animations move only when the clock is
+// advanced, never with real time.
+void setManualClock(bool manual);
+void advanceClock(int ms);
 } // namespace Animations
 
 // Timing of the two kinds of motion the controls use.
@@ -27,6 +36,10 @@ struct MotionCurve {
     [[nodiscard]] static MotionCurve hover();
     // Selection, expansion and page changes: 0.18 s ease-in-out.
     [[nodiscard]] static MotionCurve selection();
+
+    [[nodiscard]] static MotionCurve easeInOut(int durationMs);
+    [[nodiscard]] static MotionCurve easeOut(int durationMs);
+    [[nodiscard]] static MotionCurve easeIn(int durationMs);
 };
 
 // A number that moves towards a target over time and repaints its owner on
@@ -51,14 +64,30 @@ public:
 
     // What runs on every step; repainting the owner unless replaced.
     void setOnStep(std::function<void()> onStep) { m_onStep = std::move(onStep); }
+    // What runs once the value has arrived at its target by moving there.
+    void setOnFinished(std::function<void()> onFinished) { m_onFinished = std::move(onFinished); }
+
+    // Also moves for an owner its layout has yet to show (a widget made
+    // anew in place of another); otherwise a hidden owner jumps.
+    void setMovesBeforeShown(bool moves) { m_movesBeforeShown = moves; }
+
+    // Moves a motion driven by the test clock on by `ms`.
+    void advance(int ms);
 
 private:
     void step();
+    void arrive();
 
     QPointer<QWidget> m_owner;
     std::function<void()> m_onStep;
+    std::function<void()> m_onFinished;
     MotionCurve m_curve;
     QVariantAnimation m_animation;
     qreal m_value = 0;
     qreal m_target = 0;
+    // Under the test clock: where the motion started and how far it is.
+    qreal m_from = 0;
+    int m_elapsedMs = 0;
+    bool m_manualRunning = false;
+    bool m_movesBeforeShown = false;
 };

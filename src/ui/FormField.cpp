@@ -160,7 +160,7 @@ void FieldLabel::setRequired(bool required)
 
 FieldErrorText::FieldErrorText(std::optional<QString> message, QWidget *parent)
     : QWidget(parent)
-    , m_fade(new Animation(this, MotionCurve::selection(), 1.0))
+    , m_fade(new Animation(this, MotionCurve::easeInOut(200), 1.0))
 {
     const FieldErrorTextMetrics &m = metrics();
     SymbolLabelParts parts;

@@ -1,0 +1,198 @@
+#include "ui/AnimationEffects.h"
+
+#include <QPainter>
+
+namespace {
+const char *const fadeDriverName = "motionFade";
+
+QPointF travel(const QWidget *widget, MotionEdge edge)
+{
+    switch (edge) {
+    case MotionEdge::none:
+        return {};
+    case MotionEdge::leading: {
+        const qreal x = widget->width();
+        return {widget->layoutDirection() == Qt::RightToLeft ? x : -x, 0};
+    }
+    case MotionEdge::top:
+        return {0, -qreal(widget->height())};
+    case MotionEdge::bottom:
+        return {0, qreal(widget->height())};
+    }
+    return {};
+}
+
+bool moves(const QWidget *widget)
+{
+    return !Animations::reducedMotion() && widget && widget->isVisible() &&
+           !widget->size().isEmpty();
+}
+
+bool entersScreen(const QWidget *widget)
+{
+    return !Animations::reducedMotion() && widget && Animations::entersScreen(widget);
+}
+
+Animation *fadeDriver(QWidget *widget)
+{
+    return widget->findChild<Animation *>(QLatin1StringView(fadeDriverName),
+                                          Qt::FindDirectChildrenOnly);
+}
+
+void stopFadeIn(QWidget *widget)
+{
+    if (Animation *driver = fadeDriver(widget))
+        driver->finish();
+}
+} // namespace
+
+MotionEffect::MotionEffect(QObject *parent)
+    : QGraphicsEffect(parent)
+{
+}
+
+void MotionEffect::setLook(qreal opacity, QPointF shift)
+{
+    if (opacity == m_opacity && shift == m_shift)
+        return;
+    m_opacity = opacity;
+    m_shift = shift;
+    updateBoundingRect();
+    update();
+}
+
+QRectF MotionEffect::boundingRectFor(const QRectF &rect) const
+{
+    return rect.united(rect.translated(m_shift));
+}
+
+void MotionEffect::draw(QPainter *painter)
+{
+    if (m_opacity <= 0)
+        return;
+    if (m_opacity >= 1 && m_shift.isNull()) {
+        drawSource(painter);
+        return;
+    }
+    const Qt::CoordinateSystem system =
+        sourceIsPixmap() ? Qt::LogicalCoordinates : Qt::DeviceCoordinates;
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(system, &offset, QGraphicsEffect::NoPad);
+    if (pixmap.isNull())
+        return;
+    painter->save();
+    if (system == Qt::DeviceCoordinates)
+        painter->setWorldTransform(QTransform());
+    painter->setOpacity(painter->opacity() * m_opacity);
+    painter->drawPixmap(QPointF(offset) + m_shift, pixmap);
+    painter->restore();
+}
+
+MotionGhost::MotionGhost(QWidget *of, MotionCurve curve, MotionEdge edge)
+    : QWidget(of->parentWidget())
+    , m_picture(of->grab())
+    , m_travel(travel(of, edge))
+    , m_fade(new Animation(this, std::move(curve), Motion::opacity(of)))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(of->geometry());
+    m_fade->setOnFinished([this] {
+        if (m_fade->value() <= 0)
+            deleteLater();
+    });
+    show();
+    raise();
+    m_fade->setTarget(0);
+}
+
+qreal MotionGhost::opacity() const
+{
+    return m_fade->value();
+}
+
+void MotionGhost::paintEvent(QPaintEvent *)
+{
+    const qreal t = m_fade->value();
+    QPainter painter(this);
+    painter.setOpacity(t);
+    painter.drawPixmap(m_travel * (1 - t), m_picture);
+}
+
+namespace Motion {
+void fadeIn(QWidget *widget, MotionCurve curve, MotionEdge edge)
+{
+    // A fade still under way ends where it was going first.
+    if (Animation *running = fadeDriver(widget)) {
+        running->finish();
+        delete running;
+    }
+    if (!entersScreen(widget))
+        return;
+    auto *effect = qobject_cast<MotionEffect *>(widget->graphicsEffect());
+    if (!effect) {
+        // A widget that paints through an effect of its own keeps it.
+        if (widget->graphicsEffect())
+            return;
+        effect = new MotionEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    auto *driver = new Animation(widget, std::move(curve), 0);
+    driver->setMovesBeforeShown(true);
+    driver->setObjectName(QLatin1StringView(fadeDriverName));
+    const QPointF from = travel(widget, edge);
+    driver->setOnStep([widget, driver, from] {
+        const qreal t = driver->value();
+        auto *look = qobject_cast<MotionEffect *>(widget->graphicsEffect());
+        if (!look)
+            return;
+        if (t >= 1)
+            widget->setGraphicsEffect(nullptr);
+        else
+            look->setLook(t, from * (1 - t));
+    });
+    driver->jumpTo(0);
+    driver->setTarget(1);
+}
+
+void fadeOut(QWidget *widget, MotionCurve curve, MotionEdge edge)
+{
+    if (!moves(widget) || !widget->parentWidget())
+        return;
+    new MotionGhost(widget, std::move(curve), edge);
+}
+
+void setVisible(QWidget *widget, bool visible, MotionCurve curve, MotionEdge edge)
+{
+    // A widget nobody has shown or hidden yet takes the state it is given.
+    if (widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && visible == !widget->isHidden())
+        return;
+    if (visible) {
+        widget->setVisible(true);
+        fadeIn(widget, std::move(curve), edge);
+        return;
+    }
+    stopFadeIn(widget);
+    fadeOut(widget, std::move(curve), edge);
+    widget->setVisible(false);
+}
+
+void crossFade(QWidget *widget, MotionCurve curve, const std::function<void()> &change)
+{
+    if (!moves(widget)) {
+        change();
+        return;
+    }
+    stopFadeIn(widget);
+    fadeOut(widget, curve);
+    change();
+    fadeIn(widget, std::move(curve));
+}
+
+qreal opacity(const QWidget *widget)
+{
+    if (const auto *effect = qobject_cast<const MotionEffect *>(widget->graphicsEffect()))
+        return effect->opacity();
+    return 1;
+}
+} // namespace Motion

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/Animation.h"
+
+#include <QGraphicsEffect>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// Transitions of whole widgets, built on Animation. Every one changes the
+// widget's logical state (shown, hidden, text) at once; only what is painted
+// moves, so input, focus and accessibility never wait for it. With reduced
+// motion, or when the widget is not on screen, nothing moves at all.
+
+// Where a widget slides in from (and out to) while it fades.
+enum class MotionEdge { none, leading, top, bottom };
+
+// Paints its widget at an opacity and shifted by an offset.
+class MotionEffect : public QGraphicsEffect {
+    Q_OBJECT
+
+public:
+    explicit MotionEffect(QObject *parent = nullptr);
+
+    [[nodiscard]] qreal opacity() const { return m_opacity; }
+    [[nodiscard]] QPointF shift() const { return m_shift; }
+    void setLook(qreal opacity, QPointF shift);
+
+protected:
+    void draw(QPainter *painter) override;
+    [[nodiscard]] QRectF boundingRectFor(const QRectF &rect) const override;
+
+private:
+    qreal m_opacity = 1;
+    QPointF m_shift;
+};
+
+// A picture of a widget as it last looked, left in its place while it fades
+// (and slides) away. It takes no input or focus and leaves itself once gone.
+class MotionGhost : public QWidget {
+    Q_OBJECT
+
+public:
+    MotionGhost(QWidget *of, MotionCurve curve, MotionEdge edge);
+
+    [[nodiscard]] qreal opacity() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+    QPointF m_travel;
+    Animation *m_fade;
+};
+
+namespace Motion {
+// Shows or hides `widget` at once; its look enters by fading in (sliding from
+// `edge`) or leaves as a fading picture.
+void setVisible(QWidget *widget, bool visible, MotionCurve curve,
+                MotionEdge edge = MotionEdge::none);
+// Fades a widget that has just been shown or inserted in.
+void fadeIn(QWidget *widget, MotionCurve curve, MotionEdge edge = MotionEdge::none);
+// Leaves a fading picture of `widget` where it is; call before hiding or
+// deleting it.
+void fadeOut(QWidget *widget, MotionCurve curve, MotionEdge edge = MotionEdge::none);
+// Runs `change` at once; the old look fades out over the new one fading in.
+void crossFade(QWidget *widget, MotionCurve curve, const std::function<void()> &change);
+// Sets a label's text, the old text fading out as the new fades in.
+template <typename Label> void setText(Label *label, const QString &text, MotionCurve curve)
+{
+    if (label->text() == text)
+        return;
+    crossFade(label, std::move(curve), [label, &text] { label->setText(text); });
+}
+// The opacity a widget is painted at now (1 when nothing moves).
+[[nodiscard]] qreal opacity(const QWidget *widget);
+} // namespace Motion
+
+// The state a transition is keyed on, for screens that rebuild their widgets:
+// changed() tells whether a state differs from the one seen last time (never
+// on the first look).
+template <typename T> class MotionKey {
+public:
+    [[nodiscard]] bool changed(const T &state)
+    {
+        const bool differs = m_last && !(*m_last == state);
+        m_last = state;
+        return differs;
+    }
+
+private:
+    std::optional<T> m_last;
+};
