@@ -56,6 +56,8 @@ CloudEnvelope envelope(const QString &teamID, qint64 revision)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeCut)
+
 class TestWorkspaceStoreCloud : public QObject {
     Q_OBJECT
 
@@ -223,6 +225,37 @@ private slots:
             QVERIFY(m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
             QVERIFY(m_store->claims().isEmpty());
         }
+    }
+
+    void aSaveWhoseReplyBreaksOffShowsWhatLandedAtOnce_data()
+    {
+        QTest::addColumn<FakeCut>("cut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("connection dropped before the reply")
+            << FakeCut::beforeReply << u"无法连接服务器，请检查网络后重试。"_s;
+        QTest::newRow("reply cut in half")
+            << FakeCut::halfBody << u"云端数据格式不兼容，请检查后端版本和数据库迁移。"_s;
+    }
+    // The backend took the change but its reply never arrived whole: the
+    // failure is told in Chinese, the change went out once, and the store
+    // shows it at once, not at the next poll.
+    void aSaveWhoseReplyBreaksOffShowsWhatLandedAtOnce()
+    {
+        QFETCH(FakeCut, cut);
+        QFETCH(QString, message);
+        m_backend->cutAfterActing(u"PATCH"_s, u"v1/workspace"_s, cut);
+        MemberGroup group;
+        group.name = u"Lab"_s;
+        group.ownerID = m_store->profile().accountID;
+        group.memberIDs = {group.ownerID};
+
+        QVERIFY(!TestSupport::await(m_store->saveMemberGroup(group)));
+        QCOMPARE(m_store->persistenceError(), std::optional(message));
+        QTRY_COMPARE(m_store->memberGroups().size(), 1);
+        QCOMPARE(m_store->memberGroups().first().name, u"Lab"_s);
+        QCOMPARE(m_store->cloudRevision(), m_backend->revision());
+        QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 1);
+        QCOMPARE(m_backend->requests(u"GET"_s, u"v1/workspace"_s).size(), 1);
     }
 
     void anUnchangedRefreshCostsOneRequestAndNoSignal()
