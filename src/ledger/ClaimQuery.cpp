@@ -3,6 +3,7 @@
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "model/TextSearch.h"
 
 #include <QRegularExpression>
 
@@ -210,20 +211,6 @@ bool claimsAreInIncreasingOrder(ClaimLedgerSort sort, const Claim &left, const C
         return descending ? order == std::partial_ordering::greater
                           : order == std::partial_ordering::less;
     return compareIDText(left.id, right.id) < 0;
-}
-
-QString foldedForSearch(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const auto category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
-            continue;
-        out.append(c);
-    }
-    return out.toCaseFolded();
 }
 
 ClaimSearchTexts ClaimSearchTexts::of(const Claim &claim)

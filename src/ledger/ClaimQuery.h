@@ -56,9 +56,6 @@ struct DateInterval {
     friend bool operator==(const DateInterval &, const DateInterval &) = default;
 };
 
-// Case- and diacritic-insensitive form of a text for containment tests.
-[[nodiscard]] QString foldedForSearch(const QString &text);
-
 // What the search of a claim list looks at, worked out once per claim so
 // that a keystroke only compares texts.
 struct ClaimSearchTexts {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budgets/BudgetScope.h"
+#include "ui/FilterOption.h"
 #include "ui/PaintedButton.h"
 
 #include <QFrame>
