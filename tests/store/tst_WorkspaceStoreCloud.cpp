@@ -229,12 +229,15 @@ private slots:
 
     void aSaveWhoseReplyBreaksOffShowsWhatLandedAtOnce_data()
     {
+        const QString dropped = u"无法连接服务器，请检查网络后重试。"_s;
+        const QString unreadable = u"云端数据格式不兼容，请检查后端版本和数据库迁移。"_s;
         QTest::addColumn<FakeCut>("cut");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("messages");
         QTest::newRow("connection dropped before the reply")
-            << FakeCut::beforeReply << u"无法连接服务器，请检查网络后重试。"_s;
-        QTest::newRow("reply cut in half")
-            << FakeCut::halfBody << u"云端数据格式不兼容，请检查后端版本和数据库迁移。"_s;
+            << FakeCut::beforeReply << QStringList{dropped};
+        // Whether the HTTP layer reads the half it got before it notices the
+        // close decides which of the two it reports.
+        QTest::newRow("reply cut in half") << FakeCut::halfBody << QStringList{unreadable, dropped};
     }
     // The backend took the change but its reply never arrived whole: the
     // failure is told in Chinese, the change went out once, and the store
@@ -242,7 +245,7 @@ private slots:
     void aSaveWhoseReplyBreaksOffShowsWhatLandedAtOnce()
     {
         QFETCH(FakeCut, cut);
-        QFETCH(QString, message);
+        QFETCH(QStringList, messages);
         m_backend->cutAfterActing(u"PATCH"_s, u"v1/workspace"_s, cut);
         MemberGroup group;
         group.name = u"Lab"_s;
@@ -250,7 +253,8 @@ private slots:
         group.memberIDs = {group.ownerID};
 
         QVERIFY(!TestSupport::await(m_store->saveMemberGroup(group)));
-        QCOMPARE(m_store->persistenceError(), std::optional(message));
+        const QString shown = m_store->persistenceError().value_or(QString());
+        QVERIFY2(messages.contains(shown), qPrintable(shown));
         QTRY_COMPARE(m_store->memberGroups().size(), 1);
         QCOMPARE(m_store->memberGroups().first().name, u"Lab"_s);
         QCOMPARE(m_store->cloudRevision(), m_backend->revision());
