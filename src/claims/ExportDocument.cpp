@@ -1,5 +1,7 @@
 #include "claims/ExportDocument.h"
 
+#include "packaging/ReportPackageArchive.h"
+
 #include <QMimeDatabase>
 #include <QSaveFile>
 
@@ -43,8 +45,7 @@ QString safeExportFileName(const QString &name)
             cleaned.clear();
             continue;
         }
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (isInvisibleNameCharacter(c))
             continue;
         cleaned.append(c);
     }

@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "cloud/OneShotBody.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,10 +127,13 @@ CloudAPI::CloudAPI(const QUrl &baseURL)
     : m_baseURL(baseURL)
     , m_identifier(QUuid::createUuid())
     , m_network(new QNetworkAccessManager(this))
+    , m_changeNetwork(new QNetworkAccessManager(this))
 {
-    m_network->setCookieJar(new NoCookieJar(m_network));
-    m_network->setCache(nullptr);
-    m_network->setAutoDeleteReplies(false);
+    for (QNetworkAccessManager *network : {m_network, m_changeNetwork}) {
+        network->setCookieJar(new NoCookieJar(network));
+        network->setCache(nullptr);
+        network->setAutoDeleteReplies(false);
+    }
 }
 
 CloudAPI::~CloudAPI()
@@ -138,9 +142,9 @@ CloudAPI::~CloudAPI()
     // operation's coroutine resumes in QNetworkReply::finished and its chain
     // may end by dropping the client). The manager and its replies therefore
     // go once control is back in the event loop, never here.
-    if (m_network) {
-        m_network->setParent(nullptr);
-        m_network->deleteLater();
+    for (QNetworkAccessManager *network : {m_network, m_changeNetwork}) {
+        network->setParent(nullptr);
+        network->deleteLater();
     }
 }
 
@@ -232,9 +236,28 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
         networkRequest.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
 
     const QByteArray verb = request.method.toLatin1();
-    std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *r) { r->deleteLater(); })> reply(
-        request.body ? m_network->sendCustomRequest(networkRequest, verb, *request.body)
-                     : m_network->sendCustomRequest(networkRequest, verb));
+    std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *r) { r->deleteLater(); })> reply;
+    if (verb == "GET") {
+        // A read changes nothing at the backend. It may go out on a kept-alive
+        // connection, and the HTTP layer sends it again when such a
+        // connection turns out to have closed under it.
+        reply.reset(request.body ? m_network->sendCustomRequest(networkRequest, verb, *request.body)
+                                 : m_network->sendCustomRequest(networkRequest, verb));
+    } else {
+        // Anything else goes out at most once: its body cannot be rewound, so
+        // the HTTP layer cannot send it a second time when the connection
+        // drops before the reply, and the drop is reported instead. It goes
+        // on a connection of its own, opened for it and closed after it, so
+        // that a kept-alive connection the backend has meanwhile closed never
+        // fails a request that was never received.
+        auto *body = new OneShotBody(request.body.value_or(QByteArray()));
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        networkRequest.setRawHeader("Connection", "close");
+        reply.reset(m_changeNetwork->sendCustomRequest(networkRequest, verb, body));
+        body->setParent(reply.get());
+    }
     QNetworkReply *const raw = reply.get();
     m_inFlight.insert(raw);
 
@@ -266,8 +289,10 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = raw->error();
     // Network-layer and proxy errors: the exchange did not complete, whatever
-    // part of a reply may have arrived.
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+    // part of a reply may have arrived. A refused second send is a dropped
+    // connection too.
+    if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+        error == QNetworkReply::ContentReSendError)
         co_return CloudError(CloudFailure{0, CloudText::cannotConnect, true});
     if (!statusAttribute.isValid())
         co_return failure(0, CloudText::invalidResponse);

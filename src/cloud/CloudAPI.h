@@ -200,6 +200,11 @@ private:
     // Decodes an envelope off the calling thread.
     [[nodiscard]] static QCoro::Task<Expected<CloudEnvelope, JsonError>>
     decodeEnvelope(QByteArray body);
+    // The failure of a change whose successful reply cannot be read as an
+    // envelope (cut off on the way, or of another format): the change has
+    // landed, so the exchange counts as broken off and the text is the one
+    // the workspace fetch shows for the same fault.
+    [[nodiscard]] static CloudError unreadableChangeReply();
     // Sends one change set; the hydrated reply becomes the baseline.
     [[nodiscard]] QCoro::Task<CloudResult<CloudEnvelope>> sendChanges(CloudChanges changes);
     // Uploads the files of the claims that qualify and sends the collections'
@@ -231,6 +236,9 @@ private:
     Timeouts m_timeouts;
     std::optional<CloudEnvelope> m_baseline;
     bool m_invalidated = false;
+    // Reads, on kept-alive connections.
     QNetworkAccessManager *m_network = nullptr;
+    // Everything else, each on a connection of its own.
+    QNetworkAccessManager *m_changeNetwork = nullptr;
     QSet<QNetworkReply *> m_inFlight;
 };

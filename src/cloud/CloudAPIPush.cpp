@@ -49,7 +49,7 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::sendChanges(CloudChanges chang
         co_return reply.error();
     auto envelope = co_await decodeEnvelope(reply->body);
     if (!envelope)
-        co_return CloudError(envelope.error());
+        co_return unreadableChangeReply();
     CloudEnvelope hydrated = co_await hydrateFromCache(std::move(*envelope));
     setBaseline(hydrated);
     co_return hydrated;

@@ -40,6 +40,11 @@ void fillAvatar(const CloudFileCache::BatchReader &cache, PayeeProfile &profile)
 
 } // namespace
 
+CloudError CloudAPI::unreadableChangeReply()
+{
+    return CloudError(CloudFailure{503, CloudText::incompatibleWorkspace, true});
+}
+
 QCoro::Task<Expected<CloudEnvelope, JsonError>> CloudAPI::decodeEnvelope(QByteArray body)
 {
     // Named: GCC 12 destroys a capturing lambda that is a temporary of a
@@ -129,7 +134,7 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::mutateTeam(QString action, Tea
         co_return reply.error();
     auto envelope = co_await decodeEnvelope(reply->body);
     if (!envelope)
-        co_return CloudError(envelope.error());
+        co_return unreadableChangeReply();
     setBaseline(*envelope);
     co_return std::move(*envelope);
 }

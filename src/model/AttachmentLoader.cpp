@@ -20,15 +20,41 @@ const QStringList &imageExtensionsKeptAsRead()
     return extensions;
 }
 
-std::optional<AttachmentFileError> readWholeFile(const QString &path, QByteArray &bytes)
+// A picked file's bytes, or how large it is when it is larger than any file
+// an attachment can be made from: such a file is refused unread. The size is
+// taken from the opened file, and the read stops past the limit all the
+// same, so a file that grows meanwhile is not read whole either.
+struct ReadFile {
+    QByteArray bytes;
+    std::optional<qint64> tooLarge;
+};
+
+Expected<ReadFile, AttachmentFileError> readPickedFile(const QString &path)
 {
+    using Result = Expected<ReadFile, AttachmentFileError>;
+    const qint64 limit = AttachmentLoader::maxPickedFileBytes;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return AttachmentFileError{path, file.error(), file.errorString()};
-    bytes = file.readAll();
+        return Result(AttachmentFileError{path, file.error(), file.errorString()});
+    const qint64 size = file.size();
+    if (size > limit)
+        return Result(ReadFile{{}, size});
+    ReadFile read;
+    read.bytes.reserve(size);
+    constexpr qint64 chunk = 1 << 20;
+    while (!file.atEnd()) {
+        const QByteArray part = file.read(chunk);
+        if (file.error() != QFileDevice::NoError)
+            return Result(AttachmentFileError{path, file.error(), file.errorString()});
+        if (part.isEmpty())
+            break;
+        read.bytes += part;
+        if (read.bytes.size() > limit)
+            return Result(ReadFile{{}, file.size()});
+    }
     if (file.error() != QFileDevice::NoError)
-        return AttachmentFileError{path, file.error(), file.errorString()};
-    return std::nullopt;
+        return Result(AttachmentFileError{path, file.error(), file.errorString()});
+    return Result(std::move(read));
 }
 
 struct PickedFile {
@@ -64,10 +90,16 @@ readBatch(const QStringList &paths, int existingCount, const CompressionPolicy &
         if (!AttachmentLoader::acceptedExtensions().contains(extension))
             return Result(AttachmentReadError::invalidType());
 
-        QByteArray bytes;
-        if (std::optional<AttachmentFileError> failure = readWholeFile(path, bytes))
-            return Result(*failure);
+        Expected<ReadFile, AttachmentFileError> read = readPickedFile(path);
+        if (!read)
+            return Result(read.error());
         const QString name = info.fileName();
+        if (read->tooLarge) {
+            if (extension == QLatin1String("pdf"))
+                return Result(AttachmentReadError::pdfTooLarge(name, *read->tooLarge, false));
+            return Result(AttachmentReadError::invalidSize(name));
+        }
+        QByteArray bytes = std::move(read->bytes);
         if (bytes.isEmpty())
             return Result(AttachmentReadError::invalidSize(name));
 

@@ -104,6 +104,9 @@ class AttachmentLoader {
 public:
     static constexpr int maxAttachmentsPerClaim = 5;
     static constexpr qint64 maxAttachmentBytes = 1'000'000;
+    // The largest picked file read at all. Nothing larger shrinks to an
+    // attachment; it is refused before any of it is read.
+    static constexpr qint64 maxPickedFileBytes = 50'000'000;
     // The largest image decoded at all; bigger ones are refused, which keeps
     // memory bounded.
     static constexpr qint64 maxImagePixels = 100'000'000;

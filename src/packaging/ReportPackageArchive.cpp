@@ -53,13 +53,22 @@ QCoro::Task<CloudResult<QByteArray>> archiveEntries(QList<Item> items, const Wor
 
 } // namespace ReportPackage
 
+bool isInvisibleNameCharacter(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+           c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 QString exportFileBaseName(const QString &name)
 {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|\n\r\t");
-    QString base = name;
-    for (QChar &c : base) {
+    QString base;
+    base.reserve(name.size());
+    for (const QChar c : name) {
         if (unsafe.contains(c))
-            c = QLatin1Char('-');
+            base.append(QLatin1Char('-'));
+        else if (!isInvisibleNameCharacter(c))
+            base.append(c);
     }
     base = base.trimmed();
     return base.isEmpty() ? QStringLiteral("报销包") : base;

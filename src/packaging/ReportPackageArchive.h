@@ -37,7 +37,13 @@ namespace ReportPackage {
 
 } // namespace ReportPackage
 
+// A character that has no place in a proposed file name: one that shows
+// nothing or changes how the text around it is shown (control and format
+// characters such as U+202E, line and paragraph separators).
+[[nodiscard]] bool isInvisibleNameCharacter(QChar c);
+
 // A display name made into a file base name (no extension): the characters
-// that file systems or shells treat specially become "-", one each; the ends
-// are trimmed; "报销包" when nothing is left.
+// that file systems or shells treat specially become "-", one each; the
+// other invisible characters are dropped; the ends are trimmed; "报销包" when
+// nothing is left.
 [[nodiscard]] QString exportFileBaseName(const QString &name);

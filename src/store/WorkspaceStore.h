@@ -36,6 +36,7 @@
 #include <vector>
 
 class CloudAPI;
+class CloudError;
 class WorkspacePersistence;
 
 // The one open workspace in memory, confined to the main thread.
@@ -480,13 +481,20 @@ private:
     // Takes a fetched envelope when nothing moved under the fetch: the
     // check, the baseline and the apply happen together, without a pause.
     void takeFetched(CloudEnvelope envelope, const std::optional<QString> &notedTeamID);
+    // Applies the client's baseline when it is ahead of what this store last
+    // applied: a failed push in steps may have landed its first steps.
+    void catchUpWithBaseline();
+    // After a failed exchange that may have reached the backend, shows at
+    // once what the backend holds.
+    void refreshIfCutOff(const CloudError &error, const std::shared_ptr<CloudAPI> &api);
     void finishSave(bool ok, const std::optional<QString> &failure);
     // Keeps `lists` as they are, runs `change` as one batch of changes (it
     // must not suspend and should write only those lists), and saves. When
     // the save fails, the kept lists are written back, and without a backend
     // the claims too, whose allowed amounts the save recomputed: the store
-    // is as it was before the change. The save's result; false also when
-    // the store was dropped meanwhile.
+    // is as it was before the change, unless a push in steps landed part
+    // of it: the store then takes what the backend holds. The save's
+    // result; false also when the store was dropped meanwhile.
     [[nodiscard]] QCoro::Task<bool> changeAndSave(RecordLists lists, std::function<void()> change);
     struct RecordCopy;
     void restoreLists(RecordLists lists, const RecordCopy &kept);

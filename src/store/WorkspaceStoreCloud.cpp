@@ -14,16 +14,37 @@ QCoro::Task<bool> WorkspaceStore::saveToCloud(QPointer<WorkspaceStore> self)
         co_return false;
     if (!pushed) {
         finishSave(false, pushed.error().description());
-        // A push cut off on the way may still have landed: show at once
-        // what the backend holds.
-        const CloudFailure *failure = pushed.error().failure();
-        if (failure && failure->interrupted && !api->isInvalidated())
-            startDetached(this, &WorkspaceStore::refresh);
+        refreshIfCutOff(pushed.error(), api);
         co_return false;
     }
     apply(std::move(*pushed));
     finishSave(true, std::nullopt);
     co_return true;
+}
+
+void WorkspaceStore::refreshIfCutOff(const CloudError &error, const std::shared_ptr<CloudAPI> &api)
+{
+    // The backend may have acted on a request whose exchange broke off (or
+    // whose reply could not be read): the store fetches what it holds now
+    // rather than at the next poll.
+    const CloudFailure *failure = error.failure();
+    if (failure && failure->interrupted && !api->isInvalidated() && api == m_cloudAPI)
+        startDetached(this, &WorkspaceStore::refresh);
+}
+
+void WorkspaceStore::catchUpWithBaseline()
+{
+    // A push in steps moves the client's baseline with each step that
+    // lands. When a later step fails, the calling operation has put its
+    // change back, so the store would show, and the next push would send
+    // back, a state the backend has already left: a half-landed rename
+    // would be undone at the backend by the next unrelated save.
+    if (!m_cloudAPI)
+        return;
+    const std::optional<CloudEnvelope> &baseline = m_cloudAPI->baseline();
+    if (!baseline || (m_teamID == baseline->teamID && m_cloudRevision == baseline->revision))
+        return;
+    apply(*baseline);
 }
 
 void WorkspaceStore::attachCloud(std::shared_ptr<CloudAPI> api, CloudEnvelope envelope)

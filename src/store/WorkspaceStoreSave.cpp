@@ -148,8 +148,10 @@ QCoro::Task<bool> WorkspaceStore::changeAndSave(RecordLists lists, std::function
     // A local save recomputes the allowed amounts of every claim before it
     // writes; they were computed for the lists now put back, so the claims
     // go back with them.
-    if (!saved)
+    if (!saved) {
         restoreLists(hasCloud() ? lists : lists | RecordList::claims, kept);
+        catchUpWithBaseline();
+    }
     co_return saved;
 }
 

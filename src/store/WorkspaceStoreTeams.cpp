@@ -135,6 +135,7 @@ QCoro::Task<std::optional<QString>> WorkspaceStore::sendTeamMutation(std::shared
         co_return std::nullopt;
     if (!reply) {
         setIsSaving(false);
+        refreshIfCutOff(reply.error(), api);
         co_return reply.error().description();
     }
     apply(std::move(*reply));

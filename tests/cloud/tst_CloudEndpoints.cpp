@@ -201,13 +201,19 @@ private slots:
         QVERIFY(!m_api->baseline()->notice);
     }
 
-    void aTeamReplyThatIsNoEnvelopeFailsWithTheDecodersError()
+    // The action went through but its reply cannot be read: told in the
+    // words of the workspace fetch, as a broken exchange whose caller
+    // fetches what landed.
+    void aTeamReplyThatIsNoEnvelopeFailsAsUnreadable()
     {
         QVERIFY(await(m_api->loadWorkspace()));
         const qint64 revision = m_api->baseline()->revision;
         m_backend->fail(u"POST"_s, u"v1/team/switch"_s, FakeReply(200, R"({"revision":99})"));
         const auto result = await(m_api->mutateTeam(u"switch"_s, TeamMutation()));
-        QVERIFY(result.error().decodingError());
+        const CloudFailure *failure = result.error().failure();
+        QVERIFY(failure);
+        QCOMPARE(failure->message, CloudText::incompatibleWorkspace);
+        QVERIFY(failure->interrupted);
         QCOMPARE(m_api->baseline()->revision, revision);
     }
 

@@ -522,12 +522,18 @@ private slots:
         QCOMPARE(m_api->baseline()->revision, baseline.revision);
     }
 
+    // The change went through but its reply cannot be read: the failure
+    // says so in the words of the workspace fetch, and counts as a broken
+    // exchange so that the caller fetches what landed.
     void aPushReplyThatIsNoEnvelopeKeepsTheBaseline()
     {
         const CloudEnvelope baseline = load();
         m_backend->fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(200, "<html>ok</html>"));
         const auto pushed = await(m_api->push(baseline.snapshot));
-        QVERIFY(pushed.error().decodingError());
+        const CloudFailure *failure = pushed.error().failure();
+        QVERIFY(failure);
+        QCOMPARE(failure->message, CloudText::incompatibleWorkspace);
+        QVERIFY(failure->interrupted);
         QCOMPARE(m_api->baseline()->revision, baseline.revision);
     }
 

@@ -986,6 +986,36 @@ private slots:
         QVERIFY2(fileError(folder), qPrintable(describe(folder)));
     }
 
+    // A file larger than anything that shrinks to an attachment is refused
+    // from its size alone. The sparse file here is far larger than this
+    // machine's memory: reading it whole could only fail.
+    void filesTooLargeToShrinkAreRefusedUnread()
+    {
+        const auto sparse = [this](const QString &name, qint64 size) {
+            QFile file(m_dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+                return QString();
+            return file.fileName();
+        };
+        const qint64 huge = qint64(1) << 40;
+        const QString pdf = sparse(QStringLiteral("huge.pdf"), huge);
+        const QString png = sparse(QStringLiteral("huge.png"), huge);
+        if (pdf.isEmpty() || png.isEmpty())
+            QSKIP("this file system holds no sparse file of a terabyte");
+        QCOMPARE(readError(runBatch({pdf}, 0)),
+                 AttachmentReadError::pdfTooLarge(QStringLiteral("huge.pdf"), huge, false));
+        QCOMPARE(readError(runBatch({png}, 0)),
+                 AttachmentReadError::invalidSize(QStringLiteral("huge.png")));
+
+        const qint64 past = AttachmentLoader::maxPickedFileBytes + 1;
+        const QString justOver = sparse(QStringLiteral("over.pdf"), past);
+        QCOMPARE(readError(runBatch({justOver}, 0)),
+                 AttachmentReadError::pdfTooLarge(QStringLiteral("over.pdf"), past, false));
+        QFile::remove(pdf);
+        QFile::remove(png);
+        QFile::remove(justOver);
+    }
+
     void theLoaderOnlyReads()
     {
         QTemporaryDir dir;

@@ -249,6 +249,9 @@ private slots:
         QTest::newRow("empty") << u""_s << u"报销包"_s;
         QTest::newRow("a leading tab stays as a dash") << u"\tName"_s << u"-Name"_s;
         QTest::newRow("spaces around go") << u"  二月 报销  "_s << u"二月 报销"_s;
+        QTest::newRow("format and control characters go")
+            << u"Trip\u202Efdp.exe\u200B\u0007\u2028"_s << u"Tripfdp.exe"_s;
+        QTest::newRow("nothing visible left") << u"\u202E\u200F"_s << u"报销包"_s;
     }
     void exportFileBaseNames()
     {

@@ -227,6 +227,41 @@ private slots:
         QCOMPARE(store.profile(), before);
         QVERIFY(store.persistenceError());
     }
+
+    // A rename goes out in two steps: the profile alone, then the caps that
+    // carry the new name. When only the first lands, the store takes what
+    // the backend holds, and a later save of something else must not send
+    // the old name back.
+    void aRenameThatHalfLandsIsNotUndoneByALaterSave()
+    {
+        FakeBackend backend;
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        Budget budget = Fixtures::budget(u"Travel"_s);
+        budget.memberIDs = {alice.accountID};
+        budget.memberLimits = {Fixtures::memberLimit(u"alice"_s, 100)};
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList{budget}));
+        const auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                                 TestSupport::SignInRequests::keep);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+
+        backend.failAfter(u"PATCH"_s, u"v1/workspace"_s, 1,
+                          FakeReply(500, R"({"message":"坏了"})"));
+        PayeeProfile renamed = store.profile();
+        renamed.username = u"alice2"_s;
+        QVERIFY(!wait(store.updateProfile(renamed)));
+        QCOMPARE(store.persistenceError(), std::optional(u"坏了"_s));
+        QCOMPARE(store.profile().username, u"alice2"_s);
+        QCOMPARE(store.cloudRevision(), backend.revision());
+
+        MemberGroup group = groupOwnedBy(alice.accountID, {alice.accountID});
+        QVERIFY(wait(store.saveMemberGroup(group)));
+        QVERIFY(
+            !backend.requests(u"PATCH"_s, u"v1/workspace"_s).last().json().contains(u"profile"_s));
+        QCOMPARE(backend.profile(u"alice2"_s).value(u"username"_s).toString(), u"alice2"_s);
+        QVERIFY(backend.profile(u"alice"_s).isEmpty());
+        QCOMPARE(store.profile().username, u"alice2"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreProfile)

@@ -56,6 +56,8 @@ CloudEnvelope envelope(const QString &teamID, qint64 revision)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeCut)
+
 class TestWorkspaceStoreCloud : public QObject {
     Q_OBJECT
 
@@ -223,6 +225,41 @@ private slots:
             QVERIFY(m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
             QVERIFY(m_store->claims().isEmpty());
         }
+    }
+
+    void aSaveWhoseReplyBreaksOffShowsWhatLandedAtOnce_data()
+    {
+        const QString dropped = u"无法连接服务器，请检查网络后重试。"_s;
+        const QString unreadable = u"云端数据格式不兼容，请检查后端版本和数据库迁移。"_s;
+        QTest::addColumn<FakeCut>("cut");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("connection dropped before the reply")
+            << FakeCut::beforeReply << QStringList{dropped};
+        // Whether the HTTP layer reads the half it got before it notices the
+        // close decides which of the two it reports.
+        QTest::newRow("reply cut in half") << FakeCut::halfBody << QStringList{unreadable, dropped};
+    }
+    // The backend took the change but its reply never arrived whole: the
+    // failure is told in Chinese, the change went out once, and the store
+    // shows it at once, not at the next poll.
+    void aSaveWhoseReplyBreaksOffShowsWhatLandedAtOnce()
+    {
+        QFETCH(FakeCut, cut);
+        QFETCH(QStringList, messages);
+        m_backend->cutAfterActing(u"PATCH"_s, u"v1/workspace"_s, cut);
+        MemberGroup group;
+        group.name = u"Lab"_s;
+        group.ownerID = m_store->profile().accountID;
+        group.memberIDs = {group.ownerID};
+
+        QVERIFY(!TestSupport::await(m_store->saveMemberGroup(group)));
+        const QString shown = m_store->persistenceError().value_or(QString());
+        QVERIFY2(messages.contains(shown), qPrintable(shown));
+        QTRY_COMPARE(m_store->memberGroups().size(), 1);
+        QCOMPARE(m_store->memberGroups().first().name, u"Lab"_s);
+        QCOMPARE(m_store->cloudRevision(), m_backend->revision());
+        QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 1);
+        QCOMPARE(m_backend->requests(u"GET"_s, u"v1/workspace"_s).size(), 1);
     }
 
     void anUnchangedRefreshCostsOneRequestAndNoSignal()

@@ -130,6 +130,14 @@ struct FakeBackend::State {
         int times = 1;
         std::optional<FakeReply> reply;
         std::chrono::milliseconds wait{0};
+        // Matching calls still answered as usual before this one applies.
+        int passing = 0;
+    };
+    struct Cut {
+        QString method;
+        QString path;
+        int times = 1;
+        FakeCut cut = FakeCut::beforeReply;
     };
     struct User {
         QUuid accountID;
@@ -172,6 +180,7 @@ struct FakeBackend::State {
 
     QList<RecordedRequest> requests;
     QList<Injection> injections;
+    QList<Cut> cuts;
     QMap<QString, User> users;     // by username
     QMap<QString, QString> tokens; // token -> username
     QSet<QString> captchas;
@@ -224,12 +233,16 @@ struct FakeBackend::State {
 
         std::optional<FakeReply> forced;
         std::chrono::milliseconds wait{0};
+        std::optional<FakeCut> cut;
         {
             std::lock_guard lock(mutex);
             requests.append(recorded);
             for (auto it = injections.begin(); it != injections.end();) {
                 if (it->method == recorded.method && matches(it->path, recorded.path) &&
-                    ((it->reply && !forced) || (!it->reply && wait.count() == 0))) {
+                    it->passing > 0) {
+                    --it->passing;
+                } else if (it->method == recorded.method && matches(it->path, recorded.path) &&
+                           ((it->reply && !forced) || (!it->reply && wait.count() == 0))) {
                     if (it->reply)
                         forced = it->reply;
                     else
@@ -241,6 +254,7 @@ struct FakeBackend::State {
                 }
                 ++it;
             }
+            cut = takeCut(recorded);
         }
         if (wait.count() > 0) {
             std::unique_lock lock(mutex);
@@ -254,7 +268,23 @@ struct FakeBackend::State {
             std::lock_guard lock(mutex);
             reply = dispatch(recorded);
         }
+        if (cut && ConnectionCut::cut(*cut, port, request.remote_port, reply.status,
+                                      reply.contentType, reply.body))
+            return;
         write(reply, request, response);
+    }
+
+    std::optional<FakeCut> takeCut(const RecordedRequest &request)
+    {
+        for (auto it = cuts.begin(); it != cuts.end(); ++it) {
+            if (it->method != request.method || !matches(it->path, request.path))
+                continue;
+            const FakeCut how = it->cut;
+            if (it->times > 0 && --it->times == 0)
+                cuts.erase(it);
+            return how;
+        }
+        return std::nullopt;
     }
 
     // The content types the HTTP library would compress on its own.
@@ -1012,6 +1042,15 @@ void FakeBackend::fail(const QString &method, const QString &path, FakeReply rep
     d->injections.append(State::Injection{method, path, times, std::move(reply), {}});
 }
 
+void FakeBackend::failAfter(const QString &method, const QString &path, int passing,
+                            FakeReply reply, int times)
+{
+    std::lock_guard lock(d->mutex);
+    State::Injection injection{method, path, times, std::move(reply), {}};
+    injection.passing = passing;
+    d->injections.append(std::move(injection));
+}
+
 void FakeBackend::delay(const QString &method, const QString &path, std::chrono::milliseconds wait,
                         int times)
 {
@@ -1019,10 +1058,17 @@ void FakeBackend::delay(const QString &method, const QString &path, std::chrono:
     d->injections.append(State::Injection{method, path, times, std::nullopt, wait});
 }
 
+void FakeBackend::cutAfterActing(const QString &method, const QString &path, FakeCut cut, int times)
+{
+    std::lock_guard lock(d->mutex);
+    d->cuts.append(State::Cut{method, path, times, cut});
+}
+
 void FakeBackend::clearInjections()
 {
     std::lock_guard lock(d->mutex);
     d->injections.clear();
+    d->cuts.clear();
 }
 
 FakeBackend::Account FakeBackend::addUser(const QString &username, const QString &password,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ConnectionCut.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -77,9 +79,16 @@ public:
     // The next `times` calls of method + path (path as recorded; a trailing "*"
     // matches any rest) get `reply` instead of their answer; times < 0: always.
     void fail(const QString &method, const QString &path, FakeReply reply, int times = 1);
+    // The same, once `passing` matching calls have been answered as usual.
+    void failAfter(const QString &method, const QString &path, int passing, FakeReply reply,
+                   int times = 1);
     // The next `times` calls wait this long before they are handled.
     void delay(const QString &method, const QString &path, std::chrono::milliseconds wait,
                int times = 1);
+    // The next `times` calls of method + path are handled as usual, so the
+    // backend acts on them, and then their connection is broken as `cut`
+    // says instead of carrying the reply.
+    void cutAfterActing(const QString &method, const QString &path, FakeCut cut, int times = 1);
     void clearInjections();
 
     // Accounts and sessions. Profiles are raw PayeeProfile JSON.

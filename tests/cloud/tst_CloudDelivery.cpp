@@ -1,0 +1,141 @@
+#include "cloud/CloudAPI.h"
+#include "support/FakeBackend.h"
+#include "support/TestSupport.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using TestSupport::await;
+
+namespace {
+
+// One kind of request that changes something at the backend.
+enum class Call { workspacePush, teamCreate, invitation, password, registration };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+// A request goes out once: when the backend acted on it and the connection
+// then broke off before any reply byte, the client reports a broken exchange
+// and does not send it again.
+class TestCloudDelivery : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::shared_ptr<CloudAPI> m_api;
+
+    CloudResult<Success> run(Call call)
+    {
+        switch (call) {
+        case Call::workspacePush: {
+            const auto loaded = await(m_api->loadWorkspace());
+            if (!loaded)
+                return loaded.error();
+            WorkspaceSnapshot snapshot = loaded->snapshot;
+            snapshot.profile.phone = u"98765432"_s;
+            const auto pushed = await(m_api->push(snapshot));
+            if (!pushed)
+                return pushed.error();
+            return Success{};
+        }
+        case Call::teamCreate: {
+            TeamMutation mutation;
+            mutation.name = u"Second Team"_s;
+            const auto created = await(m_api->mutateTeam(u"create"_s, mutation));
+            if (!created)
+                return created.error();
+            return Success{};
+        }
+        case Call::invitation: {
+            const auto invited = await(
+                m_api->createInvitation(Date::fromSecondsSince1970(2000000000), 5, std::nullopt));
+            if (!invited)
+                return invited.error();
+            return Success{};
+        }
+        case Call::password:
+            return await(m_api->changePassword(u"pw-alice-1"_s, u"pw-alice-2"_s));
+        case Call::registration: {
+            auto client = CloudAPI::create(m_backend->baseURL());
+            const QJsonObject body{
+                {u"password"_s, u"pw-carol-1"_s},
+                {u"profile"_s,
+                 QJsonObject{{u"username"_s, u"carol"_s}, {u"firstName"_s, u"Carol"_s}}},
+            };
+            return await(client->authenticate(u"v1/auth/register"_s, Json::write(body)));
+        }
+        }
+        return Success{};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+    }
+
+    void init()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->setCaptchaRequired(false);
+        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
+        m_api = CloudAPI::create(m_backend->baseURL());
+        m_api->setToken(m_backend->issueToken(u"alice"_s));
+    }
+
+    void cleanup()
+    {
+        m_api.reset();
+        m_backend.reset();
+    }
+
+    void aDroppedConnectionIsReportedAndNothingIsSentTwice_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("workspace push") << Call::workspacePush << u"PATCH"_s << u"v1/workspace"_s;
+        QTest::newRow("team create") << Call::teamCreate << u"POST"_s << u"v1/team/create"_s;
+        QTest::newRow("invitation") << Call::invitation << u"POST"_s << u"v1/team/invite"_s;
+        QTest::newRow("password") << Call::password << u"POST"_s << u"v1/auth/password"_s;
+        QTest::newRow("registration") << Call::registration << u"POST"_s << u"v1/auth/register"_s;
+    }
+    void aDroppedConnectionIsReportedAndNothingIsSentTwice()
+    {
+        QFETCH(Call, call);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        // Every further call would be cut the same way: a resend would be
+        // counted, however often it came.
+        m_backend->cutAfterActing(method, path, FakeCut::beforeReply, -1);
+
+        const auto result = run(call);
+        QVERIFY(!result);
+        const CloudFailure *failure = result.error().failure();
+        QVERIFY(failure);
+        QCOMPARE(failure->status, 0);
+        QCOMPARE(failure->message, CloudText::cannotConnect);
+        QVERIFY(failure->interrupted);
+        QCOMPARE(m_backend->requests(method, path).size(), 1);
+    }
+
+    // After a dropped connection the client works on: the next request goes
+    // out on a new connection and is answered.
+    void theNextRequestAfterADropGoesThrough()
+    {
+        m_backend->cutAfterActing(u"POST"_s, u"v1/team/invite"_s, FakeCut::beforeReply);
+        QVERIFY(!await(
+            m_api->createInvitation(Date::fromSecondsSince1970(2000000000), 5, std::nullopt)));
+        QVERIFY(await(
+            m_api->createInvitation(Date::fromSecondsSince1970(2000000000), 5, std::nullopt)));
+        QCOMPARE(m_backend->requests(u"POST"_s, u"v1/team/invite"_s).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudDelivery)
+#include "tst_CloudDelivery.moc"

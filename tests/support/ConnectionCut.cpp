@@ -1,0 +1,95 @@
+#include "support/ConnectionCut.h"
+
+#include <QDir>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int portOf(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return -1;
+}
+
+// The descriptor of this process's socket whose own port is `localPort` and
+// whose peer's port is `peerPort`.
+int findSocket(int localPort, int peerPort)
+{
+    const QStringList entries =
+        QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const int fd = entry.toInt(&ok);
+        struct stat status {};
+        if (!ok || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
+            continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
+            continue;
+        if (portOf(local) == localPort && portOf(peer) == peerPort)
+            return fd;
+    }
+    return -1;
+}
+
+void sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += n;
+    }
+}
+
+QByteArray reasonOf(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+bool ConnectionCut::cut(FakeCut cut, int serverPort, int clientPort, int status,
+                        const QByteArray &contentType, const QByteArray &body)
+{
+    const int fd = findSocket(serverPort, clientPort);
+    if (fd < 0)
+        return false;
+    if (cut == FakeCut::halfBody) {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) +
+                          "\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n";
+        sendAll(fd, head + body.left(body.size() / 2));
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    // The null device takes the descriptor's place (closing the socket), so
+    // the library's later writes and reads on it end the connection quietly.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, fd);
+        ::close(null);
+    }
+    return true;
+}
