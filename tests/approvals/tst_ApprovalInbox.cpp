@@ -5,6 +5,7 @@
 #include "approvals/InboxRows.h"
 #include "approvals/ReviewHistoryView.h"
 #include "approvals/ReviewRecordSheet.h"
+#include "budgets/BudgetScopePicker.h"
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
 #include "claims/ClaimStatusBadge.h"
