@@ -388,22 +388,17 @@ void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF row(option.rect);
     QFont f = option.font;
-    if (index.data(NoMatchRole).toBool()) {
-        f.setPixelSize(m.titlePixelSize);
+    // Section headings and the no-match line are texts, not options.
+    const bool noMatch = index.data(NoMatchRole).toBool();
+    if (noMatch || index.data(SectionRole).toBool()) {
+        f.setPixelSize(noMatch ? m.titlePixelSize : m.sectionPixelSize);
+        if (!noMatch)
+            f.setWeight(QFont::DemiBold);
         painter->setFont(f);
         painter->setPen(Palette::secondaryText());
         painter->drawText(row.adjusted(m.horizontalPadding / 2.0, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
-        painter->restore();
-        return;
-    }
-    if (index.data(SectionRole).toBool()) {
-        f.setPixelSize(m.sectionPixelSize);
-        f.setWeight(QFont::DemiBold);
-        painter->setFont(f);
-        painter->setPen(Palette::secondaryText());
-        painter->drawText(row.adjusted(m.horizontalPadding / 2.0, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignBottom, index.data().toString());
+                          Qt::AlignLeft | (noMatch ? Qt::AlignVCenter : Qt::AlignBottom),
+                          index.data().toString());
         painter->restore();
         return;
     }

@@ -5,6 +5,7 @@
 #include "ledger/ClaimQuery.h"
 #include "ledger/LedgerFilterControls.h"
 #include "model/Formatters.h"
+#include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
 #include "ui/Appearance.h"
 #include "ui/FormField.h"

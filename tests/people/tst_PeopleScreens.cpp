@@ -470,21 +470,9 @@ private slots:
     // the tree, and its button fetches the workspace again.
     void applicantSeesTheEmptyState()
     {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
-        const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
-        const auto invitation = TestSupport::await(alice->createInvitation(
-            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
-        QVERIFY(invitation);
-        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
-        const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
-        // carol starts in the first team; leaving it and applying again makes
-        // her an applicant without an active team.
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
-        TeamMutation apply;
-        apply.code = invitation->code;
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
-
+        // Carol left the first team and applies again: an applicant
+        // without an active team.
+        carolAppliesToAlicesTeam();
         signIn(u"carol"_s);
         QVERIFY(!m_session.store->hasActiveTeam());
         auto *screen = new PersonnelManagementScreen(m_session.store.get(), m_window.get());
@@ -625,7 +613,7 @@ private slots:
             m_backend->delay(u"POST"_s, u"v1/team/review"_s, std::chrono::milliseconds(400));
         else
             m_backend->fail(u"POST"_s, u"v1/team/review"_s,
-                            FakeReply(409, R"({"error":"申请已被处理"})"));
+                            FakeReply(500, R"({"message":"申请已被处理"})"));
         click(panel, u"拒绝"_s);
         auto *sheet = waitForSheet<DestructiveConfirmationSheet>(m_window.get());
         QVERIFY(sheet);

@@ -84,7 +84,8 @@ private slots:
         QVERIFY(popup);
         QVERIFY(popup->searchField());
         QCOMPARE(popup->searchField()->placeholderText(), u"搜索"_s);
-        QTest::keyClicks(popup->searchField(), typed);
+        // As typed or pasted: the field's text changes.
+        popup->searchField()->insert(typed);
         QCOMPARE(popup->visibleOptions(), listed);
         QCOMPARE(popup->showsNoMatch(), listed.isEmpty());
         const QAbstractItemModel *model = popup->list()->model();
@@ -169,6 +170,7 @@ private slots:
         QVERIFY(popup->list()->height() <= 340);
         QVERIFY(popup->list()->height() > 200);
         popup->close();
+        QTRY_VERIFY(!f.dropdown->popup());
 
         // A short list is no taller than its rows.
         f.dropdown->setOptions(people().mid(0, 2));
