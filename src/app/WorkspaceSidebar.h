@@ -89,6 +89,8 @@ public:
     [[nodiscard]] QList<WorkspacePage> pagesAfterDividers() const;
     [[nodiscard]] SidebarTeamSwitcher *teamSwitcher() const { return m_switcher; }
     [[nodiscard]] InteractiveSurface *profileRow() const { return m_profileRow; }
+    // Whether the rows are closed up to fit a short sidebar.
+    [[nodiscard]] bool isCompact() const { return m_compact; }
 
 signals:
     // A page row was clicked.
@@ -97,9 +99,6 @@ signals:
     void selectTeam(const QString &teamID);
     void createTeam();
     void applyToTeam();
-
-    // Whether the rows are closed up to fit a short sidebar.
-    [[nodiscard]] bool isCompact() const { return m_compact; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
