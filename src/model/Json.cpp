@@ -15,6 +15,8 @@
 #include <cmath>
 #include <string_view>
 
+using namespace Qt::StringLiterals;
+
 namespace Json {
 
 QString uuidText(const QUuid &id)
@@ -1034,7 +1036,8 @@ bool keyLess(QLatin1StringView a, QLatin1StringView b)
 
 } // namespace
 
-TextSink::TextSink()
+TextSink::TextSink(Bytes bytes)
+    : m_leaveOutBytes(bytes == Bytes::LeftOut)
 {
     m_buffer.reserve(4096);
 }
@@ -1278,6 +1281,8 @@ void TextSink::put(QLatin1StringView key, const Date &value)
 
 void TextSink::put(QLatin1StringView key, const QByteArray &value)
 {
+    if (m_leaveOutBytes && (key == "data"_L1 || key == "avatarData"_L1))
+        return;
     const qsizetype begin = beginMember(key);
     m_buffer.append('"');
     m_buffer.append(value.toBase64());

@@ -439,7 +439,13 @@ concept StreamableRecord = requires(const T &record, TextSink &sink)
 // writing a large workspace. Field keys must be plain ASCII names.
 class TextSink {
 public:
-    TextSink();
+    enum class Bytes {
+        Kept,
+        // Members "data" and "avatarData" are left out: the canonical text
+        // against which changes are told, which never carries file bytes.
+        LeftOut,
+    };
+    explicit TextSink(Bytes bytes = Bytes::Kept);
 
     void put(QLatin1StringView key, const QString &value);
     void put(QLatin1StringView key, bool value);
@@ -517,13 +523,26 @@ private:
     std::vector<Member> m_members;
     std::vector<Frame> m_frames;
     bool m_nonFinite = false;
+    bool m_leaveOutBytes = false;
 };
 
-// The record's JSON text, equal to write(record.toJson()).
+// The record's JSON text, equal to write(record.toJson()) but for decimals,
+// which it writes with all their digits.
 template <StreamableRecord T> [[nodiscard]] QByteArray write(const T &record)
 {
     TextSink sink;
     sink.writeRecord(record);
+    return sink.take();
+}
+
+// The record's canonical text: its JSON text without file bytes ("data",
+// "avatarData"); nothing when it holds a number JSON cannot carry.
+template <StreamableRecord T> [[nodiscard]] std::optional<QByteArray> canonicalText(const T &record)
+{
+    TextSink sink(TextSink::Bytes::LeftOut);
+    sink.writeRecord(record);
+    if (sink.wroteNonFiniteNumber())
+        return std::nullopt;
     return sink.take();
 }
 
