@@ -20,8 +20,8 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
-#include <unordered_map>
 #include <QToolTip>
+#include <unordered_map>
 
 namespace {
 QFont titleFont()
@@ -87,10 +87,7 @@ qsizetype noteLineCount(const QString &note, qreal width)
         bool operator==(const Key &) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key &key) const
-        {
-            return qHashMulti(0, key.note, key.width);
-        }
+        size_t operator()(const Key &key) const { return qHashMulti(0, key.note, key.width); }
     };
     thread_local std::unordered_map<Key, qsizetype, KeyHash> counts;
     Key key{note, width};

@@ -452,7 +452,7 @@ QString SharedStrings::shared(Value value)
     const auto found = sharedTexts->byBytes.constFind(key);
     if (found != sharedTexts->byBytes.cend())
         return *found;
-    QString text = shared(value.toString());
+    QString text = value.toString();
     sharedTexts->byBytes.insert(QByteArray(raw.data(), raw.size()), text);
     return text;
 }

@@ -442,8 +442,7 @@ private slots:
         }
         QCOMPARE(m_store->profilesByAccount(), expected);
         QCOMPARE(expected.value(m_member.accountID).lastName, m_member.lastName);
-        QCOMPARE(expected.value(zoe.accountID).firstName,
-                 sharedAccount ? u"Ann"_s : u"Zoe"_s);
+        QCOMPARE(expected.value(zoe.accountID).firstName, sharedAccount ? u"Ann"_s : u"Zoe"_s);
     }
 
     void rowsScreenshot()
