@@ -133,19 +133,34 @@ std::optional<Claim> ClaimListModel::claimAt(int row) const
 
 int ClaimListModel::rowOf(const QUuid &claimID) const
 {
-    return m_rowOfClaim.value(claimID, -1);
+    if (!m_rowOfClaim) {
+        QHash<QUuid, int> rows;
+        rows.reserve(m_claims.size());
+        for (qsizetype i = 0; i < m_claims.size(); ++i)
+            rows.insert(m_claims.at(i).id, int(i));
+        m_rowOfClaim = std::move(rows);
+    }
+    return m_rowOfClaim->value(claimID, -1);
 }
 
 int ClaimListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_claims.size());
+}
+
+const ClaimRowContent &ClaimListModel::contentAt(int row) const
+{
+    std::unique_ptr<ClaimRowContent> &content = m_rows.at(size_t(row));
+    if (!content)
+        content = std::make_unique<ClaimRowContent>(contentFor(m_claims.at(row)));
+    return *content;
 }
 
 QVariant ClaimListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ClaimRowContent &row = m_rows.at(index.row());
+    const ClaimRowContent &row = contentAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.title;
@@ -181,24 +196,14 @@ void ClaimListModel::rebuild()
 {
     beginResetModel();
     m_rows.clear();
-    m_rowOfClaim.clear();
-    QHash<QUuid, PayeeProfile> profiles;
-    if (m_options.showsPayee && m_store) {
-        // The first profile per account id, as the list of people orders them.
-        profiles = m_store->profilesByAccount();
-    }
-    QHash<QUuid, ClaimBudgetLabels> budgetLabels;
-    m_rows.reserve(m_claims.size());
-    for (const Claim &claim : std::as_const(m_claims)) {
-        m_rowOfClaim.insert(claim.id, int(m_rows.size()));
-        m_rows.append(contentFor(claim, profiles, budgetLabels));
-    }
+    m_rows.resize(size_t(m_claims.size()));
+    m_rowOfClaim.reset();
+    m_profiles.reset();
+    m_budgetLabels.clear();
     endResetModel();
 }
 
-ClaimRowContent ClaimListModel::contentFor(const Claim &claim,
-                                           const QHash<QUuid, PayeeProfile> &profiles,
-                                           QHash<QUuid, ClaimBudgetLabels> &budgetLabels) const
+ClaimRowContent ClaimListModel::contentFor(const Claim &claim) const
 {
     ClaimRowContent row;
     row.claimID = claim.id;
@@ -208,7 +213,11 @@ ClaimRowContent ClaimListModel::contentFor(const Claim &claim,
     if (m_options.showsPayee) {
         row.title = fullName(claim.payee);
         row.subtitle = resolvedCategory(claim);
-        row.avatarProfile = profiles.value(claim.payee.accountID, claim.payee);
+        if (!m_profiles) {
+            // The first profile per account id, as the list of people orders them.
+            m_profiles = m_store ? m_store->profilesByAccount() : QHash<QUuid, PayeeProfile>();
+        }
+        row.avatarProfile = m_profiles->value(claim.payee.accountID, claim.payee);
         row.capMark = row.capped;
         if (row.capMark)
             row.capTooltip = claimCapTooltip(claim);
@@ -216,10 +225,10 @@ ClaimRowContent ClaimListModel::contentFor(const Claim &claim,
         row.title = resolvedCategory(claim);
     }
     if (m_options.showsBudget && m_store) {
-        auto found = budgetLabels.constFind(claim.budgetID);
-        if (found == budgetLabels.cend())
+        auto found = m_budgetLabels.constFind(claim.budgetID);
+        if (found == m_budgetLabels.cend())
             found =
-                budgetLabels.insert(claim.budgetID, claimBudgetLabels(*m_store, claim.budgetID));
+                m_budgetLabels.insert(claim.budgetID, claimBudgetLabels(*m_store, claim.budgetID));
         row.budgetName = found->budgetName;
         row.groupName = found->groupName;
     }

@@ -12,7 +12,9 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class WorkspaceStore;
 
@@ -39,8 +41,9 @@ struct ClaimReportCode {
     bool muted = false;
 };
 
-// Everything one painted row shows, worked out once per change of the
-// workspace (not per paint).
+// Everything one painted row shows, worked out when the row is first asked
+// for after a change of the workspace (not per paint, and not for rows never
+// shown).
 struct ClaimRowContent {
     QUuid claimID;
     ClaimStatus status = ClaimStatus::draft;
@@ -91,9 +94,10 @@ struct ClaimBudgetLabels {
                                                   const QUuid &budgetID);
 
 // One list of claims for the painting delegate. Screens give it the claims
-// (or a query that picks them from the store); the model works out each
-// row's texts whenever the store changes and the delegate only reads them,
-// so a list of tens of thousands of claims scrolls without work per paint.
+// (or a query that picks them from the store); the model works out a row's
+// texts the first time the row is asked for after the store changes, and the
+// delegate only reads them, so a list of tens of thousands of claims neither
+// formats every row on a change nor does work per paint.
 class ClaimListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -132,7 +136,7 @@ public:
     [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
     [[nodiscard]] std::optional<Claim> claimAt(int row) const;
     [[nodiscard]] int rowOf(const QUuid &claimID) const;
-    [[nodiscard]] const ClaimRowContent &contentAt(int row) const { return m_rows.at(row); }
+    [[nodiscard]] const ClaimRowContent &contentAt(int row) const;
     [[nodiscard]] bool hasCodeColumn() const { return !m_codes.isEmpty(); }
     // Some row may carry a note (rows then differ in height).
     [[nodiscard]] bool hasNotes() const { return !m_notes.isEmpty(); }
@@ -143,16 +147,17 @@ public:
 private:
     void storeChanged();
     void rebuild();
-    [[nodiscard]] ClaimRowContent contentFor(const Claim &claim,
-                                             const QHash<QUuid, PayeeProfile> &profiles,
-                                             QHash<QUuid, ClaimBudgetLabels> &budgetLabels) const;
+    [[nodiscard]] ClaimRowContent contentFor(const Claim &claim) const;
 
     QPointer<WorkspaceStore> m_store;
     ClaimRowOptions m_options;
     Query m_query;
     QList<Claim> m_claims;
-    QList<ClaimRowContent> m_rows;
-    QHash<QUuid, int> m_rowOfClaim;
+    // Worked out on demand since the last rebuild.
+    mutable std::vector<std::unique_ptr<ClaimRowContent>> m_rows;
+    mutable std::optional<QHash<QUuid, int>> m_rowOfClaim;
+    mutable std::optional<QHash<QUuid, PayeeProfile>> m_profiles;
+    mutable QHash<QUuid, ClaimBudgetLabels> m_budgetLabels;
     QHash<QUuid, QString> m_notes;
     QHash<QUuid, ClaimReportCode> m_codes;
     std::optional<QSet<QUuid>> m_selection;

@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+
 #include <QToolTip>
+#include <unordered_map>
 
 namespace {
 QFont titleFont()
@@ -72,6 +74,32 @@ QStringList noteLines(const QString &note, qreal width)
     return lines;
 }
 
+// How many lines noteLines() gives. Long lists ask for every row's height
+// after each change, mostly for notes and widths they asked for before, so
+// the counts are kept instead of laying the text out again.
+qsizetype noteLineCount(const QString &note, qreal width)
+{
+    if (note.isEmpty() || width <= 0)
+        return 0;
+    struct Key {
+        QString note;
+        qreal width;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &key) const { return qHashMulti(0, key.note, key.width); }
+    };
+    thread_local std::unordered_map<Key, qsizetype, KeyHash> counts;
+    Key key{note, width};
+    if (const auto found = counts.find(key); found != counts.end())
+        return found->second;
+    if (counts.size() >= 20000)
+        counts.clear();
+    const qsizetype count = noteLines(note, width).size();
+    counts.emplace(std::move(key), count);
+    return count;
+}
+
 qreal detailsHeight(const ClaimRowContent &content, qreal width)
 {
     const ClaimRowMetrics &m = ClaimRowDelegate::metrics();
@@ -80,7 +108,7 @@ qreal detailsHeight(const ClaimRowContent &content, qreal width)
         height += m.detailSpacing + QFontMetrics(calloutFont()).height();
     if (hasMetaLine(content))
         height += m.detailSpacing + QFontMetrics(captionFont()).height();
-    const qsizetype notes = noteLines(content.note, width).size();
+    const qsizetype notes = noteLineCount(content.note, width);
     if (notes > 0)
         height += m.detailSpacing + notes * QFontMetrics(captionFont()).height();
     return height;

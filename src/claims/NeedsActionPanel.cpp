@@ -24,11 +24,15 @@ void FittedClaimList::fitToRows()
     int height = 0;
     if (rows > 0) {
         // Rows without notes are all as tall as the first.
-        if (!model->hasNotes())
+        if (!model->hasNotes()) {
             height = rows * sizeHintForRow(0);
-        else
+        } else {
+            // What the delegate answers for each row, without wrapping each
+            // row's texts in a variant to ask it.
+            const int width = std::max(viewport()->width(), 400);
             for (int row = 0; row < rows; ++row)
-                height += sizeHintForRow(row);
+                height += ClaimRowDelegate::rowHeight(model->contentAt(row), width);
+        }
     }
     m_fittedWidth = viewport()->width();
     setFixedHeight(height + 2 * frameWidth());

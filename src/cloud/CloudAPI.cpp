@@ -1,6 +1,8 @@
 #include "cloud/CloudAPI.h"
 #include "cloud/OneShotBody.h"
 
+#include "cloud/GzipReply.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -230,6 +232,9 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
                                 QNetworkRequest::SameOriginRedirectPolicy);
     networkRequest.setTransferTimeout(static_cast<int>(m_timeouts.idle.count()));
     networkRequest.setRawHeader("Accept", "application/json");
+    // Asked for by name, the gzip is left to the client to inflate.
+    if (GzipReply::inflatedByClient(request.path))
+        networkRequest.setRawHeader("Accept-Encoding", "gzip");
     if (request.body)
         networkRequest.setRawHeader("Content-Type", request.contentType.toUtf8());
     if (m_token)
@@ -311,7 +316,10 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
 CloudError CloudAPI::failureOf(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    QByteArray body = reply->readAll();
+    if (GzipReply::isGzip(body))
+        body = GzipReply::inflate(body).value_or(QByteArray());
+    const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isObject()) {
         const QJsonValue message = document.object().value(u"message"_s);
         if (message.isString())

@@ -40,7 +40,7 @@ QCoro::Task<CloudResult<QString>> CloudAPI::upload(QString path, QByteArray data
 QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::sendChanges(CloudChanges changes)
 {
     const auto self = shared_from_this();
-    const auto body = canonicalJSON(changes.toJson());
+    const auto body = canonicalJSON(changes);
     if (!body)
         co_return CloudError(body.error());
     const auto reply =

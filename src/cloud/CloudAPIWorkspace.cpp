@@ -2,6 +2,7 @@
 
 #include "cloud/CloudAPI.h"
 #include "cloud/CloudFileCache.h"
+#include "cloud/GzipReply.h"
 
 #include <QJsonObject>
 #include <QThreadPool>
@@ -50,8 +51,17 @@ QCoro::Task<Expected<CloudEnvelope, JsonError>> CloudAPI::decodeEnvelope(QByteAr
     // Named: GCC 12 destroys a capturing lambda that is a temporary of a
     // co_await expression twice. The body goes with the worker's task, so it
     // is freed once decoded.
-    auto future = QtConcurrent::run(
-        cloudWorker(), [body = std::move(body)] { return CloudEnvelope::decode(body); });
+    // A gzip reply is inflated there too.
+    auto future = QtConcurrent::run(cloudWorker(), [body = std::move(body)]() mutable {
+        if (GzipReply::isGzip(body)) {
+            auto inflated = GzipReply::inflate(body);
+            if (!inflated)
+                return Expected<CloudEnvelope, JsonError>(
+                    JsonError{QString(), u"the compressed reply is damaged or cut short"_s});
+            body = std::move(*inflated);
+        }
+        return CloudEnvelope::decode(body);
+    });
     co_return co_await future;
 }
 

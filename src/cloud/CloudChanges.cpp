@@ -65,6 +65,16 @@ QJsonObject CloudChanges::toJson() const
     return object;
 }
 
+void CloudChanges::writeFields(Json::TextSink &sink) const
+{
+    sink.put("budgets"_L1, budgets);
+    sink.put("claims"_L1, claims);
+    sink.put("groups"_L1, groups);
+    sink.put("memberGroups"_L1, memberGroups);
+    sink.put("profile"_L1, profile);
+    sink.put("revision"_L1, revision);
+}
+
 Expected<CloudDelta<Budget>, JsonError> budgetDelta(const QList<Budget> &baseline,
                                                     const QList<Budget> &current)
 {

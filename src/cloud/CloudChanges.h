@@ -31,9 +31,15 @@
 [[nodiscard]] Expected<QJsonValue, JsonError> strippingBinaryKeys(const QJsonValue &value);
 [[nodiscard]] Expected<QByteArray, JsonError> canonicalJSON(const QJsonObject &object);
 
-template <typename T> [[nodiscard]] Expected<QByteArray, JsonError> canonicalJSON(const T &record)
+// Written straight from the record's fields: decimals keep all their digits.
+template <Json::StreamableRecord T>
+[[nodiscard]] Expected<QByteArray, JsonError> canonicalJSON(const T &record)
 {
-    return canonicalJSON(record.toJson());
+    auto text = Json::canonicalText(record);
+    if (!text)
+        return JsonError{QString(),
+                         QStringLiteral("a number that is not finite cannot be written")};
+    return std::move(*text);
 }
 
 // Whether two versions of a record have the same canonical text. Records that
@@ -66,6 +72,11 @@ template <typename T> struct CloudDelta {
         object.insert(QLatin1StringView("delete"), QJsonArray::fromStringList(deleteIDs));
         return object;
     }
+    void writeFields(Json::TextSink &sink) const
+    {
+        sink.put(QLatin1StringView("delete"), deleteIDs);
+        sink.put(QLatin1StringView("upsert"), upsert);
+    }
 };
 
 // The body of a workspace push.
@@ -84,6 +95,7 @@ struct CloudChanges {
         return budgets.isEmpty() && claims.isEmpty() && groups.isEmpty() && memberGroups.isEmpty();
     }
     [[nodiscard]] QJsonObject toJson() const;
+    void writeFields(Json::TextSink &sink) const;
 };
 
 // The first record of `records` with each id, by position.

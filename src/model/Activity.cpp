@@ -9,33 +9,35 @@ const auto claimAllowanceKind = "claim.allowance"_L1;
 // Lenient readers: a missing, null or unreadable value is no value.
 std::optional<QUuid> lenientUuid(const JsonReader &reader, QLatin1StringView key)
 {
-    const QJsonValue value = reader.object().value(key);
-    return value.isString() ? Json::parseUuid(value.toString()) : std::nullopt;
+    return reader.value(key).toUuid();
 }
 
 std::optional<QString> lenientString(const JsonReader &reader, QLatin1StringView key)
 {
-    const QJsonValue value = reader.object().value(key);
+    const Json::Value value = reader.value(key);
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
 std::optional<Decimal> lenientDecimal(const JsonReader &reader, QLatin1StringView key)
 {
-    return JsonReader::toDecimal(reader.object().value(key));
+    return JsonReader::toDecimal(reader.value(key));
 }
 
 std::optional<Date> lenientDate(const JsonReader &reader, QLatin1StringView key)
 {
-    return JsonReader::toDate(reader.object().value(key));
+    return JsonReader::toDate(reader.value(key));
 }
 
 std::optional<ActivityLimit> lenientLimit(const JsonReader &reader, QLatin1StringView key)
 {
-    const QJsonValue value = reader.object().value(key);
+    const Json::Value value = reader.value(key);
     if (!value.isObject())
         return std::nullopt;
-    auto limit = decodeJsonObject<ActivityLimit>(value.toObject(), ActivityLimit::fromJson);
-    return limit ? std::optional(*limit) : std::nullopt;
+    try {
+        return ActivityLimit::fromJson(JsonReader(value));
+    } catch (const JsonDecodeError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace

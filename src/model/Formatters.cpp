@@ -120,7 +120,7 @@ QDateTime hongKongWallClock(const Date &date)
 
 QString formatDate(const Date &date)
 {
-    const QDate day = hongKongWallClock(date).date();
+    const QDate day = hongKongDay(date);
     return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
 }
 

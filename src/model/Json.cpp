@@ -1,13 +1,21 @@
 #include "model/Json.h"
 
+#include <QFuture>
+#include <QHash>
 #include <QJsonParseError>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string_view>
+
+using namespace Qt::StringLiterals;
 
 namespace Json {
 
@@ -45,17 +53,18 @@ constexpr std::array<uchar, 32> uuidDigitPlaces = [] {
 
 } // namespace
 
-std::optional<QUuid> parseUuid(const QString &text)
+namespace {
+
+template <typename Char> std::optional<QUuid> uuidFromUnits(const Char *c, qsizetype size)
 {
-    if (text.size() != 36)
+    if (size != 36)
         return std::nullopt;
     // Reads the hex digits straight into the id's 128 bits.
-    const auto *c = reinterpret_cast<const char16_t *>(text.utf16());
-    if (c[8] != u'-' || c[13] != u'-' || c[18] != u'-' || c[23] != u'-')
+    if (c[8] != '-' || c[13] != '-' || c[18] != '-' || c[23] != '-')
         return std::nullopt;
     quint64 halves[2] = {0, 0};
     for (int digit = 0; digit < 32; ++digit) {
-        const char16_t ch = c[uuidDigitPlaces[digit]];
+        const auto ch = std::make_unsigned_t<Char>(c[uuidDigitPlaces[digit]]);
         const uchar value = ch < 128 ? hexDigitValues[ch] : 16;
         if (value > 15)
             return std::nullopt;
@@ -66,6 +75,148 @@ std::optional<QUuid> parseUuid(const QString &text)
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56),
                  uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24),
                  uchar(low >> 16), uchar(low >> 8), uchar(low));
+}
+
+} // namespace
+
+std::optional<QUuid> parseUuid(const QString &text)
+{
+    return uuidFromUnits(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+}
+
+std::optional<QUuid> parseUuid(QByteArrayView text)
+{
+    return uuidFromUnits(text.data(), text.size());
+}
+
+std::optional<Decimal> decimalFromText(QByteArrayView text)
+{
+    using i128 = __int128;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    i128 coefficient = 0;
+    long scale = 0;
+    // Fraction zeros not yet taken into the coefficient: trailing ones never are.
+    long pendingZeros = 0;
+    bool inFraction = false;
+    int digits = 0;
+    const auto take = [&coefficient](int digit, long zeros) {
+        for (long i = 0; i < zeros; ++i) {
+            if (__builtin_mul_overflow(coefficient, 10, &coefficient))
+                return false;
+        }
+        return !__builtin_mul_overflow(coefficient, 10, &coefficient) &&
+               !__builtin_add_overflow(coefficient, digit, &coefficient);
+    };
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c == '.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        ++digits;
+        const int digit = c - '0';
+        if (!inFraction) {
+            if (coefficient == 0 && digit == 0)
+                continue;
+            if (!take(digit, 0))
+                return std::nullopt;
+        } else if (digit == 0) {
+            ++pendingZeros;
+        } else {
+            if (coefficient == 0) {
+                // Leading fraction zeros only move the scale.
+                scale += pendingZeros + 1;
+                coefficient = digit;
+            } else {
+                if (!take(digit, pendingZeros))
+                    return std::nullopt;
+                scale += pendingZeros + 1;
+            }
+            pendingZeros = 0;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    long exponent = 0;
+    if (p != end) {
+        if (*p != 'e' && *p != 'E')
+            return std::nullopt;
+        ++p;
+        bool exponentNegative = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            exponentNegative = *p == '-';
+            ++p;
+        }
+        if (p == end)
+            return std::nullopt;
+        for (; p != end; ++p) {
+            if (*p < '0' || *p > '9')
+                return std::nullopt;
+            // Beyond this no coefficient reaches; zero stays zero.
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*p - '0');
+        }
+        if (exponentNegative)
+            exponent = -exponent;
+    }
+    if (coefficient == 0)
+        return Decimal();
+    long finalScale = scale - exponent;
+    if (finalScale < 0) {
+        for (long i = 0; i < -finalScale; ++i) {
+            if (__builtin_mul_overflow(coefficient, 10, &coefficient))
+                return std::nullopt;
+        }
+        finalScale = 0;
+    }
+    while (finalScale > Decimal::maxScale && coefficient % 10 == 0) {
+        coefficient /= 10;
+        --finalScale;
+    }
+    if (finalScale > Decimal::maxScale)
+        return std::nullopt;
+    return Decimal::fromCoefficient(negative ? -coefficient : coefficient, int(finalScale));
+}
+
+QByteArray decimalText(const Decimal &value)
+{
+    const Decimal n = value.normalized();
+    const auto magnitude = [](__int128 c) {
+        return c < 0 ? (unsigned __int128)(-(c + 1)) + 1 : (unsigned __int128)c;
+    }(n.coefficient());
+    char digits[48];
+    int count = 0;
+    auto rest = magnitude;
+    do {
+        digits[count++] = char('0' + int(rest % 10));
+        rest /= 10;
+    } while (rest > 0);
+    QByteArray text;
+    text.reserve(count + n.scale() + 3);
+    if (n.coefficient() < 0)
+        text.append('-');
+    const int scale = n.scale();
+    if (count <= scale) {
+        text.append("0.");
+        text.append(QByteArray(scale - count, '0'));
+        for (int i = count - 1; i >= 0; --i)
+            text.append(digits[i]);
+        return text;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        text.append(digits[i]);
+        if (i == scale && scale > 0)
+            text.append('.');
+    }
+    return text;
 }
 
 QByteArray write(const QJsonObject &object)
@@ -91,10 +242,26 @@ Expected<QJsonObject, JsonError> parseObject(const QByteArray &bytes)
     return document.object();
 }
 
+Expected<Document, JsonError> parseDocument(const QByteArray &bytes)
+{
+    QString error;
+    auto document = Document::parse(bytes, &error);
+    if (!document)
+        return JsonError{QString(), error};
+    if (!document->root().isObject())
+        return JsonError{QString(), QStringLiteral("expected a JSON object")};
+    return std::move(*document);
+}
+
 namespace {
 
 // The texts shared on this thread; null while no SharedStrings lives here.
-thread_local QSet<QString> *sharedTexts = nullptr;
+struct SharedTable {
+    QSet<QString> texts;
+    // The same texts by the bytes they were read from.
+    QHash<QByteArray, QString> byBytes;
+};
+thread_local SharedTable *sharedTexts = nullptr;
 // Longer texts (notes, remarks) rarely repeat: they are kept as read.
 constexpr qsizetype longestSharedText = 64;
 
@@ -250,7 +417,7 @@ std::optional<ListLayout> findObjectList(const QByteArray &text, const QList<QBy
 SharedStrings::SharedStrings()
 {
     if (!sharedTexts) {
-        sharedTexts = new QSet<QString>;
+        sharedTexts = new SharedTable;
         m_owner = true;
     }
 }
@@ -267,11 +434,101 @@ QString SharedStrings::shared(QString text)
 {
     if (!sharedTexts || text.size() > longestSharedText)
         return text;
-    const auto found = sharedTexts->constFind(text);
-    if (found != sharedTexts->cend())
+    const auto found = sharedTexts->texts.constFind(text);
+    if (found != sharedTexts->texts.cend())
         return *found;
-    sharedTexts->insert(text);
+    sharedTexts->texts.insert(text);
     return text;
+}
+
+QString SharedStrings::shared(Value value)
+{
+    const QByteArrayView raw = value.text();
+    if (!sharedTexts || raw.size() > longestSharedText ||
+        (value.document()->node(value.index()).flags & Document::escapedFlag))
+        return shared(value.toString());
+    // Looked up by the bytes read, so a repeated text is not converted again.
+    const QByteArray key = QByteArray::fromRawData(raw.data(), raw.size());
+    const auto found = sharedTexts->byBytes.constFind(key);
+    if (found != sharedTexts->byBytes.cend())
+        return *found;
+    QString text = value.toString();
+    sharedTexts->byBytes.insert(QByteArray(raw.data(), raw.size()), text);
+    return text;
+}
+
+namespace {
+
+// Long lists are read in parallel on this thread while set.
+thread_local bool readingInParallel = false;
+// A list shorter than this is read in one piece.
+constexpr qsizetype elementsReadApart = 512;
+
+// The helpers that read the records of a long list side by side.
+QThreadPool *recordReaders()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+ParallelLists::ParallelLists()
+{
+    if (!readingInParallel) {
+        readingInParallel = true;
+        m_owner = true;
+    }
+}
+
+ParallelLists::~ParallelLists()
+{
+    if (m_owner)
+        readingInParallel = false;
+}
+
+bool ParallelLists::applies(qsizetype count)
+{
+    return readingInParallel && count >= elementsReadApart && slices() > 1;
+}
+
+int ParallelLists::slices()
+{
+    return recordReaders()->maxThreadCount();
+}
+
+void ParallelLists::run(qsizetype count, const std::function<void(int, qsizetype, qsizetype)> &read)
+{
+    const int sliceCount = slices();
+    std::vector<std::optional<JsonError>> errors(static_cast<size_t>(sliceCount));
+    std::atomic<bool> failed = false;
+    const auto readSlice = [&](int slice) {
+        // Once any slice failed, the later ones need not finish: only the
+        // earliest failure is reported, and an earlier slice runs to its end.
+        const SharedStrings sharing;
+        try {
+            read(slice, count * slice / sliceCount, count * (slice + 1) / sliceCount);
+        } catch (const JsonDecodeError &error) {
+            errors[size_t(slice)] = error.error();
+            failed = true;
+        }
+    };
+    QList<QFuture<void>> helpers;
+    for (int slice = 1; slice < sliceCount; ++slice)
+        helpers.append(QtConcurrent::run(recordReaders(), readSlice, slice));
+    readSlice(0);
+    for (QFuture<void> &helper : helpers)
+        helper.waitForFinished();
+    if (failed) {
+        for (const auto &error : errors) {
+            if (error)
+                throw JsonDecodeError(*error);
+        }
+    }
 }
 
 void put(QJsonObject &object, QLatin1StringView key, const QString &value)
@@ -349,6 +606,18 @@ QJsonValue dateValue(const Date &value)
 
 } // namespace Json
 
+JsonReader::JsonReader(const QJsonObject &object, QString path)
+    : m_document(std::make_shared<const Json::Document>(Json::Document::fromJsonValue(object)))
+    , m_value(m_document->root())
+    , m_rootPath(std::move(path))
+{
+}
+
+QJsonObject JsonReader::object() const
+{
+    return m_value.toJsonValue().toObject();
+}
+
 QString JsonReader::path() const
 {
     if (!m_parent)
@@ -365,16 +634,9 @@ QString JsonReader::pathOf(QLatin1StringView key) const
     return base.isEmpty() ? QString(key) : base + QLatin1Char('.') + key;
 }
 
-QJsonValue JsonReader::lookup(QLatin1StringView key) const
-{
-    const auto it = m_object.constFind(key);
-    return it == m_object.constEnd() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(*it);
-}
-
 bool JsonReader::has(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return !value.isNull() && !value.isUndefined();
+    return !value(key).isAbsent();
 }
 
 void JsonReader::fail(QLatin1StringView key, const QString &message) const
@@ -388,59 +650,56 @@ void JsonReader::failAt(QLatin1StringView key, qsizetype index, const QString &m
         {pathOf(key) + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'), message});
 }
 
+Json::Value JsonReader::required(QLatin1StringView key) const
+{
+    const Json::Value found = value(key);
+    if (found.isUndefined())
+        fail(key, QStringLiteral("missing"));
+    if (found.isNull())
+        fail(key, QStringLiteral("null where a value is required"));
+    return found;
+}
+
+Json::Value JsonReader::requiredObjectValue(QLatin1StringView key) const
+{
+    const Json::Value found = required(key);
+    if (!found.isObject())
+        fail(key, QStringLiteral("expected an object"));
+    return found;
+}
+
+Json::Value JsonReader::requiredArrayValue(QLatin1StringView key) const
+{
+    const Json::Value found = required(key);
+    if (!found.isArray())
+        fail(key, QStringLiteral("expected a list"));
+    return found;
+}
+
 QJsonValue JsonReader::requiredValue(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    if (value.isUndefined())
-        fail(key, QStringLiteral("missing"));
-    if (value.isNull())
-        fail(key, QStringLiteral("null where a value is required"));
-    return value;
+    return required(key).toJsonValue();
 }
 
 QJsonObject JsonReader::requiredObject(QLatin1StringView key) const
 {
-    const QJsonValue value = requiredValue(key);
-    if (!value.isObject())
-        fail(key, QStringLiteral("expected an object"));
-    return value.toObject();
+    return requiredObjectValue(key).toJsonValue().toObject();
 }
 
 QJsonArray JsonReader::requiredArray(QLatin1StringView key) const
 {
-    const QJsonValue value = requiredValue(key);
-    if (!value.isArray())
-        fail(key, QStringLiteral("expected a list"));
-    return value.toArray();
+    return requiredArrayValue(key).toJsonValue().toArray();
 }
 
 std::optional<Decimal> JsonReader::toDecimal(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
-    // A whole number within a double's exact range is that number; the
-    // round-trip text would say the same.
+    // A whole number within a double's exact range is that number; others
+    // through their shortest round-trip text, all a double can tell.
     const double d = value.toDouble();
     if (std::fabs(d) <= 9007199254740992.0 && std::trunc(d) == d)
         return Decimal(static_cast<long long>(d));
-    // With at most 15 significant digits the shortest round-trip text is the
-    // only one of its length, so this gives the same digits as the text
-    // Decimal::fromJsonNumber makes, without allocating; longer ones take
-    // that path itself.
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof(text), d);
-    if (result.ec == std::errc()) {
-        int significant = 0;
-        bool leading = true;
-        for (const char *p = text; p != result.ptr && *p != 'e'; ++p) {
-            if (*p < '0' || *p > '9' || (leading && *p == '0'))
-                continue;
-            leading = false;
-            ++significant;
-        }
-        if (significant <= 15)
-            return Decimal::fromString(QByteArray::fromRawData(text, result.ptr - text));
-    }
     return Decimal::fromJsonNumber(d);
 }
 
@@ -459,86 +718,121 @@ std::optional<qint64> JsonReader::toInteger(const QJsonValue &value)
     return static_cast<qint64>(d);
 }
 
+namespace {
+
+std::optional<Date> dateOfNumber(double d)
+{
+    if (!std::isfinite(d) || std::fabs(d) > Json::maxDateMagnitude)
+        return std::nullopt;
+    return Date(d);
+}
+
+std::optional<QByteArray> bytesOfBase64(QByteArrayView text)
+{
+    if (text.size() % 4 != 0 || text.contains('\n') || text.contains('\r'))
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), text.size()),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+} // namespace
+
 std::optional<Date> JsonReader::toDate(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || std::fabs(d) > Json::maxDateMagnitude)
-        return std::nullopt;
-    return Date(d);
+    return dateOfNumber(value.toDouble());
 }
 
 std::optional<QByteArray> JsonReader::toBytes(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QByteArray text = value.toString().toLatin1();
-    if (text.size() % 4 != 0 || text.contains('\n') || text.contains('\r'))
+    return bytesOfBase64(value.toString().toLatin1());
+}
+
+std::optional<Decimal> JsonReader::toDecimal(Json::Value value)
+{
+    return value.toDecimal();
+}
+
+std::optional<qint64> JsonReader::toInteger(Json::Value value)
+{
+    return value.toInteger();
+}
+
+std::optional<Date> JsonReader::toDate(Json::Value value)
+{
+    const auto number = value.toDouble();
+    return number ? dateOfNumber(*number) : std::nullopt;
+}
+
+std::optional<QByteArray> JsonReader::toBytes(Json::Value value)
+{
+    if (!value.isString())
         return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    const Json::Node &node = value.document()->node(value.index());
+    if (node.flags & Json::Document::escapedFlag)
+        return bytesOfBase64(value.toString().toLatin1());
+    return bytesOfBase64(value.text());
 }
 
 // Each typed read converts the one value found under its key; required
 // reads fail on a missing or null value first, optional ones give nothing.
 namespace {
 
-bool isAbsent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
-QString stringOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+QString stringOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
     if (!value.isString())
         reader.fail(key, QStringLiteral("expected text"));
-    return Json::SharedStrings::shared(value.toString());
+    return Json::SharedStrings::shared(value);
 }
 
-bool booleanOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+bool booleanOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
     if (!value.isBool())
         reader.fail(key, QStringLiteral("expected true or false"));
     return value.toBool();
 }
 
-qint64 integerOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+qint64 integerOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
-    const auto result = JsonReader::toInteger(value);
+    const auto result = value.toInteger();
     if (!result)
         reader.fail(key, QStringLiteral("expected a whole number within 64 bits"));
     return *result;
 }
 
-double numberOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+double numberOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
-    if (!value.isDouble())
+    const auto result = value.toDouble();
+    if (!result)
         reader.fail(key, QStringLiteral("expected a number"));
-    return value.toDouble();
+    return *result;
 }
 
-Decimal decimalOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+Decimal decimalOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
-    const auto result = JsonReader::toDecimal(value);
+    const auto result = value.toDecimal();
     if (!result)
         reader.fail(key, QStringLiteral("expected a decimal number in range"));
     return *result;
 }
 
-QUuid uuidOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+QUuid uuidOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
     if (!value.isString())
         reader.fail(key, QStringLiteral("expected an identifier"));
-    const auto id = Json::parseUuid(value.toString());
+    const auto id = value.toUuid();
     if (!id)
         reader.fail(key, QStringLiteral("not a valid identifier"));
     return *id;
 }
 
-Date dateOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+Date dateOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
     const auto result = JsonReader::toDate(value);
     if (!result)
@@ -546,7 +840,7 @@ Date dateOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &v
     return *result;
 }
 
-QByteArray bytesOf(const JsonReader &reader, QLatin1StringView key, const QJsonValue &value)
+QByteArray bytesOf(const JsonReader &reader, QLatin1StringView key, Json::Value value)
 {
     const auto result = JsonReader::toBytes(value);
     if (!result)
@@ -558,103 +852,104 @@ QByteArray bytesOf(const JsonReader &reader, QLatin1StringView key, const QJsonV
 
 QString JsonReader::string(QLatin1StringView key) const
 {
-    return stringOf(*this, key, requiredValue(key));
+    return stringOf(*this, key, required(key));
 }
 
 std::optional<QString> JsonReader::optString(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(stringOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(stringOf(*this, key, found));
 }
 
 bool JsonReader::boolean(QLatin1StringView key) const
 {
-    return booleanOf(*this, key, requiredValue(key));
+    return booleanOf(*this, key, required(key));
 }
 
 std::optional<bool> JsonReader::optBoolean(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(booleanOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(booleanOf(*this, key, found));
 }
 
 qint64 JsonReader::integer(QLatin1StringView key) const
 {
-    return integerOf(*this, key, requiredValue(key));
+    return integerOf(*this, key, required(key));
 }
 
 std::optional<qint64> JsonReader::optInteger(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(integerOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(integerOf(*this, key, found));
 }
 
 double JsonReader::number(QLatin1StringView key) const
 {
-    return numberOf(*this, key, requiredValue(key));
+    return numberOf(*this, key, required(key));
 }
 
 std::optional<double> JsonReader::optNumber(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(numberOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(numberOf(*this, key, found));
 }
 
 Decimal JsonReader::decimal(QLatin1StringView key) const
 {
-    return decimalOf(*this, key, requiredValue(key));
+    return decimalOf(*this, key, required(key));
 }
 
 std::optional<Decimal> JsonReader::optDecimal(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(decimalOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(decimalOf(*this, key, found));
 }
 
 QUuid JsonReader::uuid(QLatin1StringView key) const
 {
-    return uuidOf(*this, key, requiredValue(key));
+    return uuidOf(*this, key, required(key));
 }
 
 std::optional<QUuid> JsonReader::optUuid(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(uuidOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(uuidOf(*this, key, found));
 }
 
 Date JsonReader::date(QLatin1StringView key) const
 {
-    return dateOf(*this, key, requiredValue(key));
+    return dateOf(*this, key, required(key));
 }
 
 std::optional<Date> JsonReader::optDate(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(dateOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(dateOf(*this, key, found));
 }
 
 QByteArray JsonReader::bytes(QLatin1StringView key) const
 {
-    return bytesOf(*this, key, requiredValue(key));
+    return bytesOf(*this, key, required(key));
 }
 
 std::optional<QByteArray> JsonReader::optBytes(QLatin1StringView key) const
 {
-    const QJsonValue value = lookup(key);
-    return isAbsent(value) ? std::nullopt : std::optional(bytesOf(*this, key, value));
+    const Json::Value found = value(key);
+    return found.isAbsent() ? std::nullopt : std::optional(bytesOf(*this, key, found));
 }
 
 QStringList JsonReader::stringList(QLatin1StringView key) const
 {
-    const QJsonArray array = requiredArray(key);
+    const Json::Value array = requiredArrayValue(key);
     QStringList result;
     result.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
+    qsizetype i = 0;
+    array.forEachElement([&](Json::Value element) {
         if (!element.isString())
             failAt(key, i, QStringLiteral("expected text"));
         result.append(element.toString());
-    }
+        ++i;
+    });
     return result;
 }
 
@@ -665,16 +960,17 @@ std::optional<QStringList> JsonReader::optStringList(QLatin1StringView key) cons
 
 QList<QUuid> JsonReader::uuidList(QLatin1StringView key) const
 {
-    const QJsonArray array = requiredArray(key);
+    const Json::Value array = requiredArrayValue(key);
     QList<QUuid> result;
     result.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
-        const auto id = element.isString() ? Json::parseUuid(element.toString()) : std::nullopt;
+    qsizetype i = 0;
+    array.forEachElement([&](Json::Value element) {
+        const auto id = element.toUuid();
         if (!id)
             failAt(key, i, QStringLiteral("not a valid identifier"));
         result.append(*id);
-    }
+        ++i;
+    });
     return result;
 }
 
@@ -683,23 +979,46 @@ std::optional<QList<QUuid>> JsonReader::optUuidList(QLatin1StringView key) const
     return has(key) ? std::optional(uuidList(key)) : std::nullopt;
 }
 
-QMap<QString, QUuid> JsonReader::uuidMap(QLatin1StringView key) const
+namespace {
+
+// The members of an object by key, the last of a repeated key winning, and
+// each converted; the failure named is that of the first key in key order,
+// as a Qt JSON object would visit them.
+template <typename V, typename Convert>
+QMap<QString, V> convertedMembers(const JsonReader &reader, QLatin1StringView key,
+                                  Json::Value object, Convert convert, const QString &message)
 {
-    const QJsonObject object = requiredObject(key);
-    QMap<QString, QUuid> result;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const auto id = it->isString() ? Json::parseUuid(it->toString()) : std::nullopt;
-        if (!id)
-            throw JsonDecodeError({pathOf(key) + QLatin1Char('.') + it.key(),
-                                   QStringLiteral("not a valid identifier")});
-        result.insert(it.key(), *id);
+    QMap<QString, Json::Value> members;
+    object.forEachMember([&](const QString &name, Json::Value value) { members[name] = value; });
+    QMap<QString, V> result;
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const std::optional<V> converted = convert(it.value());
+        if (!converted)
+            throw JsonDecodeError({reader.pathOf(key) + QLatin1Char('.') + it.key(), message});
+        result.insert(result.cend(), it.key(), *converted);
     }
     return result;
+}
+
+} // namespace
+
+QMap<QString, QUuid> JsonReader::uuidMap(QLatin1StringView key) const
+{
+    return convertedMembers<QUuid>(
+        *this, key, requiredObjectValue(key), [](Json::Value value) { return value.toUuid(); },
+        QStringLiteral("not a valid identifier"));
 }
 
 std::optional<QMap<QString, QUuid>> JsonReader::optUuidMap(QLatin1StringView key) const
 {
     return has(key) ? std::optional(uuidMap(key)) : std::nullopt;
+}
+
+QMap<QString, Decimal> JsonReader::decimalMap(QLatin1StringView key) const
+{
+    return convertedMembers<Decimal>(
+        *this, key, requiredObjectValue(key), [](Json::Value value) { return value.toDecimal(); },
+        QStringLiteral("expected a decimal number in range"));
 }
 
 namespace Json {
@@ -717,7 +1036,8 @@ bool keyLess(QLatin1StringView a, QLatin1StringView b)
 
 } // namespace
 
-TextSink::TextSink()
+TextSink::TextSink(Bytes bytes)
+    : m_leaveOutBytes(bytes == Bytes::LeftOut)
 {
     m_buffer.reserve(4096);
 }
@@ -936,14 +1256,12 @@ void TextSink::put(QLatin1StringView key, double value)
 void TextSink::put(QLatin1StringView key, const Decimal &value)
 {
     const qsizetype begin = beginMember(key);
-    // A whole amount is its own digits; others go through the double that
-    // decimalValue() would hold.
-    const Decimal whole = value.normalized();
-    if (!whole.isNaN() && whole.scale() == 0 && whole.coefficient() <= 9007199254740992 &&
-        whole.coefficient() >= -9007199254740992)
-        writeInteger(static_cast<qint64>(whole.coefficient()));
-    else
-        writeNumber(value.toJsonNumber());
+    if (value.isNaN()) {
+        m_nonFinite = true;
+        m_buffer.append("null");
+    } else {
+        m_buffer.append(decimalText(value));
+    }
     endMember(key, begin);
 }
 
@@ -963,6 +1281,8 @@ void TextSink::put(QLatin1StringView key, const Date &value)
 
 void TextSink::put(QLatin1StringView key, const QByteArray &value)
 {
+    if (m_leaveOutBytes && (key == "data"_L1 || key == "avatarData"_L1))
+        return;
     const qsizetype begin = beginMember(key);
     m_buffer.append('"');
     m_buffer.append(value.toBase64());

@@ -3,6 +3,7 @@
 #include "model/Date.h"
 #include "model/Decimal.h"
 #include "model/Expected.h"
+#include "model/JsonDocument.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <concepts>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +60,14 @@ namespace Json {
 [[nodiscard]] QString uuidText(const QUuid &id);
 // Reads the 36-character hyphenated form in either case; nothing otherwise.
 [[nodiscard]] std::optional<QUuid> parseUuid(const QString &text);
+[[nodiscard]] std::optional<QUuid> parseUuid(QByteArrayView text);
+
+// A JSON number's text as an exact decimal: plain or exponent form, of any
+// length; nothing when the value does not fit Decimal exactly (more than
+// Decimal::maxScale fraction places, or beyond its coefficient).
+[[nodiscard]] std::optional<Decimal> decimalFromText(QByteArrayView text);
+// A decimal's JSON number text: its exact digits in plain notation.
+[[nodiscard]] QByteArray decimalText(const Decimal &value);
 
 // Dates beyond this many seconds from 2001 in either direction are refused;
 // no record has a reason to hold one, and the calendar cannot show it.
@@ -69,6 +79,8 @@ inline constexpr double maxDateMagnitude = 1.0e11;
 
 // Parses a whole document that must be one object.
 [[nodiscard]] Expected<QJsonObject, JsonError> parseObject(const QByteArray &bytes);
+// The same, read into a document whose numbers keep their digits.
+[[nodiscard]] Expected<Document, JsonError> parseDocument(const QByteArray &bytes);
 
 // Where the elements of one list of objects lie in a JSON text, so that a
 // large list can be parsed element by element instead of as one tree.
@@ -101,6 +113,31 @@ public:
 
     // `text`, or an equal text read before while sharing is on.
     [[nodiscard]] static QString shared(QString text);
+    // The text of a string value, shared the same way.
+    [[nodiscard]] static QString shared(Value value);
+
+private:
+    bool m_owner = false;
+};
+
+// While one lives on a thread, long lists of records read there are read in
+// slices on several threads (each with its own SharedStrings). The records,
+// their order and the first error are the same as reading them in order.
+class ParallelLists {
+public:
+    ParallelLists();
+    ~ParallelLists();
+    ParallelLists(const ParallelLists &) = delete;
+    ParallelLists &operator=(const ParallelLists &) = delete;
+
+    // Whether a list of `count` records is read in slices here.
+    [[nodiscard]] static bool applies(qsizetype count);
+    // How many slices a list is read in.
+    [[nodiscard]] static int slices();
+    // Runs read(slice, first, end) for the consecutive slices of [0, count),
+    // each on its own thread, and waits for all; the error of the earliest
+    // slice that failed is thrown here.
+    static void run(qsizetype count, const std::function<void(int, qsizetype, qsizetype)> &read);
 
 private:
     bool m_owner = false;
@@ -110,13 +147,21 @@ private:
 
 class JsonReader {
 public:
-    explicit JsonReader(const QJsonObject &object, QString path = {})
-        : m_object(object)
+    // A reader of a Qt JSON object (its numbers as Qt holds them).
+    explicit JsonReader(const QJsonObject &object, QString path = {});
+    // A reader of an object of a document that outlives it.
+    explicit JsonReader(Json::Value object, QString path = {})
+        : m_value(object)
         , m_rootPath(std::move(path))
     {
     }
 
-    [[nodiscard]] const QJsonObject &object() const { return m_object; }
+    // The object as a Qt JSON object, built when asked for.
+    [[nodiscard]] QJsonObject object() const;
+    // The object itself.
+    [[nodiscard]] Json::Value value() const { return m_value; }
+    // The value under `key`; undefined when missing.
+    [[nodiscard]] Json::Value value(QLatin1StringView key) const { return m_value.member(key); }
     // The key path of this object, e.g. "claims[3].payee". Built only when
     // asked for (on failure), so reading pays nothing for it.
     [[nodiscard]] QString path() const;
@@ -150,33 +195,39 @@ public:
     // A JSON object from text to identifier.
     [[nodiscard]] QMap<QString, QUuid> uuidMap(QLatin1StringView key) const;
     [[nodiscard]] std::optional<QMap<QString, QUuid>> optUuidMap(QLatin1StringView key) const;
+    // A JSON object from text to decimal number.
+    [[nodiscard]] QMap<QString, Decimal> decimalMap(QLatin1StringView key) const;
 
     // A nested record: `decode` gets a reader over the object.
     template <typename T, typename Decode>
     [[nodiscard]] T record(QLatin1StringView key, Decode decode) const
     {
-        return decode(JsonReader(requiredObject(key), this, key));
+        return decode(JsonReader(requiredObjectValue(key), this, key));
     }
     template <typename T, typename Decode>
     [[nodiscard]] std::optional<T> optRecord(QLatin1StringView key, Decode decode) const
     {
         if (!has(key))
             return std::nullopt;
-        return decode(JsonReader(requiredObject(key), this, key));
+        return decode(JsonReader(requiredObjectValue(key), this, key));
     }
     // A list of records.
     template <typename T, typename Decode>
     [[nodiscard]] QList<T> list(QLatin1StringView key, Decode decode) const
     {
-        const QJsonArray array = requiredArray(key);
+        const Json::Value array = requiredArrayValue(key);
+        const qsizetype count = array.size();
+        if (Json::ParallelLists::applies(count))
+            return listInSlices<T>(key, array, decode);
         QList<T> result;
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const QJsonValue element = array.at(i);
+        result.reserve(count);
+        qsizetype i = 0;
+        array.forEachElement([&](Json::Value element) {
             if (!element.isObject())
                 failAt(key, i, QStringLiteral("expected an object"));
-            result.append(decode(JsonReader(element.toObject(), this, key, i)));
-        }
+            result.append(decode(JsonReader(element, this, key, i)));
+            ++i;
+        });
         return result;
     }
     template <typename T, typename Decode>
@@ -190,30 +241,68 @@ public:
     [[nodiscard]] QJsonObject requiredObject(QLatin1StringView key) const;
     [[nodiscard]] QJsonArray requiredArray(QLatin1StringView key) const;
     [[nodiscard]] QJsonValue requiredValue(QLatin1StringView key) const;
+    // The same without building Qt values.
+    [[nodiscard]] Json::Value required(QLatin1StringView key) const;
+    [[nodiscard]] Json::Value requiredObjectValue(QLatin1StringView key) const;
+    [[nodiscard]] Json::Value requiredArrayValue(QLatin1StringView key) const;
 
-    // Conversions of single values, shared with lenient readers.
+    // Conversions of single values, shared with lenient readers. A Qt JSON
+    // value holds a number as a double, so only up to 15 significant digits
+    // of a decimal survive it; the Json::Value forms are exact.
     [[nodiscard]] static std::optional<Decimal> toDecimal(const QJsonValue &value);
     [[nodiscard]] static std::optional<qint64> toInteger(const QJsonValue &value);
     [[nodiscard]] static std::optional<Date> toDate(const QJsonValue &value);
     [[nodiscard]] static std::optional<QByteArray> toBytes(const QJsonValue &value);
+    [[nodiscard]] static std::optional<Decimal> toDecimal(Json::Value value);
+    [[nodiscard]] static std::optional<qint64> toInteger(Json::Value value);
+    [[nodiscard]] static std::optional<Date> toDate(Json::Value value);
+    [[nodiscard]] static std::optional<QByteArray> toBytes(Json::Value value);
 
 private:
     // A reader of the object under `key` (element `index` of the list under
     // `key` when index >= 0) of `parent`, which outlives it.
-    JsonReader(const QJsonObject &object, const JsonReader *parent, QLatin1StringView key,
+    JsonReader(Json::Value object, const JsonReader *parent, QLatin1StringView key,
                qsizetype index = -1)
-        : m_object(object)
+        : m_value(object)
         , m_parent(parent)
         , m_key(key)
         , m_index(index)
     {
     }
 
-    // The value under `key`: undefined when missing.
-    [[nodiscard]] QJsonValue lookup(QLatin1StringView key) const;
+    template <typename T, typename Decode>
+    [[nodiscard]] QList<T> listInSlices(QLatin1StringView key, const Json::Value &array,
+                                        Decode decode) const
+    {
+        std::vector<Json::Value> elements;
+        elements.reserve(size_t(array.size()));
+        array.forEachElement([&](Json::Value element) { elements.push_back(element); });
+        std::vector<QList<T>> parts(size_t(Json::ParallelLists::slices()));
+        Json::ParallelLists::run(qsizetype(elements.size()),
+                                 [&](int slice, qsizetype first, qsizetype end) {
+                                     QList<T> &records = parts[size_t(slice)];
+                                     records.reserve(end - first);
+                                     for (qsizetype i = first; i < end; ++i) {
+                                         const Json::Value element = elements[size_t(i)];
+                                         if (!element.isObject())
+                                             failAt(key, i, QStringLiteral("expected an object"));
+                                         records.append(decode(JsonReader(element, this, key, i)));
+                                     }
+                                 });
+        QList<T> result;
+        result.reserve(qsizetype(elements.size()));
+        for (QList<T> &part : parts) {
+            for (T &record : part)
+                result.append(std::move(record));
+            part = QList<T>();
+        }
+        return result;
+    }
+
     [[noreturn]] void failAt(QLatin1StringView key, qsizetype index, const QString &message) const;
 
-    QJsonObject m_object;
+    std::shared_ptr<const Json::Document> m_document;
+    Json::Value m_value;
     QString m_rootPath;
     const JsonReader *m_parent = nullptr;
     QLatin1StringView m_key;
@@ -224,12 +313,12 @@ private:
 template <typename T, typename Decode>
 [[nodiscard]] Expected<T, JsonError> decodeJson(const QByteArray &bytes, Decode decode)
 {
-    auto parsed = Json::parseObject(bytes);
+    auto parsed = Json::parseDocument(bytes);
     if (!parsed)
         return parsed.error();
     const Json::SharedStrings sharing;
     try {
-        return decode(JsonReader(*parsed));
+        return decode(JsonReader(parsed->root()));
     } catch (const JsonDecodeError &error) {
         return error.error();
     }
@@ -350,7 +439,13 @@ concept StreamableRecord = requires(const T &record, TextSink &sink)
 // writing a large workspace. Field keys must be plain ASCII names.
 class TextSink {
 public:
-    TextSink();
+    enum class Bytes {
+        Kept,
+        // Members "data" and "avatarData" are left out: the canonical text
+        // against which changes are told, which never carries file bytes.
+        LeftOut,
+    };
+    explicit TextSink(Bytes bytes = Bytes::Kept);
 
     void put(QLatin1StringView key, const QString &value);
     void put(QLatin1StringView key, bool value);
@@ -428,13 +523,26 @@ private:
     std::vector<Member> m_members;
     std::vector<Frame> m_frames;
     bool m_nonFinite = false;
+    bool m_leaveOutBytes = false;
 };
 
-// The record's JSON text, equal to write(record.toJson()).
+// The record's JSON text, equal to write(record.toJson()) but for decimals,
+// which it writes with all their digits.
 template <StreamableRecord T> [[nodiscard]] QByteArray write(const T &record)
 {
     TextSink sink;
     sink.writeRecord(record);
+    return sink.take();
+}
+
+// The record's canonical text: its JSON text without file bytes ("data",
+// "avatarData"); nothing when it holds a number JSON cannot carry.
+template <StreamableRecord T> [[nodiscard]] std::optional<QByteArray> canonicalText(const T &record)
+{
+    TextSink sink(TextSink::Bytes::LeftOut);
+    sink.writeRecord(record);
+    if (sink.wroteNonFiniteNumber())
+        return std::nullopt;
     return sink.take();
 }
 

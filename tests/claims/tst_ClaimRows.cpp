@@ -220,6 +220,44 @@ private slots:
                  u"单据日期 "_s + formatDate(submitted.documentDate));
     }
 
+    void rowsAreWorkedOutWhenShownAndAgainAfterAChange()
+    {
+        QList<Claim> claims;
+        for (int i = 0; i < 40; ++i) {
+            Claim claim = claimIn(i % 2 ? m_batch : m_plain, ClaimStatus::submitted);
+            claim.documentDate = Date(800000000 + i * 43200.5);
+            claim.submittedAt = Date(810000000 + i * 86400);
+            claims.append(claim);
+        }
+        WorkspaceRecordWriter(*m_store).setClaims(claims);
+        ClaimListModel model(m_store.get(),
+                             {.showsPayee = true, .showsSubmission = true, .showsBudget = true});
+        QAbstractItemModelTester tester(&model);
+        model.setQuery([](const WorkspaceStore &store) { return store.claims(); });
+        QCOMPARE(model.rowCount(), 40);
+        for (const int row : {39, 0, 20, 39}) {
+            const Claim &claim = model.claims().at(row);
+            const ClaimRowContent &content = model.contentAt(row);
+            QCOMPARE(content.claimID, claim.id);
+            QCOMPARE(content.title, u"Mei Chan"_s);
+            QCOMPARE(content.dateLine, claimDateLine(claim, true));
+            QCOMPARE(content.budgetName, row % 2 ? u"March"_s : u"Software"_s);
+            QCOMPARE(model.rowOf(claim.id), row);
+        }
+        // Rows read before a change of the store follow it.
+        const QUuid first = model.claims().at(0).id;
+        m_plain.name = u"Hardware"_s;
+        WorkspaceRecordWriter(*m_store).setBudgets({m_plain, m_batch});
+        QCOMPARE(model.contentAt(0).budgetName, u"Hardware"_s);
+        model.setNotes({{first, u"note"_s}});
+        QCOMPARE(model.contentAt(0).note, u"note"_s);
+        WorkspaceRecordWriter(*m_store).setClaims(claims.mid(1));
+        QCOMPARE(model.rowCount(), 39);
+        QCOMPARE(model.rowOf(first), -1);
+        QCOMPARE(model.rowOf(claims.at(1).id), 0);
+        QCOMPARE(model.contentAt(0).budgetName, u"March"_s);
+    }
+
     void modelFollowsTheStoreThroughItsQuery()
     {
         ClaimListModel model(m_store.get(), {});
@@ -404,8 +442,7 @@ private slots:
         }
         QCOMPARE(m_store->profilesByAccount(), expected);
         QCOMPARE(expected.value(m_member.accountID).lastName, m_member.lastName);
-        QCOMPARE(expected.value(zoe.accountID).firstName,
-                 sharedAccount ? u"Ann"_s : u"Zoe"_s);
+        QCOMPARE(expected.value(zoe.accountID).firstName, sharedAccount ? u"Ann"_s : u"Zoe"_s);
     }
 
     void rowsScreenshot()

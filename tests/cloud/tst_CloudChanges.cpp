@@ -76,6 +76,23 @@ private slots:
         QVERIFY(text->startsWith("{\"amount\":123.4,\"attachments\":[{\"byteCount\":8,"));
     }
 
+    void aChangeSetCarriesDecimalsWithAllTheirDigits()
+    {
+        Claim claim = claimWithFile("bytes");
+        claim.amount = *Decimal::fromString(u"1234567890.123456789"_s);
+        claim.rate = *Decimal::fromString(u"0.0000001"_s);
+        CloudChanges changes;
+        changes.claims.upsert = {claim};
+        const auto text = canonicalJSON(changes);
+        QVERIFY(text);
+        QVERIFY(text->contains("\"amount\":1234567890.123456789,"));
+        QVERIFY(text->contains("\"rate\":0.0000001,"));
+        QVERIFY(!text->contains("\"data\""));
+        claim.amount = Decimal::nan();
+        changes.claims.upsert = {claim};
+        QVERIFY(!canonicalJSON(changes));
+    }
+
     void aNumberThatIsNotFiniteCannotBeWritten()
     {
         const QJsonObject object{

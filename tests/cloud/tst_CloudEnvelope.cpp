@@ -140,6 +140,21 @@ private slots:
             << replaced(body, "\"note\": \"ok\"", "\"notes\": \"ok\"") << u"reviews[0].note"_s;
         QTest::newRow("reviews not a list")
             << replaced(body, "\"reviews\": [", "\"reviews\": {}, \"x\": [") << u"reviews:"_s;
+        QTest::newRow("a long decimal")
+            << replaced(body,
+                        "\"amount\": ", "\"amount\": 1234567890.123456789, \"amount0\": ", middle)
+            << QString();
+        QTest::newRow("an amount beyond the decimal type")
+            << replaced(body, "\"amount\": ", "\"amount\": 1e50, \"amount0\": ", middle)
+            << u"snapshot.claims["_s;
+        QTest::newRow("a review's amount beyond the decimal type")
+            << replaced(body, "\"amount\": ", "\"amount\": 0.1e-38, \"amount0\": ",
+                        body.indexOf("\"reviews\""))
+            << u"reviews["_s;
+        QTest::newRow("a damaged number")
+            << replaced(body, "\"rate\": ", "\"rate\": 1.2.", middle) << malformed;
+        QTest::newRow("a number beyond a double")
+            << replaced(body, "\"rate\": ", "\"rate\": 1e999, \"rate0\": ", middle) << malformed;
         QTest::newRow("text after the document") << body + "{}" << malformed;
         QTest::newRow("cut short") << body.left(body.size() * 2 / 3) << malformed;
     }
@@ -151,6 +166,19 @@ private slots:
         const QString differs = difference(decoded, decodeWhole(body));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(decoded ? QString() : decoded.error().text().left(failure.size()), failure);
+    }
+
+    void aLargeReplyKeepsLongDecimalsExactly()
+    {
+        QByteArray body = largeReply();
+        body =
+            replaced(body, "\"amount\": ", "\"amount\": -98765432109876543210.0123456789, \"x\": ",
+                     body.indexOf("\"reviews\""));
+        const auto envelope = CloudEnvelope::decode(body);
+        QVERIFY(envelope);
+        QVERIFY(envelope->reviews);
+        QCOMPARE(envelope->reviews->at(0).claim.amount.toString(),
+                 u"-98765432109876543210.0123456789"_s);
     }
 
     void aLargeReplyKeepsEveryRecordInOrderAndSharesRepeatedTexts()

@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(formatDateTime(instant), QStringLiteral("2026年3月2日 07:30"));
     }
 
+    // Dates are placed on their day without asking the zone database for
+    // each; the day must be the one it gives, summer times of the past,
+    // day edges and fractions of seconds included.
+    void formatDateGivesTheZoneDatabasesDay()
+    {
+        QList<double> seconds{-978307200.0, -700000000.0, -662688000.5, 0.0,  -0.5,
+                              86399.999,    850000000.25, 1e10,         -1e10};
+        for (double s = -1.3e9; s < 1.3e9; s += 3599.75 * 7)
+            seconds.append(s);
+        for (const double s : seconds) {
+            const QDate day = inHongKong(Date(s)).date();
+            QCOMPARE(
+                formatDate(Date(s)),
+                QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day()));
+        }
+    }
+
     void formatHKD_data()
     {
         QTest::addColumn<QString>("value");

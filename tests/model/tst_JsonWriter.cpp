@@ -91,39 +91,73 @@ private slots:
         QCOMPARE(Json::write(snapshot), Json::write(snapshot.toJson()));
     }
 
-    void numbersAreWrittenAsQtDoes_data()
+    void datesAreWrittenAsQtDoes_data()
     {
-        QTest::addColumn<QString>("amount");
         QTest::addColumn<double>("date");
-        QTest::newRow("zero") << u"0"_s << 0.0;
-        QTest::newRow("money") << u"1234.56"_s << 790000000.125;
-        QTest::newRow("round hundred thousand") << u"100000"_s << 100000.0;
-        QTest::newRow("tiny") << u"0.0001"_s << 1e-7;
-        QTest::newRow("negative") << u"-0.01"_s << -86400.5;
-        QTest::newRow("twelve digits") << u"999999999999.999"_s << 99999999999.0;
-        QTest::newRow("whole beyond 2^53") << u"100000000000000000"_s << 9007199254740994.0;
-        QTest::newRow("whole beyond 64 bits") << u"9300000000000000000"_s << -9.3e18;
-        QTest::newRow("negative zero") << u"-0"_s << -0.0;
-        QTest::newRow("beyond a double's digits") << u"12345678901234567890.12"_s << 1e11;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("fraction") << 790000000.125;
+        QTest::newRow("round") << 100000.0;
+        QTest::newRow("tiny") << 1e-7;
+        QTest::newRow("negative") << -86400.5;
+        QTest::newRow("whole beyond 2^53") << 9007199254740994.0;
+        QTest::newRow("whole beyond 64 bits") << -9.3e18;
+        QTest::newRow("negative zero") << -0.0;
     }
-    void numbersAreWrittenAsQtDoes()
+    void datesAreWrittenAsQtDoes()
     {
-        QFETCH(QString, amount);
         QFETCH(double, date);
         Budget budget;
-        budget.total = Decimal::fromString(QStringView(amount));
-        QVERIFY(budget.total);
         budget.deadline = Date(date);
         budget.payouts.append(Payout{.id = QUuid::createUuid(),
                                      .payeeID = QUuid(),
-                                     .amount = -*budget.total,
+                                     .amount = Decimal(1),
                                      .date = Date(-date),
                                      .reference = u"r"_s});
         QCOMPARE(Json::write(budget), Json::write(budget.toJson()));
     }
 
-    // Reading takes a shortcut for most numbers; it must give what the
-    // round-trip text of the double gives.
+    // Decimals are written with their exact digits in plain notation, which
+    // a double (and so a QJsonObject) cannot always carry.
+    void decimalsAreWrittenWithTheirDigits_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("zero") << u"0"_s << QByteArray("0");
+        QTest::newRow("money") << u"1234.56"_s << QByteArray("1234.56");
+        QTest::newRow("trailing zeros dropped") << u"12.50"_s << QByteArray("12.5");
+        QTest::newRow("round hundred thousand") << u"100000"_s << QByteArray("100000");
+        QTest::newRow("tiny") << u"0.0000001"_s << QByteArray("0.0000001");
+        QTest::newRow("negative") << u"-0.01"_s << QByteArray("-0.01");
+        QTest::newRow("negative zero") << u"-0"_s << QByteArray("0");
+        QTest::newRow("whole beyond 2^53")
+            << u"100000000000000000"_s << QByteArray("100000000000000000");
+        QTest::newRow("beyond a double's digits")
+            << u"12345678901234567890.12"_s << QByteArray("12345678901234567890.12");
+        QTest::newRow("long fraction")
+            << u"1234567890.123456789"_s << QByteArray("1234567890.123456789");
+        QTest::newRow("exponent form") << u"1.5e3"_s << QByteArray("1500");
+    }
+    void decimalsAreWrittenWithTheirDigits()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QByteArray, written);
+        const auto value = Decimal::fromString(QStringView(amount));
+        QVERIFY(value);
+        const Payout payout{.id = QUuid(),
+                            .payeeID = QUuid(),
+                            .amount = *value,
+                            .date = Date(0),
+                            .reference = u"r"_s};
+        const QByteArray text = Json::write(payout);
+        QVERIFY2(text.contains("\"amount\":" + written + ","), text.constData());
+        QCOMPARE(Json::decimalText(*value), written);
+        // Values a double carries exactly still come out the same through Qt.
+        if (value->toString().size() <= 15 && !written.contains("0000"))
+            QCOMPARE(text, Json::write(payout.toJson()));
+    }
+
+    // A Qt JSON value holds a double: reading one takes the shortest
+    // round-trip text of it.
     void decimalsReadAsTheirRoundTripText()
     {
         QList<double> values{0.0,
@@ -176,7 +210,7 @@ private slots:
         Json::TextSink sink;
         sink.writeRecord(budget);
         QVERIFY(sink.wroteNonFiniteNumber());
-        QCOMPARE(sink.take(), Json::write(budget.toJson()));
+        QVERIFY(sink.take().contains("\"total\":null"));
 
         Json::TextSink clean;
         clean.writeRecord(Budget());
