@@ -1,8 +1,10 @@
 #pragma once
 
 // What every decoder's fuzz target checks of a record that decoded: the
-// streaming writer and QJsonObject write the same bytes, and those bytes
-// read back to the same record and the same text again.
+// streaming writer's bytes read back to the same record and the same text
+// again, and what QJsonObject writes reads back too. The two writers need not
+// match byte for byte: the streaming one keeps every digit of a decimal, a
+// QJsonValue only what a double holds.
 
 #include "model/Json.h"
 
@@ -23,8 +25,9 @@ template <typename T> void roundTrip(const T &record)
 {
     const QByteArray streamed = Json::write(record);
     const QByteArray throughObject = Json::write(record.toJson());
-    if (streamed != throughObject)
-        failure("the two writers differ", streamed, throughObject);
+    if (const auto viaObject = decodeJson<T>(throughObject, T::fromJson); !viaObject)
+        failure("the object's text does not read back", throughObject,
+                viaObject.error().text().toUtf8());
 
     const auto again = decodeJson<T>(streamed, T::fromJson);
     if (!again)
