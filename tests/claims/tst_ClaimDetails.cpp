@@ -1,5 +1,6 @@
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
+#include "claims/GrowingTextField.h"
 #include "claims/ReasonDecisionSheet.h"
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
