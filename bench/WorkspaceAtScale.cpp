@@ -6,6 +6,7 @@
 
 #include "WorkspaceGenerator.h"
 
+#include "app/AccountRootView.h"
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
@@ -14,7 +15,6 @@
 #include "payouts/DisbursementWorkspace.h"
 #include "reporting/ReportWorkspace.h"
 #include "session/AccountSession.h"
-#include "signin/AccountRootView.h"
 #include "signin/AuthenticationScreen.h"
 #include "store/WorkspacePage.h"
 #include "support/FakeBackend.h"
@@ -61,7 +61,10 @@ template <typename T> QWidget *findNamed(QWidget *root, const QString &name)
     return nullptr;
 }
 
-double ms(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // Lets queued work (layouts, deferred loads) run, then paints the window now.
 double settleAndPaint(QWidget *window)

@@ -1,34 +1,25 @@
 #include "app/VestranoApp.h"
 
+#include "ui/BrandResources.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QVBoxLayout>
 
-// The resource initialiser is generated outside any namespace, so it is
-// called from one.
-static void initAppResources()
-{
-    Q_INIT_RESOURCE(app);
-}
-
 void ensureAppResources()
 {
-    static const bool done = [] {
-        initAppResources();
-        return true;
-    }();
-    Q_UNUSED(done);
+    BrandResources::ensureLoaded();
 }
 
 QString VestranoAppDelegate::appIconPath()
 {
-    return QStringLiteral(":/app/AppIcon.svg");
+    return BrandResources::appIconPath();
 }
 
 QString VestranoAppDelegate::brandMarkPath()
 {
-    return QStringLiteral(":/app/BrandMark.svg");
+    return BrandResources::brandMarkPath();
 }
 
 bool VestranoAppDelegate::applicationDidFinishLaunching(const QString &path)

@@ -1,5 +1,5 @@
+#include "app/AccountRootView.h"
 #include "app/VestranoApp.h"
-#include "signin/AccountRootView.h"
 #include "ui/AppStyle.h"
 
 #include <QApplication>

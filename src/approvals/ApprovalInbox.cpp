@@ -22,6 +22,7 @@
 #include "ui/Panel.h"
 #include "ui/SectionTabs.h"
 #include "ui/TextLink.h"
+#include "ui/WidgetAccessibility.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -548,15 +549,19 @@ void ApprovalInbox::refreshControls()
         m_tabs->setOptions(titles);
     m_tabs->setCurrentIndex(int(allApprovalQueues().indexOf(m_queue)));
 
+    // On "加入申请" the picker keeps its place but is gone for everyone,
+    // assistive technology included; for a user who manages no budget it
+    // only turns transparent and inert.
     const bool membership = m_queue == ApprovalQueue::membership;
-    const bool hidden = membership || !managesBudgets();
+    const bool inert = membership || !managesBudgets();
+    setConcealed(m_scopePicker, membership);
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_scopePicker->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(m_scopePicker);
         m_scopePicker->setGraphicsEffect(effect);
     }
-    effect->setOpacity(hidden ? 0.0 : 1.0);
-    m_scopePicker->setEnabled(!hidden);
+    effect->setOpacity(inert ? 0.0 : 1.0);
+    m_scopePicker->setEnabled(!inert);
 }
 
 ApprovalInbox::ContentKind ApprovalInbox::contentKind() const

@@ -57,7 +57,7 @@ CardTag::CardTag(Kind kind, const QString &text, ColorSource color, QWidget *par
     , m_text(text)
     , m_color(std::move(color))
 {
-    installWidgetAccessibility();
+    setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleName(text);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

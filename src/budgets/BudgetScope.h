@@ -4,7 +4,7 @@
 #include "model/BudgetGroup.h"
 #include "model/ClaimStatus.h"
 #include "model/Date.h"
-#include "ui/Palette.h"
+#include "ui/FilterOption.h"
 
 #include <QList>
 #include <QMetaType>
@@ -77,17 +77,6 @@ public:
 private:
     QString m_key;
     QString m_defaultText;
-};
-
-// One entry of a filter dropdown.
-struct FilterOption {
-    QVariant value;
-    QString title;
-    // Empty for none.
-    QString symbol;
-    std::optional<PaletteRole> tint;
-    // Options are listed under their section's heading; empty for none.
-    QString section;
 };
 
 // Who may narrow to what: the store's budgets the signed-in profile

@@ -11,6 +11,7 @@
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "signin/ProfileSheet.h"
+#include "store/StoreGroupLookup.h"
 #include "store/WorkspaceStore.h"
 #include "ui/Animation.h"
 #include "ui/AppCalendarPanel.h"

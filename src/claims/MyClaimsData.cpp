@@ -1,9 +1,9 @@
 #include "claims/MyClaimsData.h"
 
 #include "budgets/BudgetDrafts.h"
-#include "ledger/ClaimQuery.h"
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
+#include "model/TextSearch.h"
 #include "store/WorkspaceStore.h"
 
 #include <algorithm>

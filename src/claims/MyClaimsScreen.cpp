@@ -2,7 +2,7 @@
 
 #include "claims/ClaimComposer.h"
 #include "claims/MyClaimsHome.h"
-#include "ledger/LedgerNavigation.h"
+#include "store/LedgerNavigation.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"

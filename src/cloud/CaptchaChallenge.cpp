@@ -1,5 +1,7 @@
 #include "cloud/CaptchaChallenge.h"
 
+#include "model/ServerTime.h"
+
 using namespace Qt::StringLiterals;
 
 CaptchaChallenge CaptchaChallenge::fromJson(const JsonReader &reader)
@@ -7,7 +9,7 @@ CaptchaChallenge CaptchaChallenge::fromJson(const JsonReader &reader)
     CaptchaChallenge challenge;
     challenge.id = reader.string("id"_L1);
     challenge.imageBase64 = reader.string(QLatin1StringView("imageBase64"));
-    challenge.expiresAt = reader.number("expiresAt"_L1);
+    challenge.expiresAt = readServerTime(reader, "expiresAt"_L1);
     return challenge;
 }
 

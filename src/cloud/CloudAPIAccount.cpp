@@ -2,6 +2,8 @@
 
 #include "cloud/CloudAPI.h"
 
+#include "model/ServerTime.h"
+
 #include <QJsonObject>
 #include <QNetworkReply>
 
@@ -121,7 +123,7 @@ QCoro::Task<CloudResult<Date>> CloudAPI::deleteAccount(QString password, QString
     body.insert(u"confirmation"_s, confirmation);
     const auto reply = co_await postJSON(u"v1/auth/delete-account"_s, Json::write(body));
     const auto due = decodeReply<double>(
-        reply, [](const JsonReader &reader) { return reader.number("deletionDue"_L1); });
+        reply, [](const JsonReader &reader) { return readServerTime(reader, "deletionDue"_L1); });
     if (!due)
         co_return due.error();
     m_token.reset();

@@ -1,6 +1,7 @@
 #include "cloud/CloudEnvelope.h"
 
 #include "model/AttachmentLoader.h"
+#include "model/ServerTime.h"
 
 #include <QJsonParseError>
 #include <QThread>
@@ -174,7 +175,7 @@ CloudEnvelope CloudEnvelope::fromJson(const JsonReader &reader)
         envelope.compression->imageTargetBytes = AttachmentLoader::maxAttachmentBytes;
     envelope.reviews = reader.optList<ReviewRecord>("reviews"_L1, ReviewRecord::fromJson);
     envelope.activities = reader.optList<Activity>("activities"_L1, Activity::fromJson);
-    envelope.activitySeenAt = reader.optNumber("activitySeenAt"_L1);
+    envelope.activitySeenAt = readOptServerTime(reader, "activitySeenAt"_L1);
     envelope.dismissedNotifications = reader.optStringList("dismissedNotifications"_L1);
     envelope.readNotifications = reader.optStringList("readNotifications"_L1);
     return envelope;

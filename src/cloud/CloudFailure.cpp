@@ -1,12 +1,14 @@
 #include "cloud/CloudFailure.h"
 
+#include "model/ServerTime.h"
+
 using namespace Qt::StringLiterals;
 
 DeletionPending DeletionPending::fromJson(const JsonReader &reader)
 {
     DeletionPending pending;
-    pending.deletionDue = reader.number("deletionDue"_L1);
-    pending.requestedAt = reader.optNumber("requestedAt"_L1);
+    pending.deletionDue = readServerTime(reader, "deletionDue"_L1);
+    pending.requestedAt = readOptServerTime(reader, "requestedAt"_L1);
     pending.ticket = reader.string("ticket"_L1);
     return pending;
 }

@@ -1,12 +1,14 @@
 #include "cloud/CloudInvitation.h"
 
+#include "model/ServerTime.h"
+
 using namespace Qt::StringLiterals;
 
 CloudInvitation CloudInvitation::fromJson(const JsonReader &reader)
 {
     CloudInvitation invitation;
     invitation.code = reader.string("code"_L1);
-    invitation.expiresAt = reader.number("expiresAt"_L1);
+    invitation.expiresAt = readServerTime(reader, "expiresAt"_L1);
     invitation.maxUses = reader.integer("maxUses"_L1);
     invitation.days = reader.optInteger("days"_L1);
     return invitation;

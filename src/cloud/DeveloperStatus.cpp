@@ -1,5 +1,7 @@
 #include "cloud/DeveloperStatus.h"
 
+#include "model/ServerTime.h"
+
 using namespace Qt::StringLiterals;
 
 DeveloperCandidate DeveloperCandidate::fromJson(const JsonReader &reader)
@@ -38,7 +40,7 @@ DeveloperStatus DeveloperStatus::fromJson(const JsonReader &reader)
     status.databaseSafetyLimit = reader.integer("databaseSafetyLimit"_L1);
     status.pendingDeletions = reader.integer("pendingDeletions"_L1);
     status.cleanupBacklog = reader.integer("cleanupBacklog"_L1);
-    status.lastCleanup = reader.optNumber("lastCleanup"_L1);
+    status.lastCleanup = readOptServerTime(reader, "lastCleanup"_L1);
     status.cleanupError = reader.optString("cleanupError"_L1);
     status.teamCount = reader.integer("teamCount"_L1);
     status.userCount = reader.integer("userCount"_L1);

@@ -1,12 +1,12 @@
 #include "ledger/AllClaimsModel.h"
 
-#include "ledger/LedgerPainting.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceStore.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -178,12 +178,12 @@ void AllClaimsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (showsPayee) {
         painter->drawPixmap(g.picture.topLeft(),
-                            LedgerPictures::shared().avatar(
+                            RowPictures::shared().avatar(
                                 index.data(AllClaimsModel::ProfileRole).value<PayeeProfile>(),
                                 m.pictureSize, ratio));
     } else {
         painter->drawPixmap(g.picture.topLeft(),
-                            LedgerPictures::shared().claimTile(
+                            RowPictures::shared().claimTile(
                                 ClaimStatus(index.data(AllClaimsModel::StatusRole).toInt()),
                                 index.data(AllClaimsModel::CappedRole).toBool(), m.pictureSize,
                                 ratio));

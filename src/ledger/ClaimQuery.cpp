@@ -3,6 +3,7 @@
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "model/TextSearch.h"
 
 #include <QRegularExpression>
 
@@ -32,26 +33,6 @@ const Titles<ClaimDateBasis> &basisTitles()
     static const Titles<ClaimDateBasis> t{
         {ClaimDateBasis::document, ClaimDateBasis::submission, ClaimDateBasis::review},
         {u"单据日期"_s, u"提交日期"_s, u"审核日期"_s}};
-    return t;
-}
-
-const Titles<DateRangePreset> &presetTitles()
-{
-    static const Titles<DateRangePreset> t{
-        {DateRangePreset::all, DateRangePreset::last7, DateRangePreset::last30,
-         DateRangePreset::last90, DateRangePreset::thisMonth, DateRangePreset::custom},
-        {u"全部时间"_s, u"最近 7 天"_s, u"最近 30 天"_s, u"最近 90 天"_s, u"本月"_s, u"自定义"_s}};
-    return t;
-}
-
-const Titles<ClaimLedgerSort> &sortTitles()
-{
-    static const Titles<ClaimLedgerSort> t{
-        {ClaimLedgerSort::submittedNewest, ClaimLedgerSort::submittedOldest,
-         ClaimLedgerSort::documentNewest, ClaimLedgerSort::documentOldest,
-         ClaimLedgerSort::amountHighest, ClaimLedgerSort::amountLowest},
-        {u"提交日期（新→旧）"_s, u"提交日期（旧→新）"_s, u"单据日期（新→旧）"_s,
-         u"单据日期（旧→新）"_s, u"金额（高→低）"_s, u"金额（低→高）"_s}};
     return t;
 }
 
@@ -118,11 +99,11 @@ QString claimDateBasisTitle(ClaimDateBasis basis)
 }
 QString dateRangePresetTitle(DateRangePreset preset)
 {
-    return presetTitles().title(preset);
+    return rawValue(preset);
 }
 QString claimLedgerSortTitle(ClaimLedgerSort sort)
 {
-    return sortTitles().title(sort);
+    return rawValue(sort);
 }
 QString ledgerStatusFilterTitle(LedgerStatusFilter filter)
 {
@@ -134,11 +115,11 @@ std::optional<ClaimDateBasis> claimDateBasisFromTitle(const QString &title)
 }
 std::optional<DateRangePreset> dateRangePresetFromTitle(const QString &title)
 {
-    return presetTitles().from(title);
+    return dateRangePresetFromRawValue(title);
 }
 std::optional<ClaimLedgerSort> claimLedgerSortFromTitle(const QString &title)
 {
-    return sortTitles().from(title);
+    return claimLedgerSortFromRawValue(title);
 }
 std::optional<LedgerStatusFilter> ledgerStatusFilterFromTitle(const QString &title)
 {
@@ -147,14 +128,6 @@ std::optional<LedgerStatusFilter> ledgerStatusFilterFromTitle(const QString &tit
 const QList<ClaimDateBasis> &allClaimDateBases()
 {
     return basisTitles().cases;
-}
-const QList<DateRangePreset> &allDateRangePresets()
-{
-    return presetTitles().cases;
-}
-const QList<ClaimLedgerSort> &allClaimLedgerSorts()
-{
-    return sortTitles().cases;
 }
 const QList<LedgerStatusFilter> &allLedgerStatusFilters()
 {
@@ -210,20 +183,6 @@ bool claimsAreInIncreasingOrder(ClaimLedgerSort sort, const Claim &left, const C
         return descending ? order == std::partial_ordering::greater
                           : order == std::partial_ordering::less;
     return compareIDText(left.id, right.id) < 0;
-}
-
-QString foldedForSearch(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const auto category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
-            continue;
-        out.append(c);
-    }
-    return out.toCaseFolded();
 }
 
 ClaimSearchTexts ClaimSearchTexts::of(const Claim &claim)

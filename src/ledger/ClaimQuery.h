@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChoiceLists.h"
 #include "model/Claim.h"
 #include "model/ClaimStatus.h"
 #include "model/Date.h"
@@ -12,17 +13,8 @@
 
 // Which date of a claim a date range is tested on.
 enum class ClaimDateBasis { document, submission, review };
-// The date ranges a claim list offers.
-enum class DateRangePreset { all, last7, last30, last90, thisMonth, custom };
-// The six orders of claim lists.
-enum class ClaimLedgerSort {
-    submittedNewest,
-    submittedOldest,
-    documentNewest,
-    documentOldest,
-    amountHighest,
-    amountLowest,
-};
+// The date ranges (DateRangePreset) and the six orders (ClaimLedgerSort) of
+// claim lists are the shared choice lists.
 // The status tabs of claim lists; none of them keeps drafts.
 enum class LedgerStatusFilter { all, submitted, changes, approved, rejected };
 
@@ -37,8 +29,6 @@ enum class LedgerStatusFilter { all, submitted, changes, approved, rejected };
 [[nodiscard]] std::optional<LedgerStatusFilter> ledgerStatusFilterFromTitle(const QString &title);
 // Every case in declaration order.
 [[nodiscard]] const QList<ClaimDateBasis> &allClaimDateBases();
-[[nodiscard]] const QList<DateRangePreset> &allDateRangePresets();
-[[nodiscard]] const QList<ClaimLedgerSort> &allClaimLedgerSorts();
 [[nodiscard]] const QList<LedgerStatusFilter> &allLedgerStatusFilters();
 
 [[nodiscard]] bool ledgerStatusFilterIncludes(LedgerStatusFilter filter, ClaimStatus status);
@@ -55,9 +45,6 @@ struct DateInterval {
     [[nodiscard]] bool contains(const Date &date) const { return start <= date && date < end; }
     friend bool operator==(const DateInterval &, const DateInterval &) = default;
 };
-
-// Case- and diacritic-insensitive form of a text for containment tests.
-[[nodiscard]] QString foldedForSearch(const QString &text);
 
 // What the search of a claim list looks at, worked out once per claim so
 // that a keystroke only compares texts.

@@ -2,6 +2,7 @@
 
 #include "model/ClaimRules.h"
 #include "model/PeopleRules.h"
+#include "model/TextSearch.h"
 #include "store/WorkspaceStore.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ledger/LedgerWidgets.h"
 
-#include "ledger/LedgerPainting.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/RowPainting.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -60,7 +60,7 @@ void LedgerEmptyState::setTexts(const QString &title, const QString &description
 void LedgerEmptyState::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintLedgerCard(painter, QRectF(rect()), metrics().cardRadius);
+    paintRowCard(painter, QRectF(rect()), metrics().cardRadius);
 }
 
 LedgerCardList::LedgerCardList(QWidget *parent)
@@ -100,5 +100,5 @@ LedgerCard::LedgerCard(QWidget *content, QWidget *parent)
 void LedgerCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintLedgerCard(painter, QRectF(rect()), LedgerEmptyState::metrics().cardRadius);
+    paintRowCard(painter, QRectF(rect()), LedgerEmptyState::metrics().cardRadius);
 }

@@ -1,7 +1,6 @@
 #include "ledger/MemberLedgerList.h"
 
 #include "ledger/LedgerFilterControls.h"
-#include "ledger/LedgerPainting.h"
 #include "ledger/LedgerWidgets.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -9,6 +8,7 @@
 #include "ui/FilterDropdown.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -82,7 +82,7 @@ void MemberLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(
         QPoint(x, midY - m.avatarSize / 2),
-        LedgerPictures::shared().avatar(
+        RowPictures::shared().avatar(
             index.data(MemberLedgerModel::ProfileRole).value<PayeeProfile>(), m.avatarSize, ratio));
     x += m.avatarSize + m.spacing;
 

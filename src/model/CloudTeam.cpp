@@ -1,5 +1,7 @@
 #include "model/CloudTeam.h"
 
+#include "model/ServerTime.h"
+
 using namespace Qt::StringLiterals;
 
 JoinApplication JoinApplication::fromJson(const JsonReader &reader)
@@ -8,7 +10,7 @@ JoinApplication JoinApplication::fromJson(const JsonReader &reader)
         .userID = reader.uuid("userID"_L1),
         .groupID = reader.optUuid("groupID"_L1),
         .status = reader.string("status"_L1),
-        .createdAt = reader.number("createdAt"_L1),
+        .createdAt = readServerTime(reader, "createdAt"_L1),
         .profile = reader.optRecord<PayeeProfile>("profile"_L1, PayeeProfile::fromJson),
     };
 }

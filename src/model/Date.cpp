@@ -1,6 +1,7 @@
 #include "model/Date.h"
 
 #include "model/ClockSleep.h"
+#include "model/ServerTime.h"
 
 #include <QTimeZone>
 
@@ -19,6 +20,11 @@ Date Date::fromDateTime(const QDateTime &dateTime)
 
 QDateTime Date::toDateTime() const
 {
+    // Converting a double outside qint64 is undefined: an instant that is
+    // not finite or lies beyond every date the app shows gives an invalid
+    // QDateTime instead.
+    if (!isShowableDate(*this))
+        return {};
     const double ms = std::round(secondsSince1970() * 1000.0);
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), QTimeZone::utc());
 }

@@ -4,6 +4,7 @@
 #include "model/Formatters.h"
 #include "model/Json.h"
 #include "model/PeopleRules.h"
+#include "model/ServerTime.h"
 #include "payouts/PayoutFigures.h"
 #include "store/WorkspaceStore.h"
 
@@ -595,12 +596,7 @@ std::optional<QString> notificationStamp(const Date &date)
 
 std::optional<Date> activityTime(double createdAt)
 {
-    if (!std::isfinite(createdAt))
-        return std::nullopt;
-    const Date time = Date::fromSecondsSince1970(createdAt);
-    if (std::abs(time.secondsSinceReferenceDate()) > Json::maxDateMagnitude)
-        return std::nullopt;
-    return time;
+    return serverTimeDate(createdAt);
 }
 
 FeedPlace feedPlace(const WorkspaceStore &store, const Budget &budget)

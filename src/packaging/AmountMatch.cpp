@@ -14,36 +14,6 @@
 
 namespace AmountMatch {
 
-QString ruleText(AmountMatchRule rule)
-{
-    switch (rule) {
-    case AmountMatchRule::atMost:
-        return QStringLiteral("合计不超过目标金额，并尽量接近");
-    case AmountMatchRule::atLeast:
-        return QStringLiteral("合计不低于目标金额，并尽量接近");
-    case AmountMatchRule::nearest:
-        return QStringLiteral("合计最接近目标金额，允许高于或低于");
-    case AmountMatchRule::exact:
-        return QStringLiteral("合计必须等于目标金额");
-    case AmountMatchRule::below:
-        return QStringLiteral("合计必须小于目标金额，并尽量接近");
-    case AmountMatchRule::above:
-        return QStringLiteral("合计必须大于目标金额，并尽量接近");
-    case AmountMatchRule::range:
-        return QStringLiteral("合计在指定区间内，并尽量接近下限");
-    }
-    return {};
-}
-
-std::optional<AmountMatchRule> ruleFromText(const QString &text)
-{
-    for (AmountMatchRule rule : allRules) {
-        if (ruleText(rule) == text)
-            return rule;
-    }
-    return std::nullopt;
-}
-
 bool isSatisfied(AmountMatchRule rule, std::int64_t sum, std::int64_t target, std::int64_t upper)
 {
     switch (rule) {

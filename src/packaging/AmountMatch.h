@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChoiceLists.h"
 #include "model/Claim.h"
 #include "model/Decimal.h"
 #include "model/Expected.h"
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -20,23 +20,7 @@
 //
 // Pure functions over values, callable from any thread.
 
-enum class AmountMatchRule {
-    atMost,
-    atLeast,
-    nearest,
-    exact,
-    below,
-    above,
-    range,
-};
-
 namespace AmountMatch {
-
-inline constexpr std::array<AmountMatchRule, 7> allRules = {
-    AmountMatchRule::atMost, AmountMatchRule::atLeast, AmountMatchRule::nearest,
-    AmountMatchRule::exact,  AmountMatchRule::below,   AmountMatchRule::above,
-    AmountMatchRule::range,
-};
 
 // More sums than this after a claim are cut down to the nearest and the
 // smallest ones.
@@ -47,10 +31,6 @@ inline constexpr qsizetype maxCombinations = 5;
 // 2^61 − 1: the largest cents value a claim or a bound may have.
 inline constexpr std::int64_t maxCents = 0x1FFFFFFFFFFFFFFFLL;
 
-// The rule's description as the user reads it ("合计不超过目标金额，并尽量接近").
-[[nodiscard]] QString ruleText(AmountMatchRule rule);
-// The rule whose description is exactly `text`; none for any other text.
-[[nodiscard]] std::optional<AmountMatchRule> ruleFromText(const QString &text);
 // Whether a sum meets the rule. Only `range` reads the upper bound.
 [[nodiscard]] bool isSatisfied(AmountMatchRule rule, std::int64_t sum, std::int64_t target,
                                std::int64_t upper);

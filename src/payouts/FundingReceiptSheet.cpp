@@ -1,6 +1,7 @@
 #include "payouts/FundingReceiptSheet.h"
 
 #include "model/Formatters.h"
+#include "store/StoreGroupLookup.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"

@@ -5,6 +5,7 @@
 #include "model/PeopleRules.h"
 #include "payouts/PayoutFigures.h"
 #include "payouts/PayoutWidgets.h"
+#include "store/StoreGroupLookup.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"

@@ -141,4 +141,7 @@ void JoinApplicationsPanel::rebuild()
         panel->addWidget(row);
     }
     m_layout->addWidget(panel);
+    // The card is as tall as its rows, which stack from the top however
+    // tall the page around it is.
+    m_layout->addStretch(1);
 }

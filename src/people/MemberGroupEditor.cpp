@@ -34,6 +34,16 @@ QList<QUuid> withoutRepeats(const QList<QUuid> &ids)
         }
     return kept;
 }
+
+// Listed members first in their order, then administrators not listed.
+QList<QUuid> allMembersListed(const MemberGroup &group)
+{
+    QList<QUuid> members = withoutRepeats(group.memberIDs);
+    for (const QUuid &id : effectiveAdministratorIDs(group))
+        if (!members.contains(id))
+            members.append(id);
+    return members;
+}
 } // namespace
 
 MemberGroup MemberGroupEditor::newGroup(const WorkspaceStore &store)
@@ -54,12 +64,9 @@ MemberGroupEditor::MemberGroupEditor(WorkspaceStore *store, const MemberGroup &g
     m_draft.administratorIDs = withoutRepeats(effectiveAdministratorIDs(group));
     const QSet<QUuid> all = allMemberIDs(group);
     // Listed members first in their order, then administrators not listed.
-    QList<QUuid> members = withoutRepeats(group.memberIDs);
-    for (const QUuid &id : *m_draft.administratorIDs)
-        if (!members.contains(id))
-            members.append(id);
-    Q_ASSERT(QSet<QUuid>(members.cbegin(), members.cend()) == all);
-    m_draft.memberIDs = members;
+    m_draft.memberIDs = allMembersListed(group);
+    Q_ASSERT(QSet<QUuid>(m_draft.memberIDs.cbegin(), m_draft.memberIDs.cend()) == all);
+    m_openedMembers = m_draft.memberIDs;
 
     setFixedSize(sheetWidth, sheetHeight);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -185,6 +192,7 @@ void MemberGroupEditor::takeMembers(const QList<PayeeProfile> &chosen)
     for (const PayeeProfile &person : chosen)
         ids.append(person.accountID);
     m_draft.memberIDs = ids;
+    m_membersEdited = true;
     const QSet<QUuid> kept = before & QSet<QUuid>(ids.cbegin(), ids.cend());
     m_draft.administratorIDs = QList<QUuid>(kept.cbegin(), kept.cend());
     if (kept != before)
@@ -195,6 +203,7 @@ void MemberGroupEditor::takeMembers(const QList<PayeeProfile> &chosen)
 void MemberGroupEditor::removeDepartedMember(const QUuid &id)
 {
     m_draft.memberIDs.removeAll(id);
+    m_membersEdited = true;
     if (m_draft.administratorIDs && m_draft.administratorIDs->contains(id)) {
         m_draft.administratorIDs->removeAll(id);
         m_administratorsEdited = true;
@@ -207,9 +216,32 @@ void MemberGroupEditor::save()
     if (m_busy || !m_store)
         return;
     MemberGroup group = m_draft;
-    if (isStored() && !m_administratorsEdited)
-        group.administratorIDs.reset();
+    for (const MemberGroup &stored : m_store->memberGroups())
+        if (stored.id == group.id) {
+            if (!m_administratorsEdited)
+                group.administratorIDs.reset();
+            group.memberIDs =
+                membersToSave(stored, m_openedMembers,
+                              m_membersEdited ? std::optional(m_draft.memberIDs) : std::nullopt);
+            break;
+        }
     runSave(std::move(group));
+}
+
+QList<QUuid> MemberGroupEditor::membersToSave(const MemberGroup &current,
+                                              const QList<QUuid> &opened,
+                                              const std::optional<QList<QUuid>> &edited)
+{
+    QList<QUuid> members = allMembersListed(current);
+    if (!edited)
+        return members;
+    const QSet<QUuid> before(opened.cbegin(), opened.cend());
+    const QSet<QUuid> after(edited->cbegin(), edited->cend());
+    members.removeIf([&](const QUuid &id) { return before.contains(id) && !after.contains(id); });
+    for (const QUuid &id : *edited)
+        if (!before.contains(id) && !members.contains(id))
+            members.append(id);
+    return members;
 }
 
 QCoro::Task<> MemberGroupEditor::runSave(MemberGroup group)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class EditorFooter;
@@ -55,6 +57,13 @@ public:
     // The picker's result: the whole member list, in the picker's order.
     void takeMembers(const QList<PayeeProfile> &chosen);
     void removeDepartedMember(const QUuid &id);
+    // What a save sends as the member list: `current` (the stored group as
+    // it is now) when the user left the members alone, else the user's
+    // additions and removals since the editor opened (`opened` to `edited`)
+    // applied to it, so people others added meanwhile stay.
+    [[nodiscard]] static QList<QUuid> membersToSave(const MemberGroup &current,
+                                                    const QList<QUuid> &opened,
+                                                    const std::optional<QList<QUuid>> &edited);
     void save();
     void openPicker();
     void openInvitation();
@@ -72,6 +81,10 @@ private:
     // Whether the user changed the administrators; otherwise they are not
     // sent and the stored ones stay, whoever changed them meanwhile.
     bool m_administratorsEdited = false;
+    // The member list as the editor opened it, and whether the user changed
+    // it since.
+    QList<QUuid> m_openedMembers;
+    bool m_membersEdited = false;
     bool m_editingAdministrators = false;
     bool m_busy = false;
     QString m_error;

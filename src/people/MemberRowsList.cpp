@@ -1,9 +1,9 @@
 #include "people/MemberRowsList.h"
 
-#include "ledger/LedgerPainting.h"
 #include "model/PeopleRules.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/RowPainting.h"
 #include "ui/Symbol.h"
 
 #include <QPainter>
@@ -102,7 +102,7 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     int x = rect.left();
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
-                        LedgerPictures::shared().avatar(member, m.avatar, ratio));
+                        RowPictures::shared().avatar(member, m.avatar, ratio));
     x += m.avatar + m.spacing;
 
     const int slotLeft = rect.right() - m.accessoryWidth;

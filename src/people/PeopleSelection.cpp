@@ -1,7 +1,7 @@
 #include "people/PeopleSelection.h"
 
-#include "ledger/ClaimQuery.h"
 #include "model/PeopleRules.h"
+#include "model/TextSearch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,9 +21,7 @@ QSet<QUuid> initialSelection(const PickerSetup &setup)
 
 bool matches(const QString &text, const QString &search)
 {
-    if (search.isEmpty())
-        return true;
-    return foldedForSearch(text).contains(foldedForSearch(search));
+    return foldedContains(text, search);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #include "people/PersonSelectionList.h"
 
-#include "ledger/LedgerPainting.h"
 #include "model/PeopleRules.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -126,7 +126,7 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     x += m.indicator + m.spacing;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
-                        LedgerPictures::shared().avatar(person, m.avatar, ratio));
+                        RowPictures::shared().avatar(person, m.avatar, ratio));
     x += m.avatar + m.spacing;
 
     const QFont smallFont = uiFont(m.smallPixelSize);

@@ -2,6 +2,7 @@
 
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
+#include "model/ServerTime.h"
 #include "ui/AppButton.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
@@ -160,9 +161,12 @@ std::optional<QString> invitationInputError(const QString &maximum, const Date &
 
 QString invitationExpiryText(double expiresAt)
 {
-    const QDateTime instant =
-        QDateTime::fromMSecsSinceEpoch(qint64(expiresAt * 1000), hongKongTimeZone());
-    return QLocale::c().toString(instant, u"yyyy-MM-dd HH:mm"_s);
+    // The decoder refuses such a time; nothing here converts one either.
+    const std::optional<Date> instant = serverTimeDate(expiresAt);
+    if (!instant)
+        return u"—"_s;
+    return QLocale::c().toString(instant->toDateTime().toTimeZone(hongKongTimeZone()),
+                                 u"yyyy-MM-dd HH:mm"_s);
 }
 
 QString invitationShareText(const QString &teamName, const std::optional<QString> &groupName,

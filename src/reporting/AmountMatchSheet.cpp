@@ -126,9 +126,9 @@ AmountMatchSheet::AmountMatchSheet(QList<Claim> candidates, const QString &targe
         m.captionPixelSize));
 
     QList<Choice> rules;
-    for (AmountMatchRule rule : AmountMatch::allRules)
-        rules.append({AmountMatch::ruleText(rule), AmountMatch::ruleText(rule)});
-    m_ruleMenu = new ChoiceMenu(QStringLiteral("金额要求"), rules, AmountMatch::ruleText(m_rule));
+    for (AmountMatchRule rule : allAmountMatchRules())
+        rules.append({rawValue(rule), rawValue(rule)});
+    m_ruleMenu = new ChoiceMenu(QStringLiteral("金额要求"), rules, rawValue(m_rule));
     targetPanel->addWidget(new FormField(QStringLiteral("金额要求"), m_ruleMenu));
     targetPanel->addWidget(caption(
         QStringLiteral("金额同样合适时，优先使用较早的报销单。所有金额按港元折算，精确到港分。"),
@@ -166,7 +166,7 @@ AmountMatchSheet::AmountMatchSheet(QList<Claim> candidates, const QString &targe
     connect(m_targetField, &ProfileField::textChanged, this, &AmountMatchSheet::setTarget);
     connect(m_upperField, &ProfileField::textChanged, this, &AmountMatchSheet::setUpper);
     connect(m_ruleMenu, &ChoiceMenu::selectionChanged, this, [this](const QString &text) {
-        if (const auto rule = AmountMatch::ruleFromText(text))
+        if (const auto rule = amountMatchRuleFromRawValue(text))
             setRule(*rule);
     });
     connect(m_search, &AppButton::clicked, this, &AmountMatchSheet::startAmountMatch);
@@ -220,7 +220,7 @@ void AmountMatchSheet::setRule(AmountMatchRule rule)
     if (m_rule == rule)
         return;
     m_rule = rule;
-    m_ruleMenu->setSelection(AmountMatch::ruleText(rule));
+    m_ruleMenu->setSelection(rawValue(rule));
     resetAmountMatch();
 }
 

@@ -1,6 +1,6 @@
 #include "signin/AuthenticationChrome.h"
 
-#include "app/VestranoApp.h"
+#include "ui/BrandResources.h"
 #include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
 
@@ -51,7 +51,7 @@ QImage glow(const QImage &mark, const QColor &color, qreal radius)
 AuthenticationIllustration::AuthenticationIllustration(QWidget *parent)
     : QWidget(parent)
 {
-    ensureAppResources();
+    BrandResources::ensureLoaded();
     const int side = metrics().frameSize;
     setFixedSize(side, side);
     setAccessibleName(QString());
@@ -83,7 +83,7 @@ QImage AuthenticationIllustration::rendered(const QColor &accent, qreal ratio)
     if (!m_rendered.isNull() && accent == m_renderedAccent && ratio == m_renderedRatio)
         return m_rendered;
     const AuthenticationIllustrationMetrics &m = metrics();
-    QSvgRenderer renderer(VestranoAppDelegate::brandMarkPath());
+    QSvgRenderer renderer(BrandResources::brandMarkPath());
     if (!renderer.isValid())
         return {};
     QSizeF size = renderer.defaultSize();

@@ -1,24 +1,10 @@
 #include "ui/EditorHeader.h"
 
-#include "store/WorkspaceStore.h"
 #include "ui/PaletteLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
-
-BudgetGroupLookup budgetGroupLookup(const WorkspaceStore *store)
-{
-    if (!store)
-        return {};
-    return [store = QPointer<const WorkspaceStore>(store)](
-               const QUuid &budgetID) -> std::optional<BudgetGroup> {
-        if (!store)
-            return std::nullopt;
-        return store->groupContainingBudget(budgetID);
-    };
-}
 
 EditorHeader::EditorHeader(const EditorHeaderArguments &arguments, QWidget *parent)
     : QWidget(parent)

@@ -2,11 +2,11 @@
 
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
+#include "model/BudgetGroupLookup.h"
 #include "ui/Headings.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class BudgetGroupLabel;
@@ -23,16 +23,6 @@ struct EditorHeaderMetrics {
     int paddingX = 24;
     int paddingY = 20;
 };
-
-class WorkspaceStore;
-
-// Finds the budget group holding a budget (the store's lookup); none when
-// the budget is in no group.
-using BudgetGroupLookup = std::function<std::optional<BudgetGroup>(const QUuid &budgetID)>;
-
-// The store's own lookup; none for no store. It asks the store at the time
-// of the call and finds nothing once the store is gone.
-[[nodiscard]] BudgetGroupLookup budgetGroupLookup(const WorkspaceStore *store);
 
 struct EditorHeaderArguments {
     QString title;

@@ -1,5 +1,6 @@
 #include "ui/FilterDropdown.h"
 
+#include "model/TextSearch.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 #include "ui/WidgetAccessibility.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTextDocument>
 
 namespace {
 QColor tintOf(const std::optional<PaletteRole> &tint)
@@ -35,7 +37,11 @@ FilterDropdownPopup::FilterDropdownPopup(FilterDropdown *dropdown)
         m_search->setPlaceholderText(QStringLiteral("搜索"));
         m_search->setAccessibleName(QStringLiteral("搜索"));
         m_search->setClearButtonEnabled(true);
-        connect(m_search, &QLineEdit::textChanged, this, &FilterDropdownPopup::rebuild);
+        m_search->setText(dropdown->query());
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_dropdown->setQuery(text);
+            rebuild();
+        });
         layout->addWidget(m_search);
     }
     m_model = new QStandardItemModel(this);
@@ -61,17 +67,14 @@ FilterDropdownPopup::FilterDropdownPopup(FilterDropdown *dropdown)
 
 void FilterDropdownPopup::rebuild()
 {
-    const QString needle = m_search ? m_search->text().trimmed() : QString();
     m_model->clear();
     const QList<FilterOption> &options = m_dropdown->options();
     const int chosen = m_dropdown->currentIndex();
     QString lastSection;
     bool first = true;
     QModelIndex current;
-    for (int i = 0; i < options.size(); ++i) {
+    for (int i : m_dropdown->listedOptions()) {
         const FilterOption &option = options.at(i);
-        if (!needle.isEmpty() && !option.title.contains(needle, Qt::CaseInsensitive))
-            continue;
         if (!option.section.isEmpty() && (first || option.section != lastSection)) {
             auto *heading = new QStandardItem(option.section);
             heading->setFlags(Qt::ItemIsEnabled);
@@ -92,6 +95,12 @@ void FilterDropdownPopup::rebuild()
         if (i == chosen)
             current = item->index();
     }
+    if (first) {
+        auto *none = new QStandardItem(QStringLiteral("没有匹配的选项"));
+        none->setFlags(Qt::ItemIsEnabled);
+        none->setData(true, FilterOptionDelegate::NoMatchRole);
+        m_model->appendRow(none);
+    }
     if (current.isValid())
         m_list->setCurrentIndex(current);
     const FilterDropdownMetrics &m = FilterDropdown::metrics();
@@ -102,6 +111,12 @@ void FilterDropdownPopup::rebuild()
                              : m.rowHeight;
     m_list->setFixedHeight(std::clamp(contentHeight + 2, m.rowHeight, m.popupMaximumHeight));
     adjustSize();
+}
+
+bool FilterDropdownPopup::showsNoMatch() const
+{
+    return m_model->rowCount() == 1 &&
+           m_model->item(0)->data(FilterOptionDelegate::NoMatchRole).toBool();
 }
 
 QList<int> FilterDropdownPopup::visibleOptions() const
@@ -155,6 +170,7 @@ const FilterDropdownMetrics &FilterDropdown::metrics()
 void FilterDropdown::setOptions(QList<FilterOption> options)
 {
     m_options = std::move(options);
+    refreshToolTip();
     updateGeometry();
     update();
 }
@@ -162,6 +178,7 @@ void FilterDropdown::setOptions(QList<FilterOption> options)
 void FilterDropdown::setCurrentValue(const QVariant &value)
 {
     m_current = value;
+    refreshToolTip();
     update();
 }
 
@@ -177,6 +194,28 @@ int FilterDropdown::currentIndex() const
 void FilterDropdown::setSearchable(bool searchable)
 {
     m_searchable = searchable;
+}
+
+QList<int> FilterDropdown::listedOptions() const
+{
+    // Spaces and tabs around the search do not count; other white space does.
+    qsizetype start = 0;
+    qsizetype end = m_query.size();
+    auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
+    while (start < end && blank(m_query.at(start)))
+        ++start;
+    while (end > start && blank(m_query.at(end - 1)))
+        --end;
+    const QString needle =
+        m_searchable ? foldedForSearch(m_query.mid(start, end - start)) : QString();
+    QList<int> listed;
+    for (int i = 0; i < m_options.size(); ++i) {
+        if (needle.isEmpty() || foldedForSearch(m_options.at(i).title).contains(needle))
+            listed.append(i);
+    }
+    return listed;
 }
 
 void FilterDropdown::setMarksActive(bool marksActive)
@@ -198,6 +237,7 @@ void FilterDropdown::setButtonWidths(int minimumWidth, std::optional<int> width)
         setFixedWidth(std::max(*m_width, m_minimumWidth));
     else
         setMinimumWidth(m_minimumWidth);
+    refreshToolTip();
     updateGeometry();
 }
 
@@ -228,8 +268,19 @@ void FilterDropdown::choose(int optionIndex)
         return;
     const QVariant value = m_options.at(optionIndex).value;
     m_current = value;
+    m_query.clear();
+    refreshToolTip();
     update();
     emit valueChosen(value);
+}
+
+void FilterDropdown::refreshToolTip()
+{
+    const int index = currentIndex();
+    // Titles are names people typed; the tooltip shows them as plain text.
+    setToolTip(m_width && index >= 0
+                   ? Qt::convertFromPlainText(m_options.at(index).title, Qt::WhiteSpaceNormal)
+                   : QString());
 }
 
 QFont FilterDropdown::labelFont() const
@@ -280,13 +331,20 @@ void FilterDropdown::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(m.disabledOpacity);
     const QRectF box(rect());
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), Palette::surface());
+    const bool active = isMarkedActive();
+    const QPainterPath shape = Shapes::continuousRoundedRect(box, m.cornerRadius);
+    painter.fillPath(shape, Palette::surface());
+    if (active)
+        painter.fillPath(shape, Palette::tint(PaletteRole::accent, m.activeFillTint));
     if (hoverLevel() > 0 || isPressed()) {
         painter.fillPath(
             Shapes::continuousRoundedRect(box, m.cornerRadius),
             Palette::tint(PaletteRole::accent, m.hoverTint * (isPressed() ? 1.0 : hoverLevel())));
     }
-    painter.setPen(QPen(hasVisibleFocus() ? Palette::accent() : Palette::border(), m.borderWidth));
+    const QColor outline = hasVisibleFocus() ? Palette::accent()
+                           : active ? Palette::tint(PaletteRole::accent, m.activeBorderTint)
+                                    : Palette::border();
+    painter.setPen(QPen(outline, m.borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
 
@@ -300,14 +358,14 @@ void FilterDropdown::paintEvent(QPaintEvent *)
     x += labelWidth + m.spacing;
 
     const int index = currentIndex();
-    const QColor titleColor = isMarkedActive() ? Palette::accent() : Palette::primaryText();
+    const QColor titleColor = active ? Palette::accent() : Palette::primaryText();
     const qreal chevronX = box.width() - m.horizontalPadding - m.chevronSize;
     if (index >= 0) {
         const FilterOption &option = m_options.at(index);
         if (!option.symbol.isEmpty()) {
             Symbol::paint(&painter,
                           QRectF(x, midY - m.symbolSize / 2.0, m.symbolSize, m.symbolSize),
-                          option.symbol, option.tint ? tintOf(option.tint) : titleColor);
+                          option.symbol, tintOf(option.tint));
             x += m.symbolSize + m.spacing;
         }
         painter.setFont(titleFont());
@@ -330,6 +388,15 @@ void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF row(option.rect);
     QFont f = option.font;
+    if (index.data(NoMatchRole).toBool()) {
+        f.setPixelSize(m.titlePixelSize);
+        painter->setFont(f);
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(row.adjusted(m.horizontalPadding / 2.0, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        painter->restore();
+        return;
+    }
     if (index.data(SectionRole).toBool()) {
         f.setPixelSize(m.sectionPixelSize);
         f.setWeight(QFont::DemiBold);
@@ -340,27 +407,32 @@ void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->restore();
         return;
     }
+    const bool chosen = index.data(ChosenRole).toBool();
     const bool hovered = option.state & QStyle::State_MouseOver;
     const bool current = option.state & QStyle::State_HasFocus;
-    if (hovered || current) {
+    if (chosen) {
         painter->fillPath(Shapes::continuousRoundedRect(row, m.rowCornerRadius),
-                          Palette::tint(PaletteRole::accent, m.hoverTint));
+                          Palette::tint(PaletteRole::accent, m.chosenTint));
+    } else if (hovered || current) {
+        painter->fillPath(Shapes::continuousRoundedRect(row, m.rowCornerRadius),
+                          Palette::tint(PaletteRole::accent, m.hoverTint / 2));
     }
     qreal x = row.left() + m.horizontalPadding / 2.0;
     const qreal midY = row.center().y();
     const QVariant tint = index.data(TintRole);
     const QColor symbolColor =
-        tint.isValid() ? Palette::color(PaletteRole(tint.toInt())) : Palette::secondaryText();
+        tint.isValid() ? Palette::color(PaletteRole(tint.toInt())) : Palette::accent();
+    const QColor titleColor =
+        tint.isValid() ? Palette::color(PaletteRole(tint.toInt())) : Palette::primaryText();
     const QString symbol = index.data(SymbolRole).toString();
     if (!symbol.isEmpty())
         Symbol::paint(painter, QRectF(x, midY - m.symbolSize / 2.0, m.symbolSize, m.symbolSize),
                       symbol, symbolColor);
     x += m.symbolSize + m.spacing;
-    const bool chosen = index.data(ChosenRole).toBool();
     f.setPixelSize(m.titlePixelSize);
     f.setWeight(chosen ? QFont::DemiBold : QFont::Normal);
     painter->setFont(f);
-    painter->setPen(Palette::primaryText());
+    painter->setPen(titleColor);
     const qreal right = row.right() - m.horizontalPadding / 2.0 - m.checkmarkSize - m.spacing;
     const QRectF titleRect(x, row.top(), std::max(0.0, right - x), row.height());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budgets/BudgetScope.h"
+#include "ui/FilterOption.h"
 #include "ui/PaintedButton.h"
 
 #include <QFrame>
@@ -16,7 +16,7 @@ class QListView;
 class QStandardItemModel;
 
 struct FilterDropdownMetrics {
-    int height = 32;
+    int height = 36;
     qreal cornerRadius = 8;
     qreal borderWidth = 1;
     int horizontalPadding = 12;
@@ -26,8 +26,10 @@ struct FilterDropdownMetrics {
     int symbolSize = 14;
     int chevronSize = 10;
     // The list.
-    int popupMinimumWidth = 240;
-    int popupMaximumHeight = 360;
+    // The list is at least this wide and its scrolling part at most this
+    // tall.
+    int popupMinimumWidth = 280;
+    int popupMaximumHeight = 340;
     int popupPadding = 6;
     int rowHeight = 30;
     int sectionHeight = 26;
@@ -35,6 +37,11 @@ struct FilterDropdownMetrics {
     int sectionPixelSize = 11;
     qreal rowCornerRadius = 6;
     qreal hoverTint = 0.08;
+    // The chosen row's backing, and the button's fill and outline while a
+    // filter is active.
+    qreal chosenTint = 0.08;
+    qreal activeFillTint = 0.07;
+    qreal activeBorderTint = 0.55;
     qreal disabledOpacity = 0.4;
 };
 
@@ -52,6 +59,8 @@ public:
     [[nodiscard]] QListView *list() const { return m_list; }
     // The options shown now, after the search.
     [[nodiscard]] QList<int> visibleOptions() const;
+    // Whether the list says "没有匹配的选项" in place of options.
+    [[nodiscard]] bool showsNoMatch() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -88,6 +97,13 @@ public:
 
     [[nodiscard]] bool isSearchable() const { return m_searchable; }
     void setSearchable(bool searchable);
+    // The search text; it outlives the list, so closing and reopening the
+    // list keeps it. Choosing an option empties it.
+    [[nodiscard]] QString query() const { return m_query; }
+    void setQuery(const QString &query) { m_query = query; }
+    // The options the search keeps, in order: all for a blank search, else
+    // those whose title contains it, ignoring case and accents.
+    [[nodiscard]] QList<int> listedOptions() const;
     // When on, a chosen value other than the first option's shows in the accent.
     void setMarksActive(bool marksActive);
     [[nodiscard]] bool isMarkedActive() const;
@@ -112,6 +128,8 @@ protected:
     [[nodiscard]] QPainterPath hitShape() const override;
 
 private:
+    // The chosen title as the tooltip, for a button of fixed width only.
+    void refreshToolTip();
     [[nodiscard]] QFont labelFont() const;
     [[nodiscard]] QFont titleFont() const;
 
@@ -119,6 +137,7 @@ private:
     QList<FilterOption> m_options;
     QVariant m_current;
     bool m_searchable = false;
+    QString m_query;
     bool m_marksActive = false;
     int m_minimumWidth = 0;
     std::optional<int> m_width;
@@ -136,6 +155,8 @@ public:
         TintRole,
         ChosenRole,
         OptionIndexRole,
+        // The "没有匹配的选项" line.
+        NoMatchRole,
     };
 
     using QStyledItemDelegate::QStyledItemDelegate;

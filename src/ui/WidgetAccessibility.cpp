@@ -1,14 +1,17 @@
 #include "ui/WidgetAccessibility.h"
 
-#include "budgets/BudgetCards.h"
 #include "ui/AllowanceProgress.h"
 #include "ui/FilterDropdown.h"
 #include "ui/MemberAvatar.h"
 #include "ui/StatusTile.h"
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace {
+
+const char *const roleProperty = "vestranoAccessibleRole";
+
 class AllowanceProgressAccessible : public QAccessibleWidget {
 public:
     explicit AllowanceProgressAccessible(AllowanceProgress *bar)
@@ -66,10 +69,13 @@ QAccessibleInterface *widgetFactory(const QString &, QObject *object)
         return new AllowanceProgressAccessible(bar);
     if (auto *tile = qobject_cast<StatusTile *>(object))
         return new QAccessibleWidget(tile, QAccessible::Graphic);
-    if (auto *tag = qobject_cast<CardTag *>(object))
-        return new QAccessibleWidget(tag, QAccessible::StaticText);
     if (auto *avatar = qobject_cast<MemberAvatar *>(object))
         return new QAccessibleWidget(avatar, QAccessible::Graphic);
+    if (auto *widget = qobject_cast<QWidget *>(object)) {
+        const QVariant role = widget->property(roleProperty);
+        if (role.isValid())
+            return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+    }
     return nullptr;
 }
 } // namespace
@@ -81,4 +87,20 @@ void installWidgetAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    installWidgetAccessibility();
+    widget->setProperty(roleProperty, int(role));
+}
+
+void setConcealed(QWidget *widget, bool concealed)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    if (!policy.retainSizeWhenHidden()) {
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
+    widget->setVisible(!concealed);
 }

@@ -19,6 +19,7 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
+#include "ui/FilterDropdown.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SectionTabs.h"
 #include "ui/TextLink.h"
@@ -497,6 +498,19 @@ private slots:
         m_store = std::move(signedIn.store);
         ApprovalInbox *inbox = showInbox();
         QCOMPARE(inbox->queue(), ApprovalQueue::membership);
+        // The scope picker keeps its place but is not there for assistive
+        // technology; elsewhere it is, disabled while no budget is managed.
+        auto *scope = inbox->scopePicker()->findChild<FilterDropdown *>();
+        QVERIFY(scope);
+        const QRect place = inbox->scopePicker()->geometry();
+        QVERIFY(place.width() > 0);
+        QVERIFY(UiTest::accessibleStateOf(scope).invisible);
+        inbox->setQueue(ApprovalQueue::review);
+        QTRY_VERIFY(!UiTest::accessibleStateOf(scope).invisible);
+        QVERIFY(UiTest::accessibleStateOf(scope).disabled);
+        QCOMPARE(inbox->scopePicker()->geometry(), place);
+        inbox->setQueue(ApprovalQueue::membership);
+        QTRY_VERIFY(UiTest::accessibleStateOf(scope).invisible);
         auto *approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过"_s);
         QVERIFY(approve);
         approve->click();

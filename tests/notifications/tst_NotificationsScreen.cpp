@@ -16,6 +16,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
@@ -323,6 +324,37 @@ private slots:
         auto again = openScreen(&store);
         QVERIFY(again->emailControl()->button()->isEnabled());
         QCOMPARE(again->emailControl()->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
+    }
+
+    // A verification done through the mail's link shows up when the user
+    // comes back to the application: the control reads the settings again.
+    void emailControlReloadsWhenTheAppBecomesActive()
+    {
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        auto screen = openScreen(signedIn.store.get());
+        EmailNotificationsControl *control = screen->emailControl();
+        QVERIFY(control);
+        QTRY_COMPARE(control->button()->accessibleName(), u"邮件通知，未开启"_s);
+        const qsizetype loads = backend.requests(u"GET"_s, u"v1/email/settings"_s).size();
+
+        backend.fail(u"GET"_s, u"v1/email/settings"_s,
+                     FakeReply(200, R"({"available":true,"email":"bob@lab.hk","enabled":true,)"
+                                    R"("verified":true,"verificationPending":false})"));
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(control->button()->accessibleName(), u"邮件通知，已开启"_s);
+        QCOMPARE(backend.requests(u"GET"_s, u"v1/email/settings"_s).size(), loads + 1);
+        QVERIFY(
+            EmailSettingsCache::cachedEmailSettings(signedIn.store->profile().accountID)->verified);
+
+        // Hidden, it reads nothing.
+        control->hide();
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTest::qWait(50);
+        QCOMPARE(backend.requests(u"GET"_s, u"v1/email/settings"_s).size(), loads + 1);
     }
 
     void screenshots_data()

@@ -297,11 +297,10 @@ private slots:
 
     void rulesRoundTripTheirTexts()
     {
-        for (AmountMatchRule rule : AmountMatch::allRules)
-            QCOMPARE(AmountMatch::ruleFromText(AmountMatch::ruleText(rule)), std::optional(rule));
-        QCOMPARE(AmountMatch::ruleFromText(u"合计必须等于目标金额 "_s), std::nullopt);
-        QCOMPARE(AmountMatch::ruleText(AmountMatchRule::nearest),
-                 u"合计最接近目标金额，允许高于或低于"_s);
+        for (AmountMatchRule rule : allAmountMatchRules())
+            QCOMPARE(amountMatchRuleFromRawValue(rawValue(rule)), std::optional(rule));
+        QCOMPARE(amountMatchRuleFromRawValue(u"合计必须等于目标金额 "_s), std::nullopt);
+        QCOMPARE(rawValue(AmountMatchRule::nearest), u"合计最接近目标金额，允许高于或低于"_s);
     }
 
     void duplicateIdsKeepTheFirstClaim()

@@ -21,7 +21,9 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/DestructiveConfirmationSheet.h"
 #include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
@@ -31,6 +33,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
+#include <QScrollArea>
 #include <QTest>
 
 using UiTest::findByAccessibleName;
@@ -110,6 +113,23 @@ class TestPeopleScreens : public QObject {
                                                        TestSupport::SignInRequests::clear);
         QVERIFY(m_session.store);
         showWindow();
+    }
+
+    // Alice's team, to which Carol (who left it) applies with an invitation code.
+    void carolAppliesToAlicesTeam()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
+        const auto invitation = TestSupport::await(alice->createInvitation(
+            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
+        QVERIFY(invitation);
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
+        const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
+        TeamMutation apply;
+        apply.code = invitation->code;
+        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
     }
 
     void showWindow()
@@ -490,19 +510,7 @@ private slots:
     // and the row goes with the reply.
     void managerApprovesAnApplication()
     {
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
-        const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
-        const auto invitation = TestSupport::await(alice->createInvitation(
-            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
-        QVERIFY(invitation);
-        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
-        const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
-        TeamMutation apply;
-        apply.code = invitation->code;
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
-
+        carolAppliesToAlicesTeam();
         signIn(u"alice"_s);
         auto *panel = new JoinApplicationsPanel(m_session.store.get(), m_window.get());
         panel->resize(900, 300);
@@ -570,6 +578,162 @@ private slots:
         else
             QCOMPARE(now, (QSet<QUuid>{aliceID, bobID, carolID}));
         QCOMPARE(m_session.store->teamDisplayName(), u"Renamed Lab"_s);
+    }
+
+    // In a page taller than its content the one application stays a row at
+    // the top of a card as tall as its rows.
+    void joinApplicationRowsStackFromTheTop()
+    {
+        carolAppliesToAlicesTeam();
+        signIn(u"alice"_s);
+        auto *scroll = new QScrollArea(m_window.get());
+        scroll->setWidgetResizable(true);
+        auto *panel = new JoinApplicationsPanel(m_session.store.get());
+        scroll->setWidget(panel);
+        scroll->resize(900, 700);
+        scroll->show();
+        QAbstractButton *approve = button(panel, u"通过"_s);
+        QVERIFY(approve);
+        QTRY_VERIFY(panel->height() > 600);
+        const int top = approve->mapTo(panel, QPoint(0, 0)).y();
+        QVERIFY2(top < 120, qPrintable(QString::number(top)));
+        Panel *card = panel->findChild<Panel *>();
+        QVERIFY(card);
+        QVERIFY2(card->height() < 200, qPrintable(QString::number(card->height())));
+        shot(scroll, u"join-applications-tall"_s);
+    }
+
+    // A failed rejection keeps the sheet open with the reason: the backend's
+    // message, or "处理失败，请重试。" when the store gave none.
+    void failedRejectionKeepsTheSheetOpen_data()
+    {
+        QTest::addColumn<bool>("storeGone");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("backend refuses") << false << u"申请已被处理"_s;
+        QTest::newRow("store gone meanwhile") << true << JoinApplicationsPanel::rejectFailedMessage;
+    }
+    void failedRejectionKeepsTheSheetOpen()
+    {
+        QFETCH(bool, storeGone);
+        QFETCH(QString, shown);
+        carolAppliesToAlicesTeam();
+        signIn(u"alice"_s);
+        auto *panel = new JoinApplicationsPanel(m_session.store.get(), m_window.get());
+        panel->resize(900, 300);
+        panel->show();
+        if (storeGone)
+            m_backend->delay(u"POST"_s, u"v1/team/review"_s, std::chrono::milliseconds(400));
+        else
+            m_backend->fail(u"POST"_s, u"v1/team/review"_s,
+                            FakeReply(409, R"({"error":"申请已被处理"})"));
+        click(panel, u"拒绝"_s);
+        auto *sheet = waitForSheet<DestructiveConfirmationSheet>(m_window.get());
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(!sheet->confirmationField());
+        QPointer<DestructiveConfirmationSheet> guard(sheet);
+        sheet->run();
+        if (storeGone) {
+            QTRY_VERIFY(sheet->isBusy());
+            m_session.store.reset();
+        }
+        QTRY_COMPARE(sheet->error(), shown);
+        QVERIFY(guard);
+        QVERIFY(!sheet->isBusy());
+        const auto sent = m_backend->requests(u"POST"_s, u"v1/team/review"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().value(u"approve"_s).toBool(true), false);
+        sheet->reject();
+    }
+
+    // Saving a group sends the member list as it stands on the backend,
+    // with only the user's own additions and removals applied, so a member
+    // another administrator added while the editor was open stays.
+    void groupEditorKeepsAMemberAddedMeanwhile_data()
+    {
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("renamed only")
+            << QStringList() << QStringList{u"alice"_s, u"bob"_s, u"carol"_s};
+        QTest::newRow("one added") << QStringList{u"alice"_s, u"bob"_s, u"dave"_s}
+                                   << QStringList{u"alice"_s, u"bob"_s, u"carol"_s, u"dave"_s};
+        QTest::newRow("one removed")
+            << QStringList{u"alice"_s} << QStringList{u"alice"_s, u"carol"_s};
+    }
+    void groupEditorKeepsAMemberAddedMeanwhile()
+    {
+        QFETCH(QStringList, picked);
+        QFETCH(QStringList, saved);
+        m_backend = std::make_unique<FakeBackend>();
+        QMap<QString, QUuid> ids;
+        for (const QString &name : {u"alice"_s, u"bob"_s, u"carol"_s, u"dave"_s})
+            ids.insert(name, m_backend->addUser(name, u"pw-"_s + name + u"-1"_s).accountID);
+        auto groupJson = [&](const QStringList &members) {
+            QJsonArray memberIDs;
+            for (const QString &name : members)
+                memberIDs.append(ids.value(name).toString(QUuid::WithoutBraces).toUpper());
+            return QJsonObject{
+                {u"id"_s, u"5B1D3C7E-2F4A-4B6C-9D8E-0A1B2C3D4E5F"_s},
+                {u"name"_s, u"Design"_s},
+                {u"ownerID"_s, ids.value(u"alice"_s).toString(QUuid::WithoutBraces).toUpper()},
+                {u"memberIDs"_s, memberIDs},
+                {u"administratorIDs"_s,
+                 QJsonArray{ids.value(u"alice"_s).toString(QUuid::WithoutBraces).toUpper()}},
+            };
+        };
+        m_backend->setCollection(u"memberGroups"_s, QJsonArray{groupJson({u"alice"_s, u"bob"_s})});
+        signIn(u"alice"_s);
+        WorkspaceStore &store = *m_session.store;
+        QCOMPARE(store.memberGroups().size(), 1);
+        auto *editor =
+            MemberGroupEditor::present(&store, store.memberGroups().first(), m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+
+        // Another administrator adds Carol; the refresh brings her in.
+        m_backend->setCollection(u"memberGroups"_s,
+                                 QJsonArray{groupJson({u"alice"_s, u"bob"_s, u"carol"_s})});
+        TestSupport::await(store.refresh());
+        QCOMPARE(store.memberGroups().first().memberIDs.size(), 3);
+
+        editor->setName(u"Design team"_s);
+        if (!picked.isEmpty()) {
+            QList<PayeeProfile> people;
+            for (const PayeeProfile &person : store.allProfiles())
+                if (picked.contains(person.username))
+                    people.append(person);
+            QCOMPARE(people.size(), picked.size());
+            editor->takeMembers(people);
+        }
+        QPointer<MemberGroupEditor> guard(editor);
+        editor->save();
+        QTRY_VERIFY(!guard);
+
+        const QJsonArray groups = m_backend->collection(u"memberGroups"_s).toArray();
+        QCOMPARE(groups.size(), 1);
+        const QJsonObject group = groups.first().toObject();
+        QCOMPARE(group.value(u"name"_s).toString(), u"Design team"_s);
+        QSet<QUuid> expected;
+        for (const QString &name : saved)
+            expected.insert(ids.value(name));
+        QSet<QUuid> members;
+        for (const QJsonValue &id : group.value(u"memberIDs"_s).toArray())
+            members.insert(QUuid::fromString(id.toString()));
+        QCOMPARE(members, expected);
+    }
+
+    // The list the editor computes, without a backend.
+    void membersToSaveAppliesTheUsersChange()
+    {
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(),
+                    d = QUuid::createUuid();
+        MemberGroup current;
+        current.ownerID = a;
+        current.memberIDs = {b, c, b};
+        // The owner stands as the administrator and is listed.
+        QCOMPARE(MemberGroupEditor::membersToSave(current, {a, b}, std::nullopt),
+                 (QList<QUuid>{b, c, a}));
+        QCOMPARE(MemberGroupEditor::membersToSave(current, {a, b}, QList<QUuid>{a, d}),
+                 (QList<QUuid>{c, a, d}));
     }
 
     void teamSheetRefusesABlankNameAndGuardsRemoval()

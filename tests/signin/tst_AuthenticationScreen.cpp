@@ -1,10 +1,10 @@
 // The sign-in screen inside the account root, driven through accessible
 // names against the fake backend.
 
+#include "app/AccountRootView.h"
 #include "app/ContentView.h"
 #include "session/AccountSession.h"
 #include "session/LoginMemory.h"
-#include "signin/AccountRootView.h"
 #include "signin/AuthenticationChrome.h"
 #include "signin/AuthenticationScreen.h"
 #include "signin/CaptchaField.h"

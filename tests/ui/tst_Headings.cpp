@@ -1,3 +1,4 @@
+#include "store/StoreGroupLookup.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"

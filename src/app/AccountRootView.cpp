@@ -1,4 +1,4 @@
-#include "signin/AccountRootView.h"
+#include "app/AccountRootView.h"
 
 #include "app/ContentView.h"
 #include "session/AccountSession.h"

@@ -1,4 +1,4 @@
-#include "ledger/LedgerNavigation.h"
+#include "store/LedgerNavigation.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 

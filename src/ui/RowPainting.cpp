@@ -1,4 +1,4 @@
-#include "ledger/LedgerPainting.h"
+#include "ui/RowPainting.h"
 
 #include "ui/Appearance.h"
 #include "ui/MemberAvatar.h"
@@ -30,13 +30,13 @@ QString schemeKey()
 
 } // namespace
 
-LedgerPictures &LedgerPictures::shared()
+RowPictures &RowPictures::shared()
 {
-    static LedgerPictures pictures;
+    static RowPictures pictures;
     return pictures;
 }
 
-QPixmap LedgerPictures::avatar(const PayeeProfile &profile, int size, qreal ratio)
+QPixmap RowPictures::avatar(const PayeeProfile &profile, int size, qreal ratio)
 {
     // The picture's length and storage key stand for the picture: hashing
     // the bytes at every row repaint would cost more than the drawing.
@@ -56,7 +56,7 @@ QPixmap LedgerPictures::avatar(const PayeeProfile &profile, int size, qreal rati
     return pixmap;
 }
 
-QPixmap LedgerPictures::claimTile(ClaimStatus status, bool capped, int size, qreal ratio)
+QPixmap RowPictures::claimTile(ClaimStatus status, bool capped, int size, qreal ratio)
 {
     const QString key =
         u"t|%1|%2|%3|%4|%5"_s.arg(int(status)).arg(capped).arg(size).arg(ratio).arg(schemeKey());
@@ -69,7 +69,7 @@ QPixmap LedgerPictures::claimTile(ClaimStatus status, bool capped, int size, qre
     return pixmap;
 }
 
-void paintLedgerCard(QPainter &painter, const QRectF &rect, qreal radius)
+void paintRowCard(QPainter &painter, const QRectF &rect, qreal radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -11,13 +11,13 @@ class QPainter;
 class QRectF;
 class QWidget;
 
-// Pictures the ledger's painted rows share with the widget controls: a
+// Pictures painted list rows share with the widget controls: a
 // member's avatar and a claim's status tile, drawn by those very widgets
 // into pixmaps kept per person (or status), size, appearance and pixel
 // ratio, so that a row repaint costs one blit.
-class LedgerPictures {
+class RowPictures {
 public:
-    [[nodiscard]] static LedgerPictures &shared();
+    [[nodiscard]] static RowPictures &shared();
 
     [[nodiscard]] QPixmap avatar(const PayeeProfile &profile, int size, qreal devicePixelRatio);
     [[nodiscard]] QPixmap claimTile(ClaimStatus status, bool capped, int size,
@@ -28,4 +28,4 @@ private:
 };
 
 // Rounded card the list rows sit on: surface fill, 1-point border.
-void paintLedgerCard(QPainter &painter, const QRectF &rect, qreal radius);
+void paintRowCard(QPainter &painter, const QRectF &rect, qreal radius);

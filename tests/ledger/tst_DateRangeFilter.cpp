@@ -1,0 +1,130 @@
+// The date filter of claim lists: presets close the popover except custom,
+// the button's look and texts follow the preset, a reversed custom range is
+// named, and a single basis shows no tabs.
+
+#include "ledger/ClaimQuery.h"
+#include "ledger/LedgerFilterControls.h"
+#include "model/Formatters.h"
+#include "ui/AppDatePicker.h"
+#include "ui/Appearance.h"
+#include "ui/FormField.h"
+#include "ui/UiTestSupport.h"
+
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Fixture {
+    UiTest::Stage stage;
+    DateRangeFilter *filter;
+
+    explicit Fixture(QList<ClaimDateBasis> bases)
+        : filter(new DateRangeFilter(ClaimQuery::starting(bases.value(0)), bases, &stage))
+    {
+        filter->move(10, 10);
+        stage.resize(420, 80);
+        stage.showActive();
+    }
+
+    DateRangePopover *open()
+    {
+        QTest::mouseClick(filter, Qt::LeftButton);
+        if (!QTest::qWaitFor(
+                [this] { return filter->popover() && filter->popover()->isVisible(); }))
+            return nullptr;
+        return filter->popover();
+    }
+
+    void clickPreset(DateRangePreset preset)
+    {
+        QListView *list = filter->popover()->presetList();
+        const QModelIndex index =
+            list->model()->index(int(allDateRangePresets().indexOf(preset)), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+};
+} // namespace
+
+class TestDateRangeFilter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Appearance::setOverride(Appearance::Scheme::light);
+        Clock::setNow(Date::fromSecondsSince1970(1773280800)); // 2026-03-12 10:00 in Hong Kong
+    }
+    void cleanup()
+    {
+        Appearance::setOverride(std::nullopt);
+        Clock::setNow(std::nullopt);
+    }
+
+    void presetsCloseThePopoverButCustom()
+    {
+        Fixture f({ClaimDateBasis::submission, ClaimDateBasis::document});
+        QCOMPARE(UiTest::accessibleNameOf(f.filter), u"日期"_s);
+        QVERIFY(!f.filter->isHighlighted());
+        QCOMPARE(f.filter->summaryText(), dateRangePresetTitle(DateRangePreset::all));
+        QSignalSpy changed(f.filter, &DateRangeFilter::queryChanged);
+
+        DateRangePopover *popover = f.open();
+        QVERIFY(popover);
+        QVERIFY(popover->basisTabs());
+        f.clickPreset(DateRangePreset::custom);
+        QTRY_COMPARE(f.filter->query().datePreset, DateRangePreset::custom);
+        QVERIFY(f.filter->popover() && f.filter->popover()->isVisible());
+        QTRY_VERIFY(popover->startPicker()->isVisible());
+        QVERIFY(!popover->errorLabel()->message());
+        // A fresh query's custom range: 30 days back to the moment it was made.
+        QCOMPARE(f.filter->summaryText(), formatDate(f.filter->query().startDate) + u" – "_s +
+                                              formatDate(f.filter->query().endDate));
+
+        f.clickPreset(DateRangePreset::last7);
+        QTRY_VERIFY(!f.filter->popover());
+        QCOMPARE(f.filter->query().datePreset, DateRangePreset::last7);
+        QCOMPARE(f.filter->summaryText(), u"最近 7 天"_s);
+        QVERIFY(f.filter->isHighlighted());
+        QCOMPARE(UiTest::accessibleValueOf(f.filter), u"提交日期 最近 7 天"_s);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void reversedCustomRangeIsNamed()
+    {
+        Fixture f({ClaimDateBasis::submission, ClaimDateBasis::document});
+        DateRangePopover *popover = f.open();
+        QVERIFY(popover);
+        f.clickPreset(DateRangePreset::custom);
+        QTRY_COMPARE(f.filter->query().datePreset, DateRangePreset::custom);
+        const Date start = f.filter->query().endDate.addingSeconds(3 * 86400);
+        f.filter->setCustomDates(start, f.filter->query().endDate);
+        QCOMPARE(popover->errorLabel()->message(),
+                 std::optional<QString>(u"开始日期不能晚于结束日期。"_s));
+        QVERIFY(!f.filter->query().isCustomRangeValid());
+        // Picking dates keeps the preset.
+        QCOMPARE(f.filter->query().datePreset, DateRangePreset::custom);
+        f.filter->setCustomDates(f.filter->query().endDate.addingSeconds(-86400),
+                                 f.filter->query().endDate);
+        QVERIFY(!popover->errorLabel()->message());
+        popover->close();
+    }
+
+    void oneBasisShowsNoTabs()
+    {
+        Fixture f({ClaimDateBasis::review});
+        DateRangePopover *popover = f.open();
+        QVERIFY(popover);
+        QVERIFY(!popover->basisTabs());
+        QVERIFY(UiTest::accessibleValueOf(f.filter).startsWith(
+            claimDateBasisTitle(ClaimDateBasis::review) + u' '));
+        QVERIFY(f.filter->height() >= 36);
+        QVERIFY(f.filter->width() >= 170);
+        popover->close();
+    }
+};
+
+QTEST_MAIN(TestDateRangeFilter)
+#include "tst_DateRangeFilter.moc"

@@ -1,0 +1,228 @@
+// The filter dropdown: what its list shows for a search, its look while a
+// filter is active, its sizes, and the search kept across closing the list.
+
+#include "ui/Appearance.h"
+#include "ui/FilterDropdown.h"
+#include "ui/Palette.h"
+#include "ui/UiTestSupport.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Scheme = Appearance::Scheme;
+
+namespace {
+QList<FilterOption> people()
+{
+    return {
+        {u"all"_s, u"全部成员"_s, {}, {}, {}},
+        {u"emile"_s, u"Émile Zola"_s, u"person"_s, {}, u"成员"_s},
+        {u"ann"_s, u"Ann Lee"_s, u"person"_s, {}, u"成员"_s},
+        {u"zoe"_s, u"Zoë Chan"_s, u"person"_s, {}, u"成员"_s},
+    };
+}
+
+struct Fixture {
+    UiTest::Stage stage;
+    FilterDropdown *dropdown;
+
+    explicit Fixture(bool searchable = true)
+        : dropdown(new FilterDropdown(u"成员"_s, &stage))
+    {
+        dropdown->setOptions(people());
+        dropdown->setCurrentValue(u"all"_s);
+        dropdown->setSearchable(searchable);
+        dropdown->setMarksActive(true);
+        dropdown->setButtonWidths(200, std::nullopt);
+        dropdown->move(10, 10);
+        stage.resize(420, 80);
+        stage.showActive();
+    }
+
+    FilterDropdownPopup *open()
+    {
+        QTest::mouseClick(dropdown, Qt::LeftButton);
+        if (!QTest::qWaitFor(
+                [this] { return dropdown->popup() && dropdown->popup()->isVisible(); }))
+            return nullptr;
+        return dropdown->popup();
+    }
+};
+} // namespace
+
+class TestFilterDropdown : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Appearance::setOverride(Scheme::light); }
+    void cleanup() { Appearance::setOverride(std::nullopt); }
+
+    // What the list holds for a typed search: accents and case do not
+    // count, blanks around it neither, and a search that keeps nothing says so.
+    void searchListsMatches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("listed");
+        QTest::newRow("nothing typed") << QString() << QList<int>{0, 1, 2, 3};
+        QTest::newRow("only spaces and a tab") << u"  \t "_s << QList<int>{0, 1, 2, 3};
+        QTest::newRow("no match") << u"xyz"_s << QList<int>{};
+        QTest::newRow("accent left out") << u"emile"_s << QList<int>{1};
+        QTest::newRow("other case and accent") << u"ZOE"_s << QList<int>{3};
+        QTest::newRow("accent typed") << u"Émi"_s << QList<int>{1};
+        QTest::newRow("blanks around") << u" lee "_s << QList<int>{2};
+        QTest::newRow("Chinese") << u"全部"_s << QList<int>{0};
+    }
+    void searchListsMatches()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, listed);
+        Fixture f;
+        FilterDropdownPopup *popup = f.open();
+        QVERIFY(popup);
+        QVERIFY(popup->searchField());
+        QCOMPARE(popup->searchField()->placeholderText(), u"搜索"_s);
+        QTest::keyClicks(popup->searchField(), typed);
+        QCOMPARE(popup->visibleOptions(), listed);
+        QCOMPARE(popup->showsNoMatch(), listed.isEmpty());
+        const QAbstractItemModel *model = popup->list()->model();
+        if (listed.isEmpty()) {
+            QCOMPARE(model->rowCount(), 1);
+            QCOMPARE(model->index(0, 0).data().toString(), u"没有匹配的选项"_s);
+            // The line is no option: activating it chooses nothing.
+            QSignalSpy chosen(f.dropdown, &FilterDropdown::valueChosen);
+            emit popup->list()->activated(model->index(0, 0));
+            QCOMPARE(chosen.count(), 0);
+        }
+        if (listed == QList<int>{1}) {
+            // The section heading stays above a single match.
+            QCOMPARE(model->rowCount(), 2);
+            QCOMPARE(model->index(0, 0).data().toString(), u"成员"_s);
+        }
+        popup->close();
+    }
+
+    // Filled and outlined in the accent while the selection is not the
+    // first option (or matches none), and only when asked to mark it.
+    void activeLook_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("marksActive");
+        QTest::addColumn<Scheme>("scheme");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("first option") << u"all"_s << true << Scheme::light << false;
+        QTest::newRow("another option") << u"ann"_s << true << Scheme::light << true;
+        QTest::newRow("another option, dark") << u"ann"_s << true << Scheme::dark << true;
+        QTest::newRow("no option matches") << u"gone"_s << true << Scheme::light << true;
+        QTest::newRow("not marking") << u"ann"_s << false << Scheme::light << false;
+    }
+    void activeLook()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, marksActive);
+        QFETCH(Scheme, scheme);
+        QFETCH(bool, active);
+        Appearance::setOverride(scheme);
+        Fixture f;
+        f.dropdown->setMarksActive(marksActive);
+        f.dropdown->setCurrentValue(value);
+        QCOMPARE(f.dropdown->isMarkedActive(), active);
+        UiTest::unhover(&f.stage);
+        const FilterDropdownMetrics &m = FilterDropdown::metrics();
+        // Inside the outline, clear of the texts and the chevron.
+        const QPoint inside(f.dropdown->width() - 4, f.dropdown->height() / 2);
+        const QColor fill = UiTest::pixelOf(f.dropdown, inside);
+        const QColor expectedFill =
+            active ? UiTest::over(Palette::tint(PaletteRole::accent, m.activeFillTint),
+                                  Palette::surface())
+                   : Palette::surface();
+        QVERIFY2(UiTest::near(fill, expectedFill),
+                 qPrintable(UiTest::describe(fill) + u" vs "_s + UiTest::describe(expectedFill)));
+        const QColor outline = UiTest::pixelOf(f.dropdown, QPoint(f.dropdown->width() / 2, 0));
+        const QColor expectedOutline =
+            active ? UiTest::over(Palette::tint(PaletteRole::accent, m.activeBorderTint),
+                                  UiTest::over(Palette::tint(PaletteRole::accent, m.activeFillTint),
+                                               Palette::surface()))
+                   : UiTest::over(Palette::border(), Palette::surface());
+        QVERIFY2(
+            UiTest::near(outline, expectedOutline, 24),
+            qPrintable(UiTest::describe(outline) + u" vs "_s + UiTest::describe(expectedOutline)));
+        if (value == u"gone"_s)
+            QCOMPARE(UiTest::accessibleValueOf(f.dropdown), QString());
+    }
+
+    void sizes()
+    {
+        Fixture f;
+        QList<FilterOption> many = people();
+        for (int i = 0; i < 40; ++i)
+            many.append({i, u"预算 %1"_s.arg(i), {}, {}, u"预算"_s});
+        f.dropdown->setOptions(many);
+        f.dropdown->setButtonWidths(120, std::nullopt);
+        QCOMPARE(f.dropdown->sizeHint().height(), 36);
+        QCOMPARE(f.dropdown->height(), 36);
+        FilterDropdownPopup *popup = f.open();
+        QVERIFY(popup);
+        QVERIFY(popup->width() >= 280);
+        QVERIFY(popup->list()->height() <= 340);
+        QVERIFY(popup->list()->height() > 200);
+        popup->close();
+
+        // A short list is no taller than its rows.
+        f.dropdown->setOptions(people().mid(0, 2));
+        popup = f.open();
+        QVERIFY(popup);
+        QVERIFY(popup->list()->height() < 120);
+        popup->close();
+    }
+
+    // The search outlives the list: closing it by other means keeps the
+    // text, choosing an option empties it.
+    void searchKeptWhileTheListClosesAndReopens()
+    {
+        Fixture f;
+        FilterDropdownPopup *popup = f.open();
+        QVERIFY(popup);
+        QTest::keyClicks(popup->searchField(), u"emi"_s);
+        QTest::keyClick(popup->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.dropdown->popup());
+        QCOMPARE(f.dropdown->query(), u"emi"_s);
+
+        popup = f.open();
+        QVERIFY(popup);
+        QCOMPARE(popup->searchField()->text(), u"emi"_s);
+        QCOMPARE(popup->visibleOptions(), QList<int>{1});
+
+        QSignalSpy chosen(f.dropdown, &FilterDropdown::valueChosen);
+        const QModelIndex emile = popup->list()->model()->index(1, 0);
+        QTest::mouseClick(popup->list()->viewport(), Qt::LeftButton, {},
+                          popup->list()->visualRect(emile).center());
+        QTRY_COMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toString(), u"emile"_s);
+        QTRY_VERIFY(!f.dropdown->popup());
+        QCOMPARE(f.dropdown->query(), QString());
+        QVERIFY(f.dropdown->isMarkedActive());
+        QCOMPARE(UiTest::accessibleValueOf(f.dropdown), u"Émile Zola"_s);
+
+        popup = f.open();
+        QVERIFY(popup);
+        QCOMPARE(popup->searchField()->text(), QString());
+        QCOMPARE(popup->visibleOptions().size(), 4);
+        popup->close();
+    }
+
+    // Only a button of fixed width names the chosen title in its tooltip.
+    void tooltipOnlyAtAFixedWidth()
+    {
+        Fixture f;
+        f.dropdown->setCurrentValue(u"ann"_s);
+        QVERIFY(f.dropdown->toolTip().isEmpty());
+        f.dropdown->setButtonWidths(120, 160);
+        QVERIFY(f.dropdown->toolTip().contains(u"Ann Lee"_s));
+    }
+};
+
+QTEST_MAIN(TestFilterDropdown)
+#include "tst_FilterDropdown.moc"
