@@ -23,6 +23,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
