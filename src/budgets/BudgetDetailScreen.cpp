@@ -6,9 +6,11 @@
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetUsage.h"
-#include "budgets/StagedColumn.h"
+#include "claims/ClaimAllowance.h"
+#include "ledger/MemberSpendingChart.h"
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
+#include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
 #include "ui/Headings.h"
@@ -29,9 +31,7 @@ struct DetailMetrics {
     int bannerPixelSize = 13;
     int budgetLabelSize = 14;
     int rowSpacing = 8;
-    int spendingPixelSize = 13;
-    // The least height of one member's row in the spending panel.
-    int memberRowEstimate = 40;
+    int groupTitleSize = 15;
 };
 
 const DetailMetrics &metrics()
@@ -57,75 +57,70 @@ QWidget *banner(const QString &text, QWidget *parent)
                            parent);
 }
 
-// The usage bar of a budget or group: approved and waiting against a total.
-QWidget *usageBar(const BudgetUsage::Figures &figures, std::optional<Decimal> total, bool isGroup,
-                  QWidget *parent)
+QList<MemberLimitLine> cappedLimits(const QList<MemberLimit> &limits)
 {
-    AllowanceSummaryArguments a;
-    a.used = figures.approved;
-    a.waiting = figures.waiting;
-    a.limit = total;
-    a.isGroup = isGroup;
-    a.usedLabel = u"已通过"_s;
-    a.limitLabel = u"总额"_s;
-    return new AllowanceSummaryView(a, parent);
-}
-
-QList<std::pair<QString, Decimal>> cappedLimits(const QList<MemberLimit> &limits)
-{
-    QList<std::pair<QString, Decimal>> result;
+    QList<MemberLimitLine> result;
     for (const MemberLimit &limit : limits)
         if (limit.isAssigned.value_or(true) && !limit.isUnlimited.value_or(false))
             result.append({limit.username, limit.amount});
     return result;
 }
 
+void placeSpending(SpendingSection *section, QVBoxLayout *layout, const QSet<QUuid> &budgetIDs,
+                   const QList<MemberLimitLine> &limits)
+{
+    layout->addWidget(section);
+    section->setScope(budgetIDs, limits);
+    section->show();
+}
+
+// A shared allowance of a group or one budget, as both pages show it.
+ClaimAllowanceSummary *allowanceOf(const QString &title, const BudgetUsage::Figures &figures,
+                                   std::optional<Decimal> total, bool isGroup, int titleSize,
+                                   QWidget *parent)
+{
+    ClaimAllowanceSummaryArguments a;
+    a.title = title;
+    a.used = figures.approved;
+    a.limit = total;
+    a.waiting = figures.waiting;
+    a.isGroup = isGroup;
+    a.titleSize = titleSize;
+    a.usedLabel = u"已通过"_s;
+    a.limitLabel = u"总额"_s;
+    return new ClaimAllowanceSummary(a, parent);
+}
+
 } // namespace
 
-// --- Spending panels ---
+// --- SpendingSection ---
 
-QList<QWidget *> makeSpendingPanels(const SpendingPanelsArguments &a, QWidget *parent)
+SpendingSection::SpendingSection(WorkspaceStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
 {
-    const DetailMetrics &m = metrics();
-    QList<QWidget *> panels;
-    if (!a.store)
-        return panels;
-    auto *panel = new Panel(u"成员额度"_s, parent);
-    QHash<QString, Decimal> caps;
-    for (const auto &[username, amount] : a.limits)
-        caps.insert(username, amount);
-    const MemberUsage usage(*a.store, a.budgetIDs);
-    QStringList usernames = usage.usernames;
-    QSet<QString> listed(usernames.cbegin(), usernames.cend());
-    for (const auto &[username, amount] : a.limits)
-        if (!listed.contains(username)) {
-            listed.insert(username);
-            usernames.append(username);
-        }
-    std::sort(usernames.begin(), usernames.end());
-    // A team's worth of members: the rows in sight are built at once, the
-    // rest on the next turns of the event loop.
-    auto *rows = new StagedColumn(panel->contentLayout(), panel);
-    for (const QString &username : usernames) {
-        const BudgetUsage::Figures figures = usage.of(username);
-        AllowanceSummaryArguments s;
-        s.title = u"@"_s + username;
-        s.used = figures.approved;
-        s.waiting = figures.waiting;
-        if (caps.contains(username))
-            s.limit = caps.value(username);
-        s.usedLabel = u"已通过"_s;
-        s.barHeight = 8;
-        rows->append([s, panel]() -> QWidget * { return new AllowanceSummaryView(s, panel); },
-                     m.memberRowEstimate);
-    }
-    rows->start(visiblePageHeight(parent));
-    if (usernames.isEmpty())
-        panel->addWidget(new PaletteLabel(u"还没有成员报销。"_s,
-                                          roleColor(PaletteRole::secondaryText),
-                                          uiFont(m.spendingPixelSize), TextWrap::wrap, panel));
-    panels.append(panel);
-    return panels;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(metrics().spacing);
+    m_chartPanel = new Panel(QString(), this);
+    m_chart = new MemberSpendingChart(SpendingSummary{}, true, m_chartPanel);
+    m_chartPanel->addWidget(m_chart);
+    layout->addWidget(m_chartPanel);
+    connect(m_chart, &MemberSpendingChart::openMember, this, [this](const QString &memberID) {
+        if (m_store)
+            m_store->navigation().openMemberLedger(memberID, std::nullopt, false);
+    });
+}
+
+void SpendingSection::setScope(const QSet<QUuid> &budgetIDs, const QList<MemberLimitLine> &limits)
+{
+    if (!m_store)
+        return;
+    SpendingSummary summary = SpendingSummary::build(m_store->claims(), budgetIDs);
+    delete m_limits;
+    m_limits = new MemberLimitsPanel(m_store, summary, budgetIDs, limits, this);
+    layout()->addWidget(m_limits);
+    m_chart->setSummary(std::move(summary));
 }
 
 // --- EarlyEndButton ---
@@ -138,6 +133,16 @@ EarlyEndButton::EarlyEndButton(QList<Budget> budgets, bool isGroup, QWidget *par
         m_resumable.insert(budget.id);
     m_accepting = !accepting.isEmpty();
     setVisible(m_accepting || !m_resumable.isEmpty());
+    // The button keeps the width of the wider of its two labels, so the row
+    // does not shift when the label changes.
+    int widest = 0;
+    for (const auto &[label, symbol] :
+         {std::pair{u"提前结束"_s, u"lock"_s}, std::pair{u"恢复收集"_s, u"lock.open"_s}}) {
+        setText(label);
+        setSymbol(symbol);
+        widest = std::max(widest, sizeHint().width());
+    }
+    setMinimumWidth(widest);
     if (m_accepting) {
         setText(u"提前结束"_s);
         setSymbol(u"lock"_s);
@@ -345,7 +350,15 @@ void BudgetDetailScreen::confirmEnd()
 void BudgetDetailScreen::rebuild()
 {
     const DetailMetrics &m = metrics();
+    // The spending section outlives the page's rebuilds, so the chart keeps
+    // its hover and selection.
+    if (!m_spending)
+        m_spending = new SpendingSection(m_store, this);
+    m_spending->hide();
+    m_spending->setParent(this);
     delete m_content;
+    m_groupAllowance = nullptr;
+    m_usageBar = nullptr;
     auto *content = new QWidget(this);
     m_content = content;
     auto *layout = new QVBoxLayout(content);
@@ -404,8 +417,10 @@ void BudgetDetailScreen::rebuild()
             banner(u"此预算已归档，不再接受新的报销单，已有记录全部保留。"_s, content));
 
     const BudgetUsage figures(*m_store);
+    const BudgetUsage::Figures own = figures.of(b.id);
     auto *usage = new Panel(u"使用概况"_s, content);
-    usage->addWidget(usageBar(figures.of(b.id), b.total, false, usage));
+    m_usageBar = new BudgetUsageBar(own.approved, own.waiting, b.total, false, usage);
+    usage->addWidget(m_usageBar);
     usage->addWidget(
         new LabeledRow(u"单据日期"_s, formatDate(b.earliestDocumentDate) + u" 及以后"_s, usage));
     if (BudgetDrafts::hasEndedEarly(b))
@@ -418,22 +433,13 @@ void BudgetDetailScreen::rebuild()
     if (const auto group = m_store->groupContainingBudget(b.id)) {
         usage->addWidget(new Divider(usage));
         const QSet<QUuid> ids(group->budgetIDs.cbegin(), group->budgetIDs.cend());
-        const BudgetUsage::Figures groupFigures = figures.of(ids);
-        AllowanceSummaryArguments a;
-        a.title = group->name;
-        a.used = groupFigures.approved;
-        a.limit = group->total;
-        a.waiting = groupFigures.waiting;
-        a.isGroup = true;
-        a.usedLabel = u"已通过"_s;
-        a.limitLabel = u"总额"_s;
-        usage->addWidget(new AllowanceSummaryView(a, usage));
+        m_groupAllowance =
+            allowanceOf(group->name, figures.of(ids), group->total, true, m.groupTitleSize, usage);
+        usage->addWidget(m_groupAllowance);
     }
     layout->addWidget(usage);
 
-    for (QWidget *panel :
-         makeSpendingPanels({m_store, {b.id}, cappedLimits(b.memberLimits)}, content))
-        layout->addWidget(panel);
+    placeSpending(m_spending, layout, {b.id}, cappedLimits(b.memberLimits));
 }
 
 // --- BudgetGroupDetailScreen ---
@@ -602,7 +608,14 @@ void BudgetGroupDetailScreen::confirmEnd()
 void BudgetGroupDetailScreen::rebuild()
 {
     const DetailMetrics &m = metrics();
+    // The spending section outlives the page's rebuilds, so the chart keeps
+    // its hover and selection.
+    if (!m_spending)
+        m_spending = new SpendingSection(m_store, this);
+    m_spending->hide();
+    m_spending->setParent(this);
     delete m_content;
+    m_usageBar = nullptr;
     auto *content = new QWidget(this);
     m_content = content;
     auto *layout = new QVBoxLayout(content);
@@ -665,8 +678,10 @@ void BudgetGroupDetailScreen::rebuild()
 
     const QSet<QUuid> ids(g.budgetIDs.cbegin(), g.budgetIDs.cend());
     const BudgetUsage figures(*m_store);
+    const BudgetUsage::Figures all = figures.of(ids);
     auto *usage = new Panel(u"使用概况"_s, content);
-    usage->addWidget(usageBar(figures.of(ids), g.total, true, usage));
+    m_usageBar = new BudgetUsageBar(all.approved, all.waiting, g.total, true, usage);
+    usage->addWidget(m_usageBar);
     layout->addWidget(usage);
 
     QList<Budget> sorted = budgets;
@@ -678,19 +693,12 @@ void BudgetGroupDetailScreen::rebuild()
             const Budget &b = sorted[i];
             each->addWidget(new BudgetLabel(BudgetDrafts::shortBudgetName(b.name, g.name),
                                             m.budgetLabelSize, each));
-            const BudgetUsage::Figures budgetFigures = figures.of(b.id);
-            AllowanceSummaryArguments a;
-            a.used = budgetFigures.approved;
-            a.limit = b.total;
-            a.waiting = budgetFigures.waiting;
-            a.usedLabel = u"已通过"_s;
-            a.limitLabel = u"总额"_s;
-            each->addWidget(new AllowanceSummaryView(a, each));
+            each->addWidget(
+                allowanceOf(QString(), figures.of(b.id), b.total, false, m.budgetLabelSize, each));
             if (i + 1 < sorted.size())
                 each->addWidget(new Divider(each));
         }
         layout->addWidget(each);
     }
-    for (QWidget *panel : makeSpendingPanels({m_store, ids, cappedLimits(g.memberLimits)}, content))
-        layout->addWidget(panel);
+    placeSpending(m_spending, layout, ids, cappedLimits(g.memberLimits));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/SpendingPanels.h"
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
 #include "ui/AppButton.h"
@@ -11,7 +12,10 @@
 
 #include <functional>
 
+class ClaimAllowanceSummary;
+class MemberSpendingChart;
 class PageHeading;
+class Panel;
 class QVBoxLayout;
 class WorkspaceStore;
 
@@ -27,17 +31,25 @@ inline const QString refusedSilently =
     QStringLiteral("操作未完成，预算的成员或管理员设置可能已改变，请刷新后重试。");
 } // namespace BudgetDetailTexts
 
-// The spending views of a set of budgets (members' chart, member limits).
-// The ledger pages provide the full chart; until then a plain list of the
-// members' approved and waiting amounts stands in. Screens call only this.
-struct SpendingPanelsArguments {
-    WorkspaceStore *store = nullptr;
-    QSet<QUuid> budgetIDs;
-    // (username, cap) of the assigned, capped members, in stored order.
-    QList<std::pair<QString, Decimal>> limits;
+// The spending of a set of budgets: the members' chart, and the capped
+// members' use against their caps. Choosing a member opens their ledger.
+class SpendingSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SpendingSection(WorkspaceStore *store, QWidget *parent = nullptr);
+    // Shows the spending of these budgets; the chart keeps its state.
+    void setScope(const QSet<QUuid> &budgetIDs, const QList<MemberLimitLine> &limits);
+
+    [[nodiscard]] MemberSpendingChart *chart() const { return m_chart; }
+    [[nodiscard]] MemberLimitsPanel *limitsPanel() const { return m_limits; }
+
+private:
+    QPointer<WorkspaceStore> m_store;
+    Panel *m_chartPanel;
+    MemberSpendingChart *m_chart;
+    QPointer<MemberLimitsPanel> m_limits;
 };
-[[nodiscard]] QList<QWidget *> makeSpendingPanels(const SpendingPanelsArguments &arguments,
-                                                  QWidget *parent);
 
 // "提前结束" (asks first) or "恢复收集" (at once) for a set of budgets;
 // hidden when none is accepting or resumable.
@@ -73,6 +85,10 @@ public:
 
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] QString refusal() const { return m_refusal; }
+    [[nodiscard]] SpendingSection *spending() const { return m_spending; }
+    [[nodiscard]] BudgetUsageBar *usageBar() const { return m_usageBar; }
+    // The group's shared allowance, when the budget is in a group.
+    [[nodiscard]] ClaimAllowanceSummary *groupAllowance() const { return m_groupAllowance; }
     void openEditor();
     void toggleArchived();
     void confirmDeletion();
@@ -97,6 +113,9 @@ private:
     QString m_refusal;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    SpendingSection *m_spending = nullptr;
+    BudgetUsageBar *m_usageBar = nullptr;
+    ClaimAllowanceSummary *m_groupAllowance = nullptr;
 };
 
 // One budget group's page: actions over all its budgets and its overview.
@@ -110,6 +129,8 @@ public:
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] QString refusal() const { return m_refusal; }
     [[nodiscard]] QList<Budget> groupBudgets() const;
+    [[nodiscard]] SpendingSection *spending() const { return m_spending; }
+    [[nodiscard]] BudgetUsageBar *usageBar() const { return m_usageBar; }
     void openEditor();
     void archiveTapped();
     void confirmDissolve();
@@ -133,4 +154,6 @@ private:
     QString m_refusal;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    SpendingSection *m_spending = nullptr;
+    BudgetUsageBar *m_usageBar = nullptr;
 };

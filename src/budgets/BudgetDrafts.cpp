@@ -451,6 +451,21 @@ QList<Budget> ungroupedBudgets(const QList<Budget> &budgets, const WorkspaceStor
     return result;
 }
 
+QList<Budget> budgetsShownAlone(const QList<Budget> &budgets, const WorkspaceStore &store)
+{
+    const QList<BudgetGroup> editable = store.editableBudgetGroups();
+    QList<Budget> result;
+    for (const Budget &budget : budgets) {
+        const std::optional<BudgetGroup> group = store.groupContainingBudget(budget.id);
+        const bool groupShown =
+            group && std::any_of(editable.cbegin(), editable.cend(),
+                                 [&](const BudgetGroup &g) { return g.id == group->id; });
+        if (!groupShown)
+            result.append(budget);
+    }
+    return result;
+}
+
 QList<Budget> budgetsOfGroup(const BudgetGroup &group, const QList<Budget> &budgets)
 {
     QList<Budget> result;

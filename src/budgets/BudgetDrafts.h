@@ -156,6 +156,11 @@ void addGroupMembers(QList<MemberLimit> &limits, const QList<PayeeProfile> &peop
 // Those of `budgets` in no group of the store.
 [[nodiscard]] QList<Budget> ungroupedBudgets(const QList<Budget> &budgets,
                                              const WorkspaceStore &store);
+// Those of `budgets` that get a card of their own: in no group, or in a
+// group the user cannot edit as a whole (which has no card), so that every
+// budget the user administers can be reached from the page.
+[[nodiscard]] QList<Budget> budgetsShownAlone(const QList<Budget> &budgets,
+                                              const WorkspaceStore &store);
 // Of `budgets`, those the group lists, sorted by deadline.
 [[nodiscard]] QList<Budget> budgetsOfGroup(const BudgetGroup &group, const QList<Budget> &budgets);
 // The group drafted by "把多笔预算关联为预算组…".

@@ -3,6 +3,7 @@
 #include "budgets/BatchPlansEditor.h"
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetMembersSettings.h"
+#include "claims/ClaimAllowance.h"
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppCalendarPanel.h"
@@ -209,13 +210,6 @@ QWidget *BudgetEditor::buildBasic()
             refreshHeader();
     });
     grid->addWidget(m_nameField, 0, 0, Qt::AlignTop);
-    auto *belowApproved = new FormHint(
-        u"新总额低于已通过的金额，保存后将显示超额，历史报销记录会保留。"_s, true, basics);
-    const Decimal approved = m_store->approvedTotal({m_draft.id});
-    auto refreshBelowApproved = [this, belowApproved, approved] {
-        belowApproved->setVisible(m_draft.total && !m_draft.total->isNaN() &&
-                                  *m_draft.total < approved);
-    };
     if (m_batched) {
         auto *total =
             new AmountField(u"总额"_s, true, m_draft.total ? *m_draft.total : m_savedTotal, basics);
@@ -234,6 +228,14 @@ QWidget *BudgetEditor::buildBasic()
         refreshFieldErrors();
         return holder;
     }
+    // A batched sheet makes new budgets, which have nothing approved yet.
+    auto *belowApproved = new FormHint(
+        u"新总额低于已通过的金额，保存后将显示超额，历史报销记录会保留。"_s, true, basics);
+    const Decimal approved = m_store->approvedTotal({m_draft.id});
+    auto refreshBelowApproved = [this, belowApproved, approved] {
+        belowApproved->setVisible(m_draft.total && !m_draft.total->isNaN() &&
+                                  *m_draft.total < approved);
+    };
     auto *total = new OptionalAmountField(u"预算总额"_s, m_draft.total, m_savedTotal, u"不设总额"_s,
                                           u"只统计报销金额，不设上限"_s, basics);
     connect(
@@ -304,13 +306,14 @@ QWidget *BudgetEditor::buildBasic()
                                           roleColor(PaletteRole::secondaryText),
                                           uiFont(m.groupLinePixelSize), TextWrap::wrap, grouping));
         row->addLayout(label);
-        AllowanceSummaryArguments a;
+        ClaimAllowanceSummaryArguments a;
         a.used = m_store->approvedTotal(ids);
         a.limit = group->total;
         a.waiting = m_store->pendingSummary(ids).total;
         a.isGroup = true;
+        a.usedLabel = u"已用"_s;
         a.showsFigures = false;
-        row->addWidget(new AllowanceSummaryView(a, grouping), 1);
+        row->addWidget(new ClaimAllowanceSummary(a, grouping), 1);
         grouping->addLayout(row);
         grouping->addWidget(new FormHint(
             u"与组内其他预算共享总额和成员的预算组额度；日期各自设置。预算组的设置在预算组页面的“编辑设置”中修改。"_s,

@@ -1,5 +1,7 @@
 #include "budgets/BudgetFormControls.h"
 
+#include "claims/ClaimAllowance.h"
+
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
@@ -140,6 +142,7 @@ OptionalAmountField::OptionalAmountField(const QString &title, std::optional<Dec
 
 void OptionalAmountField::setError(std::optional<QString> error)
 {
+    InputFieldSurface::setFieldHasError(m_input, error.has_value());
     m_error->setMessage(std::move(error));
 }
 
@@ -324,50 +327,6 @@ void SelectableBudgetTile::paintEvent(QPaintEvent *)
     }
 }
 
-// --- AllowanceSummaryView ---
-
-AllowanceSummaryView::AllowanceSummaryView(const AllowanceSummaryArguments &a, QWidget *parent)
-    : QWidget(parent)
-{
-    const BudgetFormMetrics &m = budgetFormMetrics();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(m.summarySpacing);
-    if (!a.title.isEmpty())
-        layout->addWidget(new PaletteLabel(a.title, roleColor(PaletteRole::primaryText),
-                                           uiFont(m.summaryTitlePixelSize, QFont::Medium),
-                                           TextWrap::wrap, this));
-    if (a.limit) {
-        m_bar = new AllowanceProgress(this);
-        m_bar->setGroup(a.isGroup);
-        m_bar->setBarHeight(a.barHeight);
-        m_bar->setShowsOverflow(true);
-        m_bar->setAmounts({a.used, *a.limit, Decimal(0), a.waiting});
-        layout->addWidget(m_bar);
-    }
-    QString status;
-    if (a.limit) {
-        const Decimal committed = a.used + a.waiting;
-        if (committed > *a.limit)
-            status = u"超出 "_s + formatHKD(committed - *a.limit);
-        else
-            status = a.remainingLabel + u" "_s + formatHKD(*a.limit - committed);
-    }
-    QStringList parts;
-    if (a.showsFigures) {
-        parts.append(a.usedLabel + u" "_s + formatHKD(a.used));
-        if (!a.waiting.isZero())
-            parts.append(a.waitingLabel + u" "_s + formatHKD(a.waiting));
-        if (a.limit)
-            parts.append(a.limitLabel + u" "_s + formatHKD(*a.limit));
-    }
-    if (!status.isEmpty())
-        parts.append(status);
-    m_status = new PaletteLabel(parts.join(u" · "_s), roleColor(PaletteRole::secondaryText),
-                                uiFont(m.summaryFiguresPixelSize), TextWrap::wrap, this);
-    layout->addWidget(m_status);
-}
-
 // --- MemberLimitRow ---
 
 MemberLimitRow::MemberLimitRow(const WorkspaceStore &store, const MemberLimit &limit,
@@ -419,14 +378,13 @@ MemberLimitRow::MemberLimitRow(const WorkspaceStore &store, const MemberLimit &l
     const bool assigned = limit.isAssigned.value_or(true);
     const bool unlimited = limit.isUnlimited.value_or(false);
     if (assigned && !unlimited) {
-        AllowanceSummaryArguments a;
+        ClaimAllowanceSummaryArguments a;
         a.used = approved;
         a.limit = limit.amount;
         a.waiting = waiting;
-        a.usedLabel = u"已通过"_s;
         a.barHeight = 8;
-        auto *summary = new AllowanceSummaryView(a, this);
-        m_stateText = summary->statusLabel()->text();
+        auto *summary = new ClaimAllowanceSummary(a, this);
+        m_stateText = summary->statusText().text;
         m_state = summary;
     } else if (unlimited) {
         m_stateText = u"不限额"_s + u"，已通过 "_s + formatHKD(approved);

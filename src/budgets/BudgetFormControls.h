@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class AllowanceProgress;
 class AppCheckbox;
 class FieldErrorText;
 class FieldLabel;
@@ -50,9 +49,6 @@ struct BudgetFormMetrics {
     int amountLabelPixelSize = 12;
     int amountValuePixelSize = 22;
     int selectionBox = 24;
-    int summarySpacing = 6;
-    int summaryTitlePixelSize = 14;
-    int summaryFiguresPixelSize = 12;
 };
 [[nodiscard]] const BudgetFormMetrics &budgetFormMetrics();
 
@@ -199,36 +195,6 @@ private:
     QString m_name;
     QString m_total;
     std::optional<QString> m_takenBy;
-};
-
-// An allowance bar with its figures: what is used, waiting and left of a
-// limit. Stands in for the claims pages' allowance summary.
-struct AllowanceSummaryArguments {
-    QString title;
-    Decimal used;
-    std::optional<Decimal> limit;
-    Decimal waiting;
-    QString waitingLabel = QStringLiteral("审核中/待补件");
-    bool isGroup = false;
-    QString usedLabel = QStringLiteral("已用");
-    QString limitLabel = QStringLiteral("上限");
-    QString remainingLabel = QStringLiteral("剩余");
-    qreal barHeight = 12;
-    bool showsFigures = true;
-};
-
-class AllowanceSummaryView : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit AllowanceSummaryView(const AllowanceSummaryArguments &arguments,
-                                  QWidget *parent = nullptr);
-    [[nodiscard]] AllowanceProgress *bar() const { return m_bar; }
-    [[nodiscard]] PaletteLabel *statusLabel() const { return m_status; }
-
-private:
-    AllowanceProgress *m_bar = nullptr;
-    PaletteLabel *m_status = nullptr;
 };
 
 // One member's cap: the person, the cap input (or, in selection mode, the

@@ -1,6 +1,7 @@
 #include "budgets/BudgetGroupEditor.h"
 
 #include "budgets/BudgetFormControls.h"
+#include "claims/ClaimAllowance.h"
 #include "people/PeoplePicker.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
@@ -336,14 +337,13 @@ void BudgetGroupEditor::buildTab()
         grid->addWidget(m_totalField, 0, 1, Qt::AlignTop);
         panel->addLayout(grid);
         if (!isNew()) {
-            AllowanceSummaryArguments a;
+            ClaimAllowanceSummaryArguments a;
             a.used = approved;
             a.limit = m_draft.total;
             a.waiting = m_store->pendingSummary(ids).total;
             a.isGroup = true;
-            a.usedLabel = u"已通过"_s;
             a.limitLabel = u"总额"_s;
-            panel->addWidget(new AllowanceSummaryView(a, panel));
+            panel->addWidget(new ClaimAllowanceSummary(a, panel));
         }
         panel->addWidget(new FormHint(
             u"组内所有预算共享此总额，作为提醒，可以超出；各笔预算可以另外设置自己的总额。"_s,

@@ -3,14 +3,13 @@
 #include "budgets/BudgetDrafts.h"
 #include "budgets/BudgetFormControls.h"
 #include "model/Formatters.h"
+#include "people/MemberPermissionsPanel.h"
 #include "people/PeoplePicker.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/AppCheckbox.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/EditorHeader.h"
-#include "ui/MemberIdentity.h"
-#include "ui/MemberPermissionRow.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
@@ -65,8 +64,37 @@ BudgetMembersSettings::BudgetMembersSettings(WorkspaceStore &store, Budget &budg
     , m_limits(limits)
     , m_layout(new QVBoxLayout(this))
 {
+    const MembersMetrics &m = metrics();
     m_layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
+    m_layout->setSpacing(m.spacing);
+    MemberPermissionsArguments panel;
+    panel.title = u"预算成员与管理员"_s;
+    panel.members = BudgetDrafts::members(m_budget, m_store);
+    panel.administrators =
+        QSet<QUuid>(m_budget.administratorIDs.cbegin(), m_budget.administratorIDs.cend());
+    panel.editingAdministrators = m_editingAdministrators;
+    panel.setEditingAdministrators = [this](bool on) {
+        m_editingAdministrators = on;
+    };
+    panel.canEdit = true;
+    panel.description =
+        u"通过“添加成员”补充名单，或直接移除成员；至少保留一位管理员。新增成员的额度在“报销额度”页设置。"_s;
+    panel.selectMembersTitle = u"添加成员"_s;
+    panel.selectMembers = [this] {
+        openPicker();
+    };
+    panel.setAdministrator = [this](QUuid id, bool on) {
+        setAdministrator(id, on);
+    };
+    panel.removeMembers = [this](QSet<QUuid> ids) {
+        removeMembers(ids);
+    };
+    m_panel = new MemberPermissionsPanel(std::move(panel), this);
+    m_layout->addWidget(m_panel);
+    m_hints = new QVBoxLayout;
+    m_hints->setSpacing(m.spacing);
+    m_layout->addLayout(m_hints);
+    refresh();
 }
 
 void BudgetMembersSettings::openPicker()
@@ -87,169 +115,57 @@ void BudgetMembersSettings::addMembers(const QList<PayeeProfile> &people)
 {
     BudgetDrafts::addMembers(m_budget, m_limits, people);
     emit edited();
-    rebuild();
+    refresh();
 }
 
 void BudgetMembersSettings::removeMembers(const QSet<QUuid> &ids)
 {
     BudgetDrafts::removeMembers(m_budget, m_limits, ids, m_store);
-    m_removing = false;
-    m_selected.clear();
     emit edited();
-    rebuild();
+    // The panel is still in the call that asked for this.
+    later(this, [this] { refresh(); });
 }
 
 void BudgetMembersSettings::setAdministrator(const QUuid &id, bool administrator)
 {
     BudgetDrafts::setAdministrator(m_budget, id, administrator);
     emit edited();
-    later(this, [this] { rebuild(); });
+    later(this, [this] { refresh(); });
 }
 
-void BudgetMembersSettings::confirmRemoval()
+void BudgetMembersSettings::refresh()
 {
-    DestructiveConfirmationArguments a;
-    a.title = u"移除 "_s + QString::number(m_selected.size()) + u" 位成员"_s;
-    a.warning = u"所选成员将移出此预算"_s;
-    a.message = u"移除成员仅撤销此预算的权限和额度，账号与已有报销记录保留，保存后生效。"_s;
-    a.confirmationPrompt = u"请输入以下名称确认："_s;
-    a.confirmationPlaceholder = u"完整输入名称"_s;
-    a.buttonTitle = u"移除成员"_s;
-    a.completed = [] {
-    };
-    a.confirm = [self = QPointer<BudgetMembersSettings>(this)](
-                    QString) -> QCoro::Task<std::optional<QString>> {
-        if (!self)
-            co_return std::nullopt;
-        const QSet<QUuid> ids = self->m_selected;
-        bool keepsAdministrator = false;
-        for (const QUuid &admin : self->m_budget.administratorIDs)
-            keepsAdministrator = keepsAdministrator || !ids.contains(admin);
-        if (!keepsAdministrator)
-            co_return u"至少保留一位管理员，请重新选择。"_s;
-        self->removeMembers(ids);
-        co_return std::nullopt;
-    };
-    DestructiveConfirmationSheet::present(std::move(a), this);
-}
-
-void BudgetMembersSettings::rebuild()
-{
-    const MembersMetrics &m = metrics();
+    m_panel->setState(
+        BudgetDrafts::members(m_budget, m_store),
+        QSet<QUuid>(m_budget.administratorIDs.cbegin(), m_budget.administratorIDs.cend()),
+        m_editingAdministrators);
     delete m_content;
     auto *content = new QWidget(this);
     m_content = content;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(m.spacing);
+    layout->setSpacing(metrics().spacing);
 
-    auto *panel = new Panel(u"预算成员与管理员"_s, content);
-    panel->addWidget(secondaryText(
-        u"通过“添加成员”补充名单，或直接移除成员；至少保留一位管理员。新增成员的额度在“报销额度”页设置。"_s,
-        m.smallPixelSize, panel));
-
-    auto *tools = new QHBoxLayout;
-    tools->setSpacing(m.toolSpacing);
-    if (m_removing) {
-        tools->addWidget(
-            secondaryText(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s, 13, panel));
-        tools->addStretch(1);
-        auto *cancel = new TextLink(u"取消选择"_s, panel);
-        cancel->setAccessibleName(u"取消选择"_s);
-        connect(cancel, &QAbstractButton::clicked, this, [this] {
-            m_removing = false;
-            m_selected.clear();
-            later(this, [this] { rebuild(); });
-        });
-        tools->addWidget(cancel);
-        auto *remove = new AppButton(u"移除所选成员"_s, {AppButtonKind::danger, false}, panel);
-        remove->setRole(ButtonRole::destructive);
-        remove->setAccessibleName(u"移除所选成员"_s);
-        remove->setEnabled(!m_selected.isEmpty());
-        connect(remove, &QAbstractButton::clicked, this, [this] { confirmRemoval(); });
-        tools->addWidget(remove);
-    } else {
-        auto *add = new AppButton(u"添加成员"_s, panel);
-        add->setSymbol(u"person.badge.plus"_s);
-        add->setAccessibleName(u"添加成员"_s);
-        connect(add, &QAbstractButton::clicked, this, [this] { openPicker(); });
-        tools->addWidget(add);
-        tools->addStretch(1);
-        auto *admins = new AppButton(m_editingAdministrators ? u"完成"_s : u"设置管理员"_s, panel);
-        admins->setAccessibleName(admins->text());
-        connect(admins, &QAbstractButton::clicked, this, [this] {
-            m_editingAdministrators = !m_editingAdministrators;
-            later(this, [this] { rebuild(); });
-        });
-        tools->addWidget(admins);
-        auto *remove = new AppButton(u"移除成员"_s, panel);
-        remove->setAccessibleName(u"移除成员"_s);
-        remove->setEnabled(!m_budget.memberIDs.isEmpty());
-        connect(remove, &QAbstractButton::clicked, this, [this] {
-            m_removing = true;
-            m_editingAdministrators = false;
-            m_selected.clear();
-            later(this, [this] { rebuild(); });
-        });
-        tools->addWidget(remove);
-    }
-    panel->addLayout(tools);
-
-    auto selectionFor = [this](const QUuid &id, const QString &label, QWidget *parent) {
-        auto *control =
-            new MemberSelectionControl(label, systemRedColor(), m_selected.contains(id), parent);
-        connect(control, &QAbstractButton::toggled, this, [this, id](bool on) {
-            if (on)
-                m_selected.insert(id);
-            else
-                m_selected.remove(id);
-            later(this, [this] { rebuild(); });
-        });
-        return control;
-    };
-
-    const QList<PayeeProfile> people = BudgetDrafts::members(m_budget, m_store);
-    for (const PayeeProfile &person : people) {
-        const bool admin = m_budget.administratorIDs.contains(person.accountID);
-        QWidget *accessory = nullptr;
-        if (m_removing) {
-            accessory = selectionFor(person.accountID, u"选择移除 @"_s + person.username, panel);
-        } else if (m_editingAdministrators) {
-            auto *box = new AppCheckbox(u"管理员"_s, admin);
-            box->setAccessibleName(u"管理员 @"_s + person.username);
-            box->setEnabled(!(admin && m_budget.administratorIDs.size() < 2));
-            connect(box, &QAbstractButton::toggled, this,
-                    [this, id = person.accountID](bool on) { setAdministrator(id, on); });
-            accessory = box;
-        } else {
-            accessory = secondaryText(admin ? u"管理员"_s : u"成员"_s, 13, panel);
-        }
-        panel->addWidget(new MemberPermissionRow(person, accessory, panel));
-    }
     // Ids the workspace no longer knows block every save of the budget, so
     // they are listed for removal instead of being hidden.
     const QList<QUuid> unknown = BudgetDrafts::unknownMembers(m_budget, m_store);
-    for (const QUuid &id : unknown) {
-        auto *row = new QWidget(panel);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 6, 0, 6);
-        const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
-        rowLayout->addWidget(secondaryText(u"未知成员 "_s + idText, 13, row), 1);
-        if (m_removing) {
-            rowLayout->addWidget(selectionFor(id, u"选择移除 "_s + idText, row));
-        } else {
+    if (!unknown.isEmpty()) {
+        auto *panel = new Panel(u"未知成员"_s, content);
+        for (const QUuid &id : unknown) {
+            auto *row = new QWidget(panel);
+            auto *rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 6, 0, 6);
+            const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
+            rowLayout->addWidget(secondaryText(u"未知成员 "_s + idText, 13, row), 1);
             auto *remove = new TextLink(u"移除"_s, row);
             remove->setAccessibleName(u"移除未知成员 "_s + idText);
             connect(remove, &QAbstractButton::clicked, this,
                     [this, id] { later(this, [this, id] { removeMembers({id}); }); });
             rowLayout->addWidget(remove);
+            panel->addWidget(row);
         }
-        panel->addWidget(row);
+        layout->addWidget(panel);
     }
-    if (people.isEmpty() && unknown.isEmpty())
-        panel->addWidget(secondaryText(u"还没有成员。"_s, 13, panel));
-    layout->addWidget(panel);
-
     layout->addWidget(new FormHint(
         u"管理员可以修改预算、分配额度和审核报销。移除成员仅撤销此预算的权限和额度，账号与已有报销记录保留，保存后生效。"_s,
         false, content));
@@ -258,7 +174,7 @@ void BudgetMembersSettings::rebuild()
             new FormHint(u"有成员已不在团队中，移除后才能保存此预算。"_s, true, content));
     if (!m_budget.administratorIDs.contains(m_store.profile().accountID))
         layout->addWidget(new FormHint(u"保存后，你将不再拥有此预算的管理权限。"_s, true, content));
-    m_layout->addWidget(content);
+    m_hints->addWidget(content);
 }
 
 // --- BudgetAllowancesSettings ---

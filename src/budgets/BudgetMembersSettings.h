@@ -15,12 +15,14 @@
 
 class AppButton;
 class EditorFooter;
+class MemberPermissionsPanel;
 class ProfileField;
 class QVBoxLayout;
 class WorkspaceStore;
 
-// Members and administrators of the draft; unknown member ids (people the
-// workspace no longer lists) show as rows that can only be removed.
+// Members and administrators of the draft, in the shared permissions panel;
+// unknown member ids (people the workspace no longer lists) show below it
+// as rows that can only be removed.
 class BudgetMembersSettings : public QWidget {
     Q_OBJECT
 
@@ -33,21 +35,21 @@ public:
     void addMembers(const QList<PayeeProfile> &people);
     void removeMembers(const QSet<QUuid> &ids);
     void setAdministrator(const QUuid &id, bool administrator);
+    [[nodiscard]] MemberPermissionsPanel *panel() const { return m_panel; }
 
 signals:
     void edited();
 
 private:
-    void rebuild();
-    void confirmRemoval();
+    void refresh();
 
     WorkspaceStore &m_store;
     Budget &m_budget;
     QList<MemberLimit> &m_limits;
     bool m_editingAdministrators = false;
-    bool m_removing = false;
-    QSet<QUuid> m_selected;
     QVBoxLayout *m_layout;
+    MemberPermissionsPanel *m_panel;
+    QVBoxLayout *m_hints;
     QPointer<QWidget> m_content;
 };
 

@@ -47,22 +47,3 @@ BudgetUsage::Figures BudgetUsage::of(const QSet<QUuid> &budgetIDs) const
     }
     return sum;
 }
-
-MemberUsage::MemberUsage(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs)
-{
-    for (const Claim &claim : store.claims()) {
-        if (!budgetIDs.contains(claim.budgetID))
-            continue;
-        auto found = members.find(claim.payee.username);
-        if (found == members.end()) {
-            usernames.append(claim.payee.username);
-            found = members.insert(claim.payee.username, {});
-        }
-        count(*found, claim);
-    }
-}
-
-BudgetUsage::Figures MemberUsage::of(const QString &username) const
-{
-    return members.value(username.trimmed().toLower());
-}

@@ -32,17 +32,3 @@ public:
 private:
     QHash<QUuid, Figures> m_budgets;
 };
-
-// The figures of each member (keyed by the stored username) over the claims
-// of `budgetIDs`, and the members in the order their first claim comes.
-struct MemberUsage {
-    MemberUsage() = default;
-    MemberUsage(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs);
-
-    // A member's figures; `username` is matched trimmed and in lower case,
-    // as the store's own per-member totals match it.
-    [[nodiscard]] BudgetUsage::Figures of(const QString &username) const;
-
-    QList<QString> usernames;
-    QHash<QString, BudgetUsage::Figures> members;
-};

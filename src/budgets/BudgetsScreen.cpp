@@ -8,6 +8,7 @@
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetUsage.h"
 #include "budgets/StagedColumn.h"
+#include "claims/ClaimAllowance.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
@@ -139,13 +140,14 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
     labelLayout->addWidget(new BudgetGroupHeader(group.name, std::nullopt, true, label));
     const QSet<QUuid> ids(group.budgetIDs.cbegin(), group.budgetIDs.cend());
     const BudgetUsage::Figures figures = usage.of(ids);
-    AllowanceSummaryArguments a;
+    ClaimAllowanceSummaryArguments a;
     a.used = figures.approved;
     a.limit = group.total;
     a.waiting = figures.waiting;
     a.isGroup = true;
+    a.usedLabel = u"已用"_s;
     a.showsFigures = false;
-    labelLayout->addWidget(new AllowanceSummaryView(a, label));
+    labelLayout->addWidget(new ClaimAllowanceSummary(a, label));
     fill(heading, label, m.headingInset);
     auto *headingHolder = new QWidget(panel);
     auto *holderLayout = new QVBoxLayout(headingHolder);
@@ -381,7 +383,7 @@ void BudgetsScreen::rebuildList()
                 },
                 m.groupCardEstimate + rows * m.tileRowEstimate);
         }
-        for (const Budget &budget : BudgetDrafts::ungroupedBudgets(budgets, store))
+        for (const Budget &budget : BudgetDrafts::budgetsShownAlone(budgets, store))
             column->append(
                 [usage, budget, open, parent]() -> QWidget * {
                     return new ManagedBudgetCard(

@@ -5,6 +5,7 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/FileDialogs.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProgressSpinner.h"
@@ -229,16 +230,9 @@ QFileDialog *AttachmentPreview::startExport()
     if (m_content.data.isEmpty())
         return nullptr;
     const QString proposed = safeExportFileName(m_attachment.name);
-    auto *dialog = new QFileDialog(this, QStringLiteral("导出原文件"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(exportNameFilter(proposed));
-    dialog->selectFile(proposed);
-    connect(dialog, &QFileDialog::fileSelected, this,
-            [this](const QString &path) { exportTo(path); });
-    dialog->open();
-    return dialog;
+    return FileDialogs::saveFile(
+        this, {QStringLiteral("导出原文件"), exportNameFilter(proposed), QString(), proposed},
+        [this](const QString &path) { exportTo(path); });
 }
 
 bool AttachmentPreview::exportTo(const QString &path)

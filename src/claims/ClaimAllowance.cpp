@@ -96,7 +96,7 @@ QColor allowanceToneColor(AllowanceTone tone, const ClaimAllowanceSummaryArgumen
         break;
     }
     if (a.tint)
-        return Palette::color(*a.tint);
+        return allowanceTintColor(*a.tint);
     return a.isGroup ? Palette::groupTint() : Palette::accent();
 }
 

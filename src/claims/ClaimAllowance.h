@@ -2,6 +2,7 @@
 
 #include "model/Budget.h"
 #include "model/Decimal.h"
+#include "ui/AllowanceColors.h"
 #include "ui/Palette.h"
 
 #include <QList>
@@ -75,7 +76,7 @@ struct ClaimAllowanceSummaryArguments {
     // Shown when there is no cap, instead of the default texts.
     std::optional<QString> noLimitText;
     // Replaces the accent or group colour of the bar, legend and status text.
-    std::optional<PaletteRole> tint;
+    std::optional<AllowanceTint> tint;
 
     friend bool operator==(const ClaimAllowanceSummaryArguments &,
                            const ClaimAllowanceSummaryArguments &) = default;

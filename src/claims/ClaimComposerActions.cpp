@@ -12,10 +12,10 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppAlert.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/FileDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -457,23 +457,12 @@ void ClaimComposer::requestUpload(const QString &category)
     m_category = category;
     if (m_fileDialog)
         m_fileDialog->close();
-    auto *dialog = new QFileDialog(this, u"选择附件"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QStringList patterns;
     for (const QString &extension : AttachmentLoader::acceptedExtensions())
         patterns.append(u"*."_s + extension);
-    dialog->setNameFilter(u"附件 ("_s + patterns.join(u' ') + u")"_s);
-    if (QGuiApplication::platformName() == u"offscreen"_s)
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-    // The widget dialog reports its choice as file names, a desktop dialog as
-    // addresses: read the chosen addresses once the dialog is accepted, which
-    // both do.
-    connect(dialog, &QDialog::accepted, this,
-            [this, dialog] { importChosen(dialog->selectedUrls()); });
-    m_fileDialog = dialog;
-    dialog->open();
+    m_fileDialog = FileDialogs::openFiles(
+        this, {u"选择附件"_s, u"附件 ("_s + patterns.join(u' ') + u")"_s}, true,
+        [this](const QStringList &paths) { importChosen(FileDialogs::localUrls(paths)); });
 }
 
 void ClaimComposer::importChosen(const QList<QUrl> &urls)

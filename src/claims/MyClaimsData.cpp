@@ -211,6 +211,22 @@ MyBudgetSection section(const WorkspaceStore &store, const QList<Budget> &budget
 
 } // namespace
 
+MyGroupCard MyGroupCard::of(const WorkspaceStore &store, const BudgetGroup &group,
+                            QList<Budget> batches, const QString &username)
+{
+    const QString counted = username.trimmed().toLower();
+    MemberSums sums;
+    for (const Claim &claim : store.claims()) {
+        if (claim.payee.username != counted || !group.budgetIDs.contains(claim.budgetID))
+            continue;
+        if (claim.status == ClaimStatus::approved)
+            sums.approved[claim.budgetID] += effectiveHKDAmount(claim);
+        if (countsAllowedAmount(claim.status))
+            sums.committed[claim.budgetID] += effectiveHKDAmount(claim);
+    }
+    return groupCard(group, std::move(batches), username, sums);
+}
+
 MyClaimsHomeData MyClaimsHomeData::of(const WorkspaceStore &store)
 {
     const PayeeProfile &profile = store.profile();

@@ -69,6 +69,11 @@ struct MyGroupCard {
     // By batch id; batches without a capped entry for the member have none.
     QHash<QUuid, BatchBar> bars;
 
+    // The card of `username` (as the allowance queries count it) for these
+    // batches of the group.
+    [[nodiscard]] static MyGroupCard of(const WorkspaceStore &store, const BudgetGroup &group,
+                                        QList<Budget> batches, const QString &username);
+
     friend bool operator==(const MyGroupCard &, const MyGroupCard &) = default;
 };
 

@@ -53,23 +53,26 @@ std::optional<DeveloperTab> developerTabFromTitle(const QString &title)
 }
 
 DeveloperScreen::DeveloperScreen(WorkspaceStore *store, QWidget *parent)
-    : ScrollablePage(parent)
+    : QWidget(parent)
     , m_store(store)
+    , m_column(new QVBoxLayout(this))
 {
-    m_overview = new DeveloperOverview([this] { refreshAction(); }, column());
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(24);
+    m_overview = new DeveloperOverview([this] { refreshAction(); }, this);
     addWidget(m_overview);
 
     m_tabs = new SectionTabs(
         {developerTabTitle(DeveloperTab::monitoring), developerTabTitle(DeveloperTab::settings)}, 0,
-        column());
+        this);
     m_tabs->setAccessibleName(u"开发者页面"_s);
     m_tabs->setMaximumWidth(320);
-    addWidget(m_tabs);
+    m_column->addWidget(m_tabs, 0, Qt::AlignLeft);
     connect(m_tabs, &SectionTabs::currentIndexChanged, this, [this](int index) {
         setTab(index == 0 ? DeveloperTab::monitoring : DeveloperTab::settings);
     });
 
-    m_monitoring = stack(column());
+    m_monitoring = stack(this);
     m_grid = new DeveloperUsageGrid(m_monitoring);
     m_safety = new DeveloperSafetyPanel(m_monitoring);
     m_cleanupError = warningLine(
@@ -79,7 +82,7 @@ DeveloperScreen::DeveloperScreen(WorkspaceStore *store, QWidget *parent)
     m_monitoring->layout()->addWidget(m_cleanupError);
     addWidget(m_monitoring);
 
-    m_settings = stack(column());
+    m_settings = stack(this);
     m_compression = new CompressionSettingsPanel(
         store, [this] { return refreshWithWorkspace(); }, m_settings);
     m_email = new EmailLimitPanel(
@@ -92,9 +95,8 @@ DeveloperScreen::DeveloperScreen(WorkspaceStore *store, QWidget *parent)
     m_settings->layout()->addWidget(m_actions);
     addWidget(m_settings);
 
-    m_errorLine = warningLine(u"exclamationmark.circle"_s, systemRedColor(), column());
+    m_errorLine = warningLine(u"exclamationmark.circle"_s, systemRedColor(), this);
     addWidget(m_errorLine);
-    addWidget(new QWidget(column()), 1);
 
     if (store) {
         connect(store, &WorkspaceStore::compressionChanged, this, [this] {
@@ -105,9 +107,14 @@ DeveloperScreen::DeveloperScreen(WorkspaceStore *store, QWidget *parent)
     refreshView();
 }
 
+void DeveloperScreen::addWidget(QWidget *widget)
+{
+    m_column->addWidget(widget);
+}
+
 void DeveloperScreen::showEvent(QShowEvent *event)
 {
-    ScrollablePage::showEvent(event);
+    QWidget::showEvent(event);
     if (m_loadStarted)
         return;
     m_loadStarted = true;

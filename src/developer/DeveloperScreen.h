@@ -2,10 +2,10 @@
 
 #include "cloud/DeveloperStatus.h"
 #include "model/Date.h"
-#include "ui/ScrollablePage.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QWidget>
 
 #include <optional>
 
@@ -18,6 +18,7 @@ class DeveloperUsageGrid;
 class EmailLimitPanel;
 class SectionTabs;
 class SymbolLabel;
+class QVBoxLayout;
 class WorkspaceStore;
 
 // The tabs of the developer console, in the tab bar's order; the title is
@@ -29,7 +30,8 @@ enum class DeveloperTab { monitoring, settings };
 // The developer's console: the backend's status in a monitoring and a
 // settings tab, the instance actions, and the role transfer. It talks to the
 // backend through the store's client and changes no workspace data itself.
-class DeveloperScreen : public ScrollablePage {
+// It is a plain column: the page body around it does the scrolling.
+class DeveloperScreen : public QWidget {
     Q_OBJECT
 
 public:
@@ -67,6 +69,7 @@ protected:
 
 private:
     void refreshView();
+    void addWidget(QWidget *widget);
 
     QPointer<WorkspaceStore> m_store;
     std::optional<DeveloperStatus> m_status;
@@ -76,6 +79,8 @@ private:
     std::optional<Date> m_refreshed;
     DeveloperTab m_tab = DeveloperTab::monitoring;
     bool m_loadStarted = false;
+
+    QVBoxLayout *m_column;
 
     DeveloperOverview *m_overview;
     SectionTabs *m_tabs;

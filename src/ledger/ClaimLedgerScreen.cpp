@@ -1,6 +1,7 @@
 #include "ledger/ClaimLedgerScreen.h"
 
 #include "budgets/BudgetScopePicker.h"
+#include "budgets/BudgetsScreen.h"
 #include "ledger/AllClaimsView.h"
 #include "ledger/LedgerData.h"
 #include "ledger/MemberLedgerList.h"
@@ -84,7 +85,7 @@ ClaimLedgerScreen::ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent)
     }
     buildRoot();
     if (m_destination)
-        m_pages->setDestination(destinationValue(*m_destination));
+        m_pages->setDestination(destinationValue(*m_destination), false);
 
     if (m_store) {
         connect(&m_store->navigation(), &WorkspaceNavigation::ledgerMemberRequestChanged, this,
@@ -121,8 +122,8 @@ void ClaimLedgerScreen::buildRoot()
     heading.title = u"报销明细"_s;
     m_rootLayout->addWidget(new PageHeading(heading, m_root));
     if (!m_administersAny) {
-        auto *empty = new ContentUnavailableView(
-            u"暂无我管理的预算"_s, u"doc.text.magnifyingglass"_s,
+        auto *empty = new ManagedBudgetsEmptyState(
+            m_store, u"doc.text.magnifyingglass"_s,
             u"成为预算管理员后，可以在这里查看成员的报销和额度。"_s, m_root);
         m_rootLayout->addWidget(empty);
         m_rootLayout->addStretch();
@@ -214,10 +215,10 @@ std::optional<QSet<QUuid>> ClaimLedgerScreen::scopedBudgetIDs() const
 void ClaimLedgerScreen::setDestination(std::optional<LedgerDestination> destination, bool animated)
 {
     m_destination = std::move(destination);
-    // Reduced motion and the first sight of a request skip the fade.
-    Q_UNUSED(animated);
+    // The first sight of a request shows the member at once.
     m_pages->setDestination(
-        m_destination ? std::optional<QVariant>(destinationValue(*m_destination)) : std::nullopt);
+        m_destination ? std::optional<QVariant>(destinationValue(*m_destination)) : std::nullopt,
+        animated);
 }
 
 void ClaimLedgerScreen::openMember(const QString &username)
@@ -270,7 +271,7 @@ void ClaimLedgerScreen::consumeMemberRequest()
         // The same member again: the page is made anew, on the first tab
         // and with the origin just taken.
         m_destination.reset();
-        m_pages->setDestination(std::nullopt);
+        m_pages->setDestination(std::nullopt, false);
     }
     setDestination(destination, false);
 }
@@ -326,9 +327,6 @@ QWidget *ClaimLedgerScreen::makeDestinationPage(const LedgerDestination &destina
                 &ClaimLedgerScreen::openMemberBudget);
         connect(memberPage, &MemberLedgerPage::openClaimRequested, this,
                 &ClaimLedgerScreen::openClaimRequested);
-        const PayeeProfile payee = *member;
-        connect(memberPage, &MemberLedgerPage::payoutRequested, this,
-                [this, payee](const QUuid &budgetID) { emit payoutRequested(budgetID, payee); });
         page = memberPage;
     }
     m_destinationPage = page;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "budgets/BudgetScope.h"
 #include "ledger/MemberLedgerPage.h"
 #include "store/LedgerOrigin.h"
-#include "budgets/BudgetScope.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -73,8 +73,6 @@ public:
 signals:
     // A claim row was clicked: its details should open in administrator mode.
     void openClaimRequested(const QUuid &claimID);
-    // A batch on a member's payouts tab was chosen for recording a payout.
-    void payoutRequested(const QUuid &budgetID, const PayeeProfile &payee);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,13 +1,18 @@
 #include "ledger/MemberLedgerPage.h"
 
+#include "budgets/BudgetCards.h"
+#include "claims/ClaimAllowance.h"
+#include "claims/MyClaimsData.h"
+#include "claims/MyClaimsHome.h"
 #include "ledger/AllClaimsView.h"
-#include "ledger/LedgerAllowanceSummary.h"
 #include "ledger/LedgerData.h"
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "payouts/MyPayoutsScreen.h"
+#include "payouts/PayoutFigures.h"
+#include "payouts/PayoutSheet.h"
 #include "store/WorkspaceStore.h"
-#include "budgets/BudgetCards.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
@@ -30,7 +35,6 @@ struct MemberPageMetrics {
     int cardSpacing = 16;
     int tabsMaximumWidth = 360;
     int notePixelSize = 12;
-    int batchSpacing = 8;
 };
 
 const MemberPageMetrics &pageMetrics()
@@ -50,24 +54,17 @@ void clearLayout(QLayout *layout)
     }
 }
 
-// The member's allowance in one budget, as the bar and figures show it.
-LedgerAllowanceArguments memberAllowance(const WorkspaceStore &store, const Budget &budget,
-                                         const QString &username)
+// The member's allowance in one budget, personal and group caps alike, as
+// the member's own pages count it.
+MemberAllowances *memberAllowances(WorkspaceStore *store, const Budget &budget,
+                                   const QString &username, bool onCard, QWidget *parent)
 {
-    LedgerAllowanceArguments a;
-    const QString key = username.trimmed().toLower();
-    for (const MemberLimit &limit : budget.memberLimits) {
-        if (limit.username.trimmed().toLower() != key)
-            continue;
-        if (limit.isUnlimited.value_or(false))
-            a.unlimited = true;
-        else if (limit.isAssigned.value_or(true))
-            a.limit = limit.amount;
-        break;
-    }
-    a.used = store.approvedTotal({budget.id}, username);
-    a.waiting = store.pendingSummary({budget.id}, username).total;
-    return a;
+    MemberAllowances::Inputs inputs;
+    inputs.budget = budget;
+    inputs.username = username;
+    inputs.blocksSubmission = onCard;
+    inputs.showsFigures = !onCard;
+    return new MemberAllowances(store, std::move(inputs), parent);
 }
 
 } // namespace
@@ -143,10 +140,19 @@ MemberLedgerPage::MemberLedgerPage(WorkspaceStore *store, PayeeProfile member, M
     m_stack->addWidget(m_allowances);
     m_claims = new AllClaimsView(store, std::nullopt, m_member.username, stackHost);
     m_stack->addWidget(m_claims);
-    m_payouts = new QWidget(stackHost);
-    auto *payoutsLayout = new QVBoxLayout(m_payouts);
-    payoutsLayout->setContentsMargins(0, 0, 0, 0);
-    payoutsLayout->setSpacing(m.batchSpacing);
+    if (m_store) {
+        PayoutOverview::Arguments payouts;
+        payouts.payeeID = m_member.accountID;
+        payouts.budgets = ledgerAdministeredBudgets(*m_store);
+        payouts.sectionTitle = u"待发放"_s;
+        payouts.emptyText = u"此成员在你管理的预算中还没有转入待发放的款项。"_s;
+        payouts.open = [this](const Budget &batch) {
+            pay(batch.id);
+        };
+        m_payouts = new PayoutOverview(*m_store, std::move(payouts), stackHost);
+    } else {
+        m_payouts = new QWidget(stackHost);
+    }
     m_stack->addWidget(m_payouts);
     layout->addWidget(stackHost);
     layout->addStretch();
@@ -158,13 +164,9 @@ MemberLedgerPage::MemberLedgerPage(WorkspaceStore *store, PayeeProfile member, M
     connect(m_claims, &AllClaimsView::openClaimRequested, this,
             &MemberLedgerPage::openClaimRequested);
     if (m_store) {
-        connect(m_store, &WorkspaceStore::changed, this, [this] {
-            refreshAllowances();
-            refreshPayouts();
-        });
+        connect(m_store, &WorkspaceStore::changed, this, &MemberLedgerPage::refreshAllowances);
     }
     refreshAllowances();
-    refreshPayouts();
     setTab(tab);
 }
 
@@ -194,10 +196,10 @@ void MemberLedgerPage::refreshAllowances()
             uiFont(textStyles().body), TextWrap::wrap, m_allowances));
         return;
     }
-    QSet<QUuid> ids;
-    for (const Budget &budget : budgets)
-        ids.insert(budget.id);
     // The group cards: the member's batches of each group, by deadline.
+    const auto open = [this](const QUuid &id) {
+        emit openBudget(id);
+    };
     for (const BudgetGroup &group : m_store->groups()) {
         QList<Budget> batches;
         for (const Budget &budget : budgets) {
@@ -206,34 +208,9 @@ void MemberLedgerPage::refreshAllowances()
         }
         if (batches.isEmpty())
             continue;
-        std::stable_sort(batches.begin(), batches.end(),
-                         [](const Budget &a, const Budget &b) { return a.deadline < b.deadline; });
-        auto *card = new Panel(QString(), m_allowances);
-        card->addWidget(new BudgetGroupHeader(group.name, std::nullopt, false, card));
-        for (const Budget &batch : batches) {
-            auto *surface = new InteractiveSurface(10, false, card);
-            surface->setAccessibleName(batch.name);
-            auto *row = new QVBoxLayout(surface);
-            row->setContentsMargins(8, 8, 8, 8);
-            row->setSpacing(6);
-            QString name = batch.name;
-            if (name.startsWith(group.name + u" · "_s))
-                name = name.mid(group.name.size() + 3);
-            auto *title = new QHBoxLayout;
-            title->addWidget(new BudgetLabel(name, textStyles().body, surface));
-            title->addStretch();
-            title->addWidget(new SurfaceArrow(u"chevron.right"_s, surface));
-            row->addLayout(title);
-            LedgerAllowanceArguments a = memberAllowance(*m_store, batch, m_member.username);
-            a.isGroup = true;
-            a.hardLimit = true;
-            a.barHeight = 8;
-            row->addWidget(new LedgerAllowanceSummary(a, surface));
-            const QUuid id = batch.id;
-            connect(surface, &QAbstractButton::clicked, this, [this, id] { emit openBudget(id); });
-            card->addWidget(surface);
-        }
-        layout->addWidget(card);
+        layout->addWidget(new MyBudgetGroupCard(
+            MyGroupCard::of(*m_store, group, std::move(batches), m_member.username), open,
+            m_allowances));
     }
     for (const Budget &budget : budgets) {
         if (m_store->groupContainingBudget(budget.id))
@@ -244,10 +221,7 @@ void MemberLedgerPage::refreshAllowances()
         surfaceLayout->setContentsMargins(0, 0, 0, 0);
         auto *panel = new Panel(QString(), surface);
         panel->addWidget(new BudgetCardHeader(budget, std::nullopt, false, panel));
-        LedgerAllowanceArguments a = memberAllowance(*m_store, budget, m_member.username);
-        a.hardLimit = true;
-        a.showsFigures = false;
-        panel->addWidget(new LedgerAllowanceSummary(a, panel));
+        panel->addWidget(memberAllowances(m_store, budget, m_member.username, true, panel));
         panel->addWidget(new PaletteLabel(deadlineText(budget),
                                           roleColor(PaletteRole::secondaryText),
                                           uiFont(m.notePixelSize), TextWrap::wrap, panel));
@@ -256,53 +230,31 @@ void MemberLedgerPage::refreshAllowances()
         connect(surface, &QAbstractButton::clicked, this, [this, id] { emit openBudget(id); });
         layout->addWidget(surface);
     }
+    // The cards keep their own height when the tab is given more room.
+    layout->addStretch();
 }
 
-void MemberLedgerPage::refreshPayouts()
+PayoutSheet *MemberLedgerPage::payoutSheet() const
+{
+    return m_paying;
+}
+
+void MemberLedgerPage::pay(const QUuid &budgetID)
 {
     if (!m_store)
         return;
-    auto *layout = static_cast<QVBoxLayout *>(m_payouts->layout());
-    clearLayout(layout);
-    layout->addWidget(new SectionHeading(u"待发放"_s, m_payouts));
-    int shown = 0;
-    QList<Budget> budgets = ledgerAdministeredBudgets(*m_store);
-    std::stable_sort(budgets.begin(), budgets.end(),
-                     [](const Budget &a, const Budget &b) { return a.deadline < b.deadline; });
-    for (const Budget &budget : budgets) {
-        if (!budget.memberIDs.contains(m_member.accountID))
+    PayeeProfile payee = m_member;
+    for (const Budget &budget : m_store->budgets()) {
+        if (budget.id != budgetID)
             continue;
-        const Decimal due = m_store->payoutDue(budget.id, m_member.accountID);
-        const Decimal received = m_store->payoutReceived(budget.id, m_member.accountID);
-        const Decimal approved = budget.transferredToPayoutAt
-                                     ? Decimal(0)
-                                     : m_store->approvedTotal({budget.id}, m_member.username);
-        if (!(due > Decimal(0)) && !(received > Decimal(0)) && !(approved > Decimal(0)))
-            continue;
-        auto *surface = new InteractiveSurface(10, false, m_payouts);
-        surface->setAccessibleName(budget.name);
-        auto *row = new QHBoxLayout(surface);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(new BudgetLabel(budget.name, textStyles().body, surface));
-        row->addStretch();
-        const QString figures =
-            budget.transferredToPayoutAt
-                ? u"应发 "_s + formatHKD(due) + u"，已到账 "_s + formatHKD(received)
-                : u"已通过未转入 "_s + formatHKD(approved);
-        row->addWidget(new PaletteLabel(figures, roleColor(PaletteRole::secondaryText),
-                                        uiFont(textStyles().callout), TextWrap::singleLine,
-                                        surface));
-        row->addWidget(new SurfaceArrow(u"chevron.right"_s, surface));
-        const QUuid id = budget.id;
-        connect(surface, &QAbstractButton::clicked, this, [this, id] { emit payoutRequested(id); });
-        layout->addWidget(surface);
-        ++shown;
+        for (const PayoutRow &row : PayoutIndex::of(*m_store)->payoutRows(budget)) {
+            if (row.profile.accountID == m_member.accountID) {
+                payee = row.profile;
+                break;
+            }
+        }
     }
-    if (shown == 0) {
-        layout->addWidget(new PaletteLabel(u"此成员在你管理的预算中还没有转入待发放的款项。"_s,
-                                           roleColor(PaletteRole::secondaryText),
-                                           uiFont(textStyles().body), TextWrap::wrap, m_payouts));
-    }
+    m_paying = PayoutSheet::present(*m_store, budgetID, payee, this);
 }
 
 MemberBudgetLedger::MemberBudgetLedger(WorkspaceStore *store, const PayeeProfile &member,
@@ -329,8 +281,8 @@ MemberBudgetLedger::MemberBudgetLedger(WorkspaceStore *store, const PayeeProfile
     layout->addWidget(new PageHeading(heading, this));
     auto *panel = new Panel(u"额度"_s, this);
     if (store) {
-        LedgerAllowanceArguments a = memberAllowance(*store, budget, member.username);
-        panel->addWidget(new LedgerAllowanceSummary(a, panel));
+        m_allowances = memberAllowances(store, budget, member.username, false, panel);
+        panel->addWidget(m_allowances);
     }
     layout->addWidget(panel);
     layout->addWidget(new SectionHeading(u"报销单"_s, this));

@@ -10,6 +10,8 @@
 #include <optional>
 
 class AllClaimsView;
+class MemberAllowances;
+class PayoutSheet;
 class QStackedLayout;
 class QVBoxLayout;
 class SectionTabs;
@@ -39,18 +41,21 @@ public:
     void setTab(MemberLedgerTab tab);
     [[nodiscard]] SectionTabs *tabs() const { return m_tabs; }
     [[nodiscard]] AllClaimsView *claimsView() const { return m_claims; }
+    [[nodiscard]] QWidget *allowancesTab() const { return m_allowances; }
+    [[nodiscard]] QWidget *payoutsTab() const { return m_payouts; }
+    // Opens the payout sheet for the member in that batch.
+    void pay(const QUuid &budgetID);
+    // The payout sheet open now, if any.
+    [[nodiscard]] PayoutSheet *payoutSheet() const;
 
 signals:
     void back();
     void tabChanged(MemberLedgerTab tab);
     void openBudget(const QUuid &budgetID);
-    // A batch on the payouts tab was chosen: record a payout to the member.
-    void payoutRequested(const QUuid &budgetID);
     void openClaimRequested(const QUuid &claimID);
 
 private:
     void refreshAllowances();
-    void refreshPayouts();
 
     QPointer<WorkspaceStore> m_store;
     PayeeProfile m_member;
@@ -60,6 +65,7 @@ private:
     QWidget *m_allowances;
     AllClaimsView *m_claims;
     QWidget *m_payouts;
+    QPointer<PayoutSheet> m_paying;
 };
 
 // One member's ledger in one budget: the allowance and the claims there.
@@ -71,6 +77,7 @@ public:
                        QWidget *parent = nullptr);
 
     [[nodiscard]] AllClaimsView *claimsView() const { return m_claims; }
+    [[nodiscard]] MemberAllowances *allowances() const { return m_allowances; }
 
 signals:
     void back();
@@ -78,4 +85,5 @@ signals:
 
 private:
     AllClaimsView *m_claims;
+    MemberAllowances *m_allowances = nullptr;
 };

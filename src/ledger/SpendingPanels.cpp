@@ -1,6 +1,6 @@
 #include "ledger/SpendingPanels.h"
 
-#include "ledger/LedgerAllowanceSummary.h"
+#include "claims/ClaimAllowance.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceNavigation.h"
@@ -53,20 +53,20 @@ BudgetUsageBar::BudgetUsageBar(const Decimal &approved, const Decimal &waiting,
     figure->addWidget(new PaletteLabel(m_usedText, roleColor(PaletteRole::primaryText), usedFont,
                                        TextWrap::singleLine, this));
     layout->addLayout(figure);
-    LedgerAllowanceArguments a;
+    ClaimAllowanceSummaryArguments a;
     a.used = approved;
     a.limit = budget;
     a.waiting = waiting;
     a.isGroup = isGroup;
     a.limitLabel = u"总额"_s;
     a.noLimitText = u"未设总额"_s;
-    m_summary = new LedgerAllowanceSummary(a, this);
+    m_summary = new ClaimAllowanceSummary(a, this);
     layout->addWidget(m_summary);
 }
 
 QString BudgetUsageBar::statusText() const
 {
-    return static_cast<LedgerAllowanceSummary *>(m_summary)->statusText();
+    return m_summary->statusText().text;
 }
 
 MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummary &summary,
@@ -118,13 +118,15 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                 new PaletteLabel(u"@"_s + limit.username, roleColor(PaletteRole::secondaryText),
                                  uiFont(textStyles().body), TextWrap::singleLine, entry));
         }
-        LedgerAllowanceArguments a;
+        ClaimAllowanceSummaryArguments a;
         a.used = store->approvedTotal(budgetIDs, limit.username);
         a.limit = limit.cap;
         a.waiting = store->pendingSummary(budgetIDs, limit.username).total;
         a.limitLabel = u"上限"_s;
-        a.color = memberColor(limit.username, summary.members);
-        entryLayout->addWidget(new LedgerAllowanceSummary(a, entry));
+        a.tint = memberColor(limit.username, summary.members);
+        auto *bar = new ClaimAllowanceSummary(a, entry);
+        m_summaries.append(bar);
+        entryLayout->addWidget(bar);
         panel->addWidget(entry);
         if (i + 1 < limits.size())
             panel->addWidget(new Divider(panel));

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class ClaimAllowanceSummary;
 class WorkspaceStore;
 
 // "已使用" with approved + waiting, and the bar of the scope's use against
@@ -24,10 +25,11 @@ public:
 
     [[nodiscard]] QString usedText() const { return m_usedText; }
     [[nodiscard]] QString statusText() const;
+    [[nodiscard]] ClaimAllowanceSummary *summary() const { return m_summary; }
 
 private:
     QString m_usedText;
-    QWidget *m_summary;
+    ClaimAllowanceSummary *m_summary;
 };
 
 // One capped member in the limits panel.
@@ -47,7 +49,10 @@ public:
                       QWidget *parent = nullptr);
 
     [[nodiscard]] int entryCount() const { return m_entries; }
+    // The entries' bars, in order.
+    [[nodiscard]] const QList<ClaimAllowanceSummary *> &summaries() const { return m_summaries; }
 
 private:
     int m_entries = 0;
+    QList<ClaimAllowanceSummary *> m_summaries;
 };

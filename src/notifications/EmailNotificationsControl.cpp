@@ -6,6 +6,7 @@
 #include "ui/AppButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/PopoverPanel.h"
 #include "ui/Symbol.h"
 
 #include <QApplication>
@@ -385,16 +386,12 @@ void EmailNotificationsControl::buildPopover()
     const EmailSettings &settings = *m_settings;
     const bool reopen = !m_popover;
     if (!m_popover) {
-        m_popover = new QFrame(this, Qt::Popup);
+        m_popover = new PopoverPanel(this);
         m_popover->setObjectName(u"emailNotificationsPopover"_s);
         m_popover->setAccessibleName(u"邮件通知"_s);
-        m_popover->setFixedWidth(popoverWidth);
-        m_popover->setAutoFillBackground(true);
-        QPalette palette = m_popover->palette();
-        palette.setColor(QPalette::Window, Palette::surface());
-        m_popover->setPalette(palette);
-        m_popover->setFrameShape(QFrame::StyledPanel);
-        // A click outside closes the popup; the control follows.
+        const QMargins frame = m_popover->contentsMargins();
+        m_popover->setFixedWidth(popoverWidth + frame.left() + frame.right());
+        // A click outside closes the popover; the control follows.
         m_popover->installEventFilter(this);
         new QVBoxLayout(m_popover);
     }
@@ -504,11 +501,7 @@ void EmailNotificationsControl::buildPopover()
     }
 
     m_popover->adjustSize();
-    if (reopen) {
-        // Under the button, its arrow edge at the bottom of the button.
-        const QPoint below =
-            m_button->mapToGlobal(QPoint(m_button->width(), m_button->height() + 6));
-        m_popover->move(below.x() - m_popover->width(), below.y());
-        m_popover->show();
-    }
+    // Under the button, its arrow edge at the bottom of the button.
+    if (reopen)
+        static_cast<PopoverPanel *>(m_popover.data())->popUnder(m_button);
 }

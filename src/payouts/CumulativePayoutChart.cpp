@@ -181,6 +181,154 @@ CumulativePayoutChart::Plot CumulativePayoutChart::plot(const QList<Point> &all)
     return result;
 }
 
+QList<CumulativePayoutChart::AxisLabel> CumulativePayoutChart::axisLabels(const Plot &p) const
+{
+    const CumulativePayoutChartMetrics &m = metrics();
+    const QFontMetrics axis(uiFont(m.axisPixelSize));
+    QList<AxisLabel> labels;
+    // Amounts at the leading edge, one per grid line.
+    for (const double tick : p.yTicks) {
+        const QString text = axisAmount(tick);
+        const double y = p.yOf(tick);
+        const double right = p.area.left() - m.xMargin - 8;
+        const int w = axis.horizontalAdvance(text);
+        labels.append(
+            AxisLabel{QRectF(right - w, y - axis.height() / 2.0, w, axis.height()), text});
+    }
+    // Days along the bottom, about five of them.
+    const double spanDays = (p.maxX - p.minX) / secondsPerDay;
+    const int stepDays = std::max(1, int(std::ceil(spanDays / (m.xTickCount - 1))));
+    for (double day = 0; day <= spanDays + 0.01; day += stepDays) {
+        const Date date(p.minX + day * secondsPerDay);
+        const double x = p.xOf(date);
+        const QString text = monthDayText(date);
+        const int w = axis.horizontalAdvance(text);
+        labels.append(AxisLabel{QRectF(x - w / 2.0, p.area.bottom() + 6, w, axis.height()), text});
+    }
+    return labels;
+}
+
+QPainterPath CumulativePayoutChart::linePath(const QList<Point> &all, const Plot &p)
+{
+    QPainterPath line;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QPointF at(p.xOf(all[i].date), p.yOf(all[i].total));
+        if (i == 0)
+            line.moveTo(at);
+        else
+            line.lineTo(at);
+    }
+    return line;
+}
+
+QPainterPath CumulativePayoutChart::lineShape() const
+{
+    const CumulativePayoutChartMetrics &m = metrics();
+    const QList<Point> all = points();
+    const Plot p = plot(all);
+    // The stroke and the point marks, with a pixel to spare around them.
+    QPainterPathStroker stroker;
+    stroker.setWidth(m.lineWidth + 2);
+    QPainterPath shape = stroker.createStroke(linePath(all, p));
+    for (const Point &point : all)
+        if (!point.isToday)
+            shape.addEllipse(QPointF(p.xOf(point.date), p.yOf(point.total)), m.pointRadius + 1,
+                             m.pointRadius + 1);
+    return shape.simplified();
+}
+
+QList<QRectF> CumulativePayoutChart::axisLabelRects() const
+{
+    QList<QRectF> rects;
+    for (const AxisLabel &label : axisLabels(plot(points())))
+        rects.append(label.rect);
+    return rects;
+}
+
+QRectF CumulativePayoutChart::placeAnnotation(const QSizeF &size, const QPointF &point,
+                                              const QRectF &bounds, const QPainterPath &line,
+                                              const QList<QRectF> &labels)
+{
+    const CumulativePayoutChartMetrics &m = metrics();
+    const double gap = m.annotationGap + m.pointRadius;
+    const auto slideInto = [&bounds](QRectF card) {
+        if (card.left() < bounds.left())
+            card.moveLeft(bounds.left());
+        if (card.right() > bounds.right())
+            card.moveRight(bounds.right());
+        if (card.top() < bounds.top())
+            card.moveTop(bounds.top());
+        if (card.bottom() > bounds.bottom())
+            card.moveBottom(bounds.bottom());
+        return card;
+    };
+    const auto at = [&size](double left, double top) {
+        return QRectF(QPointF(left, top), size);
+    };
+    const double centredLeft = point.x() - size.width() / 2;
+    const double centredTop = point.y() - size.height() / 2;
+    const double aboveTop = point.y() - gap - size.height();
+    const double belowTop = point.y() + gap;
+    const double rightLeft = point.x() + gap;
+    const double leftLeft = point.x() - gap - size.width();
+    // Above the point, centred on its rule; else beside it (level with it,
+    // then higher, then lower); else below it.
+    const QList<QRectF> candidates{
+        at(centredLeft, aboveTop), at(rightLeft, centredTop), at(leftLeft, centredTop),
+        at(rightLeft, aboveTop),   at(leftLeft, aboveTop),    at(rightLeft, belowTop),
+        at(leftLeft, belowTop),    at(centredLeft, belowTop),
+    };
+    const auto fits = [&](const QRectF &card) {
+        if (!bounds.contains(card) || line.intersects(card))
+            return false;
+        return std::none_of(labels.begin(), labels.end(),
+                            [&card](const QRectF &label) { return label.intersects(card); });
+    };
+    for (const QRectF &candidate : candidates)
+        if (fits(candidate))
+            return candidate;
+    // Pushed back inside, a candidate may still clear everything.
+    for (const QRectF &candidate : candidates)
+        if (const QRectF inside = slideInto(candidate); fits(inside))
+            return inside;
+    // Else the free place nearest to the point, if the chart has one.
+    constexpr double step = 4;
+    std::optional<QRectF> nearest;
+    double nearestDistance = 0;
+    for (double top = bounds.top(); top + size.height() <= bounds.bottom(); top += step)
+        for (double left = bounds.left(); left + size.width() <= bounds.right(); left += step) {
+            const QRectF card = at(left, top);
+            const QPointF offset = card.center() - point;
+            const double distance = QPointF::dotProduct(offset, offset);
+            if ((!nearest || distance < nearestDistance) && fits(card)) {
+                nearest = card;
+                nearestDistance = distance;
+            }
+        }
+    return nearest ? *nearest : slideInto(candidates.first());
+}
+
+std::optional<QRectF> CumulativePayoutChart::annotationRect() const
+{
+    const CumulativePayoutChartMetrics &m = metrics();
+    const QList<Point> all = points();
+    const auto selected = selectedPoint(all, m_hovered);
+    if (!selected)
+        return std::nullopt;
+    const Plot p = plot(all);
+    const QFontMetrics cf(uiFont(m.captionPixelSize));
+    const QFontMetrics vf(uiFont(m.valuePixelSize, QFont::DemiBold));
+    const double innerWidth = std::max(cf.horizontalAdvance(monthDayText(selected->date)),
+                                       vf.horizontalAdvance(annotationText()));
+    const double innerHeight = cf.height() + m.annotationSpacing + vf.height();
+    const QSizeF size(innerWidth + 2 * m.annotationPadding, innerHeight + 2 * m.annotationPadding);
+    // Right of the amounts, above the days.
+    const QRectF bounds(QPointF(p.area.left() - m.xMargin, 0),
+                        QPointF(width(), p.area.bottom() + 5));
+    return placeAnnotation(size, QPointF(p.xOf(selected->date), p.yOf(selected->total)), bounds,
+                           lineShape(), axisLabelRects());
+}
+
 void CumulativePayoutChart::paintEvent(QPaintEvent *)
 {
     const CumulativePayoutChartMetrics &m = metrics();
@@ -189,51 +337,26 @@ void CumulativePayoutChart::paintEvent(QPaintEvent *)
     const QList<Point> all = points();
     const Plot p = plot(all);
     const QFont axisFont = uiFont(m.axisPixelSize);
-    const QFontMetrics axis(axisFont);
     painter.setFont(axisFont);
 
-    // Grid lines and amounts at the leading edge.
+    // Grid lines at the amounts.
+    painter.setPen(QPen(Palette::withOpacity(Palette::border(), m.gridOpacity), 1));
     for (const double tick : p.yTicks) {
         const double y = p.yOf(tick);
-        painter.setPen(QPen(Palette::withOpacity(Palette::border(), m.gridOpacity), 1));
         painter.drawLine(QPointF(p.area.left() - m.xMargin, y),
                          QPointF(p.area.right() + m.xMargin, y));
-        painter.setPen(Palette::secondaryText());
-        painter.drawText(
-            QRectF(0, y - axis.height() / 2.0, p.area.left() - m.xMargin - 8, axis.height()),
-            Qt::AlignRight | Qt::AlignVCenter, axisAmount(tick));
     }
-
-    // Day labels along the bottom, about five of them.
-    const double firstDay = p.minX;
-    const double spanDays = (p.maxX - p.minX) / secondsPerDay;
-    const int stepDays = std::max(1, int(std::ceil(spanDays / (m.xTickCount - 1))));
     painter.setPen(Palette::secondaryText());
-    for (double day = 0; day <= spanDays + 0.01; day += stepDays) {
-        const Date date(firstDay + day * secondsPerDay);
-        const double x = p.xOf(date);
-        const QString text = monthDayText(date);
-        const int w = axis.horizontalAdvance(text);
-        painter.drawText(QRectF(x - w / 2.0, p.area.bottom() + 6, w, axis.height()),
-                         Qt::AlignCenter, text);
-    }
+    for (const AxisLabel &label : axisLabels(p))
+        painter.drawText(label.rect, Qt::AlignCenter, label.text);
 
     if (all.isEmpty())
         return;
 
-    QPainterPath line;
-    QPainterPath area;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QPointF at(p.xOf(all[i].date), p.yOf(all[i].total));
-        if (i == 0) {
-            line.moveTo(at);
-            area.moveTo(at.x(), p.area.bottom());
-        } else {
-            line.lineTo(at);
-        }
-        area.lineTo(at);
-    }
+    const QPainterPath line = linePath(all, p);
+    QPainterPath area = line;
     area.lineTo(p.xOf(all.last().date), p.area.bottom());
+    area.lineTo(p.xOf(all.first().date), p.area.bottom());
     area.closeSubpath();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::withOpacity(Palette::accent(), m.areaOpacity));
@@ -251,7 +374,8 @@ void CumulativePayoutChart::paintEvent(QPaintEvent *)
                                 m.pointRadius);
 
     const auto selected = selectedPoint(all, m_hovered);
-    if (!selected)
+    const auto card = annotationRect();
+    if (!selected || !card)
         return;
     const double x = p.xOf(selected->date);
     painter.setPen(QPen(Palette::withOpacity(Palette::secondaryText(), m.ruleOpacity), 1));
@@ -261,33 +385,21 @@ void CumulativePayoutChart::paintEvent(QPaintEvent *)
     const QFont valueFont = uiFont(m.valuePixelSize, QFont::DemiBold);
     const QFontMetrics cf(captionFont);
     const QFontMetrics vf(valueFont);
-    const QString caption = monthDayText(selected->date);
-    const QString value = annotationText();
-    const double innerWidth = std::max(cf.horizontalAdvance(caption), vf.horizontalAdvance(value));
-    const double innerHeight = cf.height() + m.annotationSpacing + vf.height();
-    QRectF card(0, 0, innerWidth + 2 * m.annotationPadding, innerHeight + 2 * m.annotationPadding);
-    // Above the rule, centred on it, moved sideways to stay inside.
-    card.moveCenter(QPointF(x, 0));
-    card.moveTop(std::max(0.0, p.area.top() - card.height() - m.annotationGap));
-    if (card.left() < 0)
-        card.moveLeft(0);
-    if (card.right() > width())
-        card.moveRight(width());
     painter.setPen(QPen(Palette::border(), 1));
     painter.setBrush(Palette::surface());
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), m.annotationRadius,
+    painter.drawRoundedRect(card->adjusted(0.5, 0.5, -0.5, -0.5), m.annotationRadius,
                             m.annotationRadius);
-    const QRectF inner = card.adjusted(m.annotationPadding, m.annotationPadding,
-                                       -m.annotationPadding, -m.annotationPadding);
+    const QRectF inner = card->adjusted(m.annotationPadding, m.annotationPadding,
+                                        -m.annotationPadding, -m.annotationPadding);
     painter.setFont(captionFont);
     painter.setPen(Palette::secondaryText());
     painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), cf.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, caption);
+                     Qt::AlignLeft | Qt::AlignVCenter, monthDayText(selected->date));
     painter.setFont(valueFont);
     painter.setPen(Palette::primaryText());
     painter.drawText(QRectF(inner.left(), inner.top() + cf.height() + m.annotationSpacing,
                             inner.width(), vf.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, value);
+                     Qt::AlignLeft | Qt::AlignVCenter, annotationText());
 }
 
 void CumulativePayoutChart::hoverAt(int x)

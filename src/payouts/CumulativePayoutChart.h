@@ -4,6 +4,8 @@
 #include "model/Payout.h"
 
 #include <QList>
+#include <QPainterPath>
+#include <QRectF>
 #include <QWidget>
 
 #include <optional>
@@ -69,6 +71,18 @@ public:
     [[nodiscard]] QString accessibleValue() const;
     // The annotation's second line for the selected point; empty without one.
     [[nodiscard]] QString annotationText() const;
+    // Where the hover card sits now; none without a selected point. It
+    // never covers the line, its point marks or the axis labels: above the
+    // point when there is room, else beside or below it.
+    [[nodiscard]] std::optional<QRectF> annotationRect() const;
+    // The line with its point marks as drawn, and the axis labels' boxes.
+    [[nodiscard]] QPainterPath lineShape() const;
+    [[nodiscard]] QList<QRectF> axisLabelRects() const;
+    // The first place for a card of `size` at `point` inside `bounds` that
+    // clears `line` and `labels`.
+    [[nodiscard]] static QRectF placeAnnotation(const QSizeF &size, const QPointF &point,
+                                                const QRectF &bounds, const QPainterPath &line,
+                                                const QList<QRectF> &labels);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -89,6 +103,12 @@ private:
         [[nodiscard]] double yOf(double value) const;
     };
     [[nodiscard]] Plot plot(const QList<Point> &points) const;
+    struct AxisLabel {
+        QRectF rect;
+        QString text;
+    };
+    [[nodiscard]] QList<AxisLabel> axisLabels(const Plot &p) const;
+    [[nodiscard]] static QPainterPath linePath(const QList<Point> &points, const Plot &p);
 
     QList<Payout> m_payouts;
     std::optional<Date> m_hovered;

@@ -1,15 +1,15 @@
 #include "payouts/DisbursementWorkspace.h"
 
+#include "budgets/BatchBrowser.h"
+#include "budgets/BudgetCards.h"
+#include "budgets/BudgetScope.h"
+#include "budgets/BudgetsScreen.h"
 #include "payouts/BatchPayoutPage.h"
 #include "payouts/PayoutFigures.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
-#include "budgets/BudgetCards.h"
-#include "budgets/BudgetScope.h"
-#include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
-#include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ScrollablePage.h"
 
@@ -24,11 +24,6 @@ namespace {
 const QString pageTitle = u"发放管理"_s;
 const QString doneTag = u"已完成"_s;
 
-bool isArchived(const Budget &budget)
-{
-    return budget.archived.value_or(false);
-}
-
 QWidget *emptyPanel(const QString &title, const QString &symbol, const QString &description,
                     QWidget *parent)
 {
@@ -38,24 +33,9 @@ QWidget *emptyPanel(const QString &title, const QString &symbol, const QString &
     return panel;
 }
 
-// Shown to someone who administers no budget.
-QWidget *managedBudgetsEmptyState(const WorkspaceStore &store, QWidget *parent)
+bool settled(const WorkspaceStore &store, const Budget &budget)
 {
-    auto *view =
-        new ContentUnavailableView(u"暂无我管理的预算"_s, u"banknote"_s,
-                                   u"成为预算管理员后，可以在这里向成员发放款项。"_s, parent);
-    if (!store.isAdministrator()) {
-        auto *column = new QWidget(parent);
-        auto *layout = new QVBoxLayout(column);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        layout->addWidget(new PaletteLabel(
-            u"只有团队管理员可以创建预算。请联系团队管理员创建预算，并把你设为预算管理员。"_s,
-            roleColor(PaletteRole::secondaryText), uiFont(textStyles().body), TextWrap::wrap,
-            column));
-        return column;
-    }
-    return view;
+    return PayoutFigures::isSettled(PayoutIndex::of(store)->payoutRows(budget));
 }
 
 } // namespace
@@ -103,111 +83,79 @@ void DisbursementWorkspace::refreshList()
 {
     if (!m_store)
         return;
-    const WorkspaceStore &store = *m_store;
-    const std::shared_ptr<const PayoutIndex> index = PayoutIndex::of(store);
+    WorkspaceStore &store = *m_store;
     const QList<Budget> administered = administeredBudgets(store);
-    QList<Budget> listed;
-    for (const Budget &budget : administered)
-        if (budget.transferredToPayoutAt)
-            listed.append(budget);
-
-    // What the list shows, as text: rebuilt only when it differs.
-    QHash<QUuid, QList<PayoutRow>> rows;
-    QString key = QString::number(administered.size()) + u'|';
-    for (const Budget &budget : listed) {
-        rows.insert(budget.id, index->payoutRows(budget));
-        key += budget.id.toString() + budget.name + budget.deadline.toDateTime().toString() +
-               (isArchived(budget) ? u"a"_s : u""_s);
-        for (const PayoutRow &row : rows.value(budget.id))
-            key += row.due.toString() + u'/' + row.paid.toString();
-    }
-    for (const BudgetGroup &group : store.managedBudgetGroups())
-        key += group.id.toString() + group.name;
-    if (key == m_shownListKey)
+    const bool anyInPayout =
+        std::any_of(administered.begin(), administered.end(),
+                    [](const Budget &budget) { return budget.transferredToPayoutAt.has_value(); });
+    // The browser follows the store by itself; only the switch between it
+    // and the two empty states is made here.
+    const ListState state = administered.isEmpty() ? ListState::managesNothing
+                            : anyInPayout          ? ListState::browser
+                                                   : ListState::nothingInPayout;
+    if (state == m_listState)
         return;
-    m_shownListKey = key;
+    m_listState = state;
+    m_browser = nullptr;
     while (QLayoutItem *item = m_listBody->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    if (administered.isEmpty()) {
-        m_listBody->addWidget(managedBudgetsEmptyState(store, m_list));
+    switch (state) {
+    case ListState::managesNothing:
+        m_listBody->addWidget(new ManagedBudgetsEmptyState(
+            &store, u"banknote"_s, u"成为预算管理员后，可以在这里向成员发放款项。"_s, m_list));
         return;
-    }
-    if (listed.isEmpty()) {
+    case ListState::nothingInPayout:
         m_listBody->addWidget(emptyPanel(u"还没有转入待发放的批次"_s, u"banknote"_s,
                                          u"在“上报管理”中完成某一批的上报后，点“转入待发放”。"_s,
                                          m_list));
         return;
+    case ListState::browser:
+    case ListState::none:
+        break;
     }
 
-    const auto tagOf = [&](const Budget &budget) -> std::optional<QString> {
-        return PayoutFigures::isSettled(rows.value(budget.id)) ? std::optional(doneTag)
-                                                               : std::nullopt;
+    const QPointer<WorkspaceStore> guarded(&store);
+    BatchBrowserArguments arguments;
+    arguments.includes = [](const Budget &budget) {
+        return budget.transferredToPayoutAt.has_value();
     };
-    const auto tile = [this, tagOf](const Budget &budget, QWidget *parent) -> QWidget * {
-        BudgetTileArguments arguments;
-        arguments.name = budget.name;
-        arguments.budget = budget;
-        const QUuid id = budget.id;
-        arguments.open = [this, id] {
-            setBudgetID(id);
-        };
-        arguments.showsSchedule = true;
-        arguments.tag = tagOf(budget);
-        return new BudgetTile(std::move(arguments), parent);
-    };
-
-    QSet<QUuid> grouped;
-    for (const BudgetGroup &group : store.managedBudgetGroups()) {
-        QList<Budget> batches;
-        for (const Budget &budget : listed)
-            if (group.budgetIDs.contains(budget.id) && !isArchived(budget))
-                batches.append(budget);
-        for (const Budget &budget : listed)
-            if (group.budgetIDs.contains(budget.id))
-                grouped.insert(budget.id);
-        if (batches.isEmpty())
-            continue;
+    arguments.summary = [guarded](const BudgetGroup &, const QList<Budget> &batches,
+                                  QWidget *parent) -> QWidget * {
         Decimal paid(0);
         Decimal due(0);
-        bool allSettled = true;
-        for (const Budget &budget : batches) {
-            for (const PayoutRow &row : rows.value(budget.id)) {
-                paid += row.paid;
-                due += row.due;
-            }
-            allSettled = allSettled && PayoutFigures::isSettled(rows.value(budget.id));
-        }
-        std::stable_sort(batches.begin(), batches.end(),
-                         [](const Budget &a, const Budget &b) { return a.deadline < b.deadline; });
-        auto *panel = new Panel(QString(), m_list);
-        panel->addWidget(new BudgetGroupHeader(
-            group.name, allSettled ? std::optional(doneTag) : std::nullopt, false, panel));
-        auto *bar = new AllowanceProgress(panel);
+        if (guarded)
+            for (const Budget &budget : batches)
+                for (const PayoutRow &row : PayoutIndex::of(*guarded)->payoutRows(budget)) {
+                    paid += row.paid;
+                    due += row.due;
+                }
+        auto *bar = new AllowanceProgress(parent);
         bar->setGroup(true);
         bar->setBarHeight(metrics().groupBarHeight);
         bar->setShowsOverflow(false);
         bar->setAmounts(AllowanceAmounts{paid, due, Decimal(0), Decimal(0)});
-        panel->addWidget(bar);
-        panel->addWidget(new BudgetTileGrid(batches, tile, panel));
-        m_listBody->addWidget(panel);
-    }
-    QList<Budget> loose;
-    QList<Budget> archived;
-    for (const Budget &budget : listed) {
-        if (isArchived(budget))
-            archived.append(budget);
-        else if (!grouped.contains(budget.id))
-            loose.append(budget);
-    }
-    if (!loose.isEmpty())
-        m_listBody->addWidget(new BudgetTileGrid(loose, tile, m_list));
-    if (!archived.isEmpty())
-        m_listBody->addWidget(
-            new CollapsibleSection(u"已归档的预算（"_s + QString::number(archived.size()) + u"）"_s,
-                                   false, new BudgetTileGrid(archived, tile, nullptr), m_list));
+        return bar;
+    };
+    arguments.open = [this](const Budget &budget) {
+        setBudgetID(budget.id);
+    };
+    arguments.tag = [guarded](const Budget &budget) -> std::optional<QString> {
+        return guarded && settled(*guarded, budget) ? std::optional(doneTag) : std::nullopt;
+    };
+    arguments.groupTag = [guarded](const BudgetGroup &,
+                                   const QList<Budget> &batches) -> std::optional<QString> {
+        if (!guarded || batches.isEmpty())
+            return std::nullopt;
+        for (const Budget &budget : batches)
+            if (!settled(*guarded, budget))
+                return std::nullopt;
+        return doneTag;
+    };
+    m_browser = new BatchBrowser(&store, std::move(arguments), m_list);
+    m_listBody->addWidget(m_browser);
 }
 
 QWidget *DisbursementWorkspace::makeBatchLevel(const QUuid &budgetID)

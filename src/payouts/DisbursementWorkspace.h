@@ -1,5 +1,7 @@
 #pragma once
 
+#include "budgets/BatchBrowser.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -30,7 +32,12 @@ public:
     void setBudgetID(std::optional<QUuid> budgetID);
     [[nodiscard]] DrillDownPages *pages() const { return m_pages; }
 
+    // The shared batch browser of the list; null while an empty state shows.
+    [[nodiscard]] BatchBrowser *browser() const { return m_browser; }
+
 private:
+    enum class ListState { none, managesNothing, nothingInPayout, browser };
+
     void refreshList();
     [[nodiscard]] QWidget *makeBatchLevel(const QUuid &budgetID);
 
@@ -39,5 +46,6 @@ private:
     DrillDownPages *m_pages = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listBody = nullptr;
-    QString m_shownListKey;
+    ListState m_listState = ListState::none;
+    QPointer<BatchBrowser> m_browser;
 };

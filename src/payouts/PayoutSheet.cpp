@@ -1,5 +1,6 @@
 #include "payouts/PayoutSheet.h"
 
+#include "claims/ClaimPanels.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -18,10 +19,10 @@
 #include "ui/SheetActionBar.h"
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
+#include "ui/TextSelection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -45,68 +46,61 @@ std::optional<Budget> headingBatch(const WorkspaceStore &store, const QUuid &bud
     return std::nullopt;
 }
 
-// Who is paid: name, number and the FPS details the money goes to.
-QWidget *payeePanel(const PayeeProfile &payee, QWidget *parent)
-{
-    auto *panel = new Panel(u"收款信息"_s, parent);
-    panel->addWidget(new LabeledRow(u"姓名"_s, fullName(payee), panel));
-    panel->addWidget(new LabeledRow(u"学号/工号"_s, payee.studentNumber, panel));
-    panel->addWidget(new LabeledRow(u"FPS 收款姓名"_s, payee.fpsName, panel));
-    panel->addWidget(
-        new LabeledRow(u"FPS 手机号码"_s,
-                       payee.phone.isEmpty() ? u"未填写"_s : u"(+852) "_s + payee.phone, panel));
-    return panel;
-}
-
 } // namespace
 
 // --- PayeeClaimLines ---
 
 PayeeClaimLines::PayeeClaimLines(QWidget *parent)
     : QWidget(parent)
+    , m_rows(new QVBoxLayout(this))
 {
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void PayeeClaimLines::setClaims(QList<Claim> claims)
 {
+    if (claims == m_claims)
+        return;
     m_claims = std::move(claims);
-    updateGeometry();
-    update();
-}
-
-QSize PayeeClaimLines::sizeHint() const
-{
-    return {200, int(m_claims.size()) * PayoutSheet::metrics().claimRowHeight};
-}
-
-void PayeeClaimLines::paintEvent(QPaintEvent *)
-{
-    const PayoutSheetMetrics &m = PayoutSheet::metrics();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = uiFont(m.rowPixelSize);
-    const QFontMetrics fm(font);
-    painter.setFont(font);
-    for (qsizetype i = 0; i < m_claims.size(); ++i) {
-        const Claim &claim = m_claims.at(i);
-        const QRect row(0, int(i) * m.claimRowHeight, width(), m.claimRowHeight);
-        const QRect amountBox(row.right() - m.amountColumnWidth, row.top(), m.amountColumnWidth,
-                              row.height());
-        const Decimal effective = effectiveHKDAmount(claim);
-        const QString amount = formatHKD(effective);
-        painter.setPen(Palette::primaryText());
-        painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
-        if (effective < claim.hkdAmount()) {
-            const int extent = symbolExtent(m.rowPixelSize);
-            const int x = amountBox.right() - fm.horizontalAdvance(amount) - 4 - extent;
-            Symbol::paint(&painter, QRectF(x, row.center().y() - extent / 2.0, extent, extent),
-                          u"exclamationmark.triangle.fill"_s, Palette::systemOrange());
-        }
-        const QRect text(row.left(), row.top(), amountBox.left() - 8 - row.left(), row.height());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         fm.elidedText(resolvedCategory(claim), Qt::ElideRight, text.width()));
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
     }
+    const PayoutSheetMetrics &m = PayoutSheet::metrics();
+    const QFont font = uiFont(m.rowPixelSize);
+    for (const Claim &claim : std::as_const(m_claims)) {
+        auto *row = new QWidget(this);
+        row->setFixedHeight(m.claimRowHeight);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(new PaletteLabel(resolvedCategory(claim),
+                                         roleColor(PaletteRole::primaryText), font,
+                                         TextWrap::singleLine, row),
+                        1);
+        // The effective amount, marked where the allowance took some off.
+        auto *amountColumn = new QWidget(row);
+        amountColumn->setFixedWidth(m.amountColumnWidth);
+        auto *amountLine = new QHBoxLayout(amountColumn);
+        amountLine->setContentsMargins(0, 0, 0, 0);
+        amountLine->setSpacing(4);
+        amountLine->addStretch(1);
+        const Decimal effective = effectiveHKDAmount(claim);
+        if (effective < claim.hkdAmount())
+            amountLine->addWidget(new SymbolView(
+                u"exclamationmark.triangle.fill"_s, [] { return Palette::systemOrange(); },
+                symbolExtent(m.rowPixelSize), amountColumn));
+        amountLine->addWidget(new PaletteLabel(formatHKD(effective),
+                                               roleColor(PaletteRole::primaryText), font,
+                                               TextWrap::singleLine, amountColumn));
+        line->addWidget(amountColumn);
+        m_rows->addWidget(row);
+    }
+    makeTextsSelectable(this);
+    updateGeometry();
 }
 
 // --- PayoutSheet ---
@@ -142,7 +136,8 @@ PayoutSheet::PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProf
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     content->setSpacing(m.spacing);
-    content->addWidget(payeePanel(m_payee, body));
+    auto *payeePanel = new PayeeDetailsPanel(m_payee, body);
+    content->addWidget(payeePanel);
 
     auto *owed = new Panel(u"本批款项"_s, body);
     PayoutProgressArguments figures;
@@ -197,6 +192,8 @@ PayoutSheet::PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProf
     content->addWidget(pay);
 
     auto *payments = new Panel(u"发放记录"_s, body);
+    // Only a payee with payments in the batch has the panel.
+    payments->hide();
     m_paymentsPanel = payments;
     m_paymentsRows = new QVBoxLayout;
     m_paymentsRows->setSpacing(0);
@@ -231,6 +228,10 @@ PayoutSheet::PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProf
     connect(&store, &WorkspaceStore::changed, this, [this] { refresh(); });
     connect(&store, &WorkspaceStore::budgetsChanged, this, [this] { refresh(); });
     refresh();
+    // Names, numbers and amounts are typed into a banking app from here.
+    makeTextsSelectable(payeePanel);
+    makeTextsSelectable(owed);
+    makeTextsSelectable(m_warning);
 }
 
 const PayoutSheetMetrics &PayoutSheet::metrics()
@@ -405,6 +406,7 @@ void PayoutSheet::rebuildPayments(const QList<Payout> &list)
         if (i + 1 < list.size())
             m_paymentsRows->addWidget(new Divider(m_paymentsPanel));
     }
+    makeTextsSelectable(m_paymentsPanel);
 }
 
 void PayoutSheet::record()

@@ -38,9 +38,9 @@ struct PayoutSheetMetrics {
     int claimRowHeight = 28;
 };
 
-// The claims a payee is owed for in one batch, one painted line each: the
-// category, and the effective amount with an orange mark where it is less
-// than what was claimed.
+// The claims a payee is owed for in one batch, one line each: the category,
+// and the effective amount with an orange mark where it is less than what
+// was claimed. Its texts can be selected and copied.
 class PayeeClaimLines : public QWidget {
     Q_OBJECT
 
@@ -48,14 +48,10 @@ public:
     explicit PayeeClaimLines(QWidget *parent = nullptr);
     void setClaims(QList<Claim> claims);
     [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<Claim> m_claims;
+    QVBoxLayout *m_rows;
 };
 
 // Records one FPS payment to one payee of a batch, and undoes earlier ones.
@@ -93,6 +89,8 @@ public:
     [[nodiscard]] AppDatePicker *datePicker() const { return m_date; }
     // The "撤销" links of the listed payments, newest first.
     [[nodiscard]] QList<TextLink *> undoLinks() const { return m_undoLinks; }
+    // "发放记录", shown only while the payee has payments in the batch.
+    [[nodiscard]] QWidget *paymentsPanel() const { return m_paymentsPanel; }
 
     void record();
     void undo(const QUuid &payoutID);

@@ -1,8 +1,10 @@
 #include "payouts/TransferList.h"
 
 #include "model/PeopleRules.h"
+#include "ui/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -93,23 +95,18 @@ TransferListExport::TransferListExport(QWidget *parent, QByteArray data, const Q
     : QObject(parent)
     , m_data(std::move(data))
 {
-    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(u"CSV (*.csv)"_s);
-    dialog->setDefaultSuffix(u"csv"_s);
-    dialog->selectFile(fileName);
-    dialog->setAccessibleName(u"导出转账清单"_s);
+    QPointer<TransferListExport> self(this);
+    QFileDialog *dialog = FileDialogs::saveFile(
+        parent ? parent->window() : nullptr,
+        {u"导出转账清单"_s, u"CSV (*.csv)"_s, u"csv"_s, fileName}, [self](const QString &path) {
+            if (!self)
+                return;
+            const bool written = TransferList::writeAtomically(path, self->m_data);
+            emit self->finished(written);
+            self->deleteLater();
+        });
     m_dialog = dialog;
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        const bool written = TransferList::writeAtomically(path, m_data);
-        emit finished(written);
-        deleteLater();
-    });
     connect(dialog, &QFileDialog::rejected, this, [this] { deleteLater(); });
-    dialog->open();
 }
 
 TransferListExport *TransferListExport::start(QWidget *parent, QByteArray data,

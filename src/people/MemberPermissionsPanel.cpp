@@ -79,7 +79,7 @@ void MemberPermissionsPanel::rebuild()
                 rebuild();
             });
             m_buttons->addWidget(cancel);
-            auto *remove = new AppButton(u"移除所选成员"_s, this);
+            auto *remove = new AppButton(u"移除所选成员"_s, {AppButtonKind::danger, false}, this);
             remove->setRole(ButtonRole::destructive);
             remove->setEnabled(!m_selectedForRemoval.isEmpty());
             connect(remove, &QAbstractButton::clicked, this, [this] { openRemovalConfirmation(); });

@@ -5,6 +5,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/EditorHeader.h"
+#include "ui/FileDialogs.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ProgressSpinner.h"
@@ -15,7 +16,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace ReportPackage {
@@ -267,19 +267,12 @@ void ReportPackageSheet::presentSaveDialog()
 {
     if (m_dialog)
         m_dialog->close();
-    auto *dialog = new QFileDialog(this, QStringLiteral("存储压缩包"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("ZIP 压缩包 (*.zip)"));
-    dialog->setDefaultSuffix(QStringLiteral("zip"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    dialog->selectFile(m_exportingName);
-    dialog->setWindowModality(Qt::WindowModal);
     // A cancelled dialog saves nothing and says nothing.
-    connect(dialog, &QFileDialog::fileSelected, this, &ReportPackageSheet::saveTo);
-    m_dialog = dialog;
-    dialog->open();
+    m_dialog =
+        FileDialogs::saveFile(this,
+                              {QStringLiteral("存储压缩包"), QStringLiteral("ZIP 压缩包 (*.zip)"),
+                               QStringLiteral("zip"), m_exportingName},
+                              [this](const QString &path) { saveTo(path); });
 }
 
 void ReportPackageSheet::saveTo(const QString &path)

@@ -1,6 +1,7 @@
 #include "reporting/TransferToPayoutSheet.h"
 
 #include "model/Formatters.h"
+#include "store/BatchTransfer.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/EditorHeader.h"
@@ -157,6 +158,16 @@ void TransferToPayoutSheet::confirm()
         refreshErrors();
         return;
     }
+    // The batch may have changed since the sheet opened (a refresh returned
+    // it, or sent claims back): nothing is sent unless it may go now.
+    if (m_store) {
+        if (const std::optional<QString> refusal =
+                BatchTransfer::refusal(*m_store, m_arguments.budget.id)) {
+            m_error = *refusal;
+            refreshErrors();
+            return;
+        }
+    }
     refreshErrors();
     runTransfer(*parsed);
 }
@@ -267,7 +278,10 @@ void FindClaimField::lookUp()
 {
     if (!m_store)
         return;
-    const std::optional<Claim> claim = m_store->claimMatchingReference(m_budget, m_edit->text());
+    // Only this batch's claims: the tab opens what it finds with its review
+    // controls, which belong to the batch the user administers here.
+    const std::optional<Claim> claim =
+        BatchTransfer::claimMatchingReference(*m_store, m_budget, m_edit->text());
     m_notFound = !claim;
     refresh();
     if (claim && m_open)

@@ -1,5 +1,6 @@
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
+#include "store/BatchTransfer.h"
 #include "store/RecordLookups.h"
 #include "store/WorkspaceStore.h"
 
@@ -74,6 +75,14 @@ QCoro::Task<bool> WorkspaceStore::markBatchReturned(QUuid budgetID, QString note
 
 QCoro::Task<bool> WorkspaceStore::transferToPayout(QUuid budgetID, Decimal reportedAmount)
 {
+    if (!co_await waitForSaves())
+        co_return false;
+    // Checked against the batch as it is now: a refresh may have returned
+    // it, or brought claims back to review, since the screen offered it.
+    if (const std::optional<QString> refusal = BatchTransfer::refusal(*this, budgetID)) {
+        setPersistenceError(*refusal);
+        co_return false;
+    }
     std::function<void(Budget &)> change = [reportedAmount](Budget &budget) {
         budget.transferredToPayoutAt = Clock::now();
         budget.reportedAmount = reportedAmount;
@@ -139,4 +148,53 @@ QString WorkspaceStore::reportBudgetName(const QUuid &budgetID) const
     if (const auto group = groupContainingBudget(budgetID))
         return group->name;
     return budgetName(budgetID);
+}
+
+std::optional<QString> BatchTransfer::refusal(const WorkspaceStore &store, const QUuid &budgetID)
+{
+    const Budget *budget = RecordLookups::findBudget(store.budgets(), budgetID);
+    if (!budget || !store.administers(*budget))
+        return std::nullopt;
+    if (budget->transferredToPayoutAt)
+        return u"本批已转入待发放。"_s;
+    if (!budget->report)
+        return u"本批还没有上报，不能转入待发放。"_s;
+    if (budget->report->state == BatchReport::State::returned)
+        return u"上级已要求修改本批，重新上报后才能转入待发放。"_s;
+    if (effectiveEnd(*budget) > Clock::now())
+        return u"预算还在收集中，截止或提前结束后才能转入待发放。"_s;
+    const QSet<QUuid> batch{budgetID};
+    const qsizetype review = store.managedClaims(batch, {ClaimStatus::submitted}).size();
+    const qsizetype changes = store.managedClaims(batch, {ClaimStatus::changesRequested}).size();
+    if (review + changes > 0) {
+        QStringList parts;
+        if (review > 0)
+            parts.append(QString::number(review) + u" 张待审核"_s);
+        if (changes > 0)
+            parts.append(QString::number(changes) + u" 张待补件"_s);
+        return u"还有 "_s + parts.join(u"、"_s) + u"，全部处理完才能转入待发放。"_s;
+    }
+    if (store.managedClaims(batch, {ClaimStatus::approved}).isEmpty())
+        return u"本批没有已通过的报销单，不能转入待发放。"_s;
+    return std::nullopt;
+}
+
+std::optional<Claim> BatchTransfer::claimMatchingReference(const WorkspaceStore &store,
+                                                           const Budget &budget,
+                                                           const QString &text)
+{
+    // Report codes name claims of this batch; a claim number may name a
+    // claim of another batch first, so those are looked for here.
+    const std::optional<Claim> found = store.claimMatchingReference(budget, text);
+    if (!found || found->budgetID == budget.id)
+        return found;
+    QString reference = text.trimmed().toUpper();
+    if (reference.startsWith("VR-"_L1))
+        reference.remove(0, 3);
+    else if (reference.startsWith("VR"_L1))
+        reference.remove(0, 2);
+    for (const Claim &claim : store.claims())
+        if (claim.budgetID == budget.id && WorkspaceStore::claimNumberMatches(claim, reference))
+            return claim;
+    return std::nullopt;
 }

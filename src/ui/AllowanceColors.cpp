@@ -17,6 +17,13 @@ QLinearGradient leadingToTrailing(const QRectF &rect, const QColor &from, const 
 }
 } // namespace
 
+QColor allowanceTintColor(const AllowanceTint &tint)
+{
+    if (const auto *role = std::get_if<PaletteRole>(&tint))
+        return Palette::color(*role);
+    return std::get<QColor>(tint);
+}
+
 namespace AllowanceColors {
 QLinearGradient allowanceBarGradient(const QRectF &rect)
 {
@@ -82,14 +89,14 @@ const AllowanceLayerMetrics &metrics()
 }
 
 void paint(QPainter &painter, const QRectF &rect, int layer, bool isGroup,
-           std::optional<PaletteRole> tint)
+           const std::optional<AllowanceTint> &tint)
 {
     if (rect.isEmpty())
         return;
     const AllowanceLayerMetrics &m = metrics();
     if (layer == 0) {
         if (tint)
-            painter.fillRect(rect, Palette::color(*tint));
+            painter.fillRect(rect, allowanceTintColor(*tint));
         else if (isGroup)
             painter.fillRect(rect, AllowanceColors::groupAllowanceBarGradient(rect));
         else
@@ -97,13 +104,14 @@ void paint(QPainter &painter, const QRectF &rect, int layer, bool isGroup,
         return;
     }
     if (layer == 1) {
-        painter.fillRect(rect, tint ? Palette::tint(*tint, m.tintedInReviewOpacity)
-                                    : AllowanceColors::inReview(isGroup));
+        painter.fillRect(
+            rect, tint ? Palette::withOpacity(allowanceTintColor(*tint), m.tintedInReviewOpacity)
+                       : AllowanceColors::inReview(isGroup));
         return;
     }
     if (tint) {
-        StripedFill::paint(painter, rect, Palette::tint(*tint, m.tintedBaseOpacity),
-                           Palette::color(*tint));
+        const QColor color = allowanceTintColor(*tint);
+        StripedFill::paint(painter, rect, Palette::withOpacity(color, m.tintedBaseOpacity), color);
     } else {
         StripedFill::paint(
             painter, rect,

@@ -7,8 +7,14 @@
 #include <QRectF>
 
 #include <optional>
+#include <variant>
 
 class QPainter;
+
+// The colour a tinted bar draws every layer from: a palette role, resolved
+// when painting, or a fixed colour (a member's chart colour, say).
+using AllowanceTint = std::variant<PaletteRole, QColor>;
+[[nodiscard]] QColor allowanceTintColor(const AllowanceTint &tint);
 
 // The fixed colours of allowance bars and their legends: blue for personal
 // caps, green for group caps, and one orange-red for overflow. They are the
@@ -52,5 +58,5 @@ struct AllowanceLayerMetrics {
 namespace AllowanceLayer {
 [[nodiscard]] const AllowanceLayerMetrics &metrics();
 void paint(QPainter &painter, const QRectF &rect, int layer, bool isGroup,
-           std::optional<PaletteRole> tint);
+           const std::optional<AllowanceTint> &tint);
 } // namespace AllowanceLayer

@@ -101,7 +101,7 @@ void AllowanceProgress::setGroup(bool isGroup)
     update();
 }
 
-void AllowanceProgress::setTint(std::optional<PaletteRole> tint)
+void AllowanceProgress::setTint(std::optional<AllowanceTint> tint)
 {
     m_tint = tint;
     update();
@@ -219,7 +219,7 @@ void AllowanceProgress::paintEvent(QPaintEvent *)
     }
 }
 
-AllowanceSwatch::AllowanceSwatch(int layer, bool isGroup, std::optional<PaletteRole> tint,
+AllowanceSwatch::AllowanceSwatch(int layer, bool isGroup, std::optional<AllowanceTint> tint,
                                  QWidget *parent)
     : QWidget(parent)
     , m_layer(layer)

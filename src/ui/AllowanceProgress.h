@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Decimal.h"
+#include "ui/AllowanceColors.h"
 #include "ui/Animation.h"
 #include "ui/Palette.h"
 
@@ -67,8 +68,8 @@ public:
     // Green group colours instead of the blue personal ones.
     void setGroup(bool isGroup);
     // One palette role for all three layers instead of the fixed colours.
-    [[nodiscard]] std::optional<PaletteRole> tint() const { return m_tint; }
-    void setTint(std::optional<PaletteRole> tint);
+    [[nodiscard]] std::optional<AllowanceTint> tint() const { return m_tint; }
+    void setTint(std::optional<AllowanceTint> tint);
     [[nodiscard]] bool showsOverflow() const { return m_showsOverflow; }
     void setShowsOverflow(bool showsOverflow);
     [[nodiscard]] qreal barHeight() const { return m_height; }
@@ -97,7 +98,7 @@ private:
 
     AllowanceAmounts m_amounts;
     bool m_isGroup = false;
-    std::optional<PaletteRole> m_tint;
+    std::optional<AllowanceTint> m_tint;
     bool m_showsOverflow = false;
     qreal m_height;
     AllowanceShares m_from;
@@ -115,7 +116,7 @@ class AllowanceSwatch : public QWidget {
 
 public:
     explicit AllowanceSwatch(int layer, bool isGroup = false,
-                             std::optional<PaletteRole> tint = std::nullopt,
+                             std::optional<AllowanceTint> tint = std::nullopt,
                              QWidget *parent = nullptr);
 
     [[nodiscard]] static const AllowanceSwatchMetrics &metrics();
@@ -130,5 +131,5 @@ protected:
 private:
     int m_layer;
     bool m_isGroup;
-    std::optional<PaletteRole> m_tint;
+    std::optional<AllowanceTint> m_tint;
 };

@@ -198,11 +198,14 @@ void AppDatePicker::paintEvent(QPaintEvent *)
                           M::fieldRadius - inset);
     painter.setPen(QPen(hasError ? colors.errorRed : colors.border, borderWidth));
     painter.drawPath(border);
-    if (m_openProgress > 0) {
+    // The ring shows while the calendar is open and while the field has the
+    // keyboard focus, as on the text fields.
+    const qreal ringLevel = hasFocus() ? 1.0 : m_openProgress;
+    if (ringLevel > 0) {
         QPainterPath ring;
         ring.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), M::fieldRadius - 0.5,
                             M::fieldRadius - 0.5);
-        painter.setPen(QPen(withOpacity(colors.accent, M::focusOpacity * m_openProgress), 1.0));
+        painter.setPen(QPen(withOpacity(colors.accent, M::focusOpacity * ringLevel), 1.0));
         painter.drawPath(ring);
     }
 

@@ -1,17 +1,18 @@
 #include "ui/AppStyle.h"
 
+#include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -104,11 +105,13 @@ QPalette AppStyle::stockPalette()
 void AppStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
-    // Stock dialogs and menus take the palette of the appearance in effect
-    // when they are shown; the app's own controls resolve their colours
-    // while painting and ignore it.
-    if (qobject_cast<QFileDialog *>(widget) || qobject_cast<QMenu *>(widget))
-        widget->setPalette(stockPalette());
+    // A scroll area shows no focus of its own, so it is no stop of the Tab
+    // key; the controls inside it are.
+    if (qobject_cast<QScrollArea *>(widget))
+        widget->setFocusPolicy(Qt::NoFocus);
+    // Stock dialogs and menus paint with the application palette, which
+    // follows the appearance (installAppLookAndFeel); the app's own controls
+    // resolve their colours while painting.
     if (auto *menu = qobject_cast<QMenu *>(widget))
         menu->setFont(QFont(appFontFamily()));
 }
@@ -379,6 +382,11 @@ void installAppLookAndFeel(QApplication &app)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
     QApplication::setFont(font);
+
+    // Whatever still paints the stock palette (the page a scroll area lays
+    // under its content, stock dialogs) paints the appearance's colours, in
+    // the scheme in effect now and after every change.
+    Appearance::setApplicationPalette(&AppStyle::stockPalette);
 
     static bool translated = false;
     if (!translated) {

@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPalette>
 #include <QWidget>
+
+#include <chrono>
+#include <utility>
 
 namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -51,7 +55,8 @@ Appearance *Appearance::instance()
 Appearance::Appearance()
     : QObject(QCoreApplication::instance())
 {
-    m_lastReported = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
+    m_windowScheme = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
+    m_lastReported = m_windowScheme;
 }
 
 Appearance::Scheme Appearance::current()
@@ -61,7 +66,7 @@ Appearance::Scheme Appearance::current()
         return *self->m_override;
     if (self->m_desktop)
         return *self->m_desktop;
-    return schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
+    return self->m_windowScheme;
 }
 
 Appearance::Scheme Appearance::schemeForWindowColor(const QColor &window)
@@ -76,6 +81,22 @@ void Appearance::setOverride(std::optional<Scheme> scheme)
     self->notify();
 }
 
+void Appearance::setApplicationPalette(std::function<QPalette()> make)
+{
+    Appearance *self = instance();
+    self->m_makePalette = std::move(make);
+    self->applyPalette();
+}
+
+void Appearance::applyPalette()
+{
+    if (!m_makePalette || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const bool applying = std::exchange(m_applyingPalette, true);
+    QGuiApplication::setPalette(m_makePalette());
+    m_applyingPalette = applying;
+}
+
 void Appearance::setDesktopScheme(std::optional<Scheme> scheme)
 {
     m_desktop = scheme;
@@ -88,6 +109,7 @@ void Appearance::notify()
     if (now == m_lastReported)
         return;
     m_lastReported = now;
+    applyPalette();
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         const auto widgets = QApplication::allWidgets();
         for (QWidget *widget : widgets)
@@ -99,8 +121,10 @@ void Appearance::notify()
 bool Appearance::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() &&
-        event->type() == QEvent::ApplicationPaletteChange)
+        event->type() == QEvent::ApplicationPaletteChange && !m_applyingPalette) {
+        m_windowScheme = schemeForWindowColor(QGuiApplication::palette().color(QPalette::Window));
         notify();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -157,6 +181,12 @@ void Appearance::watchDesktop()
             Animations::setDesktopReducedMotion(!plain.toBool());
     });
 
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-                this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    // Subscribed by path, interface and name, not by the portal's bus name:
+    // a subscription tied to a name only passes signals once the name's
+    // owner is known, and the portal may start after the app or restart.
+    // The signature is spelled out: QtDBus derives none it accepts from a
+    // slot that takes a QDBusVariant, and then refuses the subscription.
+    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+                QStringLiteral("ssv"), this,
+                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
 }

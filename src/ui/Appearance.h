@@ -3,7 +3,10 @@
 #include <QDBusVariant>
 #include <QObject>
 
+#include <functional>
 #include <optional>
+
+class QPalette;
 
 // Light or dark: the one answer every painted control asks before it picks a
 // shade. The desktop's colour-scheme preference (read from the desktop portal)
@@ -28,6 +31,13 @@ public:
     // The scheme a window colour implies: dark below lightness 128.
     [[nodiscard]] static Scheme schemeForWindowColor(const QColor &window);
 
+    // Makes the application palette follow the scheme: `make` builds it for
+    // the scheme in effect, now and after every change, so that whatever
+    // paints the stock palette (a scroll area's page, a stock dialog) shows
+    // the appearance's colours. Without a desktop preference the scheme is
+    // still the one the desktop's own palette implied.
+    static void setApplicationPalette(std::function<QPalette()> make);
+
 signals:
     // The scheme may have changed; every widget has already been asked to repaint.
     void changed();
@@ -44,8 +54,13 @@ private:
     void setDesktopScheme(std::optional<Scheme> scheme);
     void applyPortalValue(const QVariant &value);
     void notify();
+    void applyPalette();
 
     std::optional<Scheme> m_override;
     std::optional<Scheme> m_desktop;
+    // What the palette of the desktop (not ours) implies.
+    Scheme m_windowScheme = Scheme::light;
+    std::function<QPalette()> m_makePalette;
+    bool m_applyingPalette = false;
     Scheme m_lastReported = Scheme::light;
 };

@@ -3,6 +3,7 @@
 #include "ui/AppButton.h"
 #include "ui/AvatarCropSheet.h"
 #include "ui/AvatarLoader.h"
+#include "ui/FileDialogs.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
@@ -83,18 +84,14 @@ void AvatarEditor::openPicker()
 {
     if (m_busy || m_picker)
         return;
-    auto *picker = new QFileDialog(window(), QStringLiteral("上传头像"));
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setFileMode(QFileDialog::ExistingFile);
-    picker->setAcceptMode(QFileDialog::AcceptOpen);
-    picker->setNameFilter(
-        QStringLiteral("JPG 或 PNG 图片 (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
-    picker->setWindowModality(Qt::WindowModal);
     // A cancelled picker changes nothing and says nothing.
-    connect(picker, &QFileDialog::fileSelected, this, &AvatarEditor::pickFile);
+    QFileDialog *picker = FileDialogs::openFiles(
+        window(),
+        {QStringLiteral("上传头像"),
+         QStringLiteral("JPG 或 PNG 图片 (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)")},
+        false, [this](const QStringList &paths) { pickFile(paths.first()); });
     connect(picker, &QDialog::finished, this, [this] { m_picker = nullptr; });
     m_picker = picker;
-    picker->open();
 }
 
 void AvatarEditor::pickFile(const QString &path)

@@ -250,15 +250,20 @@ const FormFieldMetrics &FormField::metrics()
     return m;
 }
 
-void FormField::setError(std::optional<QString> error)
+void InputFieldSurface::setFieldHasError(QWidget *block, bool hasError)
 {
-    m_content->setProperty(fieldHasErrorProperty, error.has_value());
-    m_error->setMessage(std::move(error));
+    block->setProperty(fieldHasErrorProperty, hasError);
     // Everything inside that wears the field surface redraws its frame.
-    m_content->update();
-    const auto inside = m_content->findChildren<QWidget *>();
+    block->update();
+    const auto inside = block->findChildren<QWidget *>();
     for (QWidget *widget : inside)
         widget->update();
+}
+
+void FormField::setError(std::optional<QString> error)
+{
+    InputFieldSurface::setFieldHasError(m_content, error.has_value());
+    m_error->setMessage(std::move(error));
 }
 
 void FormField::setNote(std::optional<QString> note)

@@ -31,9 +31,12 @@ struct InputFieldMetrics {
 namespace InputFieldSurface {
 [[nodiscard]] const InputFieldMetrics &metrics();
 
-// Whether the form field block holding `widget` is in error. Only FormField
-// sets it, on its content; everything outside a FormField reads false.
+// Whether the form field block holding `widget` is in error. FormField
+// sets it on its content; everything outside such a block reads false.
 [[nodiscard]] bool fieldHasError(const QWidget *widget);
+// Marks the block holding input surfaces as in error, for a control that
+// lays out its own label and error text instead of using a FormField.
+void setFieldHasError(QWidget *block, bool hasError);
 
 // Fills and frames `rect`: the page background when inactive, else the
 // surface; a red 1.5-point border when in error, else the 1-point border.

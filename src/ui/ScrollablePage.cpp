@@ -64,6 +64,8 @@ ScrollablePage::ScrollablePage(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    // The page is no stop of the Tab key: it would show no focus of its own.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *canvas = new PageCanvas(m.maximumColumnWidth);
     m_column = new QWidget(canvas);
@@ -144,7 +146,7 @@ DrillDownPages::DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidg
     m_fade->setOnStep([this] { stepFade(); });
 }
 
-void DrillDownPages::setDestination(std::optional<QVariant> destination)
+void DrillDownPages::setDestination(std::optional<QVariant> destination, bool animated)
 {
     if (destination == m_destination)
         return;
@@ -161,11 +163,12 @@ void DrillDownPages::setDestination(std::optional<QVariant> destination)
         m_detail->setGeometry(rect());
         incoming = m_detail;
     }
-    startTransition(incoming, outgoing);
+    startTransition(incoming, outgoing, animated);
     emit destinationChanged();
 }
 
-void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *outgoing)
+void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *outgoing,
+                                     bool animated)
 {
     // A transition still under way ends where it was going first.
     if (m_fade->isRunning())
@@ -185,6 +188,8 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     setOpacity(incoming, 0.0);
     m_fade->jumpTo(0.0);
     m_fade->setTarget(1.0);
+    if (!animated)
+        m_fade->finish();
 }
 
 void DrillDownPages::stepFade()

@@ -67,7 +67,9 @@ public:
     DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidget *parent = nullptr);
 
     [[nodiscard]] std::optional<QVariant> destination() const { return m_destination; }
-    void setDestination(std::optional<QVariant> destination);
+    // Fades between the pages unless `animated` is false (or motion is
+    // reduced), when the new page shows at once.
+    void setDestination(std::optional<QVariant> destination, bool animated = true);
 
     [[nodiscard]] ScrollablePage *rootPage() const { return m_root; }
     // The detail page shown now, or null.
@@ -81,7 +83,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void startTransition(ScrollablePage *incoming, ScrollablePage *outgoing);
+    void startTransition(ScrollablePage *incoming, ScrollablePage *outgoing, bool animated);
     void stepFade();
 
     DetailBuilder m_build;

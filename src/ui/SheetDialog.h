@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <QSize>
 
 class SheetPresentation;
+
+struct SheetDialogMetrics {
+    // The least room kept between a sheet and the edges of its window.
+    int windowMargin = 16;
+    // The least height the scrolling body of a shrunk sheet keeps.
+    int minimumBodyHeight = 72;
+};
 
 // A sheet: a window-modal dialog on the page background, deleted when it
 // closes. It has no title bar of its own: it sits centred on its window,
@@ -10,24 +19,53 @@ class SheetPresentation;
 // that sheet). Open it with open(), never exec(): no nested event loops. While
 // not dismissible (its work is running) neither Escape, reject() nor the
 // window's close button closes it; accept() still does.
+//
+// A sheet never runs past its window: when the window is smaller than the
+// size the sheet asks for, the sheet shrinks to fit and its body (what lies
+// between its header and its action bar) scrolls. When it opens, its first
+// input field has the focus, Tab follows the reading order, and its window
+// title names it (the title of its header unless it sets one).
 class SheetDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit SheetDialog(QWidget *parent = nullptr);
 
+    [[nodiscard]] static const SheetDialogMetrics &sheetMetrics();
+
     [[nodiscard]] bool isDismissible() const { return m_dismissible; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
 
     void reject() override;
+    void setVisible(bool visible) override;
+
+    // The size the sheet asks for, before it is fitted into its window.
+    [[nodiscard]] QSize requestedSize() const { return m_requested; }
+    // The largest size the sheet's window leaves it; invalid without a window.
+    [[nodiscard]] QSize room() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Fixes the sheet at `width` and as tall as its layout's content at that
     // width, wrapped texts included.
     void fitHeightToContent(int width);
 
 private:
+    void prepare();
+    void scrollBody();
+    void fitIntoWindow();
+    void nameWindow();
+
     bool m_dismissible = true;
+    bool m_prepared = false;
+    bool m_fitting = false;
+    // The width a sheet as tall as its content was measured at; 0 for one of
+    // a set size.
+    int m_fitWidth = 0;
+    QSize m_requested;
+    QPointer<QWidget> m_window;
     SheetPresentation *m_presentation;
 };

@@ -9,7 +9,16 @@
 #include "budgets/BudgetMembersSettings.h"
 #include "budgets/BudgetUsage.h"
 #include "budgets/BudgetsScreen.h"
+#include "claims/ClaimAllowance.h"
 #include "cloud/CloudAPI.h"
+#include "ledger/ClaimLedgerScreen.h"
+#include "ledger/MemberLedgerPage.h"
+#include "ledger/MemberSpendingChart.h"
+#include "ledger/SpendingPanels.h"
+#include "model/Formatters.h"
+#include "model/PeopleRules.h"
+#include "people/MemberPermissionsPanel.h"
+#include "people/MemberRowsList.h"
 #include "people/PeoplePicker.h"
 #include "people/PersonSelectionList.h"
 #include "store/WorkspaceNavigation.h"
@@ -28,10 +37,13 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/PageHeading.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
+#include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -425,7 +437,69 @@ private slots:
         QVERIFY(!added.isUnlimited);
         // The tab lists her at once.
         click(editor, u"移除成员"_s);
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"选择移除 @ann"_s));
+        auto *panel = editor->findChild<MemberPermissionsPanel *>();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isRemoving());
+        QStringList labels;
+        for (const MemberRow &row : panel->rowsView()->rowsModel()->rows())
+            labels.append(row.label);
+        QVERIFY(labels.contains(u"选择移除 "_s + fullName(ann)));
+    }
+
+    // The members tab is the shared permissions panel: its texts, the last
+    // administrator locked in both modes, and a confirmed removal that takes
+    // the member and the member's cap out of the draft.
+    void membersTabIsThePermissionsPanel()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.memberLimits = {Fixtures::memberLimit(u"alice"_s, 100),
+                               Fixtures::memberLimit(u"bob"_s, 200)};
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        editor->setTab(BudgetSettingsTab::members);
+        settle();
+        auto *panel = editor->findChild<MemberPermissionsPanel *>();
+        QVERIFY(panel);
+        QCOMPARE(panel->accessibleName(), u"预算成员与管理员"_s);
+        const auto rowFor = [panel](const QUuid &id) {
+            for (const MemberRow &row : panel->rowsView()->rowsModel()->rows())
+                if (row.member.accountID == id)
+                    return row;
+            return MemberRow{};
+        };
+
+        click(editor, u"设置管理员"_s);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"完成设置"_s));
+        QVERIFY(!rowFor(m_me.accountID).enabled);
+        QCOMPARE(rowFor(m_bob.accountID).label, u"设置 "_s + fullName(m_bob) + u" 为管理员"_s);
+        QVERIFY(rowFor(m_bob.accountID).enabled);
+        click(editor, u"完成设置"_s);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"设置管理员"_s));
+
+        click(editor, u"移除成员"_s);
+        QTRY_VERIFY(panel->isRemoving());
+        // The only administrator cannot be ticked for removal.
+        QVERIFY(!rowFor(m_me.accountID).enabled);
+        QCOMPARE(rowFor(m_bob.accountID).label, u"选择移除 "_s + fullName(m_bob));
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s));
+        QVERIFY(
+            !findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)->isEnabled());
+        emit panel->rowsView()->toggled(m_bob.accountID, true);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s) &&
+                    findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)
+                        ->isEnabled());
+        click(editor, u"移除所选成员"_s);
+        DestructiveConfirmationSheet *confirm = openConfirmation();
+        QVERIFY(confirm);
+        auto *notice = confirm->findChild<DestructiveActionNotice *>();
+        QVERIFY(notice);
+        QCOMPARE(notice->warningLine()->text(), u"所选成员的访问权限将被移除"_s);
+        confirm->run();
+        QTRY_COMPARE(editor->draft().memberIDs, QList<QUuid>{m_me.accountID});
+        QCOMPARE(editor->limits().size(), 1);
+        QCOMPARE(editor->limits().first().username, u"alice"_s);
+        QTRY_VERIFY(!panel->isRemoving());
     }
 
     // The group's "添加成员" opens the picker with everyone who has a cap,
@@ -591,6 +665,13 @@ private slots:
         QTest::keyClicks(off.input()->field(), u"5"_s);
         QCOMPARE(off.value(), std::optional(dec("100005")));
         QCOMPARE(off.saved(), dec("100005"));
+
+        // An error marks the amount input itself, and clears with it.
+        QVERIFY(!off.input()->field()->showsError());
+        off.setError(u"请填写大于 0 的金额。"_s);
+        QVERIFY(off.input()->field()->showsError());
+        off.setError(std::nullopt);
+        QVERIFY(!off.input()->field()->showsError());
     }
 
     void groupEditorChecks()
@@ -665,17 +746,7 @@ private slots:
                 ids.size() == 1 ? usage.of(*ids.cbegin()) : usage.of(ids);
             QCOMPARE(figures.approved, m_store->approvedTotal(ids));
             QCOMPARE(figures.waiting, m_store->pendingSummary(ids).total);
-
-            const MemberUsage members(*m_store, ids);
-            for (const QString &username : {u"bob"_s, u" Carol "_s, u"dan"_s}) {
-                QCOMPARE(members.of(username).approved, m_store->approvedTotal(ids, username));
-                QCOMPARE(members.of(username).waiting,
-                         m_store->pendingSummary(ids, username).total);
-            }
         }
-        // Members in the order their first claim comes, whatever its status.
-        QCOMPARE(MemberUsage(*m_store, {a.id}).usernames, (QList<QString>{u"bob"_s, u"carol"_s}));
-        QCOMPARE(MemberUsage(*m_store, {c.id}).usernames, QList<QString>());
     }
 
     // A long list shows its top at once and the rest follows, in order; the
@@ -733,8 +804,8 @@ private slots:
         QCOMPARE(screen->openBudgetID(), std::optional(budgets.at(42).id));
     }
 
-    // A budget with a team's worth of members lists every one of them, by
-    // name, with the member's own figures.
+    // A budget with a team's worth of members ranks every one of them in
+    // the spending chart.
     void detailListsEveryMember()
     {
         Budget a = ownBudget(u"A"_s);
@@ -744,6 +815,7 @@ private slots:
             Claim claim =
                 Fixtures::claim(Fixtures::person(u"m%1"_s.arg(i, 2, 10, QChar(u'0'))), a.id,
                                 i % 2 ? ClaimStatus::approved : ClaimStatus::submitted);
+            claim.amount = Decimal(i + 1);
             claims.append(claim);
         }
         WorkspaceRecordWriter(*m_store).setClaims(claims);
@@ -752,25 +824,11 @@ private slots:
         settle();
         auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
         QVERIFY(detail);
-        // The member lines from top to bottom.
-        const auto rows = [detail] {
-            QList<std::pair<int, QString>> lines;
-            for (auto *label : detail->findChildren<PaletteLabel *>())
-                if (label->text().startsWith(u'@') && !label->isHidden())
-                    lines.append({label->mapTo(detail, QPoint(0, 0)).y(), label->text()});
-            std::sort(lines.begin(), lines.end());
-            QStringList titles;
-            for (const auto &line : lines)
-                titles.append(line.second);
-            return titles;
-        };
-        QVERIFY(!rows().isEmpty());
-        QTRY_COMPARE(rows().size(), 80);
-        settle();
-        QStringList expected;
-        for (int i = 0; i < 80; ++i)
-            expected.append(u"@m%1"_s.arg(i, 2, 10, QChar(u'0')));
-        QCOMPARE(rows(), expected);
+        QAbstractItemModel *rows = detail->spending()->chart()->list()->model();
+        QCOMPARE(rows->rowCount(), 80);
+        // Largest first.
+        QCOMPARE(rows->index(0, 0).data(MemberSpendingModel::MemberIDRole).toString(), u"m79"_s);
+        QCOMPARE(rows->index(79, 0).data(MemberSpendingModel::MemberIDRole).toString(), u"m00"_s);
     }
 
     void returnRequestOpensDetail()
@@ -785,9 +843,222 @@ private slots:
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         QCOMPARE(screen->openBudgetID(), std::optional(a.id));
         QVERIFY(!m_store->navigation().returnRequest());
+        auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
+        QVERIFY(detail);
+        auto *heading = detail->findChild<PageHeading *>();
+        QVERIFY(heading);
         const QString back = workspacePageTitle(WorkspacePage::claimLedger);
-        QVERIFY(findVisibleByAccessibleName(screen->pages()->detailPage(), back) ||
-                screen->pages()->detailPage()->findChild<BudgetDetailScreen *>());
+        QCOMPARE(heading->arguments().backTitle, std::optional(back));
+        QVERIFY(heading->backLink() && heading->backLink()->isVisible());
+        heading->backLink()->click();
+        QCOMPARE(m_store->navigation().navigationRequest(), WorkspacePage::claimLedger);
+        QCOMPARE(m_store->navigation().returnRequest()->page, WorkspacePage::claimLedger);
+    }
+
+    // Both pages show the spending chart, the usage bar and the capped
+    // members; choosing a member in the chart or the limits panel opens the
+    // member's ledger, whose back reopens the page.
+    void spendingOpensTheMemberLedger_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("fromChart");
+        QTest::newRow("budget, chart") << false << true;
+        QTest::newRow("budget, limits") << false << false;
+        QTest::newRow("group, chart") << true << true;
+        QTest::newRow("group, limits") << true << false;
+    }
+
+    void spendingOpensTheMemberLedger()
+    {
+        QFETCH(bool, group);
+        QFETCH(bool, fromChart);
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        a.total = dec("100");
+        a.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500),
+                          Fixtures::memberLimit(u"alice"_s, 0)};
+        a.memberLimits[1].isUnlimited = true;
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.total = dec("1000");
+        g.budgetIDs = {a.id, b.id};
+        g.memberLimits = {Fixtures::memberLimit(u"bob"_s, 100)};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_bob, a.id, ClaimStatus::approved),
+             Fixtures::claim(m_me, b.id, ClaimStatus::submitted)});
+        m_store->navigation().setCurrentPage(WorkspacePage::budgets);
+        const QUuid shown = group ? g.id : a.id;
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        screen->setOpenBudgetID(shown);
+        settle();
+
+        SpendingSection *spending = nullptr;
+        BudgetUsageBar *usage = nullptr;
+        if (group) {
+            auto *detail = screen->pages()->detailPage()->findChild<BudgetGroupDetailScreen *>();
+            QVERIFY(detail);
+            spending = detail->spending();
+            usage = detail->usageBar();
+        } else {
+            auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
+            QVERIFY(detail);
+            spending = detail->spending();
+            usage = detail->usageBar();
+            // The shared allowance of the group, over its cap, reads as such.
+            QVERIFY(detail->groupAllowance());
+            QCOMPARE(detail->groupAllowance()->arguments().title, u"G"_s);
+        }
+        QVERIFY(spending && spending->isVisible());
+        QVERIFY(usage && usage->isVisible());
+        // Approved and waiting of every member count at the top.
+        QCOMPARE(usage->usedText(), formatHKD(group ? dec("246.8") : dec("123.4")));
+        // Over the budget's total of 100, the status is an orange excess.
+        if (!group) {
+            QCOMPARE(usage->statusText(), u"超出 "_s + formatHKD(dec("23.4")));
+            QCOMPARE(usage->summary()->statusText().tone, AllowanceTone::over);
+        }
+        MemberSpendingChart *chart = spending->chart();
+        QVERIFY(chart->isVisible());
+        QCOMPARE(chart->summary().members.size(), group ? 2 : 1);
+        // Only the capped member: bob, over the group's cap of 100 there.
+        MemberLimitsPanel *limits = spending->limitsPanel();
+        QVERIFY(limits && limits->isVisible());
+        QCOMPARE(limits->entryCount(), 1);
+        QCOMPARE(limits->summaries().first()->statusText().tone,
+                 group ? AllowanceTone::over : AllowanceTone::emphasis);
+
+        if (fromChart) {
+            MemberSpendingList *list = chart->list();
+            QModelIndex row;
+            for (int i = 0; i < list->model()->rowCount(); ++i)
+                if (list->model()->index(i, 0).data(MemberSpendingModel::MemberIDRole) == u"bob"_s)
+                    row = list->model()->index(i, 0);
+            QVERIFY(row.isValid());
+            auto *delegate = qobject_cast<MemberSpendingRowDelegate *>(list->itemDelegate());
+            const QRect rect =
+                list->visualRect(row).adjusted(0, 0, 0, -MemberSpendingChart::metrics().rowSpacing);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              delegate->openRect(rect).center());
+        } else {
+            auto *open = limits->findChild<InteractiveSurface *>();
+            QVERIFY(open);
+            QCOMPARE(open->toolTip(), u"在报销明细中查看 "_s + fullName(m_bob));
+            QTest::mouseClick(open, Qt::LeftButton);
+        }
+        QCOMPARE(m_store->navigation().navigationRequest(), WorkspacePage::claimLedger);
+        QCOMPARE(m_store->navigation().ledgerMemberRequest(), u"bob"_s);
+        QCOMPARE(m_store->navigation().ledgerOrigin()->openID, std::optional(shown));
+
+        // The shell now shows the ledger on bob; its back comes here again.
+        delete screen;
+        m_store->navigation().setNavigationRequest(std::nullopt);
+        m_store->navigation().setCurrentPage(WorkspacePage::claimLedger);
+        auto *ledger =
+            static_cast<ClaimLedgerScreen *>(showScreen(new ClaimLedgerScreen(m_store.get())));
+        auto *page = qobject_cast<MemberLedgerPage *>(ledger->destinationPage());
+        QVERIFY(page);
+        QCOMPARE(page->member().accountID, m_bob.accountID);
+        auto *heading = page->findChild<PageHeading *>();
+        QCOMPARE(heading->arguments().backTitle, std::optional(u"预算管理"_s));
+        heading->backLink()->click();
+        QCOMPARE(m_store->navigation().navigationRequest(), WorkspacePage::budgets);
+        delete ledger;
+        auto *again = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        QCOMPARE(again->openBudgetID(), std::optional(shown));
+    }
+
+    // The signed-in session: the budget page's limits panel leads to the
+    // member's ledger all the same.
+    void cloudSpendingOpensTheMemberLedger()
+    {
+        FakeBackend backend;
+        const auto alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Cloud"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {bob.accountID};
+        budget.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500)};
+        const PayeeProfile payee = Fixtures::person(u"bob"_s, bob.accountID);
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{Fixtures::claim(
+                                               payee, budget.id, ClaimStatus::approved)}));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        store.navigation().setCurrentPage(WorkspacePage::budgets);
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(&store)));
+        screen->setOpenBudgetID(budget.id);
+        settle();
+        auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
+        QVERIFY(detail);
+        QCOMPARE(detail->spending()->chart()->summary().members.size(), 1);
+        MemberLimitsPanel *limits = detail->spending()->limitsPanel();
+        QCOMPARE(limits->entryCount(), 1);
+        auto *open = limits->findChild<InteractiveSurface *>();
+        QVERIFY(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(store.navigation().ledgerMemberRequest(), u"bob"_s);
+        QCOMPARE(store.navigation().ledgerOrigin()->openID, std::optional(budget.id));
+        delete screen;
+        store.navigation().setCurrentPage(WorkspacePage::claimLedger);
+        auto *ledger = static_cast<ClaimLedgerScreen *>(showScreen(new ClaimLedgerScreen(&store)));
+        auto *page = qobject_cast<MemberLedgerPage *>(ledger->destinationPage());
+        QVERIFY(page);
+        page->findChild<PageHeading *>()->backLink()->click();
+        QCOMPARE(store.navigation().returnRequest()->openID, std::optional(budget.id));
+    }
+
+    // A budget the user administers inside a group they cannot edit as a
+    // whole has a card of its own, and opens.
+    void budgetInAnUneditableGroupIsReachable()
+    {
+        Budget mine = ownBudget(u"Mine"_s);
+        Budget theirs = Fixtures::budget(u"Theirs"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({mine, theirs});
+        BudgetGroup g;
+        g.name = u"Shared"_s;
+        g.budgetIDs = {mine.id, theirs.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        QVERIFY(!findVisibleByAccessibleName<QAbstractButton>(screen, u"Shared，打开预算组"_s));
+        auto *card = findVisibleByAccessibleName<QAbstractButton>(screen, u"Mine"_s);
+        QVERIFY(card);
+        // Not offered for linking: it already belongs to a group.
+        QVERIFY(
+            !findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s));
+        card->click();
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(mine.id));
+        QVERIFY(screen->pages()->detailPage()->findChild<BudgetDetailScreen *>());
+    }
+
+    // A new batched budget has nothing approved: no warning about it, laid
+    // out or stray.
+    void batchedEditorShowsNoApprovedWarning()
+    {
+        Budget existing = ownBudget(u"A"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({existing});
+        QPointer<BudgetEditor> editor = openSheet(new BudgetEditor(
+            m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
+        for (FormHint *hint : editor->findChildren<FormHint *>())
+            QVERIFY2(!hint->text().startsWith(u"新总额低于"_s), qPrintable(hint->text()));
+    }
+
+    // "提前结束" and "恢复收集" take the same room.
+    void earlyEndButtonKeepsItsWidth()
+    {
+        Budget open = ownBudget(u"Open"_s);
+        Budget ended = ownBudget(u"Ended"_s);
+        ended.endedEarlyAt = Date(800000000 - 3600);
+        EarlyEndButton ending({open}, false);
+        EarlyEndButton resuming({ended}, false);
+        QCOMPARE(ending.text(), u"提前结束"_s);
+        QCOMPARE(resuming.text(), u"恢复收集"_s);
+        QCOMPARE(ending.minimumWidth(), resuming.minimumWidth());
+        QVERIFY(ending.minimumWidth() >= ending.sizeHint().width());
+        QVERIFY(resuming.minimumWidth() >= resuming.sizeHint().width());
     }
 
     // The cloud session: a team administrator creates a budget through the

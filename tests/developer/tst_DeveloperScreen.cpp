@@ -1,3 +1,4 @@
+#include "app/WorkspaceDetail.h"
 #include "developer/DeveloperMonitoring.h"
 #include "developer/DeveloperScreen.h"
 #include "developer/DeveloperSettings.h"
@@ -12,11 +13,13 @@
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
+#include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
 #include <QJsonArray>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +79,50 @@ private slots:
         QVERIFY(screen->usageGrid()->isVisibleTo(screen.get()));
         // Billing is verified in the sample status: no warning.
         QVERIFY(!screen->safetyPanel()->billingWarningLine()->isVisibleTo(screen.get()));
+    }
+
+    void pageShowsWholeAndScrollsInTheWindow()
+    {
+        // The page as the window's detail column holds it, at the default
+        // window size less the sidebar.
+        WorkspaceDetail detail(m_store.get(), WorkspacePage::developer);
+        detail.resize(940, 820);
+        detail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&detail));
+        auto *body = detail.findChild<ScrollablePage *>(u"pageBody"_s);
+        QVERIFY(body);
+        DeveloperScreen *screen = detail.findChild<DeveloperScreen *>();
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading() && screen->status());
+        QTRY_VERIFY(screen->usageGrid()->isVisible());
+        // Its whole content shows: tabs, meters and panels at their own size,
+        // no strip of a page of its own.
+        const auto wanted = [&] {
+            return screen->hasHeightForWidth() ? screen->heightForWidth(screen->width())
+                                               : screen->minimumSizeHint().height();
+        };
+        QTRY_VERIFY(screen->height() >= wanted());
+        QVERIFY(screen->height() > 300);
+        for (QWidget *part :
+             {static_cast<QWidget *>(screen->tabBar()), static_cast<QWidget *>(screen->usageGrid()),
+              static_cast<QWidget *>(screen->safetyPanel())}) {
+            QVERIFY(part->height() >= part->minimumSizeHint().height());
+            const QRect inBody(part->mapTo(body->viewport(), QPoint(0, 0)), part->size());
+            QVERIFY(inBody.top() >= 0);
+        }
+        const QRect tabs(screen->tabBar()->mapTo(body->viewport(), QPoint(0, 0)),
+                         screen->tabBar()->size());
+        QVERIFY(body->viewport()->rect().contains(tabs));
+
+        // In a lower window the page body scrolls, and the content with it.
+        detail.resize(940, 480);
+        QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
+        const int before = screen->mapTo(body->viewport(), QPoint(0, 0)).y();
+        body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+        QTRY_VERIFY(screen->mapTo(body->viewport(), QPoint(0, 0)).y() < before);
+        const QRect safety(screen->safetyPanel()->mapTo(body->viewport(), QPoint(0, 0)),
+                           screen->safetyPanel()->size());
+        QVERIFY(body->viewport()->rect().intersects(safety));
     }
 
     void billingWarningOnlyWhenUnverified()

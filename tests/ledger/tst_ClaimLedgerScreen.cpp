@@ -1,10 +1,14 @@
 #include "../ui/UiTestSupport.h"
+#include "budgets/BudgetsScreen.h"
+#include "claims/ClaimAllowance.h"
+#include "claims/MyClaimsHome.h"
 #include "ledger/AllClaimsView.h"
 #include "ledger/ClaimLedgerScreen.h"
 #include "ledger/LedgerFilterControls.h"
 #include "ledger/LedgerWidgets.h"
 #include "ledger/MemberLedgerList.h"
 #include "ledger/MemberLedgerPage.h"
+#include "payouts/PayoutSheet.h"
 #include "session/GuestWorkspace.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -126,6 +130,11 @@ private slots:
     void jumpWhileCurrentReturnsToTheRoot();
     void unknownMemberShowsNotFound();
     void budgetLedgerBackKeepsTheTab();
+    void allowancesCountGroupCaps_data();
+    void allowancesCountGroupCaps();
+    void guestGroupCapShowsOnTheMemberPage();
+    void payoutsTabOpensThePayoutSheet();
+    void memberOpenedFromTheLedgerFades();
     void cloudWorkspaceListsTheBackendsClaims();
     void screenshots_data();
     void screenshots();
@@ -279,9 +288,12 @@ void TestClaimLedgerScreen::noAdministeredBudgetShowsTheEmptyState()
     ClaimLedgerScreen screen(f.store.get());
     QCOMPARE(screen.viewTabs(), nullptr);
     QCOMPARE(screen.scopePicker(), nullptr);
-    const auto empty = screen.findChildren<ContentUnavailableView *>();
+    const auto empty = screen.findChildren<ManagedBudgetsEmptyState *>();
     QCOMPARE(empty.size(), 1);
-    QCOMPARE(empty.first()->title(), u"暂无我管理的预算"_s);
+    QCOMPARE(empty.first()->findChild<ContentUnavailableView *>()->title(), u"暂无我管理的预算"_s);
+    // The create buttons are there exactly for those who may create budgets.
+    QCOMPARE(UiTest::findByAccessibleName<QAbstractButton>(&screen, u"新建预算"_s) != nullptr,
+             f.store->canManageTeam());
 }
 
 void TestClaimLedgerScreen::scopeNarrowsBothModes()
@@ -393,6 +405,152 @@ void TestClaimLedgerScreen::budgetLedgerBackKeepsTheTab()
     QVERIFY(qobject_cast<MemberLedgerPage *>(screen.destinationPage()));
     screen.memberPageBack();
     QCOMPARE(screen.memberTab(), MemberLedgerTab::allowances);
+}
+
+// A member's allowance in a batch of a group counts the group's cap through
+// the same figures as the member's own pages: a cap set only on the group is
+// never shown as "不限额".
+void TestClaimLedgerScreen::allowancesCountGroupCaps_data()
+{
+    QTest::addColumn<int>("budgetCap"); // -1: unlimited in the batch
+    QTest::addColumn<int>("groupCap");  // -1: the group sets none
+    QTest::newRow("budget cap") << 500 << -1;
+    QTest::newRow("group cap") << -1 << 3000;
+    QTest::newRow("both") << 500 << 3000;
+    QTest::newRow("none") << -1 << -1;
+}
+
+void TestClaimLedgerScreen::allowancesCountGroupCaps()
+{
+    QFETCH(int, budgetCap);
+    QFETCH(int, groupCap);
+    LedgerFixture f;
+    QList<Budget> budgets = f.store->budgets();
+    MemberLimit own = Fixtures::memberLimit(u"amy"_s, std::max(budgetCap, 0));
+    if (budgetCap < 0)
+        own.isUnlimited = true;
+    budgets[1].memberLimits = {own};
+    WorkspaceRecordWriter(*f.store).setBudgets(budgets);
+    QList<BudgetGroup> groups = f.store->groups();
+    if (groupCap >= 0)
+        groups[0].memberLimits = {Fixtures::memberLimit(u"amy"_s, groupCap)};
+    WorkspaceRecordWriter(*f.store).setGroups(groups);
+
+    MemberBudgetLedger ledger(f.store.get(), f.amy, budgets[1]);
+    QVERIFY(ledger.allowances());
+    QList<std::pair<bool, std::optional<Decimal>>> bars;
+    QStringList statuses;
+    for (ClaimAllowanceSummary *bar : ledger.allowances()->bars()->bars()) {
+        bars.append({bar->arguments().isGroup, bar->arguments().limit});
+        statuses.append(bar->statusText().text);
+    }
+    QList<std::pair<bool, std::optional<Decimal>>> expected;
+    if (budgetCap >= 0)
+        expected.append({false, Decimal(budgetCap)});
+    if (groupCap >= 0)
+        expected.append({true, Decimal(groupCap)});
+    if (expected.isEmpty())
+        expected.append({false, std::nullopt});
+    QCOMPARE(bars, expected);
+    QCOMPARE(statuses.contains(u"不限额"_s), budgetCap < 0 && groupCap < 0);
+
+    // The member page's group card carries the group's cap, else the
+    // batch's own, as on the member's home.
+    MemberLedgerPage page(f.store.get(), f.amy, MemberLedgerTab::allowances, u"报销明细"_s);
+    const auto cards = page.allowancesTab()->findChildren<MyBudgetGroupCard *>();
+    QCOMPARE(cards.size(), 1);
+    const std::optional<Decimal> cap = groupCap >= 0    ? std::optional(Decimal(groupCap))
+                                       : budgetCap >= 0 ? std::optional(Decimal(budgetCap))
+                                                        : std::nullopt;
+    QCOMPARE(cards.first()->card().limit, cap);
+}
+
+// The demonstration workspace caps each member of its equipment group at
+// HK$3,000 across its batches; a member's page shows that cap.
+void TestClaimLedgerScreen::guestGroupCapShowsOnTheMemberPage()
+{
+    WorkspaceStore store(std::nullopt, true);
+    fillGuestStore(store);
+    std::optional<BudgetGroup> equipment;
+    for (const BudgetGroup &group : store.groups())
+        if (group.name.contains(u"Equipment"_s))
+            equipment = group;
+    QVERIFY(equipment);
+    QVERIFY(!equipment->memberLimits.isEmpty());
+    const QString username = equipment->memberLimits.first().username;
+    std::optional<PayeeProfile> member;
+    for (const PayeeProfile &person : store.allProfiles())
+        if (person.username == username)
+            member = person;
+    QVERIFY(member);
+    MemberLedgerPage page(&store, *member, MemberLedgerTab::allowances, u"报销明细"_s);
+    MyBudgetGroupCard *card = nullptr;
+    for (auto *shown : page.allowancesTab()->findChildren<MyBudgetGroupCard *>())
+        if (shown->card().group.id == equipment->id)
+            card = shown;
+    QVERIFY(card);
+    QCOMPARE(card->card().limit, std::optional(Decimal(3000)));
+    for (const QUuid &id : equipment->budgetIDs) {
+        for (const Budget &batch : store.budgets()) {
+            if (batch.id != id || !batch.memberIDs.contains(member->accountID))
+                continue;
+            MemberBudgetLedger ledger(&store, *member, batch);
+            bool groupBar = false;
+            for (ClaimAllowanceSummary *bar : ledger.allowances()->bars()->bars()) {
+                QVERIFY2(bar->statusText().text != u"不限额"_s, qPrintable(batch.name));
+                groupBar = groupBar ||
+                           (bar->arguments().isGroup && bar->arguments().limit == Decimal(3000));
+            }
+            QVERIFY2(groupBar, qPrintable(batch.name));
+        }
+    }
+}
+
+// The payouts tab lists the member's batches; choosing one opens the payout
+// sheet for that batch and member, and cancelling records nothing.
+void TestClaimLedgerScreen::payoutsTabOpensThePayoutSheet()
+{
+    LedgerFixture f;
+    QList<Budget> budgets = f.store->budgets();
+    budgets[0].transferredToPayoutAt = Date(800000000);
+    WorkspaceRecordWriter(*f.store).setBudgets(budgets);
+    QList<Claim> claims = f.store->claims();
+    claims.append(f.claim(f.amy, f.solo, ClaimStatus::approved, "60", u"Hotel"_s));
+    WorkspaceRecordWriter(*f.store).setClaims(claims);
+    UiTest::Stage window;
+    window.resize(1000, 800);
+    window.showActive();
+    auto *page = new MemberLedgerPage(f.store.get(), f.amy, MemberLedgerTab::payouts, u"报销明细"_s,
+                                      &window);
+    page->resize(1000, 800);
+    page->show();
+    QAbstractButton *batch = nullptr;
+    QTRY_VERIFY((batch = UiTest::findVisibleByAccessibleName<QAbstractButton>(page->payoutsTab(),
+                                                                              f.solo.name)));
+    QTest::mouseClick(batch, Qt::LeftButton);
+    QTRY_VERIFY(page->payoutSheet() && page->payoutSheet()->isVisible());
+    QPointer<PayoutSheet> sheet = page->payoutSheet();
+    QCOMPARE(sheet->due(), dec("60"));
+    sheet->reject();
+    QTRY_VERIFY(!sheet || !sheet->isVisible());
+    QVERIFY(f.store->budgets()[0].payouts.isEmpty());
+}
+
+// A member opened from the list fades in; a jump's first sight does not.
+void TestClaimLedgerScreen::memberOpenedFromTheLedgerFades()
+{
+    Animations::setReducedMotion(false);
+    LedgerFixture f;
+    f.store->navigation().setCurrentPage(WorkspacePage::budgets);
+    f.store->navigation().openMemberLedger(u"amy"_s, std::nullopt, false);
+    ClaimLedgerScreen screen(f.store.get());
+    screen.resize(800, 600);
+    screen.show();
+    QVERIFY(screen.pages()->detailPage()->graphicsEffect() == nullptr);
+    screen.memberPageBack();
+    screen.openMember(u"bob"_s);
+    QVERIFY(screen.pages()->detailPage()->graphicsEffect() != nullptr);
+    Animations::setReducedMotion(true);
 }
 
 void TestClaimLedgerScreen::cloudWorkspaceListsTheBackendsClaims()

@@ -1,5 +1,5 @@
 #include "../ui/UiTestSupport.h"
-#include "ledger/LedgerAllowanceSummary.h"
+#include "claims/ClaimAllowance.h"
 #include "ledger/MemberSpendingChart.h"
 #include "ledger/SpendingPanels.h"
 #include "model/Formatters.h"
@@ -201,11 +201,13 @@ void TestSpendingCharts::limitsPanel()
     MemberLimitsPanel panel(&store, summary, {budgetID},
                             {{u"amy"_s, Decimal(100)}, {u"ghost"_s, Decimal(0)}});
     QCOMPARE(panel.entryCount(), 2);
-    const auto summaries = panel.findChildren<LedgerAllowanceSummary *>();
+    const QList<ClaimAllowanceSummary *> summaries = panel.summaries();
     QCOMPARE(summaries.size(), 2);
-    QCOMPARE(summaries[0]->tintColor(), memberColorPalette()[0]);
-    QCOMPARE(summaries[0]->statusText(), u"剩余 HK$70.00"_s);
-    QCOMPARE(summaries[1]->tintColor(), othersMemberColor());
+    QCOMPARE(allowanceToneColor(AllowanceTone::emphasis, summaries[0]->arguments()),
+             memberColorPalette()[0]);
+    QCOMPARE(summaries[0]->statusText().text, u"剩余 HK$70.00"_s);
+    QCOMPARE(allowanceToneColor(AllowanceTone::emphasis, summaries[1]->arguments()),
+             othersMemberColor());
     QCOMPARE(panel.findChildren<InteractiveSurface *>().size(), 1);
     panel.findChildren<InteractiveSurface *>().first()->click();
     QCOMPARE(store.navigation().ledgerMemberRequest(), u"amy"_s);

@@ -357,6 +357,76 @@ private slots:
                  points[1].date);
         QCOMPARE(CumulativePayoutChart::monthDayText(lateFirst), u"3月2日"_s);
     }
+
+    // Wherever the pointer is, the hover card stays inside the chart and
+    // covers neither the line with its points nor any axis label.
+    void chartHoverCardClearsLineAndLabels_data()
+    {
+        QTest::addColumn<QStringList>("amounts"); // one payout a day, ending today
+        QTest::addColumn<int>("width");
+        QTest::newRow("rising, default width")
+            << QStringList{u"100"_s, u"250"_s, u"80"_s, u"400"_s, u"1200"_s} << 480;
+        QTest::newRow("rising, narrower")
+            << QStringList{u"100"_s, u"250"_s, u"80"_s, u"400"_s, u"1200"_s} << 360;
+        QTest::newRow("one large first payment")
+            << QStringList{u"9000"_s, u"10"_s, u"10"_s, u"10"_s} << 480;
+        QTest::newRow("a single payout today") << QStringList{u"350"_s} << 480;
+        QTest::newRow("a single payout, narrowest") << QStringList{u"350"_s} << 200;
+    }
+    void chartHoverCardClearsLineAndLabels()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(int, width);
+        const QUuid me = QUuid::createUuid();
+        QList<Payout> payouts;
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            Payout p = payout(me, amounts[i].toLatin1().constData());
+            p.date = hongKong(2026, 3, 10 - int(amounts.size() - 1 - i), 9);
+            payouts.append(p);
+        }
+        CumulativePayoutChart chart(payouts);
+        chart.resize(width, CumulativePayoutChart::metrics().height);
+        QVERIFY(!chart.annotationRect());
+        const QPainterPath line = chart.lineShape();
+        const QList<QRectF> labels = chart.axisLabelRects();
+        QVERIFY(!line.isEmpty());
+        QVERIFY(!labels.isEmpty());
+        for (int x = 0; x < width; x += 3) {
+            chart.hoverAt(x);
+            const auto card = chart.annotationRect();
+            QVERIFY(card);
+            const QByteArray where = "x = " + QByteArray::number(x);
+            QVERIFY2(QRectF(chart.rect()).contains(*card), where);
+            QVERIFY2(!line.intersects(*card), where);
+            for (const QRectF &label : labels)
+                QVERIFY2(!label.intersects(*card), where);
+        }
+        chart.clearHover();
+        QVERIFY(!chart.annotationRect());
+    }
+
+    // The card goes above the point when there is room there, else beside
+    // or below it.
+    void chartHoverCardPlacementOrder()
+    {
+        const QSizeF size(80, 40);
+        const QRectF bounds(0, 0, 400, 200);
+        QPainterPath flat; // a line along the bottom
+        flat.addRect(QRectF(0, 180, 400, 4));
+        QCOMPARE(CumulativePayoutChart::placeAnnotation(size, QPointF(200, 150), bounds, flat, {}),
+                 QRectF(160, 150 - 8 - 40, 80, 40));
+        // Near the top edge: no room above, so beside it, lower down.
+        QCOMPARE(CumulativePayoutChart::placeAnnotation(size, QPointF(200, 10), bounds, flat, {}),
+                 QRectF(208, 18, 80, 40));
+        // In the top right corner, below it on its left.
+        QCOMPARE(CumulativePayoutChart::placeAnnotation(size, QPointF(390, 5), bounds, flat, {}),
+                 QRectF(302, 13, 80, 40));
+        // With labels on both sides below it, straight below it.
+        const QList<QRectF> labels{QRectF(215, 20, 10, 10), QRectF(370, 20, 10, 10)};
+        QCOMPARE(
+            CumulativePayoutChart::placeAnnotation(size, QPointF(300, 5), bounds, flat, labels),
+            QRectF(260, 13, 80, 40));
+    }
 };
 
 QTEST_MAIN(TestPayoutFigures)

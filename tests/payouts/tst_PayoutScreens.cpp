@@ -1,6 +1,9 @@
 #include "app/AppTestSupport.h"
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
+#include "budgets/BatchBrowser.h"
+#include "budgets/BudgetCards.h"
+#include "budgets/BudgetsScreen.h"
 #include "model/Formatters.h"
 #include "payouts/BatchPayoutPage.h"
 #include "payouts/DisbursementWorkspace.h"
@@ -18,9 +21,10 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
-#include "budgets/BudgetCards.h"
+#include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
@@ -64,6 +68,43 @@ template <typename T> T *shown(QWidget *root)
         if (widget->isVisibleTo(root))
             return widget;
     return nullptr;
+}
+
+// The browser's card of a batch outside every group, by the batch's name.
+InteractiveSurface *cardNamed(QWidget *root, const QString &name)
+{
+    for (auto *surface : root->findChildren<InteractiveSurface *>())
+        if (surface->accessibleName() == name && surface->isVisibleTo(root) &&
+            surface->findChild<BudgetCardHeader *>())
+            return surface;
+    return nullptr;
+}
+
+std::optional<QString> tagOfCard(QWidget *root, const QString &name)
+{
+    InteractiveSurface *card = cardNamed(root, name);
+    if (!card)
+        return u"(no card)"_s;
+    CardTag *tag = card->findChild<BudgetCardHeader *>()->corner()->tag();
+    return tag ? std::optional(tag->text()) : std::nullopt;
+}
+
+// A guest workspace of "admin" with "amy" as a member.
+struct GuestAdmin {
+    std::unique_ptr<TestSupport::LocalWorkspaceFile> file;
+    std::unique_ptr<WorkspaceStore> store;
+    PayeeProfile me = Fixtures::person(u"admin"_s);
+    PayeeProfile amy = Fixtures::person(u"amy"_s);
+};
+
+GuestAdmin guestAdmin()
+{
+    GuestAdmin guest;
+    guest.file = std::make_unique<TestSupport::LocalWorkspaceFile>();
+    guest.store = guest.file->openGuestStore();
+    WorkspaceRecordWriter(*guest.store).setProfile(guest.me);
+    WorkspaceRecordWriter(*guest.store).setMembers({guest.amy});
+    return guest;
 }
 
 QString suffixOf(Appearance::Scheme scheme)
@@ -220,12 +261,10 @@ private slots:
 
     void disbursementListStatesAndLostAccess()
     {
-        TestSupport::LocalWorkspaceFile file;
-        auto store = file.openGuestStore();
-        const PayeeProfile me = Fixtures::person(u"admin"_s);
-        const PayeeProfile amy = Fixtures::person(u"amy"_s);
-        WorkspaceRecordWriter(*store).setProfile(me);
-        WorkspaceRecordWriter(*store).setMembers({amy});
+        GuestAdmin guest = guestAdmin();
+        WorkspaceStore *store = guest.store.get();
+        const PayeeProfile &me = guest.me;
+        const PayeeProfile &amy = guest.amy;
         DisbursementWorkspace workspace(*store);
         workspace.resize(1000, 700);
         workspace.show();
@@ -257,12 +296,11 @@ private slots:
         WorkspaceRecordWriter(*store).setClaims({claim});
         WorkspaceRecordWriter(*store).setBudgets({batch});
         settle();
-        BudgetTile *tile = shown<BudgetTile>(&workspace);
-        QVERIFY(tile);
-        QVERIFY(tile->corner()->tag());
-        QCOMPARE(tile->corner()->tag()->text(), u"已完成"_s);
+        QVERIFY(workspace.browser());
+        QCOMPARE(workspace.browser()->shownBudgets().size(), 1);
+        QCOMPARE(tagOfCard(workspace.browser(), batch.name), std::optional(u"已完成"_s));
 
-        tile->button()->click();
+        cardNamed(workspace.browser(), batch.name)->click();
         settle();
         QVERIFY(shown<BatchPayoutPage>(&workspace));
         QCOMPARE(shown<BatchPayoutPage>(&workspace)->settledText(), u"1 / 1 人"_s);
@@ -272,6 +310,211 @@ private slots:
         settle();
         QVERIFY(unavailable(u"无法访问此预算"_s));
         QTRY_VERIFY(!shown<BatchPayoutPage>(&workspace));
+    }
+
+    // The funding line and the empty page of a batch with nothing due.
+    void batchPayoutPageFundingLineAndEmptyState()
+    {
+        GuestAdmin guest = guestAdmin();
+        WorkspaceStore *store = guest.store.get();
+        const PayeeProfile &me = guest.me;
+        const PayeeProfile &amy = guest.amy;
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.administratorIDs = {me.accountID};
+        batch.transferredToPayoutAt = Date(800000000);
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        WorkspaceRecordWriter(*store).setClaims({});
+
+        BatchPayoutPage page(*store, batch.id);
+        page.resize(1000, 800);
+        page.show();
+        settle();
+        const auto showsText = [&page](const QString &text) {
+            for (PaletteLabel *label : page.findChildren<PaletteLabel *>())
+                if (label->text() == text && label->isVisibleTo(&page))
+                    return true;
+            return false;
+        };
+        QCOMPARE(page.summary()->statusText(), u"暂无应发"_s);
+        QCOMPARE(page.settledText(), u"0 / 0 人"_s);
+        QVERIFY(!page.exportButton()->isEnabled());
+        bool emptyShown = false;
+        for (auto *view : page.findChildren<ContentUnavailableView *>())
+            emptyShown =
+                emptyShown || (view->title() == u"暂无应发款项"_s && view->isVisibleTo(&page));
+        QVERIFY(emptyShown);
+        QVERIFY(showsText(u"本批还没有已通过的报销单。"_s));
+        QCOMPARE(page.fundingText(), u"尚未记录"_s);
+        QVERIFY(showsText(u"尚未记录"_s));
+        QCOMPARE(page.fundingLink()->text(), u"记录到账"_s);
+
+        // 12,000 paid against 10,000 received without a date: advanced 2,000.
+        Claim claim = Fixtures::claim(amy, batch.id, ClaimStatus::approved);
+        claim.amount = Decimal(12000);
+        claim.rate = Decimal(1);
+        Payout paid;
+        paid.payeeID = amy.accountID;
+        paid.amount = Decimal(12000);
+        batch.payouts = {paid};
+        batch.fundingReceivedAmount = Decimal(10000);
+        WorkspaceRecordWriter(*store).setClaims({claim});
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        settle();
+        const QString advanced =
+            formatHKD(Decimal(10000)) + u"，已垫付 "_s + formatHKD(Decimal(2000));
+        QCOMPARE(page.fundingText(), advanced);
+        QVERIFY(showsText(advanced));
+        QCOMPARE(page.fundingLink()->text(), u"修改到账"_s);
+        QCOMPARE(page.summary()->statusText(), u"已全部发放"_s);
+
+        // Received with a date, and at least what was paid: nothing advanced.
+        batch.fundingReceivedAmount = Decimal(12000);
+        batch.fundingReceivedAt = Date(800100000);
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        settle();
+        QCOMPARE(page.fundingText(),
+                 formatHKD(Decimal(12000)) + u"，"_s + formatDate(Date(800100000)) + u" 到账"_s);
+    }
+
+    // The browser of batches in payout: group panels with their tags, loose
+    // batches, the archived section; batches not in payout are not listed.
+    void disbursementBrowserGroupsAndTags()
+    {
+        GuestAdmin guest = guestAdmin();
+        WorkspaceStore *store = guest.store.get();
+        const PayeeProfile &me = guest.me;
+        const PayeeProfile &amy = guest.amy;
+        QList<Budget> batches;
+        QList<Claim> claims;
+        for (const QString &name :
+             {u"Trip · 第一批"_s, u"Trip · 第二批"_s, u"Loose"_s, u"Archived"_s, u"Collecting"_s}) {
+            Budget batch = Fixtures::budget(name);
+            batch.administratorIDs = {me.accountID};
+            if (name != u"Collecting"_s)
+                batch.transferredToPayoutAt = Date(800000000);
+            batch.archived = name == u"Archived"_s;
+            Claim claim = Fixtures::claim(amy, batch.id, ClaimStatus::approved);
+            claim.amount = Decimal(100);
+            claim.rate = Decimal(1);
+            claims.append(claim);
+            batches.append(batch);
+        }
+        // The second batch is due earlier, so its tile comes first.
+        batches[1].deadline = Date(850000000);
+        Payout full;
+        full.payeeID = amy.accountID;
+        full.amount = Decimal(100);
+        batches[0].payouts = {full};
+        BudgetGroup group;
+        group.name = u"Trip"_s;
+        group.budgetIDs = {batches[0].id, batches[1].id};
+        group.total = Decimal(1000);
+        WorkspaceRecordWriter(*store).setClaims(claims);
+        WorkspaceRecordWriter(*store).setBudgets(batches);
+        WorkspaceRecordWriter(*store).setGroups({group});
+
+        DisbursementWorkspace workspace(*store);
+        workspace.resize(1000, 900);
+        workspace.show();
+        settle();
+        BatchBrowser *browser = workspace.browser();
+        QVERIFY(browser);
+        QList<QUuid> listed;
+        for (const Budget &budget : browser->shownBudgets())
+            listed.append(budget.id);
+        QCOMPARE(listed,
+                 (QList<QUuid>{batches[0].id, batches[1].id, batches[2].id, batches[3].id}));
+
+        // One batch of the group settled: its tile is tagged, the group not.
+        BudgetGroupHeader *header = shown<BudgetGroupHeader>(browser);
+        QVERIFY(header);
+        QVERIFY(!header->corner()->tag());
+        QList<BudgetTile *> tiles;
+        for (BudgetTile *tile : browser->findChildren<BudgetTile *>())
+            if (tile->isVisibleTo(browser))
+                tiles.append(tile);
+        QCOMPARE(tiles.size(), 2);
+        std::sort(tiles.begin(), tiles.end(), [](BudgetTile *a, BudgetTile *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        QCOMPARE(tiles[0]->button()->accessibleName(), u"第二批"_s);
+        QVERIFY(!tiles[0]->corner()->tag());
+        QVERIFY(tiles[1]->corner()->tag());
+        QCOMPARE(tiles[1]->corner()->tag()->text(), u"已完成"_s);
+        QCOMPARE(tagOfCard(browser, u"Loose"_s), std::nullopt);
+        QVERIFY(!cardNamed(browser, u"Collecting"_s));
+
+        // Archived: only in the folded section at the end.
+        CollapsibleSection *archived = shown<CollapsibleSection>(browser);
+        QVERIFY(archived);
+        bool titled = false;
+        for (PaletteLabel *label : archived->header()->findChildren<PaletteLabel *>())
+            titled = titled || label->text() == u"已归档的预算（1）"_s;
+        QVERIFY(titled);
+        QVERIFY(!cardNamed(browser, u"Archived"_s));
+
+        // Paying the second batch in full tags the group as well.
+        batches[1].payouts = {full};
+        WorkspaceRecordWriter(*store).setBudgets(batches);
+        settle();
+        header = shown<BudgetGroupHeader>(browser);
+        QVERIFY(header && header->corner()->tag());
+        QCOMPARE(header->corner()->tag()->text(), u"已完成"_s);
+    }
+
+    // Someone who administers no budget is offered the create buttons when
+    // allowed to create budgets, whatever the administrator flag says.
+    void disbursementEmptyStateFollowsTheCreatePermission_data()
+    {
+        QTest::addColumn<bool>("guest");
+        QTest::addColumn<bool>("canManage");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<bool>("offersCreate");
+        QTest::newRow("guest") << true << false << false << true;
+        QTest::newRow("team manager, no administrator flag") << false << true << false << true;
+        QTest::newRow("administrator flag, no team rights") << false << false << true << false;
+    }
+    void disbursementEmptyStateFollowsTheCreatePermission()
+    {
+        QFETCH(bool, guest);
+        QFETCH(bool, canManage);
+        QFETCH(bool, administrator);
+        QFETCH(bool, offersCreate);
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        WorkspaceRecordWriter writer(*store);
+        writer.setProfile(Fixtures::person(u"amy"_s));
+        writer.setBudgets({});
+        writer.setIsGuest(guest);
+        writer.setIsAdministrator(administrator);
+        CloudTeam team;
+        team.id = u"team-1"_s;
+        team.canManage = canManage;
+        writer.setTeam(team);
+        QCOMPARE(store->canManageTeam(), guest || canManage);
+
+        DisbursementWorkspace workspace(*store);
+        workspace.resize(1000, 700);
+        workspace.show();
+        settle();
+        QVERIFY(!workspace.browser());
+        auto *empty = shown<ManagedBudgetsEmptyState>(&workspace);
+        QVERIFY(empty);
+        const auto button = [empty](const QString &title) {
+            for (AppButton *candidate : empty->findChildren<AppButton *>())
+                if (candidate->text() == title && candidate->isVisibleTo(empty))
+                    return candidate;
+            return static_cast<AppButton *>(nullptr);
+        };
+        QCOMPARE(bool(button(u"新建预算"_s)), offersCreate);
+        QCOMPARE(bool(button(u"新建预算组"_s)), offersCreate);
+        bool explains = false;
+        for (PaletteLabel *label : empty->findChildren<PaletteLabel *>())
+            explains =
+                explains ||
+                label->text() ==
+                    u"只有团队管理员可以创建预算。请联系团队管理员创建预算，并把你设为预算管理员。"_s;
+        QCOMPARE(explains, !offersCreate);
     }
 
     void memberSeesNewBatchesHighlightedOnce()

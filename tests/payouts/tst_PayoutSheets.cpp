@@ -1,3 +1,4 @@
+#include "claims/ClaimPanels.h"
 #include "model/Formatters.h"
 #include "payouts/FundingReceiptSheet.h"
 #include "payouts/PayoutSheet.h"
@@ -9,12 +10,17 @@
 #include "support/SignedInWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/AppButton.h"
+#include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextLink.h"
+#include "ui/TextSelection.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -26,6 +32,24 @@ namespace {
 Decimal dec(const char *text)
 {
     return Decimal::fromString(QByteArray(text)).value();
+}
+
+PaletteLabel *labelWithText(QWidget *root, const QString &text)
+{
+    for (PaletteLabel *label : root->findChildren<PaletteLabel *>())
+        if (label->text() == text && label->isVisibleTo(root))
+            return label;
+    return nullptr;
+}
+
+// Presses the left button at `from`, moves to `to` holding it, releases.
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
 } // namespace
@@ -144,6 +168,65 @@ private slots:
         QVERIFY(stored().payouts.isEmpty());
         QVERIFY(backendPayouts().isEmpty());
         QTRY_COMPARE(again.undoLinks().size(), 0);
+    }
+
+    // What the administrator types into a banking app can be taken from the
+    // sheet: the payee's FPS name and phone, the amounts owed and each
+    // payment. A payee without payments has no "发放记录" panel.
+    void bodyTextsCanBeSelectedAndCopied()
+    {
+        Payout payout;
+        payout.id = QUuid::createUuid();
+        payout.amount = dec("120.5");
+        payout.date = Date(800400000);
+        openCloudWorkspace();
+        PayoutSheet unpaid(*m_store, m_batch.id, m_bob);
+        unpaid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&unpaid));
+        QVERIFY(!unpaid.paymentsPanel()->isVisible());
+        unpaid.hide();
+
+        QList<Budget> budgets = m_store->budgets();
+        payout.payeeID = m_bob.accountID;
+        budgets[0].payouts = {payout};
+        WorkspaceRecordWriter(*m_store).setBudgets(budgets);
+        PayoutSheet sheet(*m_store, m_batch.id, m_bob);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.paymentsPanel()->isVisible());
+
+        auto *payee = sheet.findChild<PayeeDetailsPanel *>();
+        QVERIFY(payee);
+        PaletteLabel *fps = labelWithText(payee, m_bob.fpsName);
+        PaletteLabel *phone = labelWithText(payee, u"+852 "_s + m_bob.phone);
+        QVERIFY(fps && phone);
+        QVERIFY(TextSelection::of(fps) && TextSelection::of(phone));
+
+        // A double click takes the whole name, the copy key copies it.
+        QTest::mouseDClick(fps, Qt::LeftButton, {}, QPoint(2, fps->height() / 2));
+        QCOMPARE(TextSelection::of(fps)->selectedText(), m_bob.fpsName);
+        QTest::keyClick(fps, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_bob.fpsName);
+
+        // Dragging from after the area code to past the end takes the number.
+        const QFontMetrics metrics(phone->font());
+        const int y = phone->height() / 2;
+        const int from = phone->contentsRect().left() + metrics.horizontalAdvance(u"+852 "_s);
+        drag(phone, QPoint(from, y), QPoint(phone->width() - 1, y));
+        QCOMPARE(TextSelection::of(phone)->selectedText(), m_bob.phone);
+        TextSelection::of(phone)->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_bob.phone);
+
+        // The amount owed and the payment's amount are selectable too.
+        for (const QString &amount : {formatHKD(Decimal(300)), formatHKD(dec("120.5"))}) {
+            PaletteLabel *label = labelWithText(&sheet, amount);
+            QVERIFY2(label, qPrintable(amount));
+            TextSelection *selection = TextSelection::of(label);
+            QVERIFY(selection);
+            selection->selectAll();
+            selection->copy();
+            QCOMPARE(QGuiApplication::clipboard()->text(), amount);
+        }
     }
 
     void recordAndUndoNeverRunTogether()

@@ -8,6 +8,7 @@
 #include "reporting/ReportPackageSheet.h"
 #include "reporting/ReportStepPanels.h"
 #include "reporting/TransferToPayoutSheet.h"
+#include "store/BatchTransfer.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
@@ -78,10 +79,16 @@ struct Session {
     // Adds a payment to the batch as a refresh from elsewhere would bring it.
     void bringPayout(const Payout &payout)
     {
+        bringChange([&](Budget &b) { b.payouts.append(payout); });
+    }
+
+    // Changes the batch as a refresh from elsewhere would bring the change.
+    void bringChange(const std::function<void(Budget &)> &change)
+    {
         QList<Budget> budgets = store()->budgets();
         for (Budget &b : budgets)
             if (b.id == budget.id)
-                b.payouts.append(payout);
+                change(b);
         if (kind == Kind::guest) {
             WorkspaceRecordWriter(*guest).setBudgets(budgets);
             return;
@@ -145,6 +152,14 @@ std::unique_ptr<Session> openSession(Kind kind, int claimCount = 3,
         writer.setClaims(claims);
     }
     return session;
+}
+
+// A report of one version without entries, by the signed-in user.
+BatchReport reportedOnce(const WorkspaceStore &store)
+{
+    BatchReport report;
+    report.versions = {ReportVersion{1, Clock::now(), store.profile().accountID, {}}};
+    return report;
 }
 
 std::optional<Budget> budgetIn(const WorkspaceStore &store, const QUuid &id)
@@ -404,6 +419,102 @@ private slots:
         QCOMPARE(session->held()->lastExport, recorded);
     }
 
+    // The superior's return arrives (by a refresh) while the transfer sheet
+    // is open: confirming refuses with a message and sends nothing, and the
+    // store refuses the same transfer asked of it directly.
+    void transferRefusedOnceTheBatchWasReturned_data() { session_data(); }
+    void transferRefusedOnceTheBatchWasReturned()
+    {
+        QFETCH(Kind, kind);
+        auto session = openSession(kind);
+        QVERIFY(session->store());
+        const BatchReport report = reportedOnce(*session->store());
+        QVERIFY(TestSupport::await(session->store()->updateBudget(
+            session->budget.id, [&](Budget &budget) { budget.report = report; })));
+        QVERIFY(session->held()->report);
+
+        BatchReportTab *tab = openTab(session->store(), session->budget.id);
+        QTRY_VERIFY(tab->transferStep()->transferButton()->isEnabled());
+        tab->transferStep()->transferButton()->click();
+        TransferToPayoutSheet *sheet = tab->transferSheet();
+        QVERIFY(sheet);
+
+        session->bringChange([](Budget &budget) {
+            WorkspaceStore::markReturnedChange(budget, QUuid::createUuid(), QString());
+        });
+        QTRY_COMPARE(budgetIn(*session->store(), session->budget.id)->report->state,
+                     BatchReport::State::returned);
+        QVERIFY(!tab->transferStep()->transferButton()->isEnabled());
+
+        if (session->backend)
+            session->backend->clearRequests();
+        const QString returnedText = u"上级已要求修改本批，重新上报后才能转入待发放。"_s;
+        QSignalSpy finished(sheet, &TransferToPayoutSheet::transferFinished);
+        sheet->footer()->confirmButton()->click();
+        QCOMPARE(sheet->error(), returnedText);
+        QCOMPARE(sheet->footer()->error(), returnedText);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->isBusy());
+        QCOMPARE(finished.size(), 0);
+
+        // Asked directly, the store refuses as well, with the same text.
+        QVERIFY(!TestSupport::await(
+            session->store()->transferToPayout(session->budget.id, Decimal(600))));
+        QCOMPARE(session->store()->persistenceError(), std::optional(returnedText));
+        QVERIFY(!budgetIn(*session->store(), session->budget.id)->transferredToPayoutAt);
+        QVERIFY(!session->held()->transferredToPayoutAt);
+        if (session->backend)
+            for (const RecordedRequest &request : session->backend->requests())
+                QCOMPARE(request.method, u"GET"_s);
+        sheet->reject();
+    }
+
+    // The store's own guards of a transfer, whatever a screen offers.
+    void transferRefusals_data()
+    {
+        QTest::addColumn<int>("situation");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("never reported") << 0 << u"本批还没有上报，不能转入待发放。"_s;
+        QTest::newRow("already in payout") << 1 << u"本批已转入待发放。"_s;
+        QTest::newRow("still collecting")
+            << 2 << u"预算还在收集中，截止或提前结束后才能转入待发放。"_s;
+        QTest::newRow("claims pending")
+            << 3 << u"还有 1 张待审核、1 张待补件，全部处理完才能转入待发放。"_s;
+        QTest::newRow("nothing approved") << 4 << u"本批没有已通过的报销单，不能转入待发放。"_s;
+        QTest::newRow("allowed") << 5 << QString();
+    }
+    void transferRefusals()
+    {
+        QFETCH(int, situation);
+        QFETCH(QString, text);
+        auto session = openSession(Kind::guest);
+        const BatchReport report = reportedOnce(*session->store());
+        QList<Claim> claims = session->claims;
+        QList<Budget> budgets = session->store()->budgets();
+        Budget &batch = budgets[0];
+        if (situation != 0)
+            batch.report = report;
+        if (situation == 1)
+            batch.transferredToPayoutAt = Clock::now();
+        if (situation == 2)
+            batch.deadline = Clock::now().addingSeconds(hour);
+        if (situation == 3) {
+            claims[0].status = ClaimStatus::submitted;
+            claims[1].status = ClaimStatus::changesRequested;
+        }
+        if (situation == 4)
+            for (Claim &claim : claims)
+                claim.status = ClaimStatus::rejected;
+        WorkspaceRecordWriter writer(*session->guest);
+        writer.setBudgets(budgets);
+        writer.setClaims(claims);
+        const auto refusal = BatchTransfer::refusal(*session->store(), session->budget.id);
+        QCOMPARE(refusal.value_or(QString()), text);
+        QCOMPARE(
+            TestSupport::await(session->store()->transferToPayout(session->budget.id, Decimal(1))),
+            text.isEmpty());
+    }
+
     // A payment arrives (by a refresh) while the undo confirmation is open:
     // confirming refuses with a message and the batch stays in payout.
     void undoRefusedOnceAPayoutArrived_data() { session_data(); }
@@ -412,9 +523,7 @@ private slots:
         QFETCH(Kind, kind);
         auto session = openSession(kind);
         QVERIFY(session->store());
-        BatchReport report;
-        report.versions = {
-            ReportVersion{1, Clock::now(), session->store()->profile().accountID, {}}};
+        const BatchReport report = reportedOnce(*session->store());
         Budget transferred = session->budget;
         transferred.report = report;
         transferred.transferredToPayoutAt = Clock::now();
@@ -456,9 +565,8 @@ private slots:
         auto session = openSession(Kind::guest, 3, Decimal(450));
         BatchReportTab *tab = openTab(session->store(), session->budget.id);
         // The pick may be done before the tab has even returned from show().
-        QTRY_VERIFY_WITH_TIMEOUT(tab->isInitialized() && !tab->isBusy() &&
-                                     !tab->selected().isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab->isInitialized() && !tab->isBusy() && !tab->selected().isEmpty(), 10000);
         const Decimal total = BatchReportTab::hkdTotal(tab->selectedClaims());
         QVERIFY(total <= Decimal(450));
         QCOMPARE(total, Decimal(400));

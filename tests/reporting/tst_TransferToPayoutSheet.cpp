@@ -24,7 +24,7 @@ class TestTransferToPayoutSheet : public QObject {
     std::unique_ptr<WorkspaceStore> m_store;
     Budget m_budget;
     // VR2501-0012, reported as 3.2 in the last version; VR2501-0013,
-    // exported as 3.2; VR2501-0007.
+    // exported as 3.2; VR2501-0007 of another batch.
     Claim m_reported;
     Claim m_exported;
     Claim m_other;
@@ -59,16 +59,26 @@ private slots:
         const PayeeProfile admin = Fixtures::person(u"admin"_s);
         m_budget = Fixtures::budget(u"Travel"_s);
         m_budget.administratorIDs = {admin.accountID};
+        // Reported, and no longer collecting: ready to go into payout.
+        m_budget.deadline = Clock::now().addingSeconds(-3600);
+        BatchReport report;
+        report.versions = {ReportVersion{1, Date(1), admin.accountID, {}}};
+        m_budget.report = report;
         m_reported = Fixtures::claim(admin, m_budget.id, ClaimStatus::approved);
         m_reported.refNo = u"VR2501-0012"_s;
         m_exported = Fixtures::claim(admin, m_budget.id, ClaimStatus::approved);
         m_exported.refNo = u"VR2501-0013"_s;
         m_other = Fixtures::claim(admin, QUuid::createUuid(), ClaimStatus::approved);
         m_other.refNo = u"VR2501-0007"_s;
+        // Another batch's claim comes first in the store with the same serial.
+        Claim otherEight = Fixtures::claim(admin, m_other.budgetID, ClaimStatus::approved);
+        otherEight.refNo = u"VR2501-0008"_s;
+        Claim eight = Fixtures::claim(admin, m_budget.id, ClaimStatus::approved);
+        eight.refNo = u"VR2502-0008"_s;
         WorkspaceRecordWriter writer(*m_store);
         writer.setProfile(admin);
         writer.setBudgets({m_budget});
-        writer.setClaims({m_reported, m_exported, m_other});
+        writer.setClaims({m_reported, m_exported, m_other, otherEight, eight});
     }
 
     void cleanup()
@@ -166,7 +176,8 @@ private slots:
         QTest::newRow("serial only") << u"12"_s << false << u"VR2501-0012"_s;
         QTest::newRow("serial with spaces") << u"  12 \n"_s << false << u"VR2501-0012"_s;
         QTest::newRow("VR and serial") << u"VR12"_s << false << u"VR2501-0012"_s;
-        QTest::newRow("another batch's claim") << u"7"_s << false << u"VR2501-0007"_s;
+        QTest::newRow("another batch's claim") << u"VR2501-0007"_s << false << QString();
+        QTest::newRow("serial of claims in both batches") << u"8"_s << false << u"VR2502-0008"_s;
         QTest::newRow("code of the last version") << u"3.2"_s << true << u"VR2501-0012"_s;
         QTest::newRow("code of the last export") << u"3.2"_s << false << u"VR2501-0013"_s;
         QTest::newRow("unknown code") << u"9.9"_s << true << QString();
@@ -183,6 +194,7 @@ private slots:
         ReportExport exported;
         exported.entries = {ReportEntry{m_exported.id, u"3.2"_s, u"Receipt"_s}};
         budget.lastExport = exported;
+        budget.report.reset();
         if (withVersion) {
             BatchReport report;
             report.versions = {

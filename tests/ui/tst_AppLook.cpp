@@ -3,15 +3,29 @@
 
 #include "UiTestSupport.h"
 
+#include "support/LocalWorkspace.h"
+
 #include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include "ui/AppStyle.h"
 #include "ui/Appearance.h"
+#include "ui/EditorHeader.h"
+#include "ui/FileDialogs.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/SheetActionBar.h"
 #include "ui/SheetDialog.h"
 #include "ui/SheetPresentation.h"
 
+#include <QFileDialog>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -50,6 +64,60 @@ public:
     }
 };
 
+// An editor sheet as the screens build one: a header, a column of fields,
+// the footer; as tall as its content at 420 points. The fields are made in
+// an order other than the one they show in.
+class FormSheet : public SheetDialog {
+public:
+    FormSheet(QWidget *parent, int fields)
+        : SheetDialog(parent)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->setSizeConstraint(QLayout::SetNoConstraint);
+        EditorHeaderArguments header;
+        header.title = u"编辑资料"_s;
+        column->addWidget(new EditorHeader(header, this));
+
+        EditorFooterArguments footer;
+        footer.buttonTitle = u"保存"_s;
+        footer.cancel = [this] {
+            reject();
+        };
+        footer.save = [this] {
+            accept();
+        };
+        auto *bar = new EditorFooter(std::move(footer), this);
+
+        body = new QWidget(this);
+        bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(24, 24, 24, 24);
+        bodyLayout->setSpacing(18);
+        for (int i = fields; i >= 1; --i) {
+            auto *field = new QLineEdit(body);
+            field->setAccessibleName(u"字段%1"_s.arg(i));
+            field->setFixedHeight(60);
+            bodyLayout->insertWidget(0, field);
+        }
+        column->addWidget(body);
+        column->addStretch(1);
+        column->addWidget(bar);
+        fitHeightToContent(420);
+    }
+
+    void addField(const QString &name)
+    {
+        auto *field = new QLineEdit(body);
+        field->setAccessibleName(name);
+        field->setFixedHeight(60);
+        bodyLayout->addWidget(field);
+    }
+
+    QWidget *body;
+    QVBoxLayout *bodyLayout;
+};
+
 QWidget *dimmerOf(QWidget *window)
 {
     for (QWidget *child :
@@ -71,7 +139,12 @@ class TestAppLook : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installAppLookAndFeel(*qApp); }
+    void initTestCase()
+    {
+        TestSupport::useOwnSettings(u"tst_AppLook"_s);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        installAppLookAndFeel(*qApp);
+    }
 
     void cleanup()
     {
@@ -116,6 +189,142 @@ private slots:
         QVERIFY(dimmerOf(&window));
         sheet->close();
         QTRY_VERIFY(!dimmerOf(&window));
+    }
+
+    void sheetShrinksIntoItsWindowAndScrollsItsBody()
+    {
+        Window window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Twelve fields ask for far more than the window's 450 points.
+        auto *sheet = new FormSheet(&window, 12);
+        const int natural = sheet->height();
+        QVERIFY(natural > 900);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        const int margin = SheetDialog::sheetMetrics().windowMargin;
+        QTRY_COMPARE(sheet->height(), window.height() - 2 * margin);
+        QCOMPARE(sheet->width(), 420);
+        // Header and footer stay whole; the fields scroll between them.
+        auto *footer = sheet->findChild<EditorFooter *>();
+        QVERIFY(footer);
+        QTRY_COMPARE(footer->geometry().bottom(), sheet->height() - 1);
+        QCOMPARE(footer->height(), footer->sizeHint().height());
+        auto *body = sheet->findChild<QScrollArea *>(u"sheetBody"_s);
+        QVERIFY(body);
+        QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
+        auto *last = UiTest::findByAccessibleName<QLineEdit>(sheet, u"字段12"_s);
+        QVERIFY(last);
+        QCOMPARE(last->height(), 60);
+
+        // A taller window gives the sheet room again, up to what it asks.
+        window.resize(600, 560);
+        QTRY_COMPARE(sheet->height(), 560 - 2 * margin);
+        auto *roomy = new FormSheet(&window, 2);
+        const int small = roomy->height();
+        roomy->open();
+        QTRY_VERIFY(roomy->isVisible());
+        QCOMPARE(roomy->height(), small);
+    }
+
+    void sheetGrowsWithAFieldShownLater()
+    {
+        Window window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *sheet = new FormSheet(&window, 2);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        const int before = sheet->height();
+        // Added while the sheet shows: Qt shows the new field only later.
+        sheet->addField(u"确认文字"_s);
+        QTRY_COMPARE(sheet->height(), before + 60 + 18);
+        for (const QString &name : {u"字段1"_s, u"字段2"_s, u"确认文字"_s})
+            QCOMPARE(UiTest::findByAccessibleName<QLineEdit>(sheet, name)->height(), 60);
+    }
+
+    void sheetOpensOnItsFirstFieldAndTabsInReadingOrder()
+    {
+        Window window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *sheet = new FormSheet(&window, 3);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        // The window title names the sheet.
+        QCOMPARE(sheet->windowTitle(), u"编辑资料"_s);
+
+        QStringList order;
+        QWidget *focused = nullptr;
+        QTRY_VERIFY((focused = QApplication::focusWidget()));
+        for (int i = 0; i < 6; ++i) {
+            focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            const QString name = UiTest::accessibleNameOf(focused);
+            order.append(name.isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                        : name);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        // No stop that shows nothing (the scrolling body) between them.
+        QCOMPARE(order, (QStringList{u"字段1"_s, u"字段2"_s, u"字段3"_s, u"取消"_s, u"保存"_s,
+                                     u"字段1"_s}));
+    }
+
+    void fileDialogsReportWhatWasChosen()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QSettings().remove(u"fileDialogs/lastFolder"_s);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        for (const QString &name : {u"a.pdf"_s, u"b.png"_s}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Window window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The widget dialog, chosen in as a user does: once, with local
+        // paths, starting in the documents and readable.
+        QStringList chosen;
+        int reports = 0;
+        QFileDialog *dialog = FileDialogs::openFiles(
+            &window, {u"选择附件"_s, u"附件 (*.pdf *.png)"_s}, true, [&](const QStringList &paths) {
+                chosen = paths;
+                ++reports;
+            });
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), u"选择附件"_s);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(start).absolutePath());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->width() >= 500);
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(u"\"a.pdf\" \"b.png\""_s);
+        QTRY_COMPARE(dialog->selectedFiles().size(), 2);
+        static_cast<QDialog *>(dialog)->accept();
+        QTRY_COMPARE(reports, 1);
+        QCOMPARE(chosen, (QStringList{folder.filePath(u"a.pdf"_s), folder.filePath(u"b.png"_s)}));
+
+        // The next dialog starts where the last file was chosen; a dialog
+        // reporting by one file or by URLs reports once all the same.
+        QString saved;
+        reports = 0;
+        dialog = FileDialogs::saveFile(&window, {u"导出"_s, u"CSV (*.csv)"_s, u"csv"_s, u"x"_s},
+                                       [&](const QString &path) {
+                                           saved = path;
+                                           ++reports;
+                                       });
+        QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+        QCOMPARE(dialog->selectedFiles().value(0), folder.filePath(u"x.csv"_s));
+        emit dialog->urlsSelected({QUrl::fromLocalFile(folder.filePath(u"y.csv"_s))});
+        emit dialog->fileSelected(folder.filePath(u"z.csv"_s));
+        QCOMPARE(reports, 1);
+        QCOMPARE(saved, folder.filePath(u"y.csv"_s));
+        dialog->close();
     }
 
     void sheetsAndAlertsInBothAppearances_data()

@@ -1,9 +1,14 @@
+#include "UiTestSupport.h"
+
 #include "ui/Animation.h"
+#include "ui/AppStyle.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +18,28 @@ namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString desktopConnection = QStringLiteral("desktop");
+
+// The desktop's side of the bus: a connection of its own, as the portal is
+// another process, so its signals reach the app only through the bus's
+// routing (the app's subscription), never by local delivery.
+QDBusConnection desktopBus()
+{
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, desktopConnection);
+}
+
+// The scheme the stand-in portal answers; 1 prefers dark.
+uint portalScheme = 1;
+
+void announce(uint value)
+{
+    portalScheme = value;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+           << QVariant::fromValue(QDBusVariant(value));
+    QVERIFY(desktopBus().send(signal));
+}
 } // namespace
 
 // A desktop portal of our own on the test session bus, answering the two
@@ -22,7 +49,6 @@ class FakePortal : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 
 public:
-    uint colorScheme = 1; // prefers dark
     bool enableAnimations = false;
 
 public slots:
@@ -31,7 +57,7 @@ public slots:
         // The portal wraps the value in a second variant.
         if (ns == QLatin1String("org.freedesktop.appearance") &&
             key == QLatin1String("color-scheme"))
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(portalScheme)));
         if (ns == QLatin1String("org.gnome.desktop.interface") &&
             key == QLatin1String("enable-animations"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(enableAnimations)));
@@ -45,7 +71,7 @@ class TestAppearance : public QObject {
 private slots:
     void initTestCase()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusConnection bus = desktopBus();
         if (!bus.isConnected())
             QSKIP("no session bus; run through scripts/test");
         QVERIFY(bus.registerObject(portalPath, &m_portal, QDBusConnection::ExportAllSlots));
@@ -68,13 +94,6 @@ private slots:
     void changesArriveWhileRunning()
     {
         QSignalSpy changed(Appearance::instance(), &Appearance::changed);
-        auto announce = [](uint value) {
-            QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface,
-                                                             QStringLiteral("SettingChanged"));
-            signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-                   << QVariant::fromValue(QDBusVariant(value));
-            QVERIFY(QDBusConnection::sessionBus().send(signal));
-        };
         announce(2);
         QTRY_COMPARE(Appearance::current(), Scheme::light);
         QCOMPARE(changed.count(), 1);
@@ -91,6 +110,36 @@ private slots:
         QCOMPARE(Appearance::current(), Scheme::dark);
         Appearance::setOverride(std::nullopt);
         QCOMPARE(Appearance::current(), Scheme::light);
+    }
+
+    void liveChangeRestylesAnOpenWindow()
+    {
+        // As the app runs: its look installed, a window open whose page is
+        // the stock fill of a scroll area.
+        installAppLookAndFeel(*qApp);
+        announce(2);
+        QTRY_COMPARE(Appearance::current(), Scheme::light);
+        QScrollArea window;
+        window.setFrameShape(QFrame::NoFrame);
+        window.resize(240, 160);
+        window.setWidget(new QWidget);
+        window.setWidgetResizable(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint inside(120, 80);
+        QTRY_VERIFY(UiTest::near(UiTest::grab(&window).pixelColor(inside), Palette::background()));
+        const QColor light = Palette::background();
+
+        announce(1);
+        QTRY_COMPARE(Appearance::current(), Scheme::dark);
+        const QColor dark = Palette::background();
+        QVERIFY(!UiTest::near(light, dark));
+        QTRY_VERIFY2(UiTest::near(UiTest::grab(&window).pixelColor(inside), dark),
+                     qPrintable(UiTest::describe(UiTest::grab(&window).pixelColor(inside))));
+        QCOMPARE(QGuiApplication::palette().color(QPalette::Window), dark);
+
+        announce(2);
+        QTRY_VERIFY(UiTest::near(UiTest::grab(&window).pixelColor(inside), light));
     }
 
     void appsOwnMotionChoiceBeatsTheDesktop()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+// The controls under `root` that the Tab key reaches, in reading order: the
+// order of the layouts (top to bottom, left to right; grids row by row), the
+// content of a scroll area where it sits, widgets outside any layout after
+// the rest by position. Hidden and disabled controls, and those that hand
+// their focus to another widget, are left out.
+[[nodiscard]] QList<QWidget *> tabStopsInReadingOrder(QWidget *root);
+
+// Chains the Tab order of `root`'s controls in reading order.
+void applyReadingTabOrder(QWidget *root);
+
+// The first control of `root` that takes typed input (a text field, a text
+// editor, a spin box or an editable list), in reading order; null if none.
+[[nodiscard]] QWidget *firstInputField(QWidget *root);
