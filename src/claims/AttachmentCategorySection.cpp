@@ -32,6 +32,32 @@ protected:
     }
 };
 
+// The section's highlight frame, a sibling laid over the section's place
+// and 8 points beyond it: it takes no room, so lighting it up or marking an
+// error never moves anything. Clicks and drops pass through it.
+class SectionFrame : public QWidget {
+public:
+    SectionFrame(const AttachmentCategorySection *section, QWidget *parent)
+        : QWidget(parent)
+        , m_section(section)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_section)
+            return;
+        QPainter painter(this);
+        m_section->paintFrame(painter, QRectF(rect()));
+    }
+
+private:
+    QPointer<const AttachmentCategorySection> m_section;
+};
+
 // Only files on this machine can be dropped; anything else is never fetched.
 bool holdsOnlyLocalFiles(const QMimeData *data)
 {
@@ -61,7 +87,7 @@ AttachmentCategorySection::AttachmentCategorySection(const QString &title, const
     setAccessibleName(title);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(m.frameOutset, m.frameOutset, m.frameOutset, m.frameOutset);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m.spacing);
 
     auto *header = new QHBoxLayout;
@@ -109,6 +135,11 @@ AttachmentCategorySection::AttachmentCategorySection(const QString &title, const
     refresh();
 }
 
+AttachmentCategorySection::~AttachmentCategorySection()
+{
+    delete m_frame.data();
+}
+
 const AttachmentCategorySectionMetrics &AttachmentCategorySection::metrics()
 {
     static const AttachmentCategorySectionMetrics m;
@@ -128,7 +159,8 @@ void AttachmentCategorySection::setError(std::optional<QString> error)
         return;
     m_error = std::move(error);
     m_errorText->setMessage(m_error);
-    update();
+    if (m_frame)
+        m_frame->update();
 }
 
 QList<ClaimAttachment> AttachmentCategorySection::categoryAttachments() const
@@ -209,16 +241,50 @@ void AttachmentCategorySection::setTargeted(bool targeted)
     if (m_targeted == targeted)
         return;
     m_targeted = targeted;
-    update();
+    if (m_frame)
+        m_frame->update();
 }
 
-void AttachmentCategorySection::paintEvent(QPaintEvent *)
+bool AttachmentCategorySection::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placeFrame();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void AttachmentCategorySection::placeFrame()
+{
+    QWidget *parent = parentWidget();
+    if (m_frame && m_frame->parentWidget() != parent) {
+        m_frame->deleteLater();
+        m_frame = nullptr;
+    }
+    if (!parent)
+        return;
+    if (!m_frame)
+        m_frame = new SectionFrame(this, parent);
+    const int outset = metrics().frameOutset;
+    m_frame->setGeometry(geometry().adjusted(-outset, -outset, outset, outset));
+    m_frame->setVisible(isVisibleTo(parent));
+    m_frame->stackUnder(this);
+}
+
+void AttachmentCategorySection::paintFrame(QPainter &painter, const QRectF &area) const
 {
     const AttachmentCategorySectionMetrics &m = metrics();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal half = m.frameBorderWidth / 2;
-    const QRectF frame = QRectF(rect()).adjusted(half, half, -half, -half);
+    const QRectF frame = area.adjusted(half, half, -half, -half);
     const QPainterPath shape = Shapes::continuousRoundedRect(frame, m.frameCornerRadius);
     if (m_targeted)
         painter.fillPath(shape, Palette::tint(PaletteRole::accent, m.targetedFillOpacity));

@@ -3,6 +3,7 @@
 #include "model/ClaimAttachment.h"
 
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 class AppButton;
 class FieldErrorText;
 class PaletteLabel;
+class QPainter;
 class QVBoxLayout;
 
 struct AttachmentCategorySectionMetrics {
@@ -52,6 +54,7 @@ public:
 
     AttachmentCategorySection(const QString &title, const QString &category, bool required,
                               Binding attachments, Actions actions, QWidget *parent = nullptr);
+    ~AttachmentCategorySection() override;
 
     [[nodiscard]] static const AttachmentCategorySectionMetrics &metrics();
     // The upload button stays enabled while the claim holds at most this many files.
@@ -75,9 +78,16 @@ public:
     [[nodiscard]] PaletteLabel *statusLabel() const { return m_status; }
     [[nodiscard]] AppButton *uploadButton() const { return m_upload; }
     [[nodiscard]] FieldErrorText *errorText() const { return m_errorText; }
+    // The highlight frame, drawn 8 points beyond the section by a sibling so
+    // that it takes no room in the layout; present once the section has a
+    // parent.
+    [[nodiscard]] QWidget *highlightFrame() const { return m_frame; }
+    // Paints the frame (fill and border) into `frame`, the section's
+    // rectangle grown by the outset.
+    void paintFrame(QPainter &painter, const QRectF &frame) const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -86,12 +96,16 @@ protected:
 private:
     void setTargeted(bool targeted);
     [[nodiscard]] QWidget *makeRow(const ClaimAttachment &attachment);
+    // Puts the frame around the section again (after a move, resize, a new
+    // parent or a change of visibility).
+    void placeFrame();
 
     QString m_title;
     QString m_category;
     bool m_required;
     std::optional<QString> m_error;
     bool m_targeted = false;
+    QPointer<QWidget> m_frame;
     Binding m_binding;
     Actions m_actions;
 

@@ -65,10 +65,12 @@ void AttachmentContentArea::showContent(const LoadedAttachment *loaded)
     }
     if (loaded->pdf) {
         m_pdf = new PdfDocumentCanvas(loaded->pdf, this);
+        m_pdf->setFixedFit(m_fixedFit);
         m_stack->addWidget(m_pdf);
         m_stack->setCurrentWidget(m_pdf);
     } else if (!loaded->image.isNull()) {
         m_image = new ImageDocumentCanvas(loaded->image, this);
+        m_image->setFixedFit(m_fixedFit);
         m_stack->addWidget(m_image);
         m_stack->setCurrentWidget(m_image);
     } else {
@@ -280,6 +282,8 @@ AttachmentInlinePreview::AttachmentInlinePreview(ClaimAttachment attachment,
     , m_open(new AppButton(this))
 {
     const AttachmentInlinePreviewMetrics &m = metrics();
+    // Zooming is for the large preview: here the document always fits.
+    m_area->setFixedFit(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(m.minimumHeight);
     setMaximumHeight(m.maximumHeight);

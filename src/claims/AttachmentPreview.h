@@ -33,6 +33,8 @@ public:
     // Replaces the reason of the "无法预览此附件" panel.
     void setUnavailableDescription(const QString &text);
     void apply(const PreviewZoomRequest &request);
+    // Every document shown from now on stays fitted, whatever is asked.
+    void setFixedFit(bool fixed) { m_fixedFit = fixed; }
 
     [[nodiscard]] PdfDocumentCanvas *pdfCanvas() const { return m_pdf; }
     [[nodiscard]] ImageDocumentCanvas *imageCanvas() const { return m_image; }
@@ -45,6 +47,7 @@ private:
     PdfDocumentCanvas *m_pdf = nullptr;
     ImageDocumentCanvas *m_image = nullptr;
     ContentUnavailableView *m_unavailable = nullptr;
+    bool m_fixedFit = false;
 };
 
 struct AttachmentPreviewMetrics {

@@ -4,7 +4,7 @@
 
 #include "claims/AttachmentCategorySection.h"
 #include "claims/AttachmentPreview.h"
-#include "claims/ComposerAllowanceBars.h"
+#include "claims/ClaimAllowance.h"
 #include "claims/CurrencyField.h"
 #include "claims/PayeeSummaryRow.h"
 #include "model/BudgetRules.h"
@@ -94,7 +94,7 @@ ClaimComposer::ClaimComposer(WorkspaceStore *store, const std::optional<Budget> 
                                         : adminEditing ? adminEditing
                                                        : templateClaim;
     if (source) {
-        m_title = source->title;
+        m_title = source->title == untitledDraftTitle ? QString() : source->title;
         m_remarks = source->remarks;
         if (source->category && *source->category != aiTools) {
             m_categoryKind = otherKind;
@@ -182,7 +182,7 @@ void ClaimComposer::setTitle(const QString &title)
     if (m_title == cleaned)
         return;
     m_title = cleaned;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setCategoryKind(const QString &kind)
@@ -190,7 +190,7 @@ void ClaimComposer::setCategoryKind(const QString &kind)
     if (m_categoryKind == kind)
         return;
     m_categoryKind = kind;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setOtherCategory(const QString &text)
@@ -199,7 +199,7 @@ void ClaimComposer::setOtherCategory(const QString &text)
     if (m_otherCategory == cleaned)
         return;
     m_otherCategory = cleaned;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setDocumentDate(const Date &date)
@@ -207,7 +207,7 @@ void ClaimComposer::setDocumentDate(const Date &date)
     if (m_documentDate == date)
         return;
     m_documentDate = date;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setPaidWithAppleGiftCard(bool paid)
@@ -215,7 +215,7 @@ void ClaimComposer::setPaidWithAppleGiftCard(bool paid)
     if (m_paidWithAppleGiftCard == paid)
         return;
     m_paidWithAppleGiftCard = paid;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setCurrency(const QString &currency)
@@ -223,7 +223,7 @@ void ClaimComposer::setCurrency(const QString &currency)
     if (m_currency == currency)
         return;
     m_currency = currency;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setAmount(const QString &amount)
@@ -231,7 +231,7 @@ void ClaimComposer::setAmount(const QString &amount)
     if (m_amount == amount)
         return;
     m_amount = amount;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setRate(const QString &rate)
@@ -239,7 +239,7 @@ void ClaimComposer::setRate(const QString &rate)
     if (m_rate == rate)
         return;
     m_rate = rate;
-    refresh();
+    formChanged();
 }
 
 void ClaimComposer::setAttachments(QList<ClaimAttachment> attachments)
@@ -247,7 +247,7 @@ void ClaimComposer::setAttachments(QList<ClaimAttachment> attachments)
     if (m_attachments == attachments)
         return;
     m_attachments = std::move(attachments);
-    refresh();
+    formChanged();
 }
 
 // --- Derived values ---
@@ -357,13 +357,15 @@ QMap<ComposerField, QString> ClaimComposer::validationErrors() const
 
 std::optional<QString> ClaimComposer::fieldError(ComposerField field) const
 {
-    if (field != ComposerField::date && !m_showsErrors)
-        return std::nullopt;
-    const QMap<ComposerField, QString> errors = validationErrors();
-    const auto it = errors.constFind(field);
-    if (it == errors.constEnd())
-        return std::nullopt;
-    return *it;
+    if (field == ComposerField::date || m_showsErrors) {
+        const QMap<ComposerField, QString> errors = validationErrors();
+        const auto it = errors.constFind(field);
+        if (it != errors.constEnd())
+            return *it;
+    }
+    if (m_checkField == field)
+        return m_checkMessage;
+    return std::nullopt;
 }
 
 QString ClaimComposer::errorSummary() const
@@ -472,7 +474,6 @@ void ClaimComposer::refreshAllowance()
         m_capWarning->setText(u"提交 "_s + formatHKD(value) + u" → 核定 "_s + formatHKD(payable) +
                               u"。超出个人额度的 "_s + formatHKD(value - payable) +
                               u" 不予报销；提交这张后额度用完，不能再提交新的报销单。"_s);
-    m_allowancePanel->setVisible(m_allowance || capped);
 }
 
 void ClaimComposer::setError(const QString &error)
@@ -503,6 +504,12 @@ void ClaimComposer::resizeEvent(QResizeEvent *event)
     SheetDialog::resizeEvent(event);
     if (m_overlay && m_overlay->isVisible())
         m_overlay->move((width() - m_overlay->width()) / 2, (height() - m_overlay->height()) / 2);
+}
+
+void ClaimComposer::formChanged()
+{
+    m_checkField.reset();
+    refresh();
 }
 
 void ClaimComposer::setShowsErrors()

@@ -2,6 +2,7 @@
 
 #include "model/Budget.h"
 #include "model/Claim.h"
+#include "model/ClaimValidation.h"
 #include "model/Decimal.h"
 #include "ui/CalendarPanelModel.h"
 #include "ui/SheetDialog.h"
@@ -20,8 +21,8 @@ class AppButton;
 class AppCheckbox;
 class AppDatePicker;
 class AttachmentCategorySection;
-class ComposerAllowanceBars;
 class CurrencyField;
+class MemberAllowances;
 class FormField;
 class InactiveField;
 class Panel;
@@ -90,6 +91,9 @@ public:
     [[nodiscard]] static const ClaimComposerMetrics &metrics();
     static inline const QString staleStatusMessage =
         QStringLiteral("此单据的状态已改变，请关闭后重新打开。");
+    // The title a draft saved without one is stored under; it is not the
+    // member's text, so the form opens such a draft with an empty 描述.
+    static inline const QString untitledDraftTitle = QStringLiteral("未命名报销单");
     // Where "去查询" leads: a public page of daily exchange rates.
     static inline const QString exchangeRateReferenceURL =
         QStringLiteral("https://www.hkma.gov.hk/eng/data-publications-and-research/"
@@ -166,6 +170,8 @@ public:
     [[nodiscard]] QWidget *scrollTargetWidget(ComposerField field) const;
     [[nodiscard]] QFileDialog *fileDialog() const { return m_fileDialog; }
     [[nodiscard]] PayeeSummaryRow *payeeRow() const { return m_payeeRow; }
+    [[nodiscard]] Panel *allowancePanel() const { return m_allowancePanel; }
+    [[nodiscard]] MemberAllowances *allowances() const { return m_allowance; }
     [[nodiscard]] QWidget *busyOverlay() const { return m_overlay; }
     [[nodiscard]] const std::optional<ComposerField> &lastScrollTarget() const
     {
@@ -196,6 +202,11 @@ private:
     void setBusy(bool busy);
     void setShowsErrors();
     void scrollTo(ComposerField field);
+    // The form changed: a place marked by the last claim check is clean again.
+    void formChanged();
+    // The claim check refused the claim: its message, its place marked and
+    // scrolled to when the form has one.
+    void failCheck(const ClaimCheckFailure &failure);
     void openPreview(const ClaimAttachment &attachment);
     void editProfile();
     void finishSaved();
@@ -233,6 +244,9 @@ private:
     std::optional<ClaimAttachment> m_previewAttachment;
     bool m_showsErrors = false;
     std::optional<ComposerField> m_lastScrollTarget;
+    // The place the last claim check refused, until the form changes.
+    std::optional<ComposerField> m_checkField;
+    QString m_checkMessage;
     bool m_refreshing = false;
 
     QScrollArea *m_scroll = nullptr;
@@ -257,7 +271,8 @@ private:
     TextLink *m_rateLink = nullptr;
     PaletteLabel *m_hkdValue = nullptr;
     Panel *m_allowancePanel = nullptr;
-    ComposerAllowanceBars *m_allowance = nullptr;
+    MemberAllowances *m_allowance = nullptr;
+    PaletteLabel *m_allowanceEmpty = nullptr;
     SymbolLabel *m_capWarning = nullptr;
     FormField *m_titleField = nullptr;
     QPlainTextEdit *m_titleInput = nullptr;

@@ -139,8 +139,9 @@ void ClaimComposer::submit(bool approve)
         return;
     }
     const Claim candidate = candidateClaim(*budget, amount, rate);
-    if (const std::optional<QString> message = validationError(candidate, *budget, isGuest)) {
-        setError(*message);
+    if (const std::optional<ClaimCheckFailure> failure =
+            validationFailure(candidate, *budget, isGuest)) {
+        failCheck(*failure);
         return;
     }
     if (m_store) {
@@ -183,6 +184,54 @@ void ClaimComposer::confirmSubmit()
     if (!amount || !rate)
         return;
     save(ClaimStatus::submitted, *budget, *amount, *rate);
+}
+
+void ClaimComposer::failCheck(const ClaimCheckFailure &failure)
+{
+    std::optional<ComposerField> field;
+    switch (failure.place) {
+    case ClaimCheckPlace::amount:
+        field = ComposerField::amount;
+        break;
+    case ClaimCheckPlace::rate:
+        field = m_currency == hkd ? ComposerField::amount : ComposerField::rate;
+        break;
+    case ClaimCheckPlace::title:
+        field = ComposerField::title;
+        break;
+    case ClaimCheckPlace::category:
+        field = ComposerField::category;
+        break;
+    case ClaimCheckPlace::documentDate:
+        field = ComposerField::date;
+        break;
+    case ClaimCheckPlace::receipt:
+        field = ComposerField::receipt;
+        break;
+    case ClaimCheckPlace::statement:
+        field = ComposerField::statement;
+        break;
+    case ClaimCheckPlace::exchangeEvidence:
+        field = ComposerField::exchange;
+        break;
+    case ClaimCheckPlace::attachments:
+        // The section of the file to blame, else the receipts.
+        field = ComposerField::receipt;
+        if (failure.attachmentCategory == u"Credit Card Statement"_s)
+            field = ComposerField::statement;
+        else if (failure.attachmentCategory == u"Exchange Rate Evidence"_s)
+            field = ComposerField::exchange;
+        break;
+    case ClaimCheckPlace::payee:
+    case ClaimCheckPlace::remarks:
+        break;
+    }
+    m_checkField = field;
+    m_checkMessage = failure.message;
+    m_error = failure.message;
+    refresh();
+    if (field)
+        scrollTo(*field);
 }
 
 Claim ClaimComposer::candidateClaim(const Budget &budget, const Decimal &amount,
@@ -259,9 +308,9 @@ void ClaimComposer::save(ClaimStatus status, const Budget &budget, const Decimal
     claim.category = resolvedCategory();
 
     if (status == ClaimStatus::submitted) {
-        if (const std::optional<QString> message =
-                validationError(claim, budget, store.isGuest())) {
-            setError(*message);
+        if (const std::optional<ClaimCheckFailure> failure =
+                validationFailure(claim, budget, store.isGuest())) {
+            failCheck(*failure);
             return;
         }
     }
@@ -322,9 +371,9 @@ void ClaimComposer::saveAdminEdit(const Budget &budget, const Decimal &amount, c
 
     Claim asSubmitted = updated;
     asSubmitted.status = ClaimStatus::submitted;
-    if (const std::optional<QString> message =
-            validationError(asSubmitted, budget, m_store && m_store->isGuest())) {
-        setError(*message);
+    if (const std::optional<ClaimCheckFailure> failure =
+            validationFailure(asSubmitted, budget, m_store && m_store->isGuest())) {
+        failCheck(*failure);
         return;
     }
 

@@ -3,7 +3,7 @@
 #include "claims/ClaimComposer.h"
 
 #include "claims/AttachmentCategorySection.h"
-#include "claims/ComposerAllowanceBars.h"
+#include "claims/ClaimAllowance.h"
 #include "claims/CurrencyField.h"
 #include "claims/PayeeSummaryRow.h"
 #include "model/BudgetRules.h"
@@ -302,6 +302,7 @@ QWidget *ClaimComposer::buildExpensePanel()
                                         TextWrap::singleLine);
     amountLayout->addWidget(m_amountCurrency, 0, Qt::AlignVCenter);
     m_amountInput = new UniformTextField;
+    m_amountInput->setFont(mono);
     m_amountInput->setText(m_amount);
     connect(m_amountInput, &QLineEdit::textChanged, this, &ClaimComposer::setAmount);
     amountLayout->addWidget(m_amountInput, 1);
@@ -310,6 +311,7 @@ QWidget *ClaimComposer::buildExpensePanel()
     grid->addWidget(m_amountField, 1, 0, Qt::AlignTop);
 
     m_rateInput = new UniformTextField;
+    m_rateInput->setFont(mono);
     m_rateInput->setAccessibleName(u"汇率"_s);
     m_rateInput->setPlaceholderText(u"付款当天的汇率，保留三位小数"_s);
     connect(m_rateInput, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -334,6 +336,10 @@ QWidget *ClaimComposer::buildExpensePanel()
     m_hkdValue = qobject_cast<PaletteLabel *>(hkdRow->value());
     Q_ASSERT(m_hkdValue);
     m_hkdValue->setAccessibleName(u"折合港币"_s);
+    QFont valueFont = m_hkdValue->font();
+    valueFont.setFamilies(mono.families());
+    valueFont.setStyleHint(QFont::Monospace);
+    m_hkdValue->setFont(valueFont);
     panel->addWidget(hkdRow);
     return panel;
 }
@@ -343,17 +349,25 @@ QWidget *ClaimComposer::buildAllowancePanel()
     const ClaimComposerMetrics &m = metrics();
     m_allowancePanel = new Panel(u"预算与额度"_s);
     if (const std::optional<Budget> budget = selectedBudget()) {
-        ComposerAllowanceBars::Arguments arguments;
-        arguments.budget = *budget;
+        MemberAllowances::Inputs inputs;
+        inputs.budget = *budget;
         if (m_isAdminEdit)
-            arguments.username = m_originalClaim->payee.username;
+            inputs.username = m_originalClaim->payee.username;
         if (m_originalClaim)
-            arguments.excluding = m_originalClaim->id;
-        arguments.pending = payableAmount();
-        arguments.pendingLabel = u"本次"_s;
-        arguments.blocksSubmission = !m_isAdminEdit;
-        m_allowance = new ComposerAllowanceBars(m_store, arguments);
+            inputs.excluding = m_originalClaim->id;
+        inputs.pending = payableAmount();
+        inputs.pendingLabel = u"本次"_s;
+        inputs.blocksSubmission = !m_isAdminEdit;
+        inputs.showsFigures = true;
+        inputs.approvedOnly = false;
+        m_allowance = new MemberAllowances(m_store, std::move(inputs));
         m_allowancePanel->addWidget(m_allowance);
+    } else {
+        // Without a budget there is no allowance to show; the panel says so.
+        m_allowanceEmpty = new PaletteLabel(u"未选择预算，选择预算后才能查看额度。"_s,
+                                            roleColor(PaletteRole::secondaryText),
+                                            uiFont(textStyles().body), TextWrap::wrap);
+        m_allowancePanel->addWidget(m_allowanceEmpty);
     }
     SymbolLabelParts warning;
     warning.symbol = u"exclamationmark.triangle"_s;

@@ -7,6 +7,7 @@
 #include "model/ClaimRules.h"
 #include "model/Date.h"
 #include "payouts/PayoutFigures.h"
+#include "store/ClaimDeletion.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppAlert.h"
 #include "ui/ContentUnavailableView.h"
@@ -35,19 +36,6 @@ bool administers(const WorkspaceStore &store, const Budget *budget)
     return budget && budget->administratorIDs.contains(store.profile().accountID);
 }
 } // namespace
-
-std::optional<QString> claimDeletionBlocker(const WorkspaceStore &store, const Claim &claim)
-{
-    // An approved claim of a batch reported upward is part of the reported
-    // package; deleting it would leave the package disagreeing with the
-    // workspace, so it meets the administrator's blocker.
-    if (claim.status != ClaimStatus::approved)
-        return std::nullopt;
-    const Budget *budget = activeBudget(store, claim.budgetID);
-    if (!budget)
-        return std::nullopt;
-    return returnBlocker(claim, budget);
-}
 
 namespace {
 ClaimDetailsAction makeAction(ClaimDetailsAction::Kind kind, const QString &title,
@@ -238,6 +226,11 @@ void ClaimDetails::storeChanged()
             }
         }
     }
+    // A claim that vanished while its deletion was being confirmed (deleted
+    // elsewhere) leaves nothing to confirm: the confirmation goes. Our own
+    // deletion, still running, closes it itself.
+    if (!shown->claim && m_deletion && !m_deletion->isBusy())
+        m_deletion->reject();
     // A poll that changed something else leaves the sheet (and the text
     // being typed) alone.
     if (m_shown && *m_shown == *shown)
@@ -433,9 +426,9 @@ void ClaimDetails::decide(ClaimStatus decision)
 
 void ClaimDetails::approve()
 {
-    // The bar's "通过" on a claim waiting for changes asks for no payout
-    // confirmation.
-    perform(ClaimStatus::approved);
+    // The bar's "通过" adds money to a payout just as the review controls'
+    // does, so it asks the same confirmation first.
+    decide(ClaimStatus::approved);
 }
 
 void ClaimDetails::perform(ClaimStatus decision)
@@ -492,7 +485,8 @@ DestructiveConfirmationSheet *ClaimDetails::presentDeletion()
             co_return deleteFailureMessage;
         co_return co_await self->deleteTask();
     };
-    return DestructiveConfirmationSheet::present(std::move(a), this);
+    m_deletion = DestructiveConfirmationSheet::present(std::move(a), this);
+    return m_deletion;
 }
 
 DestructiveConfirmationSheet *ClaimDetails::presentWithdrawal()

@@ -69,10 +69,6 @@ struct ClaimDetailsAction {
                                                             const Claim &claim,
                                                             const ClaimDetailsOptions &options,
                                                             bool busy);
-// Why the claimant may not delete the claim now although it may change:
-// an approved claim of a batch reported upward (the administrator's blocker).
-[[nodiscard]] std::optional<QString> claimDeletionBlocker(const WorkspaceStore &store,
-                                                          const Claim &claim);
 // The withdrawal confirmation's message: it warns when the budget's
 // submission end has passed.
 [[nodiscard]] QString claimWithdrawalMessage(const WorkspaceStore &store, const QUuid &claimID);
@@ -162,4 +158,5 @@ private:
     QScrollArea *m_scroll = nullptr;
     ClaimReviewControls *m_review = nullptr;
     QList<AppButton *> m_buttons;
+    QPointer<DestructiveConfirmationSheet> m_deletion;
 };

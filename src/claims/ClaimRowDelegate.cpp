@@ -288,6 +288,13 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     ClaimAmount::paint(*painter, l.amount, content.amountText, content.amountMarked, true);
     Symbol::paint(painter, l.arrow, QStringLiteral("chevron.right"),
                   hovered ? Palette::accent() : Palette::secondaryText());
+    if (m_dividers != Dividers::none) {
+        const bool last = index.row() == index.model()->rowCount(index.parent()) - 1;
+        if (!last || m_dividers == Dividers::afterEveryRow) {
+            const QRect &r = option.rect;
+            painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Palette::border());
+        }
+    }
     painter->restore();
 }
 
@@ -395,6 +402,13 @@ bool ClaimRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+void ClaimRowDelegate::setDividers(Dividers dividers)
+{
+    m_dividers = dividers;
+    if (m_view)
+        m_view->viewport()->update();
+}
+
 bool ClaimRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                  const QStyleOptionViewItem &option, const QModelIndex &index)
 {
@@ -441,6 +455,48 @@ ClaimListView::ClaimListView(QWidget *parent)
         emit openClaimRequested(content.claimID);
     });
     connect(m_delegate, &ClaimRowDelegate::toggleRequested, this, &ClaimListView::toggleRequested);
+    installPaintedListAccessibility();
+}
+
+QList<PaintedRowPart> ClaimListView::accessibleParts(const QModelIndex &index) const
+{
+    QList<PaintedRowPart> parts;
+    if (!m_model || !index.isValid() || index.row() >= m_model->rowCount())
+        return parts;
+    const ClaimRowContent &content = m_model->contentAt(index.row());
+    const ClaimRowDelegate::Layout layout =
+        ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value());
+    if (content.selected) {
+        PaintedRowPart toggle;
+        toggle.role = QAccessible::CheckBox;
+        toggle.name = content.toggleName();
+        toggle.rect = layout.toggle.toAlignedRect();
+        toggle.checkable = true;
+        toggle.checked = *content.selected;
+        toggle.enabled = !content.selectionDisabled;
+        QPointer<ClaimListView> self(const_cast<ClaimListView *>(this));
+        const QUuid id = content.claimID;
+        toggle.press = [self, id] {
+            if (self)
+                emit self->toggleRequested(id);
+        };
+        parts.append(std::move(toggle));
+    }
+    if (content.capMark) {
+        PaintedRowPart mark;
+        mark.role = QAccessible::Graphic;
+        mark.name = QStringLiteral("超出额度");
+        mark.description = content.capTooltip;
+        mark.rect = layout.capMark.toAlignedRect();
+        parts.append(std::move(mark));
+    }
+    return parts;
+}
+
+void ClaimListView::activateAccessibleRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        activateRow(index.row());
 }
 
 void ClaimListView::setClaimModel(ClaimListModel *model)

@@ -2,6 +2,7 @@
 
 #include "claims/ClaimListModel.h"
 #include "ui/MemberAvatar.h"
+#include "ui/PaintedListAccessibility.h"
 
 #include <QHash>
 #include <QListView>
@@ -59,6 +60,17 @@ public:
 
     [[nodiscard]] static const ClaimRowMetrics &metrics();
 
+    // Lines under the rows, in the gap below each one.
+    enum class Dividers {
+        none,
+        // Under every row but the last.
+        betweenRows,
+        // Under every row, the last one included.
+        afterEveryRow
+    };
+    void setDividers(Dividers dividers);
+    [[nodiscard]] Dividers dividers() const { return m_dividers; }
+
     // Where the parts of a row lie within the row's rectangle.
     struct Layout {
         QRectF code;
@@ -97,15 +109,20 @@ private:
     QPointer<QAbstractItemView> m_view;
     ClaimTile *m_tile;
     mutable PaintedAvatars m_avatars;
+    Dividers m_dividers = Dividers::none;
 };
 
 // A list of claims painted by ClaimRowDelegate; clicking a row asks for the
-// claim to be opened. Accessible by its name; rows by their texts.
-class ClaimListView : public QListView {
+// claim to be opened. Accessible by its name; rows by their texts, with the
+// selection toggle and the cap mark as their parts.
+class ClaimListView : public QListView, public PaintedRowParts {
     Q_OBJECT
 
 public:
     explicit ClaimListView(QWidget *parent = nullptr);
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
 
     void setClaimModel(ClaimListModel *model);
     [[nodiscard]] ClaimListModel *claimModel() const { return m_model; }

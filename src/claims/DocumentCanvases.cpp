@@ -46,12 +46,19 @@ PdfDocumentCanvas::PdfDocumentCanvas(std::shared_ptr<OpenedPdf> pdf, QWidget *pa
 
 bool PdfDocumentCanvas::isFitting() const
 {
-    return m_view->zoomMode() == QPdfView::ZoomMode::FitToWidth;
+    return m_view->zoomMode() == QPdfView::ZoomMode::FitToWidth ||
+           m_view->zoomMode() == QPdfView::ZoomMode::FitInView;
+}
+
+void PdfDocumentCanvas::setFixedFit(bool fixed)
+{
+    m_fixedFit = fixed;
+    m_view->setZoomMode(fixed ? QPdfView::ZoomMode::FitInView : QPdfView::ZoomMode::FitToWidth);
 }
 
 qreal PdfDocumentCanvas::scale() const
 {
-    if (!isFitting() || !m_pdf || m_pdf->pageCount() == 0)
+    if (m_view->zoomMode() != QPdfView::ZoomMode::FitToWidth || !m_pdf || m_pdf->pageCount() == 0)
         return m_view->zoomFactor();
     // The width the view fits the widest page into, in page points.
     const QSizeF page = m_pdf->document()->pagePointSize(0);
@@ -68,6 +75,8 @@ void PdfDocumentCanvas::apply(const PreviewZoomRequest &request)
     if (m_lastRequest == request.id)
         return;
     m_lastRequest = request.id;
+    if (m_fixedFit)
+        return;
     const DocumentCanvasLimits &limits = documentCanvasLimits();
     const qreal current = scale();
     switch (request.action) {
@@ -129,6 +138,8 @@ void ImageDocumentCanvas::apply(const PreviewZoomRequest &request)
         return;
     m_lastRequest = request.id;
     const DocumentCanvasLimits &limits = documentCanvasLimits();
+    if (m_fixedFit && request.action != PreviewZoomAction::fit)
+        return;
     switch (request.action) {
     case PreviewZoomAction::fit:
         m_fitting = true;
@@ -151,8 +162,19 @@ void ImageDocumentCanvas::apply(const PreviewZoomRequest &request)
     }
 }
 
+void ImageDocumentCanvas::setFixedFit(bool fixed)
+{
+    m_fixedFit = fixed;
+    if (fixed) {
+        m_fitting = true;
+        fit();
+    }
+}
+
 void ImageDocumentCanvas::magnifyBy(qreal factor)
 {
+    if (m_fixedFit)
+        return;
     const DocumentCanvasLimits &limits = documentCanvasLimits();
     m_fitting = false;
     setMagnification(std::clamp(m_magnification * factor, limits.imageMinimumMagnification,

@@ -50,6 +50,10 @@ public:
 
     // Applies the request unless it was the last one applied.
     void apply(const PreviewZoomRequest &request);
+    // Always the whole page in view: requests other than fit are ignored.
+    // For small previews, where zooming belongs to the large preview.
+    void setFixedFit(bool fixed);
+    [[nodiscard]] bool isFixedFit() const { return m_fixedFit; }
 
     [[nodiscard]] QPdfView *view() const { return m_view; }
     [[nodiscard]] bool isFitting() const;
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<OpenedPdf> m_pdf;
     QPdfView *m_view;
     std::optional<QUuid> m_lastRequest;
+    bool m_fixedFit = false;
 };
 
 // A picture on a scrollable, magnifiable canvas: fitted to the visible area
@@ -72,6 +77,10 @@ public:
     explicit ImageDocumentCanvas(const QImage &image, QWidget *parent = nullptr);
 
     void apply(const PreviewZoomRequest &request);
+    // Always fitted: zoom requests, pinches and Ctrl with the wheel are
+    // ignored. For small previews, where zooming belongs to the large one.
+    void setFixedFit(bool fixed);
+    [[nodiscard]] bool isFixedFit() const { return m_fixedFit; }
 
     [[nodiscard]] qreal magnification() const { return m_magnification; }
     [[nodiscard]] bool isFitting() const { return m_fitting; }
@@ -99,5 +108,6 @@ private:
     QSize m_documentSize;
     qreal m_magnification = 1;
     bool m_fitting = true;
+    bool m_fixedFit = false;
     std::optional<QUuid> m_lastRequest;
 };

@@ -8,6 +8,7 @@
 #include "model/BudgetRules.h"
 #include "model/Date.h"
 #include "model/Formatters.h"
+#include "store/ClaimDeletion.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
@@ -110,8 +111,10 @@ QList<Claim> MyBudgetClaims::deletableClaims() const
     QList<Claim> claims;
     if (!m_store)
         return claims;
+    // Only claims the store would delete: a check box never promises a
+    // deletion that the store then refuses for the whole selection.
     for (const Claim &claim : m_visible) {
-        if (m_store->canChangeClaim(claim))
+        if (!claimDeletionBlocker(*m_store, claim))
             claims.append(claim);
     }
     return claims;
@@ -233,6 +236,7 @@ void MyBudgetClaims::build()
     m_model = new ClaimListModel(m_store, options, this);
     m_list = new FittedClaimList(records);
     m_list->setAccessibleName(u"报销记录"_s);
+    m_list->rowDelegate()->setDividers(ClaimRowDelegate::Dividers::afterEveryRow);
     m_list->setClaimModel(m_model);
     connect(m_model, &QAbstractItemModel::modelReset, m_list, &FittedClaimList::fitToRows);
     connect(m_list, &ClaimListView::toggleRequested, this, &MyBudgetClaims::toggleSelection);
@@ -284,7 +288,7 @@ void MyBudgetClaims::refreshList()
     m_visible = m_data.visible(m_tab, m_search);
     QSet<QUuid> fixed;
     for (const Claim &claim : std::as_const(m_visible)) {
-        if (!m_store->canChangeClaim(claim))
+        if (claimDeletionBlocker(*m_store, claim))
             fixed.insert(claim.id);
     }
     m_model->setUnselectable(std::move(fixed));
@@ -386,7 +390,7 @@ void MyBudgetClaims::tapRow(const Claim &claim)
 {
     if (!m_store)
         return;
-    if (m_selecting && m_store->canChangeClaim(claim)) {
+    if (m_selecting && !claimDeletionBlocker(*m_store, claim)) {
         toggleSelection(claim.id);
         return;
     }

@@ -118,6 +118,7 @@ FittedClaimList *NeedsActionPanel::addPanel(const QString &title, const QList<Cl
     model->setClaims(claims);
     auto *list = new FittedClaimList(panel);
     list->setAccessibleName(title);
+    list->rowDelegate()->setDividers(ClaimRowDelegate::Dividers::betweenRows);
     list->setClaimModel(model);
     connect(model, &QAbstractItemModel::modelReset, list, &FittedClaimList::fitToRows);
     list->fitToRows();

@@ -67,44 +67,63 @@ bool hasNonUsernameByte(const QByteArray &bytes)
 
 } // namespace
 
-std::optional<QString> validationError(const Claim &claim, const Budget &budget, bool isGuest)
+std::optional<ClaimCheckFailure> validationFailure(const Claim &claim, const Budget &budget,
+                                                   bool isGuest)
 {
+    using Place = ClaimCheckPlace;
+    const auto fail = [](QString message, Place place,
+                         std::optional<QString> category = std::nullopt) {
+        return std::optional(ClaimCheckFailure{std::move(message), place, std::move(category)});
+    };
     if (!isComplete(claim.payee, isGuest))
-        return QStringLiteral("请先完善收款人资料。");
+        return fail(QStringLiteral("请先完善收款人资料。"), Place::payee);
     if (!(claim.amount > Decimal(0)) || !(claim.rate > Decimal(0)))
-        return QStringLiteral("金额和汇率必须大于零。");
+        return fail(QStringLiteral("金额和汇率必须大于零。"),
+                    claim.amount > Decimal(0) ? Place::rate : Place::amount);
     if (isBlank(claim.title))
-        return QStringLiteral("请填写描述。");
+        return fail(QStringLiteral("请填写描述。"), Place::title);
     if (claim.category) {
         if (isBlank(*claim.category))
-            return QStringLiteral("请填写类别。");
+            return fail(QStringLiteral("请填写类别。"), Place::category);
         if (containsCJKCharacters(*claim.category))
-            return QStringLiteral("类别只能使用英文，不能包含中文字符或全角标点。");
+            return fail(QStringLiteral("类别只能使用英文，不能包含中文字符或全角标点。"),
+                        Place::category);
     }
     if (containsCJKCharacters(claim.title))
-        return QStringLiteral("描述只能使用英文，不能包含中文字符或全角标点。");
+        return fail(QStringLiteral("描述只能使用英文，不能包含中文字符或全角标点。"), Place::title);
     if (containsCJKCharacters(claim.remarks))
-        return QStringLiteral("备注只能使用英文，不能包含中文字符或全角标点。");
+        return fail(QStringLiteral("备注只能使用英文，不能包含中文字符或全角标点。"),
+                    Place::remarks);
     if (claim.documentDate < budget.earliestDocumentDate) {
-        return QStringLiteral("此预算仅接受 ") + formatDate(budget.earliestDocumentDate) +
-               QStringLiteral(" 及之后的单据。");
+        return fail(QStringLiteral("此预算仅接受 ") + formatDate(budget.earliestDocumentDate) +
+                        QStringLiteral(" 及之后的单据。"),
+                    Place::documentDate);
     }
     if (claim.documentDate > startOfDay(0).addingSeconds(lastSecondOfDay))
-        return QStringLiteral("单据日期不能晚于今天。");
+        return fail(QStringLiteral("单据日期不能晚于今天。"), Place::documentDate);
     if (claim.attachments.isEmpty())
-        return receiptMessage();
+        return fail(receiptMessage(), Place::receipt);
     if (claim.attachments.size() > maxAttachmentCount)
-        return attachmentsMessage();
+        return fail(attachmentsMessage(), Place::attachments);
     for (const ClaimAttachment &attachment : claim.attachments) {
         if (!attachmentIsAcceptable(attachment))
-            return attachmentsMessage();
+            return fail(attachmentsMessage(), Place::attachments, attachment.category);
     }
     if (!hasAttachmentOfCategory(claim, u"Receipt"))
-        return receiptMessage();
+        return fail(receiptMessage(), Place::receipt);
     if (!claim.paidWithAppleGiftCard && !hasAttachmentOfCategory(claim, u"Credit Card Statement"))
-        return QStringLiteral("请上传信用卡账单；使用 Apple Gift Card 付款时无需上传。");
+        return fail(QStringLiteral("请上传信用卡账单；使用 Apple Gift Card 付款时无需上传。"),
+                    Place::statement);
     if (claim.currency != u"HKD" && !hasAttachmentOfCategory(claim, u"Exchange Rate Evidence"))
-        return QStringLiteral("非港币报销必须上传汇率证明，缺少证明无法提交。");
+        return fail(QStringLiteral("非港币报销必须上传汇率证明，缺少证明无法提交。"),
+                    Place::exchangeEvidence);
+    return std::nullopt;
+}
+
+std::optional<QString> validationError(const Claim &claim, const Budget &budget, bool isGuest)
+{
+    if (std::optional<ClaimCheckFailure> failure = validationFailure(claim, budget, isGuest))
+        return std::move(failure->message);
     return std::nullopt;
 }
 

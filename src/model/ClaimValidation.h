@@ -23,11 +23,37 @@ enum class PayeeProfileField {
     email
 };
 
+// Which part of a claim a failing check is about.
+enum class ClaimCheckPlace {
+    payee,
+    amount,
+    rate,
+    title,
+    category,
+    remarks,
+    documentDate,
+    // The number or size of the files; `attachmentCategory` names the
+    // category of the offending file when one is to blame.
+    attachments,
+    receipt,
+    statement,
+    exchangeEvidence
+};
+
+struct ClaimCheckFailure {
+    QString message;
+    ClaimCheckPlace place = ClaimCheckPlace::payee;
+    std::optional<QString> attachmentCategory;
+};
+
 // The first failing check of a claim about to be submitted, or nothing. In
 // the guest workspace an empty payee last name counts as filled. Status,
 // deadline and allowances are judged elsewhere.
 [[nodiscard]] std::optional<QString> validationError(const Claim &claim, const Budget &budget,
                                                      bool isGuest);
+// The same check, also telling which part of the claim failed.
+[[nodiscard]] std::optional<ClaimCheckFailure>
+validationFailure(const Claim &claim, const Budget &budget, bool isGuest);
 
 // One message per faulty field; empty when the profile is valid. The last
 // name is not checked for a guest; a blank e-mail only counts when required.

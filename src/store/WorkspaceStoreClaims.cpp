@@ -5,6 +5,7 @@
 #include "model/ClaimValidation.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "store/ClaimDeletion.h"
 #include "store/RecordLookups.h"
 
 #include <QHash>
@@ -19,6 +20,8 @@ namespace {
 
 const QString budgetClosedText = u"预算已截止、提前结束或归档，无法提交。"_s;
 const QString notDeletableText = u"已转入待发放的报销单不能删除。"_s;
+const QString notOwnText = u"只能删除自己的报销单。"_s;
+const QString goneText = u"报销单已不存在，请刷新后重试。"_s;
 const QString budgetAllowanceUsedUpText =
     u"本预算的个人额度已用完，不能再提交。如需调整额度，请联系管理员。"_s;
 const QString withdrawAction = u"撤回申请"_s;
@@ -196,34 +199,20 @@ QCoro::Task<bool> WorkspaceStore::deleteClaims(QSet<QUuid> claimIDs)
     if (claimIDs.isEmpty())
         co_return false;
     qsizetype targets = 0;
-    bool refused = false;
-    std::optional<QString> batchBlocker;
     for (const Claim &claim : std::as_const(m_claims)) {
         if (!claimIDs.contains(claim.id))
             continue;
         ++targets;
-        const Budget *budget = findBudget(m_budgets, claim.budgetID);
-        if (claim.payee.username != m_profile.username || isSettled(claim, budget)) {
-            refused = true;
-            break;
+        // All or none: one claim that may not go keeps every other one.
+        if (std::optional<QString> blocker = claimDeletionBlocker(*this, claim)) {
+            setPersistenceError(std::move(blocker));
+            co_return false;
         }
-        // An approved claim of a batch reported upward is part of that
-        // report: it goes only after the batch has been returned, as for
-        // the administrator who would send it back.
-        if (claim.status == ClaimStatus::approved) {
-            batchBlocker = returnBlocker(claim, budget);
-            if (batchBlocker)
-                break;
-        }
-    }
-    if (batchBlocker) {
-        setPersistenceError(*batchBlocker);
-        co_return false;
     }
     // A count that differs means an id of no stored claim, or two stored
     // claims sharing one id: either way not what the user picked.
-    if (refused || targets != claimIDs.size()) {
-        setPersistenceError(notDeletableText);
+    if (targets != claimIDs.size()) {
+        setPersistenceError(goneText);
         co_return false;
     }
 
@@ -237,6 +226,22 @@ QCoro::Task<bool> WorkspaceStore::deleteClaims(QSet<QUuid> claimIDs)
 bool WorkspaceStore::canChangeClaim(const Claim &claim) const
 {
     return !isSettled(claim, findBudget(m_budgets, claim.budgetID));
+}
+
+std::optional<QString> claimDeletionBlocker(const WorkspaceStore &store, const Claim &claim)
+{
+    if (claim.payee.username != store.profile().username)
+        return notOwnText;
+    const Budget *budget = findBudget(store.budgets(), claim.budgetID);
+    if (isSettled(claim, budget))
+        return notDeletableText;
+    // An approved claim of a batch reported upward is part of that report:
+    // it goes only after the batch has been returned, as for the
+    // administrator who would send it back. A claim whose budget is gone
+    // belongs to no batch.
+    if (claim.status == ClaimStatus::approved && budget)
+        return returnBlocker(claim, budget);
+    return std::nullopt;
 }
 
 struct WorkspaceStore::DuplicateIndex {

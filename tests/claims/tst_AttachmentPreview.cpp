@@ -22,11 +22,13 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <libheif/heif.h>
 #include <qpdf/QPDF.hh>
@@ -411,6 +413,50 @@ private slots:
         inline_->setAttachment(attachmentOf(u"b.pdf"_s, pdfOfPages(1)));
         QTRY_VERIFY(!inline_->isLoading());
         QVERIFY(inline_->contentArea()->pdfCanvas());
+    }
+
+    // The inline preview always fits its frame: no zoom step, pinch or
+    // Ctrl-wheel changes it; zooming is for the preview sheet.
+    void inlinePreviewAlwaysFits()
+    {
+        UiTest::Stage window;
+        window.resize(600, 560);
+        auto *inline_ = new AttachmentInlinePreview(
+            attachmentOf(u"tall.png"_s, pngOf(picture(400, 1600))), [] {}, &window);
+        inline_->setGeometry(10, 10, 560, 400);
+        window.showActive();
+        QTRY_VERIFY(!inline_->isLoading());
+        ImageDocumentCanvas *image = inline_->contentArea()->imageCanvas();
+        QVERIFY(image);
+        QVERIFY(image->isFixedFit());
+        const qreal fitted = image->magnification();
+        // The whole picture is in view: its height fits the frame.
+        QVERIFY(1600 * fitted <= image->viewport()->height() + 1);
+        image->magnifyBy(2);
+        image->apply(PreviewZoomRequest::make(PreviewZoomAction::zoomIn));
+        image->apply(PreviewZoomRequest::make(PreviewZoomAction::actualSize));
+        QWheelEvent wheel(QPointF(50, 50), image->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(image->viewport(), &wheel);
+        QVERIFY(image->isFitting());
+        QCOMPARE(image->magnification(), fitted);
+
+        // A PDF page is shown whole, not only fitted to the width.
+        inline_->setAttachment(attachmentOf(u"page.pdf"_s, pdfOfPages(2)));
+        QTRY_VERIFY(!inline_->isLoading());
+        PdfDocumentCanvas *pdf = inline_->contentArea()->pdfCanvas();
+        QVERIFY(pdf);
+        QVERIFY(pdf->isFixedFit());
+        QCOMPARE(pdf->view()->zoomMode(), QPdfView::ZoomMode::FitInView);
+        pdf->apply(PreviewZoomRequest::make(PreviewZoomAction::zoomIn));
+        QCOMPARE(pdf->view()->zoomMode(), QPdfView::ZoomMode::FitInView);
+
+        // The sheet's canvases still zoom.
+        ImageDocumentCanvas sheetCanvas(picture(400, 1600));
+        QVERIFY(!sheetCanvas.isFixedFit());
+        sheetCanvas.magnifyBy(2);
+        QVERIFY(!sheetCanvas.isFitting());
     }
 
     void previewScreenshots()

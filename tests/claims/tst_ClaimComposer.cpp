@@ -1,5 +1,6 @@
 #include "app/AppTestSupport.h"
 #include "claims/AttachmentCategorySection.h"
+#include "claims/ClaimAllowance.h"
 #include "claims/ClaimComposer.h"
 #include "claims/CurrencyField.h"
 #include "claims/PayeeSummaryRow.h"
@@ -8,6 +9,7 @@
 #include "model/Formatters.h"
 #include "model/Json.h"
 #include "model/PeopleRules.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
@@ -19,13 +21,18 @@
 #include "ui/Appearance.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -304,6 +311,34 @@ private slots:
         QVERIFY(!statements->isRequired());
     }
 
+    void theAllowancePanelShowsWithOrWithoutABudget()
+    {
+        signIn();
+        Owned without(new ClaimComposer(m_store.get(), std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt));
+        without->show();
+        // No budget: the panel stays and says why it has no bars.
+        QVERIFY(without->allowancePanel()->isVisibleTo(without.get()));
+        QVERIFY(!without->allowances());
+        bool said = false;
+        for (PaletteLabel *label : without->allowancePanel()->findChildren<PaletteLabel *>())
+            said = said || (label->text() == u"未选择预算，选择预算后才能查看额度。"_s &&
+                            label->isVisibleTo(without.get()));
+        QVERIFY(said);
+
+        // With a budget: the shared allowance bars, with this claim pending.
+        Owned with(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        with->show();
+        MemberAllowances *bars = with->allowances();
+        QVERIFY(bars);
+        QCOMPARE(bars->figures().ownLimit, std::optional(Decimal(1000)));
+        paste(UiTest::findByAccessibleName<QLineEdit>(with.get(), u"单据金额（HKD）"_s), u"250"_s);
+        QCOMPARE(bars->bars()->inputs().pending, Decimal(250));
+        QCOMPARE(bars->bars()->inputs().pendingLabel, u"本次"_s);
+        QVERIFY(bars->bars()->inputs().blocksSubmission);
+    }
+
     // --- Validation ---
 
     void validation_data()
@@ -477,6 +512,148 @@ private slots:
         QCOMPARE(composer->lastScrollTarget(), std::optional(ComposerField::title));
         QTRY_VERIFY(bar->value() > 0);
         QCOMPARE(composer->actionBar()->error(), u"请填写描述。"_s);
+    }
+
+    void submissionGates_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a budget total of zero")
+            << u"zero total"_s << u"请联系管理员修正此预算的设置。"_s;
+        QTest::newRow("past the deadline") << u"late"_s << u"已超过提交截止时间。"_s;
+        QTest::newRow("archived") << u"archived"_s << u"已超过提交截止时间。"_s;
+        QTest::newRow("payee details incomplete")
+            << u"payee"_s << u"请先在“个人资料”中完整填写有效的收款人资料。"_s;
+        QTest::newRow("closed while the cap alert is open")
+            << u"closed at sending"_s << u"此预算已停止接受申请。"_s;
+    }
+
+    // Gates that stop a form which passes every field check.
+    void submissionGates()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        if (situation == u"zero total"_s)
+            m_budget.total = Decimal();
+        if (situation == u"archived"_s)
+            m_budget.archived = true;
+        Claim approved;
+        if (situation == u"closed at sending"_s) {
+            // Most of the cap used, so that the submission asks first.
+            signIn();
+            approved = ownClaim(ClaimStatus::approved);
+            approved.amount = decimal("900");
+            m_store.reset();
+            signIn({approved});
+        } else {
+            signIn();
+        }
+        if (situation == u"payee"_s) {
+            PayeeProfile profile = m_store->profile();
+            profile.phone.clear();
+            WorkspaceRecordWriter(*m_store).setProfile(profile);
+        }
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        composer->show();
+        fillValidForm(composer.get(), u"200"_s);
+        if (situation == u"late"_s)
+            Clock::setNow(Date(m_budget.deadline.secondsSinceReferenceDate() + 60));
+        composer->submit(false);
+        if (situation == u"closed at sending"_s) {
+            AppAlert *alert = nullptr;
+            QTRY_VERIFY((alert = composer->findChild<AppAlert *>()));
+            // The deadline passes while the alert is open.
+            Clock::setNow(Date(m_budget.deadline.secondsSinceReferenceDate() + 60));
+            QVERIFY(alert->press(u"按 "_s + formatHKD(decimal("100")) + u" 提交"_s));
+            QTRY_VERIFY(!composer->findChild<AppAlert *>());
+        }
+        QCOMPARE(composer->error(), message);
+        QCOMPARE(composer->actionBar()->error(), message);
+        QVERIFY(!composer->isBusy());
+        QVERIFY(composer.get());
+        QTest::qWait(20);
+        QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
+    }
+
+    void aReopenedUntitledDraftCanBeSubmitted()
+    {
+        signIn();
+        Claim draft = ownClaim(ClaimStatus::draft);
+        draft.title = ClaimComposer::untitledDraftTitle;
+        draft.amount = decimal("30");
+        m_store.reset();
+        signIn({draft});
+        Owned composer(
+            new ClaimComposer(m_store.get(), std::nullopt, draft, std::nullopt, std::nullopt));
+        composer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(composer.get()));
+        // The stored default is not the member's text: the field opens empty.
+        auto *title = UiTest::findByAccessibleName<QPlainTextEdit>(composer.get(), u"描述"_s);
+        QVERIFY(title);
+        QVERIFY(title->toPlainText().isEmpty());
+        QVERIFY(composer->title().isEmpty());
+
+        button(composer.get(), u"提交报销单"_s)->click();
+        QCOMPARE(composer->formField(ComposerField::title)->error(),
+                 std::optional(u"请填写描述。"_s));
+        QCOMPARE(composer->lastScrollTarget(), std::optional(ComposerField::title));
+        title->setPlainText(u"Figma subscription"_s);
+        button(composer.get(), u"提交报销单"_s)->click();
+        QTRY_VERIFY(!composer.get());
+        const QJsonObject claim = pushedClaims(*m_backend).first().toObject();
+        QCOMPARE(claim[u"title"_s].toString(), u"Figma subscription"_s);
+        QCOMPARE(claim[u"status"_s].toString(), u"Submitted"_s);
+    }
+
+    void theClaimCheckMarksItsField_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a document date after today")
+            << u"future"_s << int(ComposerField::date) << u"单据日期不能晚于今天。"_s;
+        QTest::newRow("an empty statement file")
+            << u"empty file"_s << int(ComposerField::statement)
+            << u"附件最多 5 个，每个文件不能为空且不得超过 1 MB。"_s;
+    }
+
+    // A field error that only the claim check finds at submission still
+    // marks its place and scrolls there; changing the form clears the mark.
+    void theClaimCheckMarksItsField()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, field);
+        QFETCH(QString, message);
+        signIn();
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        composer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(composer.get()));
+        fillValidForm(composer.get());
+        if (situation == u"future"_s) {
+            composer->setDocumentDate(startOfDay(2));
+        } else {
+            ClaimAttachment empty = attachmentOf(u"statement.pdf"_s, u"Credit Card Statement"_s);
+            empty.data.clear();
+            empty.byteCount = 0;
+            QList<ClaimAttachment> files = composer->attachments();
+            files.append(empty);
+            composer->setAttachments(files);
+        }
+        composer->submit(false);
+        const auto place = ComposerField(field);
+        QCOMPARE(composer->fieldError(place), std::optional(message));
+        QCOMPARE(composer->actionBar()->error(), message);
+        QCOMPARE(composer->lastScrollTarget(), std::optional(place));
+        if (FormField *formField = composer->formField(place))
+            QCOMPARE(formField->error(), std::optional(message));
+        else
+            QCOMPARE(composer->section(u"Credit Card Statement"_s)->error(),
+                     std::optional(message));
+        QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
+        composer->setAmount(u"121"_s);
+        QCOMPARE(composer->fieldError(place), std::nullopt);
     }
 
     // --- Drafts and submissions over the backend ---
@@ -755,6 +932,66 @@ private slots:
         QCOMPARE(stored.status, ClaimStatus::approved);
     }
 
+    void aFailedApprovalAfterTheSaveKeepsTheCorrection_data()
+    {
+        QTest::addColumn<bool>("storeGivesReason");
+        QTest::newRow("the store names the reason") << true;
+        QTest::newRow("the store names none") << false;
+    }
+
+    void aFailedApprovalAfterTheSaveKeepsTheCorrection()
+    {
+        QFETCH(bool, storeGivesReason);
+        signIn();
+        Claim claim = Fixtures::claim(bobProfile(), m_budget.id, ClaimStatus::changesRequested,
+                                      {attachmentOf(u"r.pdf"_s, u"Receipt"_s)});
+        claim.paidWithAppleGiftCard = true;
+        claim.category = u"AI tools"_s;
+        m_store.reset();
+        signIn({claim});
+        // The approval's push fails: armed once the approval has changed the
+        // claim here, after the correction went through.
+        bool armed = false;
+        connect(m_store.get(), &WorkspaceStore::changed, this, [&] {
+            if (!armed && !m_store->claims().isEmpty() &&
+                m_store->claims().first().status == ClaimStatus::approved) {
+                armed = true;
+                m_backend->fail(u"PATCH"_s, u"v1/workspace"_s,
+                                FakeReply(500, R"({"message":"服务暂时不可用"})"));
+            }
+        });
+        if (!storeGivesReason) {
+            // The workspace has already shown and cleared the store's text.
+            connect(m_store.get(), &WorkspaceStore::persistenceErrorChanged, this, [&] {
+                if (m_store->persistenceError())
+                    m_store->setPersistenceError(std::nullopt);
+            });
+        }
+        Owned composer(
+            new ClaimComposer(m_store.get(), std::nullopt, std::nullopt, std::nullopt, claim));
+        composer->setTitle(u"Corrected"_s);
+        button(composer.get(), u"保存并通过"_s)->click();
+        QTRY_VERIFY(armed);
+        QTRY_VERIFY(!composer->isBusy());
+        QVERIFY(composer.get());
+        const QString expected =
+            storeGivesReason ? *m_store->persistenceError() : u"已保存修改，但通过失败，请重试。"_s;
+        if (storeGivesReason)
+            QVERIFY(expected != u"已保存修改，但通过失败，请重试。"_s);
+        QCOMPARE(composer->error(), expected);
+        QCOMPARE(composer->actionBar()->error(), expected);
+        // The correction stays saved with its old status.
+        QCOMPARE(m_store->claims().first().title, u"Corrected"_s);
+        QCOMPARE(m_store->claims().first().status, ClaimStatus::changesRequested);
+        QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 2);
+
+        // Pressing again saves nothing more and retries the approval.
+        button(composer.get(), u"保存并通过"_s)->click();
+        QTRY_VERIFY(!composer.get());
+        QCOMPARE(m_store->claims().first().status, ClaimStatus::approved);
+        QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 3);
+    }
+
     // --- Files ---
 
     void importRefusals_data()
@@ -855,6 +1092,53 @@ private slots:
                                           u"Exchange Rate Evidence"_s}));
         QCOMPARE(composer->section(u"Exchange Rate Evidence"_s)->statusLabel()->text(),
                  u"已上传 2 个文件"_s);
+    }
+
+    void theFileDialogAddsTheChosenFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a PNG") << u"receipt.png"_s;
+        QTest::newRow("a PDF") << u"receipt.pdf"_s;
+    }
+
+    // Through the real dialog: the section's "上传" opens it, the file is
+    // chosen in it, and the section shows the file.
+    void theFileDialogAddsTheChosenFile()
+    {
+        QFETCH(QString, name);
+        signIn();
+        const QDir dir(m_files.path());
+        if (name.endsWith(u".png"_s)) {
+            writePicture(dir, name);
+        } else {
+            QPdfWriter writer(dir.filePath(name));
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 100), u"Receipt"_s);
+        }
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        composer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(composer.get()));
+        AttachmentCategorySection *receipts = composer->section(u"Receipt"_s);
+        QCOMPARE(receipts->statusLabel()->text(), u"尚未上传"_s);
+        receipts->uploadButton()->click();
+        QPointer<QFileDialog> dialog = composer->fileDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->setDirectory(dir);
+        auto *fileName = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(fileName);
+        fileName->setFocus();
+        QTest::keyClicks(fileName, name);
+        QTest::keyClick(fileName, Qt::Key_Return);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTRY_COMPARE(composer->attachments().size(), 1);
+        QTRY_VERIFY(!composer->isBusy());
+        QVERIFY(composer->error().isEmpty());
+        QCOMPARE(composer->attachments().first().category, u"Receipt"_s);
+        QVERIFY(composer->attachments().first().name.startsWith(u"receipt"_s));
+        QCOMPARE(receipts->statusLabel()->text(), u"已上传 1 个文件"_s);
+        QCOMPARE(receipts->uploadButton()->text(), u"继续上传"_s);
     }
 
     void deletingADraftNamesItsStoredTitle()

@@ -1,5 +1,6 @@
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
+#include "claims/GrowingTextField.h"
 #include "claims/ReasonDecisionSheet.h"
 #include "cloud/CloudAPI.h"
 #include "model/Formatters.h"
@@ -22,6 +23,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +33,8 @@ namespace {
 const QString claimsChangedText = u"部分报销单的状态已改变，请刷新后重试。"_s;
 const QString reportedBlocker = u"本批已上报，请先在“上报管理”中点“上级要求修改”。"_s;
 const QString transferredBlocker = u"本批已转入待发放，请先在“上报管理”中撤销转入待发放。"_s;
+const QString notOwnText = u"只能删除自己的报销单。"_s;
+const QString goneText = u"报销单已不存在，请刷新后重试。"_s;
 
 // The action bar as one line: titles in order, "|" for the flexible space,
 // "!" before a disabled button.
@@ -145,6 +149,8 @@ private slots:
             << false << false << approved << open << false << u"删除报销单 | 关闭"_s;
         QTest::newRow("claimant approved, batch reported: deletion blocked")
             << false << false << approved << u"reported"_s << false << u"!删除报销单 | 关闭"_s;
+        QTest::newRow("claimant approved, budget deleted: deletion offered")
+            << false << false << approved << u"deleted"_s << false << u"删除报销单 | 关闭"_s;
         QTest::newRow("claimant approved, batch in payout: no deletion")
             << false << false << approved << u"transferred"_s << false << u"| 关闭"_s;
         QTest::newRow("read-only")
@@ -295,6 +301,58 @@ private slots:
         QCOMPARE(m_store->claims().size(), 1);
     }
 
+    void deletionRefusalsNameTheirReason_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("reason"); // empty: deleted
+        QTest::newRow("approved, budget deleted") << u"no budget"_s << QString();
+        QTest::newRow("another member's claim") << u"not mine"_s << notOwnText;
+        QTest::newRow("claim gone") << u"gone"_s << goneText;
+    }
+
+    void deletionRefusalsNameTheirReason()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, reason);
+        Claim claim =
+            claimOf(situation == u"not mine"_s ? m_reviewer : m_member,
+                    situation == u"no budget"_s ? ClaimStatus::approved : ClaimStatus::draft);
+        if (situation == u"no budget"_s)
+            WorkspaceRecordWriter(*m_store).setBudgets({});
+        WorkspaceRecordWriter(*m_store).setClaims(situation == u"gone"_s ? QList<Claim>{}
+                                                                         : QList<Claim>{claim});
+        ClaimDetails details(m_store.get(), claim.id, {});
+        if (situation == u"not mine"_s) {
+            // Shown as the store's guard allows, but it cannot succeed.
+            AppButton *remove = details.actionButton(u"删除报销单"_s);
+            QVERIFY(remove);
+            QVERIFY(!remove->isEnabled());
+            QCOMPARE(remove->toolTip(), notOwnText);
+        }
+        const std::optional<QString> result = TestSupport::await(details.deleteTask());
+        QCOMPARE(result.value_or(QString()), reason);
+        QCOMPARE(m_store->claims().isEmpty(), situation != u"not mine"_s);
+    }
+
+    void aVanishedClaimClosesItsDeletionConfirmation()
+    {
+        const Claim claim = claimOf(m_member, ClaimStatus::draft);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        QPointer<DestructiveConfirmationSheet> confirm = details->presentDeletion();
+        QVERIFY(confirm);
+        QTRY_VERIFY(confirm->isVisible());
+        // Deleted on another device; the refresh brings the change in.
+        WorkspaceRecordWriter(*m_store).setClaims({});
+        QTRY_VERIFY(!confirm || !confirm->isVisible());
+        QVERIFY(details);
+        QVERIFY(details->actionButton(u"关闭"_s));
+        QVERIFY(!details->presentDeletion());
+    }
+
     void composerButtonsAskForTheComposer_data()
     {
         QTest::addColumn<ClaimStatus>("status");
@@ -350,35 +408,73 @@ private slots:
                      formatHKD(Decimal(240)) + u" 会计入成员的应发金额，出现在“发放管理”中。"_s));
     }
 
+    void approvingInAPayoutBatchAsksFirst_data()
+    {
+        QTest::addColumn<bool>("fromActionBar");
+        QTest::newRow("review controls") << false;
+        QTest::newRow("action bar, claim sent back") << true;
+    }
+
     void approvingInAPayoutBatchAsksFirst()
     {
+        QFETCH(bool, fromActionBar);
         Budget transferred = m_budget;
         transferred.transferredToPayoutAt = Date(849000000);
         WorkspaceRecordWriter(*m_store).setBudgets({transferred});
         useProfile(m_reviewer);
-        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        const ClaimStatus before =
+            fromActionBar ? ClaimStatus::changesRequested : ClaimStatus::submitted;
+        const Claim claim = claimOf(m_member, before);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
         window.showActive();
         QPointer<ClaimDetails> details =
             ClaimDetails::present(m_store.get(), claim.id, {true, false, true}, &window);
         details->setNote(u"checked"_s);
-        details->decide(ClaimStatus::approved);
+        const auto approve = [&] {
+            if (fromActionBar)
+                details->actionButton(u"通过"_s)->click();
+            else
+                details->decide(ClaimStatus::approved);
+        };
+        approve();
         AppAlert *alert = openSheet<AppAlert>();
         QVERIFY(alert);
         QCOMPARE(alert->title(), u"本单会计入发放"_s);
         QVERIFY(alert->press(u"取消"_s));
-        QCOMPARE(m_store->claims().first().status, ClaimStatus::submitted);
+        QCOMPARE(m_store->claims().first().status, before);
         QCOMPARE(details->note(), u"checked"_s);
         QVERIFY(!details->isBusy());
 
-        details->decide(ClaimStatus::approved);
+        approve();
         alert = openSheet<AppAlert>();
         QVERIFY(alert);
         QVERIFY(alert->press(u"通过并计入发放"_s));
         QTRY_COMPARE(m_store->claims().first().status, ClaimStatus::approved);
         // Closed after the decision, as the approval inbox asks.
         QTRY_VERIFY(!details || !details->isVisible());
+    }
+
+    void ctrlReturnApprovesFromTheNoteField()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Looks right"_s);
+        QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(m_store->claims().first().status, ClaimStatus::approved);
+        // The note typed went with the decision.
+        QCOMPARE(m_store->claims().first().reviewNote, u"Looks right"_s);
     }
 
     void reviewerOfAnotherBudgetIsRefusedByTheStore()

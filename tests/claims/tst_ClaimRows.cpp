@@ -14,6 +14,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -319,6 +320,119 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.toggle.center().toPoint());
         QCOMPARE(toggled.count(), 1);
         QCOMPARE(opened.count(), 1);
+    }
+
+    // The painted rows reach assistive technology: each row is a list item,
+    // its selection toggle a check box named as the Part says, which can be
+    // pressed, and a payee row's cap mark a picture named "超出额度".
+    void assistiveTechnologyReadsTogglesAndCapMarks()
+    {
+        Claim capped = claimIn(m_plain, ClaimStatus::approved);
+        capped.allowedAmount = dec("60");
+        const Claim plain = claimIn(m_plain, ClaimStatus::submitted);
+        UiTest::Stage stage;
+        stage.resize(760, 300);
+        auto *view = new ClaimListView(&stage);
+        view->setGeometry(0, 0, 760, 300);
+        view->setAccessibleName(u"报销记录"_s);
+        ClaimListModel model(m_store.get(), {.showsPayee = true});
+        model.setClaims({capped, plain});
+        model.setSelection(QSet<QUuid>{});
+        view->setClaimModel(&model);
+        stage.showActive();
+        QSignalSpy toggled(view, &ClaimListView::toggleRequested);
+        QSignalSpy opened(view, &ClaimListView::openClaimRequested);
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), u"报销记录"_s);
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface *row = list->child(0);
+        QVERIFY(row);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QVERIFY(row->text(QAccessible::Name).startsWith(u"Mei Chan"_s));
+        QCOMPARE(list->indexOfChild(row), 0);
+        QCOMPARE(row->parent(), list);
+        QCOMPARE(row->childCount(), 2);
+
+        QAccessibleInterface *toggle = row->child(0);
+        QCOMPARE(toggle->role(), QAccessible::CheckBox);
+        QCOMPARE(toggle->text(QAccessible::Name), u"选择 Taxi"_s);
+        QVERIFY(toggle->state().checkable);
+        QVERIFY(!toggle->state().checked);
+        QVERIFY(row->rect().contains(toggle->rect()));
+        QCOMPARE(row->childAt(toggle->rect().center().x(), toggle->rect().center().y()), toggle);
+        QAccessibleActionInterface *press = toggle->actionInterface();
+        QVERIFY(press);
+        press->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(toggled.at(0).at(0).toUuid(), capped.id);
+        QCOMPARE(opened.count(), 0);
+
+        QAccessibleInterface *mark = row->child(1);
+        QCOMPARE(mark->role(), QAccessible::Graphic);
+        QCOMPARE(mark->text(QAccessible::Name), u"超出额度"_s);
+        QCOMPARE(mark->text(QAccessible::Description), u"超出个人额度，按额度核定"_s);
+        // The second row is not capped: only its toggle.
+        QCOMPARE(list->child(1)->childCount(), 1);
+
+        // Once selected, the toggle says so.
+        model.setSelection(QSet<QUuid>{capped.id});
+        row = list->child(0);
+        QCOMPARE(row->child(0)->text(QAccessible::Name), u"取消选择 Taxi"_s);
+        QVERIFY(row->child(0)->state().checked);
+        // A disabled toggle cannot be pressed.
+        model.setSelectionDisabled({capped.id});
+        QVERIFY(list->child(0)->child(0)->state().disabled);
+        QVERIFY(list->child(0)->child(0)->actionInterface()->actionNames().isEmpty());
+
+        // Pressing the row opens its claim.
+        list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toUuid(), plain.id);
+
+        // Without selection the rows have no toggle.
+        model.setSelection(std::nullopt);
+        QCOMPARE(list->child(1)->childCount(), 0);
+    }
+
+    void dividers_data()
+    {
+        QTest::addColumn<int>("dividers");
+        QTest::addColumn<QList<bool>>("lines"); // under each of three rows
+        QTest::newRow("none") << int(ClaimRowDelegate::Dividers::none)
+                              << QList<bool>{false, false, false};
+        QTest::newRow("between rows")
+            << int(ClaimRowDelegate::Dividers::betweenRows) << QList<bool>{true, true, false};
+        QTest::newRow("after every row")
+            << int(ClaimRowDelegate::Dividers::afterEveryRow) << QList<bool>{true, true, true};
+    }
+
+    void dividers()
+    {
+        QFETCH(int, dividers);
+        QFETCH(QList<bool>, lines);
+        UiTest::Stage stage;
+        stage.resize(760, 400);
+        auto *view = new ClaimListView(&stage);
+        view->setGeometry(0, 0, 760, 400);
+        view->rowDelegate()->setDividers(ClaimRowDelegate::Dividers(dividers));
+        ClaimListModel model(m_store.get(), {});
+        model.setClaims({claimIn(m_plain, ClaimStatus::submitted),
+                         claimIn(m_plain, ClaimStatus::draft),
+                         claimIn(m_plain, ClaimStatus::approved)});
+        view->setClaimModel(&model);
+        stage.showActive();
+        const QImage shot = stage.grab().toImage();
+        for (int row = 0; row < 3; ++row) {
+            const QRect rect = view->visualRect(model.index(row));
+            const QPoint bottom = view->viewport()->mapTo(&stage, QPoint(300, rect.bottom()));
+            // The gap above the line is plain background.
+            const QColor line = shot.pixelColor(bottom * shot.devicePixelRatio());
+            const QColor gap = shot.pixelColor((bottom - QPoint(0, 1)) * shot.devicePixelRatio());
+            QCOMPARE(line != gap, lines.at(row));
+        }
     }
 
     void compactRowsAreShorterAndNotesWrapToTwoLines()

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -198,6 +199,54 @@ private slots:
         UiTest::findByAccessibleName<AppButton>(row, u"移除"_s)->click();
         QCOMPARE(receipts.list, (QList<ClaimAttachment>{b, c}));
         QCOMPARE(receipts.section->statusLabel()->text(), u"已上传 1 个文件"_s);
+    }
+
+    // The highlight frame reaches 8 points beyond the section without taking
+    // room: lighting it up for a drop, or marking an error, moves nothing.
+    void theHighlightFrameMovesNothing()
+    {
+        // The stage outlives the section it holds.
+        UiTest::Stage stage;
+        SectionHarness receipts(u"Receipt"_s, true, {file(u"a.pdf"_s, u"Receipt"_s)});
+        stage.resize(500, 400);
+        auto *layout = new QVBoxLayout(&stage);
+        layout->setContentsMargins(24, 24, 24, 24);
+        auto *above = new QWidget;
+        above->setFixedHeight(20);
+        layout->addWidget(above);
+        layout->addWidget(receipts.section.get());
+        layout->addStretch();
+        stage.showActive();
+        AttachmentCategorySection *section = receipts.section.get();
+        // The section's content lines up with its neighbours.
+        QCOMPARE(section->geometry().left(), above->geometry().left());
+        QCOMPARE(section->uploadButton()->mapTo(&stage, QPoint(0, 0)).x() +
+                     section->uploadButton()->width(),
+                 above->geometry().right() + 1);
+        QWidget *frame = section->highlightFrame();
+        QVERIFY(frame);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->geometry(), section->geometry().adjusted(-8, -8, 8, 8));
+        QVERIFY(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        const QRect before = section->geometry();
+        const QRect button = section->uploadButton()->geometry();
+        QMimeData local;
+        local.setUrls({QUrl::fromLocalFile(u"/tmp/a.pdf"_s)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &local, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(section, &enter);
+        QVERIFY(section->isTargeted());
+        section->setError(u"请上传收据。"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(section->geometry().topLeft(), before.topLeft());
+        QCOMPARE(section->uploadButton()->geometry(), button);
+        QCOMPARE(frame->geometry(), section->geometry().adjusted(-8, -8, 8, 8));
+
+        // The frame follows the section when it hides.
+        section->hide();
+        QVERIFY(!frame->isVisible());
+        section->show();
+        QVERIFY(frame->isVisible());
     }
 
     void anErrorIsShownUnderTheRows()

@@ -12,6 +12,7 @@
 #include "claims/NeedsActionPanel.h"
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
+#include "store/ClaimDeletion.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "support/FakeBackend.h"
@@ -691,6 +692,89 @@ private slots:
         page.setSearch(u"zzz"_s);
         QCOMPARE(page.emptyState()->title(), u"没有符合条件的报销单"_s);
         QVERIFY(page.emptyState()->isVisible());
+    }
+
+    void selectAllOffersOnlyWhatTheStoreDeletes_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("guest") << false;
+        QTest::newRow("signed in") << true;
+    }
+
+    // An approved claim of a batch reported upward may change but not go:
+    // it gets no check box, so "全选" and "删除所选" delete the others.
+    void selectAllOffersOnlyWhatTheStoreDeletes()
+    {
+        QFETCH(bool, cloud);
+        Budget budget = Fixtures::budget(u"Books"_s);
+        BatchReport report;
+        report.state = BatchReport::State::reported;
+        report.versions = {ReportVersion{}};
+        budget.report = report;
+        TestSupport::LocalWorkspaceFile file;
+        std::unique_ptr<WorkspaceStore> guest;
+        TestSupport::SignedInWorkspace signedIn;
+        PayeeProfile me = Fixtures::person(u"mei"_s);
+        if (cloud) {
+            m_backend = std::make_unique<FakeBackend>();
+            me = Fixtures::person(u"mei"_s, m_backend->addUser(u"mei"_s, u"pw-mei-1"_s).accountID);
+        }
+        budget.memberIDs = {me.accountID};
+        QList<Claim> claims;
+        for (const ClaimStatus status :
+             {ClaimStatus::approved, ClaimStatus::draft, ClaimStatus::rejected}) {
+            Claim claim = Fixtures::claim(me, budget.id, status);
+            if (status != ClaimStatus::draft)
+                claim.submittedAt = claim.documentDate;
+            claims.append(claim);
+        }
+        const Claim &reported = claims.at(0);
+        WorkspaceStore *store = nullptr;
+        if (cloud) {
+            m_backend->setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+            m_backend->setCollection(u"claims"_s, Fixtures::jsonArray(claims));
+            signedIn = TestSupport::openSignedInWorkspace(*m_backend, u"mei"_s,
+                                                          TestSupport::SignInRequests::clear);
+            store = signedIn.store.get();
+        } else {
+            QVERIFY(file.isValid());
+            guest = file.openGuestStore();
+            const WorkspaceRecordWriter records(*guest);
+            records.setProfile(me);
+            records.setBudgets({budget});
+            records.setClaims(claims);
+            store = guest.get();
+        }
+        QVERIFY(store);
+        QVERIFY(store->canChangeClaim(reported));
+        QVERIFY(claimDeletionBlocker(*store, reported));
+
+        MyBudgetClaims page(store, budget.id, nullptr, u"全部预算"_s, [] {});
+        page.resize(900, 900);
+        page.show();
+        settle();
+        page.manageButton()->click();
+        auto *model = static_cast<ClaimListModel *>(page.list()->model());
+        QVERIFY(!model->contentAt(model->rowOf(reported.id)).selected);
+        page.selectAllLink()->click();
+        QCOMPARE(page.selectedIDs(), (QSet<QUuid>{claims.at(1).id, claims.at(2).id}));
+        QCOMPARE(page.selectAllLink()->text(), u"取消全选"_s);
+        // A tap on the reported claim opens it instead of selecting it.
+        page.tapRow(reported);
+        QTRY_VERIFY(page.details());
+        QCOMPARE(page.selectedIDs().size(), 2);
+        page.details()->close();
+        QTRY_VERIFY(!page.details() || !page.details()->isVisible());
+
+        QPointer<DestructiveConfirmationSheet> sheet = page.confirmDeletion();
+        QVERIFY(sheet);
+        sheet->run();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(Fixtures::claimIDs(store->claims()), QList<QUuid>{reported.id});
+        QVERIFY(!store->persistenceError());
+        QVERIFY(!page.isSelecting());
+        if (cloud)
+            QCOMPARE(m_backend->collection(u"claims"_s).toArray().size(), 1);
     }
 
     // --- Both session kinds, through the window's sidebar page ---

@@ -1,6 +1,7 @@
 #include "cloud/CloudAPI.h"
 #include "model/Json.h"
 #include "model/PeopleRules.h"
+#include "store/ClaimDeletion.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
@@ -25,6 +26,8 @@ const QString budgetClosedText = u"预算已截止、提前结束或归档，无
 const QString budgetUsedUpText =
     u"本预算的个人额度已用完，不能再提交。如需调整额度，请联系管理员。"_s;
 const QString notDeletableText = u"已转入待发放的报销单不能删除。"_s;
+const QString notOwnText = u"只能删除自己的报销单。"_s;
+const QString goneText = u"报销单已不存在，请刷新后重试。"_s;
 const QString saveFailureText = u"无法保存本机数据，请检查剩余存储空间和文件写入权限。"_s;
 const QString transferredText = u"本批已转入待发放，请先在“上报管理”中撤销转入待发放。"_s;
 const QString reportedText = u"本批已上报，请先在“上报管理”中点“上级要求修改”。"_s;
@@ -497,17 +500,19 @@ private slots:
     void deleteRefusals_data()
     {
         QTest::addColumn<int>("scenario");
-        QTest::newRow("an id of no stored claim") << 0;
-        QTest::newRow("another payee's claim") << 1;
-        QTest::newRow("approved, batch moved to payout") << 2;
-        QTest::newRow("approved, payee already paid") << 3;
-        QTest::newRow("two stored claims share the id") << 4;
-        QTest::newRow("approved, batch reported upward") << 5;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an id of no stored claim") << 0 << goneText;
+        QTest::newRow("another payee's claim") << 1 << notOwnText;
+        QTest::newRow("approved, batch moved to payout") << 2 << notDeletableText;
+        QTest::newRow("approved, payee already paid") << 3 << notDeletableText;
+        QTest::newRow("two stored claims share the id") << 4 << goneText;
+        QTest::newRow("approved, batch reported upward") << 5 << reportedText;
     }
 
     void deleteRefusals()
     {
         QFETCH(int, scenario);
+        QFETCH(QString, reason);
         const Claim draft = withStatus(submission(m_open.id), ClaimStatus::draft);
         Claim target = withStatus(submission(m_open.id), ClaimStatus::approved);
         QSet<QUuid> ids{draft.id, target.id};
@@ -545,11 +550,15 @@ private slots:
         if (scenario == 2 || scenario == 3)
             QVERIFY(!store().canChangeClaim(target));
 
+        // The store says beforehand why it would refuse, as the screens ask.
+        if ((scenario >= 1 && scenario <= 3) || scenario == 5)
+            QCOMPARE(claimDeletionBlocker(store(), claims[1]), std::optional(reason));
+        QVERIFY(!claimDeletionBlocker(store(), draft));
+
         QVERIFY(!run(store().deleteClaims(ids)));
         QCOMPARE(store().claims(), claims);
-        // The reported batch names the step that frees the claim.
-        QCOMPARE(store().persistenceError(),
-                 std::optional(scenario == 5 ? reportedText : notDeletableText));
+        // Each refusal names its own reason.
+        QCOMPARE(store().persistenceError(), std::optional(reason));
     }
 
     void deletingNothingIsRefusedQuietly()
@@ -564,6 +573,12 @@ private slots:
     {
         const Claim claim = withStatus(submission(QUuid::createUuid()), ClaimStatus::approved);
         QVERIFY(store().canChangeClaim(claim));
+        // It belongs to no batch, so nothing holds it back: it can be deleted.
+        WorkspaceRecordWriter(store()).setClaims({claim});
+        QCOMPARE(claimDeletionBlocker(store(), claim), std::nullopt);
+        QVERIFY(run(store().deleteClaims({claim.id})));
+        QVERIFY(store().claims().isEmpty());
+        QVERIFY(!store().persistenceError());
     }
 
     // --- Failed saves ---
