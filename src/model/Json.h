@@ -277,7 +277,7 @@ private:
         std::vector<Json::Value> elements;
         elements.reserve(size_t(array.size()));
         array.forEachElement([&](Json::Value element) { elements.push_back(element); });
-        std::vector<QList<T>> parts(size_t(Json::ParallelLists::slices()));
+        std::vector<QList<T>> parts(static_cast<size_t>(Json::ParallelLists::slices()));
         Json::ParallelLists::run(qsizetype(elements.size()),
                                  [&](int slice, qsizetype first, qsizetype end) {
                                      QList<T> &records = parts[size_t(slice)];
