@@ -285,9 +285,14 @@ void WorkspaceSidebar::fitRows()
 {
     const WorkspaceSidebarMetrics &m = metrics();
     const int available = m_scroll->contentsRect().height();
+    // Measured at full size; the rows close up only where that does not fit.
+    for (SidebarRow *row : std::as_const(m_rows))
+        row->setCompact(false);
     const bool compact =
         available > 0 && listHeight(m.rowSpacing, m.sectionDividerPadding) > available;
     m_compact = compact;
+    for (SidebarRow *row : std::as_const(m_rows))
+        row->setCompact(compact);
     const int padding = compact ? m.compactSectionDividerPadding : m.sectionDividerPadding;
     m_listLayout->setSpacing(compact ? m.compactRowSpacing : m.rowSpacing);
     for (QVBoxLayout *dividerLayout : std::as_const(m_dividerLayouts))

@@ -2,10 +2,13 @@
 
 #include "model/Json.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace Json {
@@ -323,9 +326,44 @@ std::optional<Document> Document::parse(const QByteArray &text, QString *error)
     return fromJsonValue(qt.isObject() ? QJsonValue(qt.object()) : QJsonValue(qt.array()));
 }
 
-Document Document::fromJsonValue(const QJsonValue &value)
+namespace {
+
+// A QJsonValue can hold an infinite or NaN double, which JSON text cannot:
+// written out, it would come back as null and an optional number would read
+// as absent. A text no number decoder takes stands in for it, so the reader
+// refuses the value where it is.
+QJsonValue withFiniteNumbers(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble()) ? value
+                                               : QJsonValue(QStringLiteral("non-finite number"));
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QJsonValue element = array.at(i);
+            if (element.isDouble() || element.isArray() || element.isObject())
+                array.replace(i, withFiniteNumbers(element));
+        }
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QJsonValue member = it.value();
+            if (member.isDouble() || member.isArray() || member.isObject())
+                it.value() = withFiniteNumbers(member);
+        }
+        return object;
+    }
+    return value;
+}
+
+} // namespace
+
+Document Document::fromJsonValue(const QJsonValue &given)
 {
     Document document;
+    const QJsonValue value = withFiniteNumbers(given);
     document.m_text = value.isArray()
                           ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);

@@ -184,8 +184,10 @@ void Appearance::watchDesktop()
     // Subscribed by path, interface and name, not by the portal's bus name:
     // a subscription tied to a name only passes signals once the name's
     // owner is known, and the portal may start after the app or restart.
-    // The signature is spelled out: QtDBus derives none it accepts from a
-    // slot that takes a QDBusVariant, and then refuses the subscription.
+    // QtDBus looks the slot's parameter types up by name, and QDBusVariant's
+    // is only known by name once registered: unregistered, the subscription
+    // is refused and no switch on the desktop ever arrives.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
                 QStringLiteral("ssv"), this,
                 SLOT(portalSettingChanged(QString, QString, QDBusVariant)));

@@ -133,7 +133,22 @@ QSize SidebarRow::sizeHint() const
     width += m.spacing + qCeil(m.selectionDotSize);
     const int content = std::max(
         {QFontMetrics(bold).height(), m.symbolSize, showsBadge() ? badgeSize().height() : 0});
-    return {width, content + 2 * m.verticalPadding};
+    return {width, content + 2 * verticalPadding()};
+}
+
+void SidebarRow::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+int SidebarRow::verticalPadding() const
+{
+    const SidebarRowMetrics &m = metrics();
+    return m_compact ? m.compactVerticalPadding : m.verticalPadding;
 }
 
 QSize SidebarRow::minimumSizeHint() const
@@ -145,8 +160,8 @@ QSize SidebarRow::minimumSizeHint() const
 void SidebarRow::paintLabel(QPainter &painter)
 {
     const SidebarRowMetrics &m = metrics();
-    const QRect inner = rect().adjusted(m.horizontalPadding, m.verticalPadding,
-                                        -m.horizontalPadding, -m.verticalPadding);
+    const QRect inner = rect().adjusted(m.horizontalPadding, verticalPadding(),
+                                        -m.horizontalPadding, -verticalPadding());
     const qreal midY = QRectF(rect()).center().y();
     const QColor ink = foregroundColor();
 

@@ -45,6 +45,7 @@ private:
 struct SidebarRowMetrics {
     int horizontalPadding = 15;
     int verticalPadding = 13;
+    int compactVerticalPadding = 9; // a short sidebar's rows
     int spacing = 12;
     int symbolSize = 18; // a 16-point symbol's drawn extent
     int symbolFrameWidth = 22;
@@ -73,6 +74,10 @@ public:
     [[nodiscard]] int badgeCount() const { return m_badge; }
     [[nodiscard]] bool showsBadge() const { return m_badge > 0; }
 
+    // A compact row is shorter, for a sidebar too short for every row.
+    void setCompact(bool compact);
+    [[nodiscard]] bool isCompact() const { return m_compact; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -84,6 +89,9 @@ private:
     [[nodiscard]] QFont badgeFont() const;
     [[nodiscard]] QSize badgeSize() const;
 
+    [[nodiscard]] int verticalPadding() const;
+
     QString m_symbol;
     int m_badge = 0;
+    bool m_compact = false;
 };

@@ -61,6 +61,20 @@ class TestStoreReports : public QObject {
         const bool result = co_await m_store->updateBudget(m_batch.id, std::move(change));
         co_return result;
     }
+    // A batch may move into payout once collecting has ended (now, at the
+    // fixtures' document date) and it is reported.
+    static void readyForPayoutChange(Budget &budget, const QUuid &reporter)
+    {
+        budget.deadline = Clock::now();
+        WorkspaceStore::markReportedChange(budget, reporter);
+    }
+    void installReadyForPayout(const QList<Claim> &claims)
+    {
+        Budget ready = m_batch;
+        readyForPayoutChange(ready, m_me.accountID);
+        WorkspaceRecordWriter(*m_store).setBudgets({ready});
+        WorkspaceRecordWriter(*m_store).setClaims(claims);
+    }
     QCoro::Task<bool> report()
     {
         const QUuid me = m_me.accountID;
@@ -153,11 +167,11 @@ private slots:
     {
         Claim approved = Fixtures::claim(m_other, m_batch.id, ClaimStatus::approved);
         approved.amount = Decimal(30);
-        Claim submitted = Fixtures::claim(m_other, m_batch.id, ClaimStatus::submitted);
-        submitted.amount = Decimal(7);
+        Claim rejected = Fixtures::claim(m_other, m_batch.id, ClaimStatus::rejected);
+        rejected.amount = Decimal(7);
         Claim mine = Fixtures::claim(m_me, m_batch.id, ClaimStatus::approved);
         mine.amount = Decimal(11);
-        WorkspaceRecordWriter(*m_store).setClaims({approved, submitted, mine});
+        installReadyForPayout({approved, rejected, mine});
 
         QCOMPARE(m_store->payoutDue(m_batch.id, m_other.accountID), Decimal(0));
         const Decimal amount = *Decimal::fromString(QByteArray("41.005"));
@@ -174,6 +188,7 @@ private slots:
     // A stale undo button must not take a paid batch out of payout.
     void undoIsRefusedOnceThereArePayouts()
     {
+        installReadyForPayout({Fixtures::claim(m_other, m_batch.id, ClaimStatus::approved)});
         QVERIFY(wait(m_store->transferToPayout(m_batch.id, Decimal(30))));
         QVERIFY(wait(addPayout(payout(m_other.accountID, 10))));
         QVERIFY(wait(addPayout(payout(m_other.accountID, 5))));
@@ -214,7 +229,10 @@ private slots:
         Budget batch = m_batch;
         batch.administratorIDs = {store.profile().accountID};
         batch.memberIDs = {store.profile().accountID};
+        readyForPayoutChange(batch, store.profile().accountID);
         WorkspaceRecordWriter(store).setBudgets({batch});
+        WorkspaceRecordWriter(store).setClaims(
+            {Fixtures::claim(store.profile(), batch.id, ClaimStatus::approved)});
         QVERIFY(wait(store.transferToPayout(batch.id, Decimal(3))));
 
         backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));

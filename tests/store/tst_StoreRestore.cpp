@@ -32,11 +32,14 @@ struct Workspace {
     Budget batch;
     // Ended long ago, reported and moved to payout (no payouts yet).
     Budget ended;
+    // Ended and reported, not yet moved to payout; one approved claim.
+    Budget reported;
     BudgetGroup group;
     Budget deleted;
     Claim ownDraft;
     Claim ownSubmitted;
     Claim bobsSubmitted;
+    Claim ownApproved;
     MemberGroup lab;
 
     explicit Workspace(PayeeProfile user)
@@ -72,6 +75,13 @@ struct Workspace {
         report.versions = {version};
         ended.report = report;
 
+        reported = Fixtures::budget(u"Summer"_s);
+        reported.deadline = Date(750000000);
+        reported.administratorIDs = {me.accountID};
+        reported.memberIDs = {me.accountID};
+        reported.creatorID = me.accountID;
+        reported.report = report;
+
         group.name = u"Lab fund"_s;
         group.budgetIDs = {batch.id, ended.id};
         group.total = Decimal(5000);
@@ -83,6 +93,7 @@ struct Workspace {
         ownDraft = Fixtures::claim(me, open.id, ClaimStatus::draft);
         ownSubmitted = submission(open.id);
         bobsSubmitted = Fixtures::claim(bob, open.id, ClaimStatus::submitted);
+        ownApproved = Fixtures::claim(me, reported.id, ClaimStatus::approved);
 
         lab.name = u"Lab"_s;
         lab.ownerID = me.accountID;
@@ -102,10 +113,11 @@ struct Workspace {
     {
         WorkspaceStore::ChangeBatch batchOfChanges(store);
         WorkspaceRecordWriter(store).setMembers({bob});
-        WorkspaceRecordWriter(store).setBudgets({open, batch, ended});
+        WorkspaceRecordWriter(store).setBudgets({open, batch, ended, reported});
         WorkspaceRecordWriter(store).setGroups({group});
         WorkspaceRecordWriter(store).setDeletedBudgets({deleted});
-        WorkspaceRecordWriter(store).setClaims({ownDraft, ownSubmitted, bobsSubmitted});
+        WorkspaceRecordWriter(store).setClaims(
+            {ownDraft, ownSubmitted, bobsSubmitted, ownApproved});
         WorkspaceRecordWriter(store).setMemberGroups({lab});
         WorkspaceRecordWriter(store).setUsernameOwners(
             {{me.username, me.accountID}, {bob.username, bob.accountID}});
@@ -238,7 +250,7 @@ QList<Row> rows()
          }},
         {"transferToPayout",
          [](WorkspaceStore &s, const Workspace &w) {
-             return s.transferToPayout(w.open.id, Decimal(100));
+             return s.transferToPayout(w.reported.id, Decimal(100));
          }},
         {"undoTransferToPayout",
          [](WorkspaceStore &s, const Workspace &w) {
