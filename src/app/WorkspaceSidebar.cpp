@@ -275,6 +275,11 @@ int WorkspaceSidebar::listHeight(int rowSpacing, int dividerPadding) const
                 widget->sizeHint().height() - margins.top() - margins.bottom() + 2 * dividerPadding;
         } else {
             height += widget->sizeHint().height();
+            // Measured as a full-size row, whatever it shows now.
+            if (auto *row = qobject_cast<SidebarRow *>(widget); row && row->isCompact()) {
+                const SidebarRowMetrics &r = SidebarRow::metrics();
+                height += 2 * (r.verticalPadding - r.compactVerticalPadding);
+            }
         }
         ++items;
     }
@@ -285,9 +290,7 @@ void WorkspaceSidebar::fitRows()
 {
     const WorkspaceSidebarMetrics &m = metrics();
     const int available = m_scroll->contentsRect().height();
-    // Measured at full size; the rows close up only where that does not fit.
-    for (SidebarRow *row : std::as_const(m_rows))
-        row->setCompact(false);
+    // The rows close up only where they do not fit at full size.
     const bool compact =
         available > 0 && listHeight(m.rowSpacing, m.sectionDividerPadding) > available;
     m_compact = compact;
