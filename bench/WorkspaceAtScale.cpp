@@ -3,6 +3,8 @@
 // printing what each step cost. Run by bench/workspace-at-scale.
 //
 //   workspace_at_scale [claims] [members] [budgets]
+//
+// VESTRANO_BENCH_ROUNDS sets how many rounds each step is timed (5).
 
 #include "WorkspaceGenerator.h"
 
@@ -26,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -109,11 +113,12 @@ ScrollFigures scrollEverything(QWidget *root)
     return figures;
 }
 
-// Opens the first of `batches` in the page's workspace, prints what showing
-// and scrolling that batch's page cost, then goes back to the list.
-template <typename Workspace>
+// Opens the first of `batches` in the page's workspace and records what
+// showing (and, with `scroll`, scrolling) that batch's page cost, then goes
+// back to the list.
+template <typename Workspace, typename Record>
 void openFirstBatch(QWidget *window, WorkspaceDetail *detail, const QList<Budget> &batches,
-                    const char *title)
+                    const QString &label, bool scroll, const Record &record)
 {
     auto *workspace = detail->findChild<Workspace *>();
     if (!workspace || batches.isEmpty())
@@ -125,11 +130,8 @@ void openFirstBatch(QWidget *window, WorkspaceDetail *detail, const QList<Budget
     window->repaint();
     const double openMS = ms(timer);
     const double second = settleAndPaint(window);
-    const ScrollFigures scroll = scrollEverything(detail);
-    std::printf("%-10s open batch %5.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
-                "worst %6.1f ms, mean %5.2f ms\n",
-                title, openMS, second, scroll.lists, scroll.frames, scroll.worstMS,
-                scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+    record(label, openMS, second,
+           scroll ? std::optional(scrollEverything(detail)) : std::optional<ScrollFigures>());
     workspace->setBudgetID(std::nullopt);
     settleAndPaint(window);
 }
@@ -261,71 +263,100 @@ int main(int argc, char *argv[])
     std::printf("sign-in to painted workspace: %.0f ms\n", signInMS);
     std::printf("resident after sign-in: %.0f MB\n", memoryMB("VmRSS:"));
 
-    double worstSwitch = 0;
-    double worstFrame = 0;
-    for (WorkspacePage page : view->visiblePages()) {
-        QElapsedTimer timer;
-        timer.start();
-        view->setPage(page);
-        QCoreApplication::processEvents();
-        window.repaint();
-        const double switchMS = ms(timer);
-        worstSwitch = std::max(worstSwitch, switchMS);
-        // A second frame of the page, as it shows after the switch.
-        const double second = settleAndPaint(&window);
-        const ScrollFigures scroll = scrollEverything(view->detail());
-        worstFrame = std::max({worstFrame, scroll.worstMS, second});
-        std::printf("%-10s switch %7.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
-                    "worst %6.1f ms, mean %5.2f ms\n",
-                    qPrintable(workspacePageTitle(page)), switchMS, second, scroll.lists,
-                    scroll.frames, scroll.worstMS,
-                    scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
-        if (page == WorkspacePage::reports) {
-            auto *report = view->detail()->findChild<ReportWorkspace *>();
-            if (report && report->browser())
-                openFirstBatch<ReportWorkspace>(&window, view->detail(),
-                                                report->browser()->shownBudgets(), "上报管理");
-        } else if (page == WorkspacePage::disbursements) {
-            // The team has no batch in payout; its payout page shows every
-            // administered batch all the same.
-            openFirstBatch<DisbursementWorkspace>(&window, view->detail(), snapshot.budgets,
-                                                  "发放管理");
-        }
-    }
-    // Opening one budget's page and one group's page from "预算管理".
-    view->setPage(WorkspacePage::budgets);
-    settleAndPaint(&window);
-    if (auto *budgetsScreen = view->detail()->findChild<BudgetsScreen *>()) {
-        WorkspaceStore &store = *view->store();
-        std::optional<QUuid> groupID;
-        if (!store.editableBudgetGroups().isEmpty())
-            groupID = store.editableBudgetGroups().constFirst().id;
-        std::optional<QUuid> budgetID;
-        if (!store.budgets().isEmpty())
-            budgetID = store.budgets().constFirst().id;
-        const auto openDetail = [&](const char *label, const std::optional<QUuid> &id) {
-            if (!id)
-                return;
+    // Each step is timed in several rounds (the first also scrolls every
+    // list); the medians are printed, so one slow frame of a busy machine does
+    // not decide the figure.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("VESTRANO_BENCH_ROUNDS") > 0
+                                       ? qEnvironmentVariableIntValue("VESTRANO_BENCH_ROUNDS")
+                                       : 5);
+    QList<QString> order;
+    QHash<QString, QList<double>> times;
+    QHash<QString, double> nextFrames;
+    QHash<QString, ScrollFigures> scrolls;
+    const auto record = [&](const QString &label, double stepMS, double second,
+                            const std::optional<ScrollFigures> &scroll) {
+        if (!times.contains(label))
+            order.append(label);
+        times[label].append(stepMS);
+        nextFrames[label] = std::max(nextFrames.value(label), second);
+        if (scroll)
+            scrolls[label] = *scroll;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool first = round == 0;
+        for (WorkspacePage page : view->visiblePages()) {
             QElapsedTimer timer;
             timer.start();
-            budgetsScreen->setOpenBudgetID(*id);
+            view->setPage(page);
             QCoreApplication::processEvents();
             window.repaint();
-            const double openMS = ms(timer);
-            worstSwitch = std::max(worstSwitch, openMS);
+            const double switchMS = ms(timer);
+            // A second frame of the page, as it shows after the switch.
             const double second = settleAndPaint(&window);
-            const ScrollFigures scroll = scrollEverything(view->detail());
-            worstFrame = std::max({worstFrame, scroll.worstMS, second});
-            std::printf("%-10s open   %7.1f ms, next frame %6.1f ms, %d lists, %5d scroll frames, "
-                        "worst %6.1f ms, mean %5.2f ms\n",
-                        label, openMS, second, scroll.lists, scroll.frames, scroll.worstMS,
-                        scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
-            budgetsScreen->setOpenBudgetID(std::nullopt);
-            QTest::qWait(400);
-            settleAndPaint(&window);
-        };
-        openDetail("budget", budgetID);
-        openDetail("group", groupID);
+            const QString title = workspacePageTitle(page);
+            record(title + u" switch"_s, switchMS, second,
+                   first ? std::optional(scrollEverything(view->detail())) : std::nullopt);
+            if (page == WorkspacePage::reports) {
+                auto *report = view->detail()->findChild<ReportWorkspace *>();
+                if (report && report->browser())
+                    openFirstBatch<ReportWorkspace>(&window, view->detail(),
+                                                    report->browser()->shownBudgets(),
+                                                    title + u" open batch"_s, first, record);
+            } else if (page == WorkspacePage::disbursements) {
+                // The team has no batch in payout; its payout page shows every
+                // administered batch all the same.
+                openFirstBatch<DisbursementWorkspace>(&window, view->detail(), snapshot.budgets,
+                                                      title + u" open batch"_s, first, record);
+            }
+        }
+        // Opening one budget's page and one group's page from "预算管理".
+        view->setPage(WorkspacePage::budgets);
+        settleAndPaint(&window);
+        if (auto *budgetsScreen = view->detail()->findChild<BudgetsScreen *>()) {
+            WorkspaceStore &store = *view->store();
+            std::optional<QUuid> groupID;
+            if (!store.editableBudgetGroups().isEmpty())
+                groupID = store.editableBudgetGroups().constFirst().id;
+            std::optional<QUuid> budgetID;
+            if (!store.budgets().isEmpty())
+                budgetID = store.budgets().constFirst().id;
+            const auto openDetail = [&](const QString &label, const std::optional<QUuid> &id) {
+                if (!id)
+                    return;
+                QElapsedTimer timer;
+                timer.start();
+                budgetsScreen->setOpenBudgetID(*id);
+                QCoreApplication::processEvents();
+                window.repaint();
+                const double openMS = ms(timer);
+                const double second = settleAndPaint(&window);
+                record(label, openMS, second,
+                       first ? std::optional(scrollEverything(view->detail())) : std::nullopt);
+                budgetsScreen->setOpenBudgetID(std::nullopt);
+                QTest::qWait(400);
+                settleAndPaint(&window);
+            };
+            openDetail(u"budget open"_s, budgetID);
+            openDetail(u"group open"_s, groupID);
+        }
+        // Leave the budgets page so the next round switches to it afresh.
+        view->setPage(WorkspacePage::overview);
+        settleAndPaint(&window);
+    }
+    double worstSwitch = 0;
+    double worstFrame = 0;
+    for (const QString &label : std::as_const(order)) {
+        QList<double> values = times.value(label);
+        std::sort(values.begin(), values.end());
+        const double median = values.at(values.size() / 2);
+        const ScrollFigures scroll = scrolls.value(label);
+        worstSwitch = std::max(worstSwitch, median);
+        worstFrame = std::max({worstFrame, scroll.worstMS, nextFrames.value(label)});
+        std::printf("%-22s %7.1f ms (median of %lld, worst %5.1f), next frame %6.1f ms, "
+                    "%d lists, %5d scroll frames, worst %6.1f ms, mean %5.2f ms\n",
+                    qPrintable(label), median, qlonglong(values.size()), values.last(),
+                    nextFrames.value(label), scroll.lists, scroll.frames, scroll.worstMS,
+                    scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
     }
     QTest::qWait(500);
     std::printf("worst page switch: %.1f ms; worst frame: %.1f ms\n", worstSwitch, worstFrame);
