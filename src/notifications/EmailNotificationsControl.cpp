@@ -99,6 +99,19 @@ QString verifyTitle(const EmailSettings &settings)
 namespace {
 using namespace EmailNotificationTexts;
 
+// The switch follows a click with a 0.15 s ease-out.
+MotionCurve clickMotion()
+{
+    return MotionCurve::easeOut(150);
+}
+
+// The default motion of a change that names no timing of its own: 0.35 s
+// ease-in-out.
+MotionCurve defaultMotion()
+{
+    return MotionCurve::easeInOut(350);
+}
+
 constexpr int popoverWidth = 340;
 constexpr int buttonHeight = 36;
 constexpr int envelopeSize = 15;
@@ -112,20 +125,33 @@ QColor warningOrange()
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : PaintedButton(parent)
-    , m_knob(new Animation(this, MotionCurve::easeOut(150), 0))
+    , m_knob(new Animation(this, clickMotion(), 0))
+    , m_knobTiming(clickMotion().durationMs)
 {
     setCheckable(true);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::toggled, this,
-            [this](bool on) { m_knob->setTarget(on ? 1 : 0); });
+            [this](bool on) { knob(clickMotion())->setTarget(on ? 1 : 0); });
 }
 
-void ToggleSwitch::slideFrom(qreal position)
+Animation *ToggleSwitch::knob(MotionCurve curve)
+{
+    if (m_knobTiming != curve.durationMs) {
+        // A motion under way ends where it was going first.
+        const qreal position = m_knob->target();
+        m_knobTiming = curve.durationMs;
+        delete m_knob;
+        m_knob = new Animation(this, std::move(curve), position);
+    }
+    return m_knob;
+}
+
+void ToggleSwitch::slideFrom(qreal position, MotionCurve curve)
 {
     const qreal target = isChecked() ? 1 : 0;
     if (position == target)
         return;
-    m_knob->setMovesBeforeShown(true);
+    knob(std::move(curve))->setMovesBeforeShown(true);
     m_knob->jumpTo(position);
     m_knob->setTarget(target);
 }
@@ -226,6 +252,7 @@ EmailNotificationsControl::EmailNotificationsControl(std::shared_ptr<CloudAPI> a
     , m_api(std::move(api))
     , m_accountID(accountID)
     , m_settings(EmailSettingsCache::cachedEmailSettings(accountID))
+    , m_knobMotion(clickMotion())
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -303,12 +330,15 @@ QCoro::Task<> EmailNotificationsControl::sendToggle(bool enabled, std::optional<
         m_settings = *reply;
         EmailSettingsCache::cacheEmailSettings(*reply, m_accountID);
     } else {
-        // The switch springs back to where it was before the click.
+        // The switch springs back to where it was before the click, with
+        // the default motion rather than the click's.
         m_settings = kept;
         m_error = reply.error().description();
+        m_knobMotion = defaultMotion();
     }
     m_busy = false;
     sync();
+    m_knobMotion = clickMotion();
 }
 
 void EmailNotificationsControl::requestVerification()
@@ -447,7 +477,7 @@ void EmailNotificationsControl::buildPopover()
             [this](bool checked) { toggleAction(checked); });
     titleLayout->addWidget(m_toggle);
     if (knobWas >= 0)
-        m_toggle->slideFrom(knobWas);
+        m_toggle->slideFrom(knobWas, m_knobMotion);
     layout->addWidget(titleRow);
 
     auto *topics = new QFrame;
