@@ -400,6 +400,7 @@ void BudgetDetailScreen::rebuild()
     archive->setEnabled(closed);
     connect(archive, &QAbstractButton::clicked, this, &BudgetDetailScreen::toggleArchived);
     actions->addWidget(archive);
+    m_closedLook.show(archive);
     const bool deletable = m_store->canDeleteBudget(b.id);
     auto *remove = new AppButton(u"删除预算"_s, {AppButtonKind::danger, false}, content);
     remove->setRole(ButtonRole::destructive);
@@ -665,6 +666,7 @@ void BudgetGroupDetailScreen::rebuild()
     archive->setEnabled(allEnded);
     connect(archive, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::archiveTapped);
     actions->addWidget(archive);
+    m_allEndedLook.show(archive);
     auto *dissolve = new AppButton(u"解散预算组"_s, {AppButtonKind::danger, false}, content);
     dissolve->setRole(ButtonRole::destructive);
     dissolve->setAccessibleName(u"解散预算组"_s);

@@ -416,6 +416,10 @@ bool EmailNotificationsControl::eventFilter(QObject *watched, QEvent *event)
 
 void EmailNotificationsControl::closePopover()
 {
+    // A popover opened again starts from its own look.
+    m_hintLook = {};
+    m_verifyLook = {};
+    m_errorLook = {};
     m_toggle = nullptr;
     m_verify = nullptr;
     m_hint = nullptr;
@@ -526,6 +530,7 @@ void EmailNotificationsControl::buildPopover()
     m_hint->setAccessibleName(text.plainText());
     hintLayout->addWidget(m_hint, 1);
     layout->addWidget(hintRow);
+    m_hintLook.crossFade(QString::number(waiting) + text.plainText(), hintRow, m_knobMotion);
 
     if (waiting && settings.email) {
         m_verify = new AppButton(verifyTitle(settings));
@@ -533,6 +538,9 @@ void EmailNotificationsControl::buildPopover()
         connect(m_verify, &QAbstractButton::clicked, this, [this] { requestVerification(); });
         layout->addWidget(m_verify, 0, Qt::AlignLeft);
     }
+    m_verifyLook.build(m_verify ? m_verify->text() : QString(), m_knobMotion);
+    if (m_verify)
+        m_verifyLook.show(m_verify);
 
     if (m_error) {
         m_errorLabel = new QLabel;
@@ -553,6 +561,9 @@ void EmailNotificationsControl::buildPopover()
         errorLayout->addWidget(m_errorLabel, 1);
         layout->addWidget(errorRow);
     }
+    m_errorLook.build(m_error.value_or(QString()), m_knobMotion);
+    if (m_errorLabel)
+        m_errorLook.show(m_errorLabel->parentWidget());
 
     m_popover->adjustSize();
     // Under the button, its arrow edge at the bottom of the button.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/EmailSettings.h"
-#include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/PaintedButton.h"
 
 #include <QPointer>
@@ -142,8 +142,12 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     bool m_loadedOnce = false;
-    // How the next rebuilt switch's knob moves from the old one's place.
+    // How the next rebuilt switch's knob moves from the old one's place,
+    // and the hint, the verify button and the error with it.
     MotionCurve m_knobMotion;
+    MotionKey<QString> m_hintLook;
+    MotionKey<QString> m_verifyLook;
+    MotionKey<QString> m_errorLook;
 
     EnvelopeButton *m_button = nullptr;
     QPointer<QFrame> m_popover;

@@ -4,8 +4,8 @@
 
 #include <QGraphicsEffect>
 #include <QList>
-#include <QPointer>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>

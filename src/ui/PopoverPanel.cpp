@@ -35,7 +35,8 @@ void PopoverPanel::popUnder(QWidget *anchor)
     m_anchor = anchor;
     QWidget *window = parentWidget();
     adjustSize();
-    const QPoint bottomCentre = anchor->mapTo(window, QPoint(anchor->width() / 2, anchor->height()));
+    const QPoint bottomCentre =
+        anchor->mapTo(window, QPoint(anchor->width() / 2, anchor->height()));
     // The arrow's tip sits just under the anchor; the panel is centred on it
     // unless that would leave the window.
     QPoint topLeft(bottomCentre.x() - width() / 2,

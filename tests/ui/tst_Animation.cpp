@@ -3,8 +3,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 // Every transition, with and without reduced motion: the logical state is
 // there at once; the look arrives at once with reduced motion, else only once
@@ -47,8 +47,8 @@ public:
         auto *layout = new QVBoxLayout(m_content);
         m_layout->addWidget(m_content);
         m_look.build(on, MotionCurve::easeInOut(durationMs));
-        label = new QLabel(on ? QStringLiteral("已选择 0 人") : QStringLiteral("添加成员"),
-                           m_content);
+        label =
+            new QLabel(on ? QStringLiteral("已选择 0 人") : QStringLiteral("添加成员"), m_content);
         layout->addWidget(label);
         m_look.show(label);
         check = nullptr;
@@ -197,8 +197,8 @@ private slots:
 
         const auto swap = [&](bool on, qsizetype leaving) {
             QList<QRect> places;
-            for (QWidget *old : {static_cast<QWidget *>(panel->label),
-                                 static_cast<QWidget *>(panel->check)}) {
+            for (QWidget *old :
+                 {static_cast<QWidget *>(panel->label), static_cast<QWidget *>(panel->check)}) {
                 if (old)
                     places.append(QRect(old->mapTo(panel, QPoint(0, 0)), old->size()));
             }
