@@ -14,13 +14,36 @@
 PopoverPanel::PopoverPanel(QWidget *anchor)
     : QFrame(anchor->window())
 {
-    const PopoverPanelMetrics &m = metrics();
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    applyMargins();
+    hide();
+}
+
+void PopoverPanel::applyMargins()
+{
+    const PopoverPanelMetrics &m = metrics();
     setContentsMargins(m.shadowExtent, m.shadowExtent - m.shadowOffsetY + m.arrowHeight,
                        m.shadowExtent, m.shadowExtent + m.shadowOffsetY);
-    hide();
+}
+
+bool PopoverPanel::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // A frame sets its margins to its border's width when it is polished,
+    // moved to another parent or restyled; the room for the arrow and the
+    // shadow comes back.
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::ParentChange:
+    case QEvent::StyleChange:
+        applyMargins();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 const PopoverPanelMetrics &PopoverPanel::metrics()

@@ -48,8 +48,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void applyMargins();
     // The panel's body without the arrow and the shadow's room.
     [[nodiscard]] QRectF body() const;
     // The outline grown by `grow` on every side, for the shadow's rings.

@@ -28,6 +28,11 @@ private slots:
         stage.showActive();
         auto *popover = new PopoverPanel(anchor);
         popover->setFixedSize(340 + 2 * m.shadowExtent, 200);
+        // Polishing and a change of style (a switch of appearance) keep the
+        // room for the arrow and the shadow.
+        popover->ensurePolished();
+        QEvent styleChange(QEvent::StyleChange);
+        QApplication::sendEvent(popover, &styleChange);
         popover->popUnder(anchor);
         QVERIFY(popover->isVisible());
 
