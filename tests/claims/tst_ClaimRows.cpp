@@ -482,8 +482,8 @@ private slots:
         QFETCH(bool, selection);
         QList<Claim> claims;
         QHash<QUuid, QString> notes;
-        const QStringList noteTexts{QString(), u"审核意见：请补充材料"_s, u"   "_s,
-                                    u"审核意见："_s + QString(u"Receipt unclear. "_s).repeated(30)};
+        const QStringList noteTexts{QString(), u"审核意见：请补充材料，收据不清楚"_s, u"   "_s,
+                                    u"审核意见："_s + QString(u"Receipt unclear. "_s).repeated(3)};
         for (int i = 0; i < 20; ++i) {
             Claim claim = claimIn(i % 3 ? m_plain : m_batch, allClaimStatuses().at(i % 5),
                                   i % 4 == 0 ? "9000" : "100");
@@ -491,8 +491,8 @@ private slots:
                 claim.allowedAmount = dec("50");
             claim.category = i % 6 == 0 ? std::optional<QString>() : u"Taxi"_s;
             claims.append(claim);
-            if (!noteTexts.at(i % 4).isEmpty())
-                notes.insert(claim.id, noteTexts.at(i % 4));
+            if (const QString &note = noteTexts.at(i % 7 % 4); !note.isEmpty())
+                notes.insert(claim.id, note);
         }
         ClaimListModel model(m_store.get(), {.showsPayee = showsPayee,
                                              .showsBudget = showsBudget,
@@ -505,7 +505,8 @@ private slots:
             model.setSelection(QSet<QUuid>{claims.at(2).id});
             model.setUnselectable({claims.at(3).id});
         }
-        for (const int width : {400, 700, 1200}) {
+        // Across widths where the notes go from two lines to one.
+        for (int width = 400; width <= 1000; width += 5) {
             for (int row = 0; row < model.rowCount(); ++row)
                 QCOMPARE(model.rowHeight(row, width),
                          ClaimRowDelegate::rowHeight(model.contentAt(row), width));
