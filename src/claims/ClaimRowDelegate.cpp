@@ -262,7 +262,13 @@ int ClaimRowDelegate::rowHeight(const ClaimRowShape &shape, int width)
     // The details' width at this row width, as layout() finds it.
     const Layout l = layoutOf(shape, QRect(0, 0, width, 1000));
     const qreal inner = std::max<qreal>(m.leadingSize, l.details.height());
-    return int(std::ceil(inner + 2 * m.paddingY + m.rowGap));
+    return std::max(minimumRowHeight(), int(std::ceil(inner + 2 * m.paddingY + m.rowGap)));
+}
+
+int ClaimRowDelegate::minimumRowHeight()
+{
+    const ClaimRowMetrics &m = metrics();
+    return m.leadingSize + 2 * m.paddingY + m.rowGap;
 }
 
 QSize ClaimRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

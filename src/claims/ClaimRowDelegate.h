@@ -104,6 +104,8 @@ public:
     [[nodiscard]] static int rowHeight(const ClaimRowContent &content, int width);
     // The same from the shape alone: no row texts need to be worked out.
     [[nodiscard]] static int rowHeight(const ClaimRowShape &shape, int width);
+    // No row is lower: its leading tile and the padding around it.
+    [[nodiscard]] static int minimumRowHeight();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

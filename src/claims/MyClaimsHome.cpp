@@ -2,7 +2,9 @@
 
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
+#include "budgets/StagedColumn.h"
 #include "claims/ClaimAllowance.h"
+#include "claims/ClaimRowDelegate.h"
 #include "claims/NeedsActionPanel.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"
@@ -15,6 +17,8 @@
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -178,7 +182,17 @@ void MyClaimsHome::rebuildSections()
     m_sections->addWidget(m_needsAction);
     if (!m_data.current.isEmpty()) {
         m_sections->addWidget(new SectionHeading(u"我的预算"_s, this));
-        m_sections->addWidget(sectionContent(m_data.current, this));
+        // What the user sees first: the top of the page, or as far down as
+        // it was scrolled before a rebuild.
+        int scrolled = 0;
+        for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
+                scrolled = area->verticalScrollBar()->value();
+                break;
+            }
+        }
+        const int cover = std::max(0, scrolled + visiblePageHeight(this) - heightAboveCards());
+        m_sections->addWidget(sectionContent(m_data.current, this, cover));
     }
     if (!m_data.archived.isEmpty()) {
         // The folded cards are made when the section first opens.
@@ -188,16 +202,16 @@ void MyClaimsHome::rebuildSections()
         const auto fill = [this, holder, holderLayout] {
             if (holderLayout->count() > 0)
                 return;
-            QWidget *content = sectionContent(m_data.archived, holder);
+            QWidget *content = sectionContent(m_data.archived, holder, visiblePageHeight(this));
             holderLayout->addWidget(content);
             // At once, not a turn later as a layout shows a new child.
             content->show();
         };
         if (m_archivedExpanded)
             fill();
-        m_archived = new CollapsibleSection(
-            u"已归档的预算（"_s + QString::number(m_data.archivedCount) + u"）"_s,
-            m_archivedExpanded, holder, this);
+        m_archived = new CollapsibleSection(u"已归档的预算（"_s +
+                                                QString::number(m_data.archivedCount) + u"）"_s,
+                                            m_archivedExpanded, holder, this);
         connect(m_archived, &CollapsibleSection::expandedChanged, this,
                 [this, fill](bool expanded) {
                     m_archivedExpanded = expanded;
@@ -208,7 +222,15 @@ void MyClaimsHome::rebuildSections()
     }
 }
 
-QWidget *MyClaimsHome::sectionContent(const MyBudgetSection &section, QWidget *parent)
+int MyClaimsHome::heightAboveCards() const
+{
+    // Rows are never lower than their tile; the rest above is left out, so
+    // that the cards built at once cover the screen at least.
+    return int(m_data.needsAction.sentBack.size() + m_data.needsAction.drafts.size()) *
+           ClaimRowDelegate::minimumRowHeight();
+}
+
+QWidget *MyClaimsHome::sectionContent(const MyBudgetSection &section, QWidget *parent, int cover)
 {
     const MyClaimsHomeMetrics &m = metrics();
     auto *content = new QWidget(parent);
@@ -219,10 +241,21 @@ QWidget *MyClaimsHome::sectionContent(const MyBudgetSection &section, QWidget *p
         if (m_open)
             m_open(id);
     };
-    for (const MyGroupCard &card : section.groups)
-        layout->addWidget(new MyBudgetGroupCard(card, open, content));
-    for (qsizetype i = 0; i < section.budgets.size(); ++i)
-        layout->addWidget(budgetCard(section.budgets.at(i), section.figures.at(i), content));
+    auto *cards = new StagedColumn(layout, content);
+    for (const MyGroupCard &card : section.groups) {
+        const int rows = int(card.batches.size() + 1) / 2;
+        cards->append(
+            [card, open, content]() -> QWidget * {
+                return new MyBudgetGroupCard(card, open, content);
+            },
+            m.groupCardEstimate + rows * m.tileRowEstimate);
+    }
+    for (qsizetype i = 0; i < section.budgets.size(); ++i) {
+        cards->append([this, budget = section.budgets.at(i), figures = section.figures.at(i),
+                       content]() -> QWidget * { return budgetCard(budget, figures, content); },
+                      m.budgetCardEstimate);
+    }
+    cards->start(cover);
     return content;
 }
 

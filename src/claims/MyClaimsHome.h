@@ -23,6 +23,11 @@ struct MyClaimsHomeMetrics {
     int groupBarHeight = 12;
     int batchBarHeight = 8;
     int deadlinePixelSize = 12;
+    // Heights a card has at least, by which the cards to build at once are
+    // counted: a group card's own part and each row of its tiles.
+    int groupCardEstimate = 80;
+    int tileRowEstimate = 100;
+    int budgetCardEstimate = 120;
 };
 
 // One budget group on the member's home: the member's allowance across the
@@ -65,7 +70,11 @@ public:
 private:
     void refresh();
     void rebuildSections();
-    QWidget *sectionContent(const MyBudgetSection &section, QWidget *parent);
+    // The section's cards: those within `cover` pixels of its top at once,
+    // the rest once the page has been painted or scrolls to them.
+    QWidget *sectionContent(const MyBudgetSection &section, QWidget *parent, int cover);
+    // How far down the page the current section's cards are at least.
+    [[nodiscard]] int heightAboveCards() const;
     QWidget *budgetCard(const Budget &budget, const AllowanceFigures &figures, QWidget *parent);
 
     QPointer<WorkspaceStore> m_store;
