@@ -8,7 +8,9 @@
 
 #include "claims/MyClaimsScreen.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -168,6 +170,28 @@ void BM_PageShown(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PageShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling the home a page further (back to the top at the
+// end), once every card has been built.
+void BM_PageScrolled(benchmark::State &state)
+{
+    const auto store = state.range(0) == 0 ? teamStore() : memberStore();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new MyClaimsScreen(store.get(), &window));
+    window.resize(1000, 800);
+    window.show();
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+    QAbstractScrollArea *area = window.findChild<QAbstractScrollArea *>();
+    QScrollBar *bar = area->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        QCoreApplication::processEvents();
+        area->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PageScrolled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -25,11 +25,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void clearLayout(QVBoxLayout *layout)
+void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
+        if (QLayout *inner = item->layout())
+            clearLayout(inner);
         delete item;
     }
 }
@@ -168,6 +170,9 @@ void MyClaimsHome::rebuildSections()
         m_archivedExpanded = m_archived->isExpanded();
     // The needs-action panel lives on; everything around it is made anew.
     m_sections->removeWidget(m_needsAction);
+    // Cards still waiting to be built are not built any more.
+    delete m_staged;
+    m_staged = nullptr;
     clearLayout(m_sections);
     m_empty = nullptr;
     m_archived = nullptr;
@@ -192,7 +197,15 @@ void MyClaimsHome::rebuildSections()
             }
         }
         const int cover = std::max(0, scrolled + visiblePageHeight(this) - heightAboveCards());
-        m_sections->addWidget(sectionContent(m_data.current, this, cover));
+        // The cards go straight into the home's column, which is painted
+        // whenever the page shows: the cards not built at once follow its
+        // first frame.
+        auto *cards = new QVBoxLayout;
+        cards->setContentsMargins(0, 0, 0, 0);
+        cards->setSpacing(m.cardSpacing);
+        m_sections->addLayout(cards);
+        m_staged = stageCards(m_data.current, cards, this);
+        m_staged->start(cover);
     }
     if (!m_data.archived.isEmpty()) {
         // The folded cards are made when the section first opens.
@@ -202,7 +215,12 @@ void MyClaimsHome::rebuildSections()
         const auto fill = [this, holder, holderLayout] {
             if (holderLayout->count() > 0)
                 return;
-            QWidget *content = sectionContent(m_data.archived, holder, visiblePageHeight(this));
+            auto *content = new QWidget(holder);
+            auto *cards = new QVBoxLayout(content);
+            cards->setContentsMargins(0, 0, 0, 0);
+            cards->setSpacing(metrics().cardSpacing);
+            // All at once: the section was opened to be looked at.
+            stageCards(m_data.archived, cards, content)->finish();
             holderLayout->addWidget(content);
             // At once, not a turn later as a layout shows a new child.
             content->show();
@@ -230,33 +248,28 @@ int MyClaimsHome::heightAboveCards() const
            ClaimRowDelegate::minimumRowHeight();
 }
 
-QWidget *MyClaimsHome::sectionContent(const MyBudgetSection &section, QWidget *parent, int cover)
+StagedColumn *MyClaimsHome::stageCards(const MyBudgetSection &section, QVBoxLayout *column,
+                                       QObject *owner)
 {
     const MyClaimsHomeMetrics &m = metrics();
-    auto *content = new QWidget(parent);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(m.cardSpacing);
     const auto open = [this](const QUuid &id) {
         if (m_open)
             m_open(id);
     };
-    auto *cards = new StagedColumn(layout, content);
+    QWidget *parent = column->parentWidget();
+    auto *cards = new StagedColumn(column, owner);
     for (const MyGroupCard &card : section.groups) {
         const int rows = int(card.batches.size() + 1) / 2;
-        cards->append(
-            [card, open, content]() -> QWidget * {
-                return new MyBudgetGroupCard(card, open, content);
-            },
-            m.groupCardEstimate + rows * m.tileRowEstimate);
+        cards->append([card, open,
+                       parent]() -> QWidget * { return new MyBudgetGroupCard(card, open, parent); },
+                      m.groupCardEstimate + rows * m.tileRowEstimate);
     }
     for (qsizetype i = 0; i < section.budgets.size(); ++i) {
         cards->append([this, budget = section.budgets.at(i), figures = section.figures.at(i),
-                       content]() -> QWidget * { return budgetCard(budget, figures, content); },
+                       parent]() -> QWidget * { return budgetCard(budget, figures, parent); },
                       m.budgetCardEstimate);
     }
-    cards->start(cover);
-    return content;
+    return cards;
 }
 
 QWidget *MyClaimsHome::budgetCard(const Budget &budget, const AllowanceFigures &figures,

@@ -11,6 +11,7 @@ class CollapsibleSection;
 class ContentUnavailableView;
 class InteractiveSurface;
 class NeedsActionPanel;
+class StagedColumn;
 class QVBoxLayout;
 class WorkspaceStore;
 
@@ -70,9 +71,9 @@ public:
 private:
     void refresh();
     void rebuildSections();
-    // The section's cards: those within `cover` pixels of its top at once,
-    // the rest once the page has been painted or scrolls to them.
-    QWidget *sectionContent(const MyBudgetSection &section, QWidget *parent, int cover);
+    // The section's cards queued for `column`, to be built as the page
+    // needs them.
+    StagedColumn *stageCards(const MyBudgetSection &section, QVBoxLayout *column, QObject *owner);
     // How far down the page the current section's cards are at least.
     [[nodiscard]] int heightAboveCards() const;
     QWidget *budgetCard(const Budget &budget, const AllowanceFigures &figures, QWidget *parent);
@@ -87,4 +88,6 @@ private:
     ContentUnavailableView *m_empty = nullptr;
     NeedsActionPanel *m_needsAction;
     CollapsibleSection *m_archived = nullptr;
+    // The current section's cards; owned by the home.
+    StagedColumn *m_staged = nullptr;
 };
