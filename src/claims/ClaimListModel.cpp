@@ -223,6 +223,8 @@ QVariant ClaimListModel::data(const QModelIndex &index, int role) const
 
 void ClaimListModel::storeChanged()
 {
+    if (!m_followsStore)
+        return;
     if (m_query && m_store)
         m_claims = m_query(*m_store);
     rebuild();

@@ -122,6 +122,9 @@ public:
     void setClaims(QList<Claim> claims, QHash<QUuid, QString> notes);
     // Claims picked from the store, picked again at every store change.
     void setQuery(Query query);
+    // Off: the rows are made again only when given claims again, for an
+    // owner that gives them at every store change anyway.
+    void setFollowsStore(bool follows) { m_followsStore = follows; }
 
     // Notes under rows (warnings), by claim id; an empty text shows nothing.
     void setNotes(QHash<QUuid, QString> notes);
@@ -158,6 +161,7 @@ private:
     QPointer<WorkspaceStore> m_store;
     ClaimRowOptions m_options;
     Query m_query;
+    bool m_followsStore = true;
     QList<Claim> m_claims;
     // Worked out on demand since the last rebuild.
     mutable std::vector<std::unique_ptr<ClaimRowContent>> m_rows;

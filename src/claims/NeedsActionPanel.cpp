@@ -70,12 +70,10 @@ void NeedsActionPanel::setClaims(const QList<Claim> &claims)
 
 void NeedsActionPanel::setLists(NeedsActionLists lists)
 {
-    if (lists == m_lists && m_shown)
-        return;
     m_lists = std::move(lists);
-    m_shown = true;
     // The panels are made once and kept: a change only gives their lists
-    // new rows and their titles new counts.
+    // new rows and their titles new counts. Their rows are made again here
+    // only, as the lists come at every store change.
     QHash<QUuid, QString> notes;
     notes.reserve(m_lists.sentBack.size());
     for (const Claim &claim : std::as_const(m_lists.sentBack))
@@ -103,6 +101,7 @@ void NeedsActionPanel::Part::show(const QString &title, const QList<Claim> &clai
         options.showsBudget = owner->m_showsBudget;
         options.showsDocumentDate = false;
         model = new ClaimListModel(owner->m_store, options, panel);
+        model->setFollowsStore(false);
         list = new FittedClaimList(panel);
         list->rowDelegate()->setDividers(ClaimRowDelegate::Dividers::betweenRows);
         list->setClaimModel(model);

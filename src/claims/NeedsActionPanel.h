@@ -44,7 +44,8 @@ public:
                      std::function<void(const Claim &)> edit, QWidget *parent = nullptr);
 
     // The claims to consider, in any order; only drafts and claims sent
-    // back are shown.
+    // back are shown. Given again at every store change (the rows' budget
+    // names come from the store).
     void setClaims(const QList<Claim> &claims);
     // The same, already split and ordered.
     void setLists(NeedsActionLists lists);
@@ -76,7 +77,6 @@ private:
     bool m_showsBudget;
     std::function<void(const Claim &)> m_edit;
     NeedsActionLists m_lists;
-    bool m_shown = false;
     QVBoxLayout *m_layout;
     Part m_sentBackPart;
     Part m_draftPart;
