@@ -142,11 +142,21 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
         a.limitLabel = u"上限"_s;
         a.tint = memberColor(limit.username, summary.members);
         entries->append(
-            [self, guarded, profile, a, username = limit.username]() -> QWidget * {
+            [self, guarded, profile, a, username = limit.username, divided = i > 0,
+             gap = panel->contentLayout()->spacing()]() -> QWidget * {
                 if (!self)
                     return nullptr;
                 const SpendingPanelMetrics &m = panelMetrics();
-                auto *entry = new QWidget;
+                // The divider above an entry comes with it, spaced as the
+                // panel spaces its rows.
+                auto *holder = new QWidget;
+                auto *holderLayout = new QVBoxLayout(holder);
+                holderLayout->setContentsMargins(0, 0, 0, 0);
+                holderLayout->setSpacing(gap);
+                if (divided)
+                    holderLayout->addWidget(new Divider(holder));
+                auto *entry = new QWidget(holder);
+                holderLayout->addWidget(entry);
                 auto *entryLayout = new QVBoxLayout(entry);
                 entryLayout->setContentsMargins(0, 0, 0, 0);
                 entryLayout->setSpacing(m.entrySpacing);
@@ -176,12 +186,10 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                 auto *bar = new ClaimAllowanceSummary(a, entry);
                 self->m_summaries.append(bar);
                 entryLayout->addWidget(bar);
-                return entry;
+                return holder;
             },
             m.entryEstimate);
-        if (i + 1 < limits.size())
-            entries->append([]() -> QWidget * { return new Divider; }, 1);
         ++m_entries;
     }
-    entries->start(m.entriesBuiltAtOnce * (m.entryEstimate + 1));
+    entries->start(m.entriesBuiltAtOnce * m.entryEstimate);
 }
