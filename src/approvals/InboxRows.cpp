@@ -16,6 +16,7 @@
 #include "ui/Symbol.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -37,26 +38,28 @@ QFont captionFont()
     return uiFont(InboxRowDelegate::metrics().captionPixelSize);
 }
 
-// A budget or group name after its symbol; returns the width drawn.
-qreal paintBudgetName(QPainter &painter, QPointF origin, qreal maxWidth, qreal lineHeight,
-                      const QString &name, HeadingTitleStyle style)
+// A pixel more than a text's advance, which elision would otherwise round away.
+qreal roomFor(const QFontMetricsF &metrics, const QString &text)
+{
+    return text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(text)) + 1;
+}
+
+// A budget or group name, already fitted, after its symbol.
+void paintBudgetName(QPainter &painter, QPointF origin, qreal width, qreal lineHeight,
+                     const QString &shown, HeadingTitleStyle style)
 {
     const InboxRowMetrics &m = InboxRowDelegate::metrics();
     const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
     const QColor color = headingTitleColor(style)();
     const int extent = symbolExtent(m.budgetLabelPixelSize * label.symbolScale);
-    const QFont font = uiFont(m.budgetLabelPixelSize, QFont::Medium);
-    const QFontMetrics fm(font);
-    const qreal textRoom = std::max<qreal>(0, maxWidth - extent - label.spacing);
-    const QString shown = fm.elidedText(name, Qt::ElideRight, int(textRoom));
     Symbol::paint(&painter,
                   QRectF(origin.x(), origin.y() + (lineHeight - extent) / 2, extent, extent),
                   headingTitleSymbol(style), color);
-    painter.setFont(font);
+    painter.setFont(uiFont(m.budgetLabelPixelSize, QFont::Medium));
     painter.setPen(color);
-    painter.drawText(QRectF(origin.x() + extent + label.spacing, origin.y(), textRoom, lineHeight),
+    painter.drawText(QRectF(origin.x() + extent + label.spacing, origin.y(),
+                            std::max<qreal>(0, width - extent - label.spacing), lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, shown);
-    return extent + label.spacing + fm.horizontalAdvance(shown);
 }
 } // namespace
 
@@ -379,6 +382,43 @@ QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return {std::max(option.rect.width(), 200), rowHeight()};
 }
 
+InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal width)
+{
+    const InboxRowMetrics &m = metrics();
+    const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
+    const QFontMetricsF labelMetrics(uiFont(m.budgetLabelPixelSize, QFont::Medium));
+    const QFontMetricsF caption(captionFont());
+    const qreal symbol = symbolExtent(m.budgetLabelPixelSize * label.symbolScale) + label.spacing;
+    const auto fitted = [&](const QString &name, qreal room, QString &shown, qreal &used) {
+        const qreal textRoom = std::max<qreal>(0, room - symbol);
+        shown = textRoom >= roomFor(labelMetrics, name)
+                    ? name
+                    : labelMetrics.elidedText(name, Qt::ElideRight, textRoom);
+        used = symbol + (shown.isEmpty() ? 0 : std::min(textRoom, roomFor(labelMetrics, shown)));
+    };
+
+    MetaLine line;
+    qreal labelsWidth = symbol + roomFor(labelMetrics, row.budgetName);
+    if (row.groupName)
+        labelsWidth += symbol + roomFor(labelMetrics, *row.groupName) + m.metaSpacing;
+    const qreal dateWidth =
+        std::clamp<qreal>(width - labelsWidth - m.metaSpacing, 0, roomFor(caption, row.dateText));
+    if (dateWidth > 0) {
+        line.date = caption.elidedText(row.dateText, Qt::ElideRight, dateWidth);
+        line.dateWidth = dateWidth;
+    }
+    qreal room = width - dateWidth - (dateWidth > 0 ? m.metaSpacing : 0);
+    if (row.groupName) {
+        // Squeezed, the group gives way before the budget, down to half the room.
+        const qreal budgetNeeds = symbol + roomFor(labelMetrics, row.budgetName);
+        fitted(*row.groupName, std::max(room / 2, room - m.metaSpacing - budgetNeeds), line.group,
+               line.groupWidth);
+        room = std::max<qreal>(0, room - line.groupWidth - m.metaSpacing);
+    }
+    fitted(row.budgetName, room, line.budget, line.budgetWidth);
+    return line;
+}
+
 void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
@@ -446,37 +486,22 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                       Qt::AlignLeft | Qt::AlignVCenter,
                       callout.elidedText(row.category, Qt::ElideRight, int(l.details.width())));
 
-    // Line 3: group, budget, date at the right. The budget label keeps its
-    // width first; the date gives way.
-    const QFontMetrics caption(captionFont());
-    const QFontMetrics labelMetrics(uiFont(m.budgetLabelPixelSize, QFont::Medium));
-    const BudgetLabelMetrics &label = BudgetNameLabel::metrics();
-    const qreal labelSymbol =
-        symbolExtent(m.budgetLabelPixelSize * label.symbolScale) + label.spacing;
-    qreal labelsWidth = labelSymbol + labelMetrics.horizontalAdvance(row.budgetName);
-    if (row.groupName)
-        labelsWidth += labelSymbol + labelMetrics.horizontalAdvance(*row.groupName) + m.metaSpacing;
-    // A pixel more than the advance, which elision would otherwise round away.
-    const qreal dateNatural =
-        row.dateText.isEmpty() ? 0 : caption.horizontalAdvance(row.dateText) + 1;
-    const qreal dateWidth =
-        std::clamp<qreal>(l.date.width() - labelsWidth - m.metaSpacing, 0, dateNatural);
+    // Line 3: group, budget, date at the right.
+    const MetaLine meta = metaLine(row, l.date.width());
     qreal x = l.date.left();
-    const qreal labelsRight = l.date.right() - dateWidth - (dateWidth > 0 ? m.metaSpacing : 0);
     if (row.groupName) {
-        x += paintBudgetName(*painter, QPointF(x, l.date.top()), (labelsRight - x) / 2,
-                             l.date.height(), *row.groupName, HeadingTitleStyle::group) +
-             m.metaSpacing;
+        paintBudgetName(*painter, QPointF(x, l.date.top()), meta.groupWidth, l.date.height(),
+                        meta.group, HeadingTitleStyle::group);
+        x += meta.groupWidth + m.metaSpacing;
     }
-    paintBudgetName(*painter, QPointF(x, l.date.top()), std::max<qreal>(0, labelsRight - x),
-                    l.date.height(), row.budgetName, HeadingTitleStyle::budget);
-    if (dateWidth > 0) {
+    paintBudgetName(*painter, QPointF(x, l.date.top()), meta.budgetWidth, l.date.height(),
+                    meta.budget, HeadingTitleStyle::budget);
+    if (meta.dateWidth > 0) {
         painter->setFont(captionFont());
         painter->setPen(Palette::secondaryText());
         painter->drawText(
-            QRectF(l.date.right() - dateWidth, l.date.top(), dateWidth, l.date.height()),
-            Qt::AlignRight | Qt::AlignVCenter,
-            caption.elidedText(row.dateText, Qt::ElideRight, int(dateWidth)));
+            QRectF(l.date.right() - meta.dateWidth, l.date.top(), meta.dateWidth, l.date.height()),
+            Qt::AlignRight | Qt::AlignVCenter, meta.date);
     }
 
     if (!row.last) {

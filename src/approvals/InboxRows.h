@@ -189,6 +189,18 @@ public:
     [[nodiscard]] static Layout layout(const InboxRow &row, const QRect &rect);
     [[nodiscard]] static int rowHeight();
 
+    // The third line's texts as drawn in `width`: the group and budget labels
+    // keep their names first, the date gives way, elided or left out.
+    struct MetaLine {
+        QString group;
+        qreal groupWidth = 0;
+        QString budget;
+        qreal budgetWidth = 0;
+        QString date;
+        qreal dateWidth = 0;
+    };
+    [[nodiscard]] static MetaLine metaLine(const InboxRow &row, qreal width);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

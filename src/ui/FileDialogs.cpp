@@ -50,7 +50,12 @@ QFileDialog *makeDialog(QWidget *parent, const FileDialogOptions &options)
     // Readable at once where the widget dialog stands in for the desktop's.
     const FileDialogMetrics &m = FileDialogs::metrics();
     QSize size(m.width, m.height);
-    if (QWidget *window = parent ? parent->window() : nullptr)
+    // Bounded by the main window, not by a sheet that asks for a file: the
+    // dialog may be larger than the sheet it opens over.
+    QWidget *window = parent ? parent->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    if (window)
         size = size.boundedTo(window->size() - QSize(m.windowMargin, m.windowMargin));
     dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
     if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))

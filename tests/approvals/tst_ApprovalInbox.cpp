@@ -562,6 +562,44 @@ private slots:
         QVERIFY(UiTest::findByAccessibleName(inbox, u"没有待审核的报销单"_s));
     }
 
+    // A row's third line keeps the group and budget names before the date,
+    // which is elided and then left out; nothing runs past the line.
+    void rowMetaLineKeepsTheBudgetBeforeTheDate_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("withGroup");
+        QTest::addRow("roomy") << qreal(600) << true;
+        QTest::addRow("the list card") << qreal(250) << true;
+        QTest::addRow("tight") << qreal(150) << true;
+        QTest::addRow("tiny") << qreal(60) << true;
+        QTest::addRow("no group, tight") << qreal(120) << false;
+    }
+    void rowMetaLineKeepsTheBudgetBeforeTheDate()
+    {
+        QFETCH(qreal, width);
+        QFETCH(bool, withGroup);
+        InboxRow row;
+        row.budgetName = u"Budget 1"_s;
+        if (withGroup)
+            row.groupName = u"Group 1"_s;
+        row.dateText = u"提交于 2025年1月31日"_s;
+        const InboxRowDelegate::MetaLine line = InboxRowDelegate::metaLine(row, width);
+        const qreal spacing = InboxRowDelegate::metrics().metaSpacing;
+        const qreal used = line.groupWidth + (withGroup ? spacing : 0) + line.budgetWidth +
+                           (line.dateWidth > 0 ? spacing + line.dateWidth : 0);
+        QVERIFY2(used <= width + 0.5, qPrintable(u"%1 of %2"_s.arg(used).arg(width)));
+        if (!line.date.isEmpty()) {
+            QCOMPARE(line.budget, row.budgetName);
+            QCOMPARE(line.group, withGroup ? *row.groupName : QString());
+        }
+        if (line.budget != row.budgetName)
+            QVERIFY(line.date.isEmpty());
+        if (width >= 600)
+            QCOMPARE(line.date, row.dateText);
+        if (width >= 250)
+            QVERIFY(!line.date.isEmpty());
+    }
+
     // The page paints its own colour: a window with the stock palette under it
     // must not show through in the dark appearance.
     void pageShowsTheAppearancesBackground()

@@ -17,6 +17,7 @@
 #include "ui/SheetDialog.h"
 #include "ui/SheetPresentation.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QSettings>
 #include <QStandardPaths>
@@ -324,6 +325,21 @@ private slots:
         emit dialog->fileSelected(folder.filePath(u"z.csv"_s));
         QCOMPARE(reports, 1);
         QCOMPARE(saved, folder.filePath(u"y.csv"_s));
+        dialog->close();
+
+        // Asked from a narrow sheet, the dialog takes the main window's room,
+        // not the sheet's.
+        QWidget main;
+        main.resize(1180, 820);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog sheet(&main);
+        sheet.resize(420, 300);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        dialog = FileDialogs::openFiles(&sheet, {u"上传头像"_s, u"图片 (*.png)"_s}, false,
+                                        [](const QStringList &) {});
+        QCOMPARE(dialog->width(), FileDialogs::metrics().width);
         dialog->close();
     }
 
