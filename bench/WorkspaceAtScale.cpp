@@ -87,11 +87,22 @@ struct ScrollFigures {
     double totalMS = 0;
 };
 
-// Scrolls every visible list under `root` a page at a time to its end,
-// painting each frame.
+// Lets the page finish what it queued after its first frame, as it does
+// before a user's first scroll, then scrolls every visible list under `root`
+// a page at a time to its end, painting each frame. Each turn of the event
+// loop while settling counts as a frame too.
 ScrollFigures scrollEverything(QWidget *root)
 {
     ScrollFigures figures;
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 300) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        root->window()->repaint();
+        figures.worstMS = std::max(figures.worstMS, ms(turn));
+    }
     for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
         QScrollBar *bar = area->verticalScrollBar();
         if (!area->isVisible() || !bar || bar->maximum() <= 0)

@@ -52,7 +52,7 @@ void BM_InboxQueueWithHints(benchmark::State &state)
         state.PauseTiming();
         changeOneClaim(*store, ++step);
         state.ResumeTiming();
-        const QList<Claim> queue =
+        const ClaimPicks queue =
             approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all());
         const QHash<QUuid, bool> hints = reviewHints(*store, queue);
         InboxRowBuilder builder(*store);
@@ -76,10 +76,10 @@ void BM_InboxStep(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         changeOneClaim(*store, ++change);
-        const QList<Claim> queue =
+        const ClaimPicks queue =
             approvalQueueClaims(*store, ApprovalQueue::review, BudgetScope::all());
         if (step != 1 && !queue.isEmpty()) // the duplicate index, built beforehand
-            benchmark::DoNotOptimize(store->possibleDuplicates(queue.first()));
+            benchmark::DoNotOptimize(store->possibleDuplicates(queue.constFirst()));
         state.ResumeTiming();
         switch (step) {
         case 0:

@@ -6,7 +6,12 @@
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
+#include "claims/MyClaimsScreen.h"
+
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,17 @@ namespace {
 // The generated workspace with every claim made the signed-in member's and
 // the member in every budget with a cap: 20,000 claims of one member across
 // 200 budgets.
+std::unique_ptr<WorkspaceStore> storeOf(const WorkspaceSnapshot &snapshot)
+{
+    auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
+    const WorkspaceRecordWriter records(*store);
+    records.setProfile(snapshot.profile);
+    records.setBudgets(snapshot.budgets);
+    records.setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
+    records.setClaims(snapshot.claims);
+    return store;
+}
+
 std::unique_ptr<WorkspaceStore> memberStore()
 {
     static const WorkspaceSnapshot snapshot = [] {
@@ -35,13 +51,15 @@ std::unique_ptr<WorkspaceStore> memberStore()
         }
         return s;
     }();
-    auto store = std::make_unique<WorkspaceStore>(std::nullopt, true);
-    const WorkspaceRecordWriter records(*store);
-    records.setProfile(snapshot.profile);
-    records.setBudgets(snapshot.budgets);
-    records.setGroups(snapshot.groups.value_or(QList<BudgetGroup>()));
-    records.setClaims(snapshot.claims);
-    return store;
+    return storeOf(snapshot);
+}
+
+// The generated team as its first member sees it: about 70 own claims in
+// some 20 budgets among 20,000.
+std::unique_ptr<WorkspaceStore> teamStore()
+{
+    static const WorkspaceSnapshot snapshot = generateWorkspace();
+    return storeOf(snapshot);
 }
 
 // The home's figures as a store change recomputes them: budgets, sections,
@@ -128,6 +146,52 @@ void BM_HomeWidgetsAfterStoreChange(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HomeWidgetsAfterStoreChange)->Unit(benchmark::kMillisecond);
+
+// Switching to the page: the screen made, laid out and painted in a shown
+// window, as the shell does on every visit. Argument 0: a member of the
+// generated team; 1: the member owning every claim (8,000 of them waiting).
+void BM_PageShown(benchmark::State &state)
+{
+    const auto store = state.range(0) == 0 ? teamStore() : memberStore();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    window.resize(1000, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        auto *screen = new MyClaimsScreen(store.get(), &window);
+        layout->addWidget(screen);
+        QCoreApplication::processEvents();
+        window.repaint();
+        state.PauseTiming();
+        delete screen;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PageShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling the home a page further (back to the top at the
+// end), once every card has been built.
+void BM_PageScrolled(benchmark::State &state)
+{
+    const auto store = state.range(0) == 0 ? teamStore() : memberStore();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new MyClaimsScreen(store.get(), &window));
+    window.resize(1000, 800);
+    window.show();
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+    QAbstractScrollArea *area = window.findChild<QAbstractScrollArea *>();
+    QScrollBar *bar = area->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        QCoreApplication::processEvents();
+        area->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PageScrolled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

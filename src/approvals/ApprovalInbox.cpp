@@ -322,7 +322,7 @@ void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note)
 {
     if (m_busy || !m_store)
         return;
-    const QList<Claim> queue = approvalQueueClaims(*m_store, m_queue, m_scope);
+    const ClaimPicks queue = approvalQueueClaims(*m_store, m_queue, m_scope);
     const auto found = std::find_if(queue.cbegin(), queue.cend(),
                                     [&](const Claim &claim) { return claim.id == claimID; });
     if (found == queue.cend())
@@ -343,8 +343,8 @@ QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, Claim
     if (ok) {
         m_checked.remove(claimID);
         if (m_selectedID == claimID && store)
-            setSelectedID(
-                selectionAfterDecision(approvalQueueClaims(*store, m_queue, m_scope), position));
+            setSelectedID(selectionAfterDecision(
+                approvalQueueClaims(*store, m_queue, m_scope).ids(), position));
     }
     setBusy(false);
     storeChanged();
@@ -486,17 +486,9 @@ bool ApprovalInbox::eventFilter(QObject *watched, QEvent *event)
 void ApprovalInbox::storeChanged()
 {
     m_rowsStale = true;
-    const QList<QUuid> before = [&] {
-        QList<QUuid> ids;
-        for (const Claim &claim : m_queueClaims)
-            ids.append(claim.id);
-        return ids;
-    }();
+    const QList<QUuid> before = m_queueClaims.ids();
     recomputeQueues();
-    QList<QUuid> after;
-    for (const Claim &claim : m_queueClaims)
-        after.append(claim.id);
-    if (before != after)
+    if (before != m_queueClaims.ids())
         m_syncPending = true;
     // While a decision of this page runs, the store passes through its
     // change (and, when the save fails, back): the selection, the ticks and
@@ -514,7 +506,7 @@ void ApprovalInbox::storeChanged()
 void ApprovalInbox::recomputeQueues()
 {
     if (!m_store) {
-        m_queueClaims.clear();
+        m_queueClaims = {};
         return;
     }
     ApprovalQueueCounts counts;
@@ -530,8 +522,9 @@ void ApprovalInbox::recomputeQueues()
 void ApprovalInbox::syncSelection()
 {
     if (!selectedClaim())
-        setSelectedID(m_queueClaims.isEmpty() ? std::nullopt
-                                              : std::optional<QUuid>(m_queueClaims.first().id));
+        setSelectedID(m_queueClaims.isEmpty()
+                          ? std::nullopt
+                          : std::optional<QUuid>(m_queueClaims.constFirst().id));
     QSet<QUuid> kept;
     for (const Claim &claim : m_queueClaims) {
         if (m_checked.contains(claim.id))

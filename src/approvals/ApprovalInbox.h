@@ -1,5 +1,6 @@
 #pragma once
 
+#include "approvals/ClaimPicks.h"
 #include "approvals/InboxReviewPane.h"
 #include "approvals/InboxWidgets.h"
 #include "budgets/BudgetScope.h"
@@ -69,7 +70,7 @@ public:
     void setScope(const BudgetScope &scope);
     [[nodiscard]] QString queueTitle(ApprovalQueue queue) const;
     // The claims of the open queue, as of the last store change.
-    [[nodiscard]] const QList<Claim> &queueClaims() const { return m_queueClaims; }
+    [[nodiscard]] const ClaimPicks &queueClaims() const { return m_queueClaims; }
     [[nodiscard]] std::optional<Claim> selectedClaim() const;
     [[nodiscard]] const std::optional<QUuid> &selectedID() const { return m_selectedID; }
     void setSelectedID(const std::optional<QUuid> &id);
@@ -178,7 +179,7 @@ private:
     bool m_wide = true;
 
     // Worked out once per store change (and scope change).
-    QList<Claim> m_queueClaims;
+    ClaimPicks m_queueClaims;
     qsizetype m_reviewCount = 0;
     qsizetype m_changesCount = 0;
     qsizetype m_joinCount = 0;

@@ -5,7 +5,6 @@
 #include "store/WorkspaceStore.h"
 
 #include <algorithm>
-#include <vector>
 
 InboxStart takeInboxStart(WorkspaceStore &store)
 {
@@ -58,9 +57,9 @@ std::optional<ClaimStatus> queueStatus(ApprovalQueue queue)
     }
 }
 
-// The claims of managed budgets within the scope, as the store's
-// managedClaims() picks them, passed to `visit` in store order without
-// copying them.
+// The positions in the store's claims of the claims of managed budgets
+// within the scope, as the store's managedClaims() picks them, passed to
+// `visit` in store order.
 template <typename Visit>
 void forEachManagedClaim(const WorkspaceStore &store, const BudgetScope &scope, Visit visit)
 {
@@ -72,23 +71,25 @@ void forEachManagedClaim(const WorkspaceStore &store, const BudgetScope &scope, 
             counted.insert(budget.id,
                            store.administers(budget) && (!inScope || inScope->contains(budget.id)));
     }
-    for (const Claim &claim : store.claims()) {
-        if (counted.value(claim.budgetID, false))
-            visit(claim);
+    const QList<Claim> &claims = store.claims();
+    for (qsizetype i = 0; i < claims.size(); ++i) {
+        if (counted.value(claims.at(i).budgetID, false))
+            visit(i, claims.at(i));
     }
 }
 } // namespace
 
-QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
-                                 const BudgetScope &scope, ApprovalQueueCounts *counts)
+ClaimPicks approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
+                               const BudgetScope &scope, ApprovalQueueCounts *counts)
 {
     const std::optional<ClaimStatus> status = queueStatus(queue);
     if (!status && !counts)
         return {};
-    std::vector<const Claim *> picked;
-    forEachManagedClaim(store, scope, [&](const Claim &claim) {
+    const QList<Claim> &claims = store.claims();
+    QList<qsizetype> picked;
+    forEachManagedClaim(store, scope, [&](qsizetype position, const Claim &claim) {
         if (status && claim.status == *status)
-            picked.push_back(&claim);
+            picked.append(position);
         if (counts) {
             if (claim.status == ClaimStatus::submitted)
                 ++counts->review;
@@ -96,14 +97,11 @@ QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queu
                 ++counts->changes;
         }
     });
-    std::stable_sort(picked.begin(), picked.end(), [](const Claim *a, const Claim *b) {
-        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, *a, *b);
+    std::stable_sort(picked.begin(), picked.end(), [&](qsizetype a, qsizetype b) {
+        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, claims.at(a),
+                                          claims.at(b));
     });
-    QList<Claim> claims;
-    claims.reserve(qsizetype(picked.size()));
-    for (const Claim *claim : picked)
-        claims.append(*claim);
-    return claims;
+    return ClaimPicks(claims, std::move(picked));
 }
 
 ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store, const BudgetScope &scope)
@@ -126,7 +124,7 @@ bool hasReviewHint(const WorkspaceStore &store, const Claim &claim)
     return isCapped(claim) || !store.possibleDuplicates(claim).isEmpty();
 }
 
-QHash<QUuid, bool> reviewHints(const WorkspaceStore &store, const QList<Claim> &claims)
+QHash<QUuid, bool> reviewHints(const WorkspaceStore &store, const ClaimPicks &claims)
 {
     QHash<QUuid, bool> hints;
     hints.reserve(claims.size());
@@ -135,11 +133,11 @@ QHash<QUuid, bool> reviewHints(const WorkspaceStore &store, const QList<Claim> &
     return hints;
 }
 
-std::optional<QUuid> selectionAfterDecision(const QList<Claim> &remaining, qsizetype position)
+std::optional<QUuid> selectionAfterDecision(const QList<QUuid> &remaining, qsizetype position)
 {
     if (remaining.isEmpty())
         return std::nullopt;
-    return remaining.at(std::clamp<qsizetype>(position, 0, remaining.size() - 1)).id;
+    return remaining.at(std::clamp<qsizetype>(position, 0, remaining.size() - 1));
 }
 
 QString queueCountText(ApprovalQueue queue, qsizetype count)

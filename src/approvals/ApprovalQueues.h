@@ -1,5 +1,6 @@
 #pragma once
 
+#include "approvals/ClaimPicks.h"
 #include "budgets/BudgetScope.h"
 #include "model/Claim.h"
 #include "store/ApprovalQueue.h"
@@ -40,9 +41,10 @@ struct ApprovalQueueCounts {
 // managed budgets of the scope, oldest submission first, ties by id text.
 // The other queues hold no claims.
 // With `counts`, the sizes of both claim queues are counted in the same pass.
-[[nodiscard]] QList<Claim> approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
-                                               const BudgetScope &scope,
-                                               ApprovalQueueCounts *counts = nullptr);
+// The claims are picked from the store's list as it is now, without copying.
+[[nodiscard]] ClaimPicks approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
+                                             const BudgetScope &scope,
+                                             ApprovalQueueCounts *counts = nullptr);
 
 [[nodiscard]] ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store,
                                                       const BudgetScope &scope);
@@ -55,13 +57,12 @@ struct ApprovalQueueCounts {
 // down, or another counting claim may duplicate it (the store's index).
 [[nodiscard]] bool hasReviewHint(const WorkspaceStore &store, const Claim &claim);
 // The same for every claim of a list, by id.
-[[nodiscard]] QHash<QUuid, bool> reviewHints(const WorkspaceStore &store,
-                                             const QList<Claim> &claims);
+[[nodiscard]] QHash<QUuid, bool> reviewHints(const WorkspaceStore &store, const ClaimPicks &claims);
 
-// After the claim at `position` left the queue, which now is `remaining`:
-// the claim that followed it, the new last one when it was last, nothing
-// when the queue is empty.
-[[nodiscard]] std::optional<QUuid> selectionAfterDecision(const QList<Claim> &remaining,
+// After the claim at `position` left the queue, whose claims now are
+// `remaining`: the claim that followed it, the new last one when it was
+// last, nothing when the queue is empty.
+[[nodiscard]] std::optional<QUuid> selectionAfterDecision(const QList<QUuid> &remaining,
                                                           qsizetype position);
 
 // The header count of a claim queue outside selection mode.

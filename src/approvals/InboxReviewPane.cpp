@@ -32,7 +32,10 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     styleInboxScrollBar(m_scroll);
+    // In the scroll area before it is filled: the area sizes its content
+    // once, when the pane is shown, not once more as it takes it.
     auto *column = new QWidget;
+    m_scroll->setWidget(column);
     column->setAutoFillBackground(false);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +52,6 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
     };
     columnLayout->addWidget(new ClaimDetailPanels(std::move(arguments), column));
     columnLayout->addStretch();
-    m_scroll->setWidget(column);
-    column->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
     if (claim.status == ClaimStatus::changesRequested) {

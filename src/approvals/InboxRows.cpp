@@ -151,7 +151,7 @@ void InboxRowModel::setRows(QList<InboxRow> rows)
 {
     beginResetModel();
     m_made = std::move(rows);
-    m_claims.clear();
+    m_claims = {};
     m_make = {};
     reset();
     for (const InboxRow &row : std::as_const(m_made)) {
@@ -163,7 +163,7 @@ void InboxRowModel::setRows(QList<InboxRow> rows)
     endResetModel();
 }
 
-void InboxRowModel::setClaims(QList<Claim> claims, InboxRowMaker make)
+void InboxRowModel::setClaims(ClaimPicks claims, InboxRowMaker make)
 {
     beginResetModel();
     m_made.clear();

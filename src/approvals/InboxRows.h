@@ -1,5 +1,6 @@
 #pragma once
 
+#include "approvals/ClaimPicks.h"
 #include "model/Claim.h"
 #include "model/Decimal.h"
 #include "model/PayeeProfile.h"
@@ -129,7 +130,7 @@ public:
 
     void setRows(QList<InboxRow> rows);
     // A row for each claim, its id the claim's.
-    void setClaims(QList<Claim> claims, InboxRowMaker make);
+    void setClaims(ClaimPicks claims, InboxRowMaker make);
     // Every row, made and with the page state.
     [[nodiscard]] const QList<InboxRow> &rows() const;
     [[nodiscard]] QUuid idAt(int row) const { return m_ids.at(row); }
@@ -151,7 +152,7 @@ private:
     void reset();
 
     QList<InboxRow> m_made;
-    QList<Claim> m_claims;
+    ClaimPicks m_claims;
     InboxRowMaker m_make;
     // Rows of claims made so far, by position.
     mutable QHash<int, InboxRow> m_lazy;

@@ -107,21 +107,20 @@ void BatchPlansEditor::confirmRemoval()
 void BatchPlansEditor::rebuild()
 {
     const BatchPlansMetrics &m = metrics();
-    delete m_content;
+    const MotionHandover handover(m_content);
     auto *panel = new Panel(u"批次"_s, this);
     m_content = panel;
 
     auto *tools = new QHBoxLayout;
     tools->setSpacing(m.toolSpacing);
-    // Entering or leaving removal fades the left item and the check boxes in.
-    const bool switched = m_removingLook.changed(m_removing);
+    // Entering or leaving removal cross-fades the left item and the check boxes.
+    m_removingLook.build(m_removing);
     if (m_removing) {
         auto *count = new PaletteLabel(
             u"已选择 "_s + QString::number(m_selected.size()) + u" 个批次"_s,
             roleColor(PaletteRole::secondaryText), uiFont(13), TextWrap::singleLine, panel);
         tools->addWidget(count);
-        if (switched)
-            Motion::fadeIn(count, MotionCurve::selection());
+        m_removingLook.show(count);
         tools->addStretch(1);
         auto *cancel = new TextLink(u"取消选择"_s, panel);
         cancel->setAccessibleName(u"取消选择"_s);
@@ -139,8 +138,7 @@ void BatchPlansEditor::rebuild()
         add->setAccessibleName(u"添加批次"_s);
         connect(add, &QAbstractButton::clicked, this, [this] { addBatch(); });
         tools->addWidget(add);
-        if (switched)
-            Motion::fadeIn(add, MotionCurve::selection());
+        m_removingLook.show(add);
         tools->addStretch(1);
         auto *remove = new AppButton(u"移除批次"_s, panel);
         remove->setAccessibleName(u"移除批次"_s);
@@ -192,8 +190,7 @@ void BatchPlansEditor::rebuild()
                 QTimer::singleShot(0, this, [this] { rebuild(); });
             });
             nameRow->addWidget(control, 0, Qt::AlignTop | Qt::AlignRight);
-            if (switched)
-                Motion::fadeIn(control, MotionCurve::selection());
+            m_removingLook.show(control);
         }
         rowLayout->addLayout(nameRow);
 

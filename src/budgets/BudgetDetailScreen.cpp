@@ -356,7 +356,7 @@ void BudgetDetailScreen::rebuild()
         m_spending = new SpendingSection(m_store, this);
     m_spending->hide();
     m_spending->setParent(this);
-    delete m_content;
+    const MotionHandover handover(m_content);
     m_groupAllowance = nullptr;
     m_usageBar = nullptr;
     auto *content = new QWidget(this);
@@ -390,8 +390,7 @@ void BudgetDetailScreen::rebuild()
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetDetailScreen::resume);
     actions->addWidget(early);
-    if (m_closedLook.changed(closed))
-        Motion::fadeIn(early, MotionCurve::selection());
+    m_closedLook.crossFade(closed, early);
     actions->addStretch(1);
     AppButton *archive = archived ? actionButton(u"恢复预算"_s, u"tray.and.arrow.up"_s, content)
                                   : actionButton(u"归档预算"_s, u"archivebox"_s, content);
@@ -401,6 +400,7 @@ void BudgetDetailScreen::rebuild()
     archive->setEnabled(closed);
     connect(archive, &QAbstractButton::clicked, this, &BudgetDetailScreen::toggleArchived);
     actions->addWidget(archive);
+    m_closedLook.show(archive);
     const bool deletable = m_store->canDeleteBudget(b.id);
     auto *remove = new AppButton(u"删除预算"_s, {AppButtonKind::danger, false}, content);
     remove->setRole(ButtonRole::destructive);
@@ -434,8 +434,7 @@ void BudgetDetailScreen::rebuild()
                                              usage)
                             : new LabeledRow(u"提交截止"_s, formatDateTime(b.deadline), usage);
     usage->addWidget(deadlineRow);
-    if (m_endedEarlyLook.changed(endedEarly))
-        Motion::fadeIn(deadlineRow, MotionCurve::selection());
+    m_endedEarlyLook.crossFade(endedEarly, deadlineRow);
     if (const auto group = m_store->groupContainingBudget(b.id)) {
         usage->addWidget(new Divider(usage));
         const QSet<QUuid> ids(group->budgetIDs.cbegin(), group->budgetIDs.cend());
@@ -620,7 +619,7 @@ void BudgetGroupDetailScreen::rebuild()
         m_spending = new SpendingSection(m_store, this);
     m_spending->hide();
     m_spending->setParent(this);
-    delete m_content;
+    const MotionHandover handover(m_content);
     m_usageBar = nullptr;
     auto *content = new QWidget(this);
     m_content = content;
@@ -657,8 +656,7 @@ void BudgetGroupDetailScreen::rebuild()
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetGroupDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetGroupDetailScreen::resume);
     actions->addWidget(early);
-    if (m_allEndedLook.changed(allEnded))
-        Motion::fadeIn(early, MotionCurve::selection());
+    m_allEndedLook.crossFade(allEnded, early);
     actions->addStretch(1);
     AppButton *archive = allArchived
                              ? actionButton(u"恢复预算组"_s, u"tray.and.arrow.up"_s, content)
@@ -669,6 +667,7 @@ void BudgetGroupDetailScreen::rebuild()
     archive->setEnabled(allEnded);
     connect(archive, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::archiveTapped);
     actions->addWidget(archive);
+    m_allEndedLook.show(archive);
     auto *dissolve = new AppButton(u"解散预算组"_s, {AppButtonKind::danger, false}, content);
     dissolve->setRole(ButtonRole::destructive);
     dissolve->setAccessibleName(u"解散预算组"_s);

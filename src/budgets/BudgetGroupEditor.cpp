@@ -122,7 +122,7 @@ void MemberLimitsEditor::confirmRemoval()
 void MemberLimitsEditor::rebuild()
 {
     const GroupEditorMetrics &m = metrics();
-    delete m_content;
+    const MotionHandover handover(m_content);
     auto *content = new QWidget(this);
     m_content = content;
     auto *layout = new QVBoxLayout(content);
@@ -134,15 +134,14 @@ void MemberLimitsEditor::rebuild()
     auto *tools = new QHBoxLayout(toolRow);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(m.toolSpacing);
-    // Entering or leaving manage mode fades the left item and the check boxes in.
-    const bool switched = m_managingLook.changed(m_managing);
+    // Entering or leaving manage mode cross-fades the left item and the check boxes.
+    m_managingLook.build(m_managing);
     if (m_managing) {
         auto *count = new PaletteLabel(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s,
                                        roleColor(PaletteRole::secondaryText), uiFont(13),
                                        TextWrap::singleLine, toolRow);
         tools->addWidget(count);
-        if (switched)
-            Motion::fadeIn(count, MotionCurve::selection());
+        m_managingLook.show(count);
         tools->addStretch(1);
         auto *cancel = new TextLink(u"取消选择"_s, toolRow);
         cancel->setAccessibleName(u"取消选择"_s);
@@ -160,8 +159,7 @@ void MemberLimitsEditor::rebuild()
         add->setAccessibleName(u"添加成员"_s);
         connect(add, &QAbstractButton::clicked, this, [this] { openPicker(); });
         tools->addWidget(add);
-        if (switched)
-            Motion::fadeIn(add, MotionCurve::selection());
+        m_managingLook.show(add);
         tools->addStretch(1);
         auto *remove = new AppButton(u"移除成员"_s, toolRow);
         remove->setAccessibleName(u"移除成员"_s);
@@ -193,8 +191,7 @@ void MemberLimitsEditor::rebuild()
                 QTimer::singleShot(0, this, [this] { rebuild(); });
             });
             selection = control;
-            if (switched)
-                Motion::fadeIn(control, MotionCurve::selection());
+            m_managingLook.show(control);
         }
         const auto [approved, waiting] =
             m_usage ? m_usage(limit.username) : std::pair<Decimal, Decimal>{};

@@ -1,6 +1,7 @@
 #include "claims/ClaimListModel.h"
 
 #include "claims/ClaimAmount.h"
+#include "claims/ClaimRowDelegate.h"
 #include "claims/ClaimStatusBadge.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
@@ -87,6 +88,14 @@ void ClaimListModel::setClaims(QList<Claim> claims)
     rebuild();
 }
 
+void ClaimListModel::setClaims(QList<Claim> claims, QHash<QUuid, QString> notes)
+{
+    m_query = nullptr;
+    m_claims = std::move(claims);
+    m_notes = std::move(notes);
+    rebuild();
+}
+
 void ClaimListModel::setQuery(Query query)
 {
     m_query = std::move(query);
@@ -156,6 +165,33 @@ const ClaimRowContent &ClaimListModel::contentAt(int row) const
     return *content;
 }
 
+int ClaimListModel::rowHeight(int row, int width) const
+{
+    if (row < 0 || row >= m_claims.size())
+        return 0;
+    if (width != m_heightsWidth) {
+        m_heights.assign(size_t(m_claims.size()), 0);
+        m_heightsWidth = width;
+    }
+    int &height = m_heights.at(size_t(row));
+    if (height == 0) {
+        // What contentFor() would give the row, as far as its height goes.
+        const Claim &claim = m_claims.at(row);
+        const ClaimRowShape shape{
+            .status = claim.status,
+            .compact = m_options.compact,
+            .capMark = m_options.showsPayee && isCapped(claim),
+            .toggle = m_selection && !m_unselectable.contains(claim.id),
+            .codeColumn = !m_codes.isEmpty(),
+            .subtitle = m_options.showsPayee,
+            .metaLine = !m_options.compact &&
+                        (m_options.showsDocumentDate || (m_options.showsBudget && m_store)),
+            .note = m_notes.value(claim.id)};
+        height = ClaimRowDelegate::rowHeight(shape, width);
+    }
+    return height;
+}
+
 QVariant ClaimListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -187,6 +223,8 @@ QVariant ClaimListModel::data(const QModelIndex &index, int role) const
 
 void ClaimListModel::storeChanged()
 {
+    if (!m_followsStore)
+        return;
     if (m_query && m_store)
         m_claims = m_query(*m_store);
     rebuild();
@@ -197,6 +235,8 @@ void ClaimListModel::rebuild()
     beginResetModel();
     m_rows.clear();
     m_rows.resize(size_t(m_claims.size()));
+    m_heights.clear();
+    m_heightsWidth = -1;
     m_rowOfClaim.reset();
     m_profiles.reset();
     m_budgetLabels.clear();

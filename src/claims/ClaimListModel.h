@@ -118,8 +118,13 @@ public:
 
     // A fixed list of claims; the rows' texts still follow the store.
     void setClaims(QList<Claim> claims);
+    // Both at once, so the rows are made once.
+    void setClaims(QList<Claim> claims, QHash<QUuid, QString> notes);
     // Claims picked from the store, picked again at every store change.
     void setQuery(Query query);
+    // Off: the rows are made again only when given claims again, for an
+    // owner that gives them at every store change anyway.
+    void setFollowsStore(bool follows) { m_followsStore = follows; }
 
     // Notes under rows (warnings), by claim id; an empty text shows nothing.
     void setNotes(QHash<QUuid, QString> notes);
@@ -137,6 +142,10 @@ public:
     [[nodiscard]] std::optional<Claim> claimAt(int row) const;
     [[nodiscard]] int rowOf(const QUuid &claimID) const;
     [[nodiscard]] const ClaimRowContent &contentAt(int row) const;
+    // The row's height in a list `width` wide, as the delegate lays it out;
+    // worked out from the claim and its note without the row's texts, and
+    // kept until the rows or the width change.
+    [[nodiscard]] int rowHeight(int row, int width) const;
     [[nodiscard]] bool hasCodeColumn() const { return !m_codes.isEmpty(); }
     // Some row may carry a note (rows then differ in height).
     [[nodiscard]] bool hasNotes() const { return !m_notes.isEmpty(); }
@@ -152,9 +161,13 @@ private:
     QPointer<WorkspaceStore> m_store;
     ClaimRowOptions m_options;
     Query m_query;
+    bool m_followsStore = true;
     QList<Claim> m_claims;
     // Worked out on demand since the last rebuild.
     mutable std::vector<std::unique_ptr<ClaimRowContent>> m_rows;
+    // Heights at m_heightsWidth; 0 where not yet asked for.
+    mutable std::vector<int> m_heights;
+    mutable int m_heightsWidth = -1;
     mutable std::optional<QHash<QUuid, int>> m_rowOfClaim;
     mutable std::optional<QHash<QUuid, PayeeProfile>> m_profiles;
     mutable QHash<QUuid, ClaimBudgetLabels> m_budgetLabels;

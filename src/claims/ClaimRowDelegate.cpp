@@ -12,6 +12,7 @@
 #include "ui/Symbol.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -21,6 +22,8 @@
 #include <QTextLayout>
 
 #include <QToolTip>
+
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -40,6 +43,34 @@ QFont captionFont()
 bool hasMetaLine(const ClaimRowContent &content)
 {
     return !content.compact && (!content.dateLine.isEmpty() || content.budgetName);
+}
+
+// Line heights and badge sizes of the row fonts. Rows ask for them for
+// every row of a long list, and font metrics are slow to ask, so they are
+// kept until the application font changes.
+struct RowFontSizes {
+    QFont appFont;
+    int title = 0;
+    int callout = 0;
+    int caption = 0;
+    std::array<QSizeF, 5> badges;
+};
+
+const RowFontSizes &rowFontSizes()
+{
+    static RowFontSizes sizes;
+    static bool known = false;
+    const QFont appFont = QApplication::font();
+    if (!known || !(sizes.appFont == appFont)) {
+        sizes.appFont = appFont;
+        sizes.title = QFontMetrics(titleFont()).height();
+        sizes.callout = QFontMetrics(calloutFont()).height();
+        sizes.caption = QFontMetrics(captionFont()).height();
+        for (ClaimStatus status : allClaimStatuses())
+            sizes.badges.at(size_t(status)) = ClaimStatusBadge::badgeSize(status);
+        known = true;
+    }
+    return sizes;
 }
 
 // The note's lines at `width`, at most the metric's number.
@@ -100,17 +131,18 @@ qsizetype noteLineCount(const QString &note, qreal width)
     return count;
 }
 
-qreal detailsHeight(const ClaimRowContent &content, qreal width)
+qreal detailsHeight(const ClaimRowShape &shape, qreal width)
 {
     const ClaimRowMetrics &m = ClaimRowDelegate::metrics();
-    qreal height = QFontMetrics(titleFont()).height();
-    if (!content.subtitle.isEmpty())
-        height += m.detailSpacing + QFontMetrics(calloutFont()).height();
-    if (hasMetaLine(content))
-        height += m.detailSpacing + QFontMetrics(captionFont()).height();
-    const qsizetype notes = noteLineCount(content.note, width);
+    const RowFontSizes &fonts = rowFontSizes();
+    qreal height = fonts.title;
+    if (shape.subtitle)
+        height += m.detailSpacing + fonts.callout;
+    if (shape.metaLine)
+        height += m.detailSpacing + fonts.caption;
+    const qsizetype notes = noteLineCount(shape.note, width);
     if (notes > 0)
-        height += m.detailSpacing + notes * QFontMetrics(captionFont()).height();
+        height += m.detailSpacing + notes * fonts.caption;
     return height;
 }
 
@@ -154,18 +186,38 @@ ClaimRowDelegate::ClaimRowDelegate(QAbstractItemView *view)
     m_tile->setAttribute(Qt::WA_DontShowOnScreen);
 }
 
+ClaimRowShape ClaimRowShape::of(const ClaimRowContent &content)
+{
+    return {.status = content.status,
+            .compact = content.compact,
+            .capMark = content.capMark,
+            .toggle = content.selected.has_value(),
+            .codeColumn = content.code.has_value(),
+            .subtitle = !content.subtitle.isEmpty(),
+            .metaLine = hasMetaLine(content),
+            .note = content.note};
+}
+
 ClaimRowDelegate::Layout ClaimRowDelegate::layout(const ClaimRowContent &content, const QRect &rect,
                                                   bool codeColumn)
 {
+    ClaimRowShape shape = ClaimRowShape::of(content);
+    shape.codeColumn = codeColumn;
+    return layoutOf(shape, rect);
+}
+
+ClaimRowDelegate::Layout ClaimRowDelegate::layoutOf(const ClaimRowShape &shape, const QRect &rect)
+{
     const ClaimRowMetrics &m = metrics();
+    const RowFontSizes &fonts = rowFontSizes();
     Layout l;
     const QRectF row = QRectF(rect).adjusted(0, m.rowGap / 2.0, 0, -m.rowGap / 2.0);
     qreal x = row.left();
-    if (codeColumn) {
+    if (shape.codeColumn) {
         l.code = QRectF(x, row.top(), m.codeWidth, row.height());
         x += m.codeWidth + m.columnSpacing;
     }
-    if (content.selected) {
+    if (shape.toggle) {
         l.toggle = QRectF(x, row.center().y() - m.toggleSize.height() / 2.0, m.toggleSize.width(),
                           m.toggleSize.height());
         x += m.toggleSize.width() + m.columnSpacing;
@@ -178,43 +230,58 @@ ClaimRowDelegate::Layout ClaimRowDelegate::layout(const ClaimRowContent &content
     qreal right = inner.right();
     l.arrow = QRectF(right - m.arrowSize, centerY - m.arrowSize / 2.0, m.arrowSize, m.arrowSize);
     right -= m.arrowSize + m.spacing;
-    const qreal amountHeight = QFontMetrics(titleFont()).height();
+    const qreal amountHeight = fonts.title;
     l.amount =
         QRectF(right - m.amountWidth, centerY - amountHeight / 2, m.amountWidth, amountHeight);
     right -= m.amountWidth + m.spacing;
-    if (!content.compact) {
-        const QSizeF badge = ClaimStatusBadge::badgeSize(content.status);
+    if (!shape.compact) {
+        const QSizeF badge = fonts.badges.at(size_t(shape.status));
         l.badge = QRectF(QPointF(right - badge.width(), centerY - badge.height() / 2), badge);
         right -= badge.width() + m.spacing;
     }
-    if (content.capMark) {
+    if (shape.capMark) {
         const int extent = symbolExtent(m.capMarkPixelSize);
         l.capMark = QRectF(right - extent, centerY - extent / 2.0, extent, extent);
         right -= extent + m.spacing;
     }
     const qreal left = l.leading.right() + m.spacing;
     const qreal width = std::max<qreal>(0, right - left);
-    const qreal height = detailsHeight(content, width);
+    const qreal height = detailsHeight(shape, width);
     l.details = QRectF(left, centerY - height / 2, width, height);
     return l;
 }
 
 int ClaimRowDelegate::rowHeight(const ClaimRowContent &content, int width)
 {
+    return rowHeight(ClaimRowShape::of(content), width);
+}
+
+int ClaimRowDelegate::rowHeight(const ClaimRowShape &shape, int width)
+{
     const ClaimRowMetrics &m = metrics();
     // The details' width at this row width, as layout() finds it.
-    const Layout l = layout(content, QRect(0, 0, width, 1000), content.code.has_value());
+    const Layout l = layoutOf(shape, QRect(0, 0, width, 1000));
     const qreal inner = std::max<qreal>(m.leadingSize, l.details.height());
-    return int(std::ceil(inner + 2 * m.paddingY + m.rowGap));
+    return std::max(minimumRowHeight(), int(std::ceil(inner + 2 * m.paddingY + m.rowGap)));
+}
+
+int ClaimRowDelegate::minimumRowHeight()
+{
+    const ClaimRowMetrics &m = metrics();
+    return m.leadingSize + 2 * m.paddingY + m.rowGap;
 }
 
 QSize ClaimRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
     int width = option.rect.width();
     if (m_view && width <= 0)
         width = m_view->viewport()->width();
     width = std::max(width, 400);
+    // A claim list's model knows its rows' heights without working out
+    // their texts; a list view asks for every row when it lays them out.
+    if (const auto *claims = qobject_cast<const ClaimListModel *>(index.model()))
+        return {width, claims->rowHeight(index.row(), width)};
+    const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
     return {width, rowHeight(content, width)};
 }
 

@@ -46,6 +46,21 @@ struct ClaimRowMetrics {
     qreal pressedTint = 0.08;
 };
 
+// What decides a row's height, short of its texts: the parts that take
+// room beside the details, which lines the details have, and the note.
+struct ClaimRowShape {
+    ClaimStatus status = ClaimStatus::draft;
+    bool compact = false;
+    bool capMark = false;
+    bool toggle = false;
+    bool codeColumn = false;
+    bool subtitle = false;
+    bool metaLine = false;
+    QString note;
+
+    [[nodiscard]] static ClaimRowShape of(const ClaimRowContent &content);
+};
+
 // Paints one claim row from the model's ClaimRowContent: the report-code
 // column and the selection toggle when the list has them, then the row on a
 // rounded surface that lights up under the pointer: status tile or avatar,
@@ -85,7 +100,12 @@ public:
     };
     [[nodiscard]] static Layout layout(const ClaimRowContent &content, const QRect &rect,
                                        bool codeColumn);
+    [[nodiscard]] static Layout layoutOf(const ClaimRowShape &shape, const QRect &rect);
     [[nodiscard]] static int rowHeight(const ClaimRowContent &content, int width);
+    // The same from the shape alone: no row texts need to be worked out.
+    [[nodiscard]] static int rowHeight(const ClaimRowShape &shape, int width);
+    // No row is lower: its leading tile and the padding around it.
+    [[nodiscard]] static int minimumRowHeight();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

@@ -2,7 +2,9 @@
 
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
+#include "budgets/StagedColumn.h"
 #include "claims/ClaimAllowance.h"
+#include "claims/ClaimRowDelegate.h"
 #include "claims/NeedsActionPanel.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"
@@ -15,17 +17,21 @@
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void clearLayout(QVBoxLayout *layout)
+void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
+        if (QLayout *inner = item->layout())
+            clearLayout(inner);
         delete item;
     }
 }
@@ -164,6 +170,9 @@ void MyClaimsHome::rebuildSections()
         m_archivedExpanded = m_archived->isExpanded();
     // The needs-action panel lives on; everything around it is made anew.
     m_sections->removeWidget(m_needsAction);
+    // Cards still waiting to be built are not built any more.
+    delete m_staged;
+    m_staged = nullptr;
     clearLayout(m_sections);
     m_empty = nullptr;
     m_archived = nullptr;
@@ -178,7 +187,25 @@ void MyClaimsHome::rebuildSections()
     m_sections->addWidget(m_needsAction);
     if (!m_data.current.isEmpty()) {
         m_sections->addWidget(new SectionHeading(u"我的预算"_s, this));
-        m_sections->addWidget(sectionContent(m_data.current, this));
+        // What the user sees first: the top of the page, or as far down as
+        // it was scrolled before a rebuild.
+        int scrolled = 0;
+        for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
+                scrolled = area->verticalScrollBar()->value();
+                break;
+            }
+        }
+        const int cover = std::max(0, scrolled + visiblePageHeight(this) - heightAboveCards());
+        // The cards go straight into the home's column, which is painted
+        // whenever the page shows: the cards not built at once follow its
+        // first frame.
+        auto *cards = new QVBoxLayout;
+        cards->setContentsMargins(0, 0, 0, 0);
+        cards->setSpacing(m.cardSpacing);
+        m_sections->addLayout(cards);
+        m_staged = stageCards(m_data.current, cards, this);
+        m_staged->start(cover);
     }
     if (!m_data.archived.isEmpty()) {
         // The folded cards are made when the section first opens.
@@ -188,16 +215,21 @@ void MyClaimsHome::rebuildSections()
         const auto fill = [this, holder, holderLayout] {
             if (holderLayout->count() > 0)
                 return;
-            QWidget *content = sectionContent(m_data.archived, holder);
+            auto *content = new QWidget(holder);
+            auto *cards = new QVBoxLayout(content);
+            cards->setContentsMargins(0, 0, 0, 0);
+            cards->setSpacing(metrics().cardSpacing);
+            // All at once: the section was opened to be looked at.
+            stageCards(m_data.archived, cards, content)->finish();
             holderLayout->addWidget(content);
             // At once, not a turn later as a layout shows a new child.
             content->show();
         };
         if (m_archivedExpanded)
             fill();
-        m_archived = new CollapsibleSection(
-            u"已归档的预算（"_s + QString::number(m_data.archivedCount) + u"）"_s,
-            m_archivedExpanded, holder, this);
+        m_archived = new CollapsibleSection(u"已归档的预算（"_s +
+                                                QString::number(m_data.archivedCount) + u"）"_s,
+                                            m_archivedExpanded, holder, this);
         connect(m_archived, &CollapsibleSection::expandedChanged, this,
                 [this, fill](bool expanded) {
                     m_archivedExpanded = expanded;
@@ -208,22 +240,36 @@ void MyClaimsHome::rebuildSections()
     }
 }
 
-QWidget *MyClaimsHome::sectionContent(const MyBudgetSection &section, QWidget *parent)
+int MyClaimsHome::heightAboveCards() const
+{
+    // Rows are never lower than their tile; the rest above is left out, so
+    // that the cards built at once cover the screen at least.
+    return int(m_data.needsAction.sentBack.size() + m_data.needsAction.drafts.size()) *
+           ClaimRowDelegate::minimumRowHeight();
+}
+
+StagedColumn *MyClaimsHome::stageCards(const MyBudgetSection &section, QVBoxLayout *column,
+                                       QObject *owner)
 {
     const MyClaimsHomeMetrics &m = metrics();
-    auto *content = new QWidget(parent);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(m.cardSpacing);
     const auto open = [this](const QUuid &id) {
         if (m_open)
             m_open(id);
     };
-    for (const MyGroupCard &card : section.groups)
-        layout->addWidget(new MyBudgetGroupCard(card, open, content));
-    for (qsizetype i = 0; i < section.budgets.size(); ++i)
-        layout->addWidget(budgetCard(section.budgets.at(i), section.figures.at(i), content));
-    return content;
+    QWidget *parent = column->parentWidget();
+    auto *cards = new StagedColumn(column, owner);
+    for (const MyGroupCard &card : section.groups) {
+        const int rows = int(card.batches.size() + 1) / 2;
+        cards->append([card, open,
+                       parent]() -> QWidget * { return new MyBudgetGroupCard(card, open, parent); },
+                      m.groupCardEstimate + rows * m.tileRowEstimate);
+    }
+    for (qsizetype i = 0; i < section.budgets.size(); ++i) {
+        cards->append([this, budget = section.budgets.at(i), figures = section.figures.at(i),
+                       parent]() -> QWidget * { return budgetCard(budget, figures, parent); },
+                      m.budgetCardEstimate);
+    }
+    return cards;
 }
 
 QWidget *MyClaimsHome::budgetCard(const Budget &budget, const AllowanceFigures &figures,

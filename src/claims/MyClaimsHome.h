@@ -11,6 +11,7 @@ class CollapsibleSection;
 class ContentUnavailableView;
 class InteractiveSurface;
 class NeedsActionPanel;
+class StagedColumn;
 class QVBoxLayout;
 class WorkspaceStore;
 
@@ -23,6 +24,11 @@ struct MyClaimsHomeMetrics {
     int groupBarHeight = 12;
     int batchBarHeight = 8;
     int deadlinePixelSize = 12;
+    // Heights a card has at least, by which the cards to build at once are
+    // counted: a group card's own part and each row of its tiles.
+    int groupCardEstimate = 80;
+    int tileRowEstimate = 100;
+    int budgetCardEstimate = 120;
 };
 
 // One budget group on the member's home: the member's allowance across the
@@ -65,7 +71,11 @@ public:
 private:
     void refresh();
     void rebuildSections();
-    QWidget *sectionContent(const MyBudgetSection &section, QWidget *parent);
+    // The section's cards queued for `column`, to be built as the page
+    // needs them.
+    StagedColumn *stageCards(const MyBudgetSection &section, QVBoxLayout *column, QObject *owner);
+    // How far down the page the current section's cards are at least.
+    [[nodiscard]] int heightAboveCards() const;
     QWidget *budgetCard(const Budget &budget, const AllowanceFigures &figures, QWidget *parent);
 
     QPointer<WorkspaceStore> m_store;
@@ -78,4 +88,6 @@ private:
     ContentUnavailableView *m_empty = nullptr;
     NeedsActionPanel *m_needsAction;
     CollapsibleSection *m_archived = nullptr;
+    // The current section's cards; owned by the home.
+    StagedColumn *m_staged = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "claims/NeedsActionPanel.h"
 
 #include "store/WorkspaceStore.h"
+#include "ui/Headings.h"
 #include "ui/Panel.h"
 
 #include <QResizeEvent>
@@ -23,15 +24,14 @@ void FittedClaimList::fitToRows()
     const int rows = model ? model->rowCount() : 0;
     int height = 0;
     if (rows > 0) {
-        // Rows without notes are all as tall as the first.
+        // What the delegate answers for each row; rows without notes are
+        // all as tall as the first.
+        const int width = std::max(viewport()->width(), 400);
         if (!model->hasNotes()) {
-            height = rows * sizeHintForRow(0);
+            height = rows * model->rowHeight(0, width);
         } else {
-            // What the delegate answers for each row, without wrapping each
-            // row's texts in a variant to ask it.
-            const int width = std::max(viewport()->width(), 400);
             for (int row = 0; row < rows; ++row)
-                height += ClaimRowDelegate::rowHeight(model->contentAt(row), width);
+                height += model->rowHeight(row, width);
         }
     }
     m_fittedWidth = viewport()->width();
@@ -55,6 +55,9 @@ NeedsActionPanel::NeedsActionPanel(WorkspaceStore *store, bool showsBudget,
     , m_edit(std::move(edit))
     , m_layout(new QVBoxLayout(this))
 {
+    m_sentBackPart.owner = this;
+    m_draftPart.owner = this;
+    m_draftPart.order = 1;
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(PanelMetrics().spacing);
     setVisible(false);
@@ -67,67 +70,68 @@ void NeedsActionPanel::setClaims(const QList<Claim> &claims)
 
 void NeedsActionPanel::setLists(NeedsActionLists lists)
 {
-    if (lists == m_lists && (m_sentBack || m_drafts || lists.isEmpty()))
-        return;
     m_lists = std::move(lists);
-    rebuild();
-}
-
-void NeedsActionPanel::rebuild()
-{
-    // The old lists go at the next turn of the event loop; until then they
-    // must not work out their rows again for the store change that replaces
-    // them.
-    for (ClaimListView *list : {static_cast<ClaimListView *>(m_sentBackList),
-                                static_cast<ClaimListView *>(m_draftList)}) {
-        if (list && list->claimModel() && m_store)
-            QObject::disconnect(m_store, nullptr, list->claimModel(), nullptr);
-    }
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    m_sentBack = m_drafts = nullptr;
-    m_sentBackList = m_draftList = nullptr;
-    if (!m_lists.sentBack.isEmpty())
-        m_sentBackList =
-            addPanel(u"需要你处理（"_s + QString::number(m_lists.sentBack.size()) + u"）"_s,
-                     m_lists.sentBack, true, m_sentBack);
-    if (!m_lists.drafts.isEmpty())
-        m_draftList = addPanel(u"草稿箱（"_s + QString::number(m_lists.drafts.size()) + u"）"_s,
-                               m_lists.drafts, false, m_drafts);
+    // The panels are made once and kept: a change only gives their lists
+    // new rows and their titles new counts. Their rows are made again here
+    // only, as the lists come at every store change.
+    QHash<QUuid, QString> notes;
+    notes.reserve(m_lists.sentBack.size());
+    for (const Claim &claim : std::as_const(m_lists.sentBack))
+        notes.insert(claim.id, sentBackNote(claim));
+    m_sentBackPart.show(u"需要你处理（"_s + QString::number(m_lists.sentBack.size()) + u"）"_s,
+                        m_lists.sentBack, std::move(notes));
+    m_draftPart.show(u"草稿箱（"_s + QString::number(m_lists.drafts.size()) + u"）"_s,
+                     m_lists.drafts, {});
     setVisible(!m_lists.isEmpty());
 }
 
-FittedClaimList *NeedsActionPanel::addPanel(const QString &title, const QList<Claim> &claims,
-                                            bool notes, Panel *&panel)
+void NeedsActionPanel::Part::show(const QString &title, const QList<Claim> &claims,
+                                  QHash<QUuid, QString> notes)
 {
-    panel = new Panel(title, this);
-    ClaimRowOptions options;
-    options.showsBudget = m_showsBudget;
-    options.showsDocumentDate = false;
-    auto *model = new ClaimListModel(m_store, options, panel);
-    // Notes first, while the model is empty: the rows are made once.
-    if (notes) {
-        QHash<QUuid, QString> texts;
-        for (const Claim &claim : claims)
-            texts.insert(claim.id, sentBackNote(claim));
-        model->setNotes(std::move(texts));
+    if (claims.isEmpty()) {
+        if (panel) {
+            panel->hide();
+            model->setClaims({}, {});
+        }
+        return;
     }
-    model->setClaims(claims);
-    auto *list = new FittedClaimList(panel);
+    if (!panel) {
+        panel = new Panel(title, owner);
+        ClaimRowOptions options;
+        options.showsBudget = owner->m_showsBudget;
+        options.showsDocumentDate = false;
+        model = new ClaimListModel(owner->m_store, options, panel);
+        model->setFollowsStore(false);
+        list = new FittedClaimList(panel);
+        list->rowDelegate()->setDividers(ClaimRowDelegate::Dividers::betweenRows);
+        list->setClaimModel(model);
+        connect(model, &QAbstractItemModel::modelReset, list, &FittedClaimList::fitToRows);
+        connect(list, &ClaimListView::openClaimRequested, owner,
+                [owner = owner, model = model](const QUuid &id) {
+                    if (const std::optional<Claim> claim = model->claimAt(model->rowOf(id));
+                        claim && owner->m_edit)
+                        owner->m_edit(*claim);
+                });
+        panel->addWidget(list);
+        // The sent-back panel comes first whichever was made first.
+        int index = 0;
+        if (order > 0 && owner->m_sentBackPart.panel)
+            index = owner->m_layout->indexOf(owner->m_sentBackPart.panel) + 1;
+        owner->m_layout->insertWidget(index, panel);
+    } else {
+        panel->heading()->setText(title);
+    }
     list->setAccessibleName(title);
-    list->rowDelegate()->setDividers(ClaimRowDelegate::Dividers::betweenRows);
-    list->setClaimModel(model);
-    connect(model, &QAbstractItemModel::modelReset, list, &FittedClaimList::fitToRows);
-    list->fitToRows();
-    connect(list, &ClaimListView::openClaimRequested, this, [this, model](const QUuid &id) {
-        const int row = model->rowOf(id);
-        if (const std::optional<Claim> claim = model->claimAt(row); claim && m_edit)
-            m_edit(*claim);
-    });
-    panel->addWidget(list);
-    m_layout->addWidget(panel);
-    return list;
+    model->setClaims(claims, std::move(notes));
+    panel->setVisible(true);
+}
+
+Panel *NeedsActionPanel::Part::shownPanel() const
+{
+    return panel && model->rowCount() > 0 ? panel : nullptr;
+}
+
+FittedClaimList *NeedsActionPanel::Part::shownList() const
+{
+    return shownPanel() ? list : nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ClaimListModel;
 class Panel;
 class QVBoxLayout;
 class WorkspaceStore;
@@ -43,30 +44,40 @@ public:
                      std::function<void(const Claim &)> edit, QWidget *parent = nullptr);
 
     // The claims to consider, in any order; only drafts and claims sent
-    // back are shown.
+    // back are shown. Given again at every store change (the rows' budget
+    // names come from the store).
     void setClaims(const QList<Claim> &claims);
     // The same, already split and ordered.
     void setLists(NeedsActionLists lists);
 
     [[nodiscard]] const NeedsActionLists &lists() const { return m_lists; }
     // The panels shown now (null when hidden).
-    [[nodiscard]] Panel *sentBackPanel() const { return m_sentBack; }
-    [[nodiscard]] Panel *draftPanel() const { return m_drafts; }
-    [[nodiscard]] ClaimListView *sentBackList() const { return m_sentBackList; }
-    [[nodiscard]] ClaimListView *draftList() const { return m_draftList; }
+    [[nodiscard]] Panel *sentBackPanel() const { return m_sentBackPart.shownPanel(); }
+    [[nodiscard]] Panel *draftPanel() const { return m_draftPart.shownPanel(); }
+    [[nodiscard]] ClaimListView *sentBackList() const { return m_sentBackPart.shownList(); }
+    [[nodiscard]] ClaimListView *draftList() const { return m_draftPart.shownList(); }
 
 private:
-    void rebuild();
-    FittedClaimList *addPanel(const QString &title, const QList<Claim> &claims, bool notes,
-                              Panel *&panel);
+    // One titled panel of rows, made when it first has rows and hidden while
+    // it has none.
+    struct Part {
+        NeedsActionPanel *owner = nullptr;
+        // Its place among the panel's parts.
+        int order = 0;
+        Panel *panel = nullptr;
+        FittedClaimList *list = nullptr;
+        ClaimListModel *model = nullptr;
+
+        void show(const QString &title, const QList<Claim> &claims, QHash<QUuid, QString> notes);
+        [[nodiscard]] Panel *shownPanel() const;
+        [[nodiscard]] FittedClaimList *shownList() const;
+    };
 
     QPointer<WorkspaceStore> m_store;
     bool m_showsBudget;
     std::function<void(const Claim &)> m_edit;
     NeedsActionLists m_lists;
     QVBoxLayout *m_layout;
-    Panel *m_sentBack = nullptr;
-    Panel *m_drafts = nullptr;
-    FittedClaimList *m_sentBackList = nullptr;
-    FittedClaimList *m_draftList = nullptr;
+    Part m_sentBackPart;
+    Part m_draftPart;
 };

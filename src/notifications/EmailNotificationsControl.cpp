@@ -99,6 +99,19 @@ QString verifyTitle(const EmailSettings &settings)
 namespace {
 using namespace EmailNotificationTexts;
 
+// The switch follows a click with a 0.15 s ease-out.
+MotionCurve clickMotion()
+{
+    return MotionCurve::easeOut(150);
+}
+
+// The default motion of a change that names no timing of its own: 0.35 s
+// ease-in-out.
+MotionCurve defaultMotion()
+{
+    return MotionCurve::easeInOut(350);
+}
+
 constexpr int popoverWidth = 340;
 constexpr int buttonHeight = 36;
 constexpr int envelopeSize = 15;
@@ -112,20 +125,33 @@ QColor warningOrange()
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : PaintedButton(parent)
-    , m_knob(new Animation(this, MotionCurve::easeOut(150), 0))
+    , m_knob(new Animation(this, clickMotion(), 0))
+    , m_knobTiming(clickMotion().durationMs)
 {
     setCheckable(true);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::toggled, this,
-            [this](bool on) { m_knob->setTarget(on ? 1 : 0); });
+            [this](bool on) { knob(clickMotion())->setTarget(on ? 1 : 0); });
 }
 
-void ToggleSwitch::slideFrom(qreal position)
+Animation *ToggleSwitch::knob(MotionCurve curve)
+{
+    if (m_knobTiming != curve.durationMs) {
+        // A motion under way ends where it was going first.
+        const qreal position = m_knob->target();
+        m_knobTiming = curve.durationMs;
+        delete m_knob;
+        m_knob = new Animation(this, std::move(curve), position);
+    }
+    return m_knob;
+}
+
+void ToggleSwitch::slideFrom(qreal position, MotionCurve curve)
 {
     const qreal target = isChecked() ? 1 : 0;
     if (position == target)
         return;
-    m_knob->setMovesBeforeShown(true);
+    knob(std::move(curve))->setMovesBeforeShown(true);
     m_knob->jumpTo(position);
     m_knob->setTarget(target);
 }
@@ -226,6 +252,7 @@ EmailNotificationsControl::EmailNotificationsControl(std::shared_ptr<CloudAPI> a
     , m_api(std::move(api))
     , m_accountID(accountID)
     , m_settings(EmailSettingsCache::cachedEmailSettings(accountID))
+    , m_knobMotion(clickMotion())
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -303,12 +330,15 @@ QCoro::Task<> EmailNotificationsControl::sendToggle(bool enabled, std::optional<
         m_settings = *reply;
         EmailSettingsCache::cacheEmailSettings(*reply, m_accountID);
     } else {
-        // The switch springs back to where it was before the click.
+        // The switch springs back to where it was before the click, with
+        // the default motion rather than the click's.
         m_settings = kept;
         m_error = reply.error().description();
+        m_knobMotion = defaultMotion();
     }
     m_busy = false;
     sync();
+    m_knobMotion = clickMotion();
 }
 
 void EmailNotificationsControl::requestVerification()
@@ -386,6 +416,10 @@ bool EmailNotificationsControl::eventFilter(QObject *watched, QEvent *event)
 
 void EmailNotificationsControl::closePopover()
 {
+    // A popover opened again starts from its own look.
+    m_hintLook = {};
+    m_verifyLook = {};
+    m_errorLook = {};
     m_toggle = nullptr;
     m_verify = nullptr;
     m_hint = nullptr;
@@ -447,7 +481,7 @@ void EmailNotificationsControl::buildPopover()
             [this](bool checked) { toggleAction(checked); });
     titleLayout->addWidget(m_toggle);
     if (knobWas >= 0)
-        m_toggle->slideFrom(knobWas);
+        m_toggle->slideFrom(knobWas, m_knobMotion);
     layout->addWidget(titleRow);
 
     auto *topics = new QFrame;
@@ -496,6 +530,7 @@ void EmailNotificationsControl::buildPopover()
     m_hint->setAccessibleName(text.plainText());
     hintLayout->addWidget(m_hint, 1);
     layout->addWidget(hintRow);
+    m_hintLook.crossFade(QString::number(waiting) + text.plainText(), hintRow, m_knobMotion);
 
     if (waiting && settings.email) {
         m_verify = new AppButton(verifyTitle(settings));
@@ -503,6 +538,9 @@ void EmailNotificationsControl::buildPopover()
         connect(m_verify, &QAbstractButton::clicked, this, [this] { requestVerification(); });
         layout->addWidget(m_verify, 0, Qt::AlignLeft);
     }
+    m_verifyLook.build(m_verify ? m_verify->text() : QString(), m_knobMotion);
+    if (m_verify)
+        m_verifyLook.show(m_verify);
 
     if (m_error) {
         m_errorLabel = new QLabel;
@@ -523,6 +561,9 @@ void EmailNotificationsControl::buildPopover()
         errorLayout->addWidget(m_errorLabel, 1);
         layout->addWidget(errorRow);
     }
+    m_errorLook.build(m_error.value_or(QString()), m_knobMotion);
+    if (m_errorLabel)
+        m_errorLook.show(m_errorLabel->parentWidget());
 
     m_popover->adjustSize();
     // Under the button, its arrow edge at the bottom of the button.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/EmailSettings.h"
-#include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/PaintedButton.h"
 
 #include <QPointer>
@@ -63,7 +63,7 @@ public:
     [[nodiscard]] qreal knobPosition() const { return m_knob->value(); }
     // Slides the knob from `position` to where the switch stands, as when a
     // switch made anew takes over from the one it replaces.
-    void slideFrom(qreal position);
+    void slideFrom(qreal position, MotionCurve curve);
     [[nodiscard]] QAccessible::Role accessibleRole() const override
     {
         return QAccessible::CheckBox;
@@ -73,7 +73,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The knob's motion with the given timing.
+    Animation *knob(MotionCurve curve);
+
     Animation *m_knob;
+    int m_knobTiming;
 };
 
 // The envelope button of the notifications page: shows whether e-mail
@@ -138,6 +142,12 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     bool m_loadedOnce = false;
+    // How the next rebuilt switch's knob moves from the old one's place,
+    // and the hint, the verify button and the error with it.
+    MotionCurve m_knobMotion;
+    MotionKey<QString> m_hintLook;
+    MotionKey<QString> m_verifyLook;
+    MotionKey<QString> m_errorLook;
 
     EnvelopeButton *m_button = nullptr;
     QPointer<QFrame> m_popover;

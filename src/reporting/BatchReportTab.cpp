@@ -127,6 +127,14 @@ QString claimsKey(const QList<Claim> &claims)
 
 } // namespace
 
+struct BatchReportTab::Scan {
+    std::optional<Budget> budget;
+    QList<Claim> approved;
+    QList<Claim> version;
+    int review = 0;
+    int changes = 0;
+};
+
 BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
                                std::optional<QUuid> initialClaimID, QWidget *parent)
     : QWidget(parent)
@@ -298,19 +306,13 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
 
     if (store) {
         connect(store, &WorkspaceStore::changed, this, [this] { refresh(); });
+        m_scan = scanBatch(budget());
         m_listedIDs = idsOf(listedClaims());
         m_reportKey = reportKey();
+        m_scan.reset();
     }
     refresh();
 }
-
-struct BatchReportTab::Scan {
-    std::optional<Budget> budget;
-    QList<Claim> approved;
-    QList<Claim> version;
-    int review = 0;
-    int changes = 0;
-};
 
 BatchReportTab::~BatchReportTab() = default;
 
@@ -373,15 +375,13 @@ bool BatchReportTab::isReported() const
     return reportState() == ReportState::reported;
 }
 
-QList<Claim> BatchReportTab::approvedClaims() const
+namespace {
+// The batch's approved claims in the order they are reported in: earliest
+// submission first (a claim never submitted counts as the earliest), then by
+// id text.
+void sortApproved(QList<Claim> &claims)
 {
-    if (m_scan)
-        return m_scan->approved;
-    if (!m_store)
-        return {};
-    QList<Claim> claims = m_store->managedClaims(QSet<QUuid>{m_budgetID}, {ClaimStatus::approved});
     std::stable_sort(claims.begin(), claims.end(), [](const Claim &a, const Claim &b) {
-        // A claim never submitted counts as the earliest.
         if (a.submittedAt != b.submittedAt) {
             if (!a.submittedAt)
                 return true;
@@ -392,7 +392,42 @@ QList<Claim> BatchReportTab::approvedClaims() const
         return a.id.toString(QUuid::WithoutBraces).toUpper() <
                b.id.toString(QUuid::WithoutBraces).toUpper();
     });
+}
+} // namespace
+
+QList<Claim> BatchReportTab::approvedClaims() const
+{
+    if (m_scan)
+        return m_scan->approved;
+    if (!m_store)
+        return {};
+    QList<Claim> claims = m_store->managedClaims(QSet<QUuid>{m_budgetID}, {ClaimStatus::approved});
+    sortApproved(claims);
     return claims;
+}
+
+std::unique_ptr<BatchReportTab::Scan> BatchReportTab::scanBatch(std::optional<Budget> batch) const
+{
+    auto scan = std::make_unique<Scan>();
+    scan->budget = std::move(batch);
+    if (m_store) {
+        // One pass over the store's claims gives the approved claims and the
+        // counts still waiting for a decision.
+        const QList<Claim> claims = m_store->managedClaims(
+            QSet<QUuid>{m_budgetID},
+            {ClaimStatus::approved, ClaimStatus::submitted, ClaimStatus::changesRequested});
+        for (const Claim &claim : claims) {
+            if (claim.status == ClaimStatus::approved)
+                scan->approved.append(claim);
+            else if (claim.status == ClaimStatus::submitted)
+                ++scan->review;
+            else
+                ++scan->changes;
+        }
+        sortApproved(scan->approved);
+    }
+    scan->version = versionClaims();
+    return scan;
 }
 
 QList<Claim> BatchReportTab::versionClaims() const
@@ -677,11 +712,12 @@ void BatchReportTab::prepareSelection()
         return;
     }
     const auto cap = reportCap();
-    if (cap && *cap < hkdTotal(approvedClaims())) {
+    const QList<Claim> approved = approvedClaims();
+    if (cap && *cap < hkdTotal(approved)) {
         autoPick();
         return;
     }
-    const QList<QUuid> ids = idsOf(approvedClaims());
+    const QList<QUuid> ids = idsOf(approved);
     m_selected = QSet<QUuid>(ids.begin(), ids.end());
     refresh();
 }
@@ -1003,13 +1039,7 @@ void BatchReportTab::refresh()
     if (!batch)
         return;
     m_refreshing = true;
-    auto scan = std::make_unique<Scan>();
-    scan->budget = batch;
-    scan->approved = approvedClaims();
-    scan->version = versionClaims();
-    scan->review = reviewCount();
-    scan->changes = changesCount();
-    m_scan = std::move(scan);
+    m_scan = scanBatch(batch);
     reconcile();
     m_find->setBudget(*batch);
     refreshAmounts(*batch);

@@ -188,6 +188,9 @@ private:
     // While a refresh runs: the scans of the store's claims it reads many
     // times, taken once.
     struct Scan;
+    // The batch's claims as the store holds them now, read in one pass; set
+    // while a refresh runs, when the derived values read it.
+    [[nodiscard]] std::unique_ptr<Scan> scanBatch(std::optional<Budget> batch) const;
     std::unique_ptr<Scan> m_scan;
     std::optional<QUuid> m_initialClaimID;
 

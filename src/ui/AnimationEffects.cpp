@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 const char *const fadeDriverName = "motionFade";
 
@@ -43,6 +45,24 @@ void stopFadeIn(QWidget *widget)
 {
     if (Animation *driver = fadeDriver(widget))
         driver->finish();
+}
+
+// The roots of the widgets that rebuilding screens are replacing right now.
+QList<QPointer<QWidget>> &handedOver()
+{
+    static QList<QPointer<QWidget>> roots;
+    return roots;
+}
+
+// Where the picture of a widget about to go is left: beside the root being
+// replaced, which goes with it, else beside the widget itself.
+QWidget *ghostHost(QWidget *widget)
+{
+    for (const QPointer<QWidget> &root : std::as_const(handedOver())) {
+        if (root && (root == widget || root->isAncestorOf(widget)))
+            return root->parentWidget();
+    }
+    return widget->parentWidget();
 }
 } // namespace
 
@@ -89,14 +109,19 @@ void MotionEffect::draw(QPainter *painter)
 }
 
 MotionGhost::MotionGhost(QWidget *of, MotionCurve curve, MotionEdge edge)
-    : QWidget(of->parentWidget())
+    : MotionGhost(of, of->parentWidget(), std::move(curve), edge)
+{
+}
+
+MotionGhost::MotionGhost(QWidget *of, QWidget *host, MotionCurve curve, MotionEdge edge)
+    : QWidget(host)
     , m_picture(of->grab())
     , m_travel(travel(of, edge))
     , m_fade(new Animation(this, std::move(curve), Motion::opacity(of)))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(of->geometry());
+    setGeometry(QRect(of->mapTo(host, QPoint(0, 0)), of->size()));
     m_fade->setOnFinished([this] {
         if (m_fade->value() <= 0)
             deleteLater();
@@ -196,3 +221,40 @@ qreal opacity(const QWidget *widget)
     return 1;
 }
 } // namespace Motion
+
+MotionHandover::MotionHandover(QWidget *old)
+    : m_old(old)
+{
+    if (old)
+        handedOver().append(old);
+}
+
+MotionHandover::~MotionHandover()
+{
+    handedOver().removeIf([this](const QPointer<QWidget> &root) { return !root || root == m_old; });
+    delete m_old.data();
+}
+
+void MotionLook::begin(bool switched, const MotionCurve &curve)
+{
+    const QList<QPointer<QWidget>> shown = std::exchange(m_shown, {});
+    m_switching.reset();
+    if (!switched || Animations::reducedMotion())
+        return;
+    m_switching = curve;
+    for (const QPointer<QWidget> &old : shown) {
+        if (!old || !moves(old))
+            continue;
+        if (QWidget *host = ghostHost(old)) {
+            stopFadeIn(old);
+            new MotionGhost(old, host, curve, MotionEdge::none);
+        }
+    }
+}
+
+void MotionLook::show(QWidget *widget)
+{
+    m_shown.append(widget);
+    if (m_switching)
+        Motion::fadeIn(widget, *m_switching);
+}

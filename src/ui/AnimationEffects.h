@@ -3,7 +3,9 @@
 #include "ui/Animation.h"
 
 #include <QGraphicsEffect>
+#include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +46,9 @@ class MotionGhost : public QWidget {
 
 public:
     MotionGhost(QWidget *of, MotionCurve curve, MotionEdge edge);
+    // Left in `host`, an ancestor of `of` that outlives it, over the place
+    // `of` had.
+    MotionGhost(QWidget *of, QWidget *host, MotionCurve curve, MotionEdge edge);
 
     [[nodiscard]] qreal opacity() const;
 
@@ -79,16 +84,56 @@ template <typename Label> void setText(Label *label, const QString &text, Motion
 [[nodiscard]] qreal opacity(const QWidget *widget);
 } // namespace Motion
 
-// The state a transition is keyed on, for screens that rebuild their widgets:
-// changed() tells whether a state differs from the one seen last time (never
-// on the first look).
-template <typename T> class MotionKey {
+// Keeps the old widgets of a screen that rebuilds them as they are while the
+// new ones are built, so that parts keyed on a state (MotionKey) can fade
+// from their old look; deletes them when it goes out of scope. Used in place
+// of deleting the old widgets at the start of a rebuild.
+class MotionHandover {
 public:
-    [[nodiscard]] bool changed(const T &state)
+    explicit MotionHandover(QWidget *old);
+    ~MotionHandover();
+    Q_DISABLE_COPY_MOVE(MotionHandover)
+
+private:
+    QPointer<QWidget> m_old;
+};
+
+// The widgets that show a keyed state in a screen's last build. When a new
+// build shows another state, the old widgets leave as fading pictures (kept
+// alive by a MotionHandover) and the new ones fade in over them.
+class MotionLook {
+public:
+    // A widget of the new build that shows the keyed state; it fades in
+    // when the state has just changed.
+    void show(QWidget *widget);
+
+protected:
+    void begin(bool switched, const MotionCurve &curve);
+
+private:
+    QList<QPointer<QWidget>> m_shown;
+    std::optional<MotionCurve> m_switching;
+};
+
+// The state a transition is keyed on, for screens that rebuild their
+// widgets: build() starts a build showing a state and tells whether it
+// differs from the last build's (never on the first).
+template <typename T> class MotionKey : public MotionLook {
+public:
+    bool build(const T &state, const MotionCurve &curve = MotionCurve::selection())
     {
         const bool differs = m_last && !(*m_last == state);
         m_last = state;
+        begin(differs, curve);
         return differs;
+    }
+    // A state that one widget shows: the old widget's look fades out over
+    // the new one's fading in.
+    void crossFade(const T &state, QWidget *widget,
+                   const MotionCurve &curve = MotionCurve::selection())
+    {
+        build(state, curve);
+        show(widget);
     }
 
 private:

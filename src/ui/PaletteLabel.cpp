@@ -150,7 +150,9 @@ void PaletteLabel::setTextAlignment(Qt::Alignment alignment)
 
 int PaletteLabel::lineHeight() const
 {
-    return fontMetrics().height();
+    if (m_lineHeight < 0)
+        m_lineHeight = fontMetrics().height();
+    return m_lineHeight;
 }
 
 int PaletteLabel::flags() const
@@ -176,6 +178,7 @@ int PaletteLabel::naturalWidth() const
 void PaletteLabel::forgetMeasures()
 {
     m_naturalWidth = -1;
+    m_lineHeight = -1;
     m_measured.fill({-1, 0});
 }
 

@@ -85,6 +85,7 @@ private:
     // change.
     void forgetMeasures();
     mutable int m_naturalWidth = -1;
+    mutable int m_lineHeight = -1;
     // Heights for the last two inner widths (layouts often ask for two in
     // turn); a width of -1 is none.
     mutable std::array<std::pair<int, int>, 2> m_measured{{{-1, 0}, {-1, 0}}};

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QPainterPath>
 #include <QPointer>
+
+#include <optional>
 
 struct PopoverPanelMetrics {
     qreal cornerRadius = 10;
@@ -10,12 +13,16 @@ struct PopoverPanelMetrics {
     int shadowOffsetY = 4;
     qreal shadowOpacity = 0.22;
     qreal darkShadowOpacity = 0.5;
-    // Between the anchor and the panel's edge.
-    int gap = 6;
+    // The arrow on the edge facing the anchor, pointing at its centre.
+    qreal arrowWidth = 22;
+    int arrowHeight = 10;
+    // Between the anchor and the arrow's tip.
+    int gap = 2;
 };
 
-// A popover: a panel with rounded edges and a soft shadow, laid over its
-// window's content next to the control that opened it. It is drawn inside
+// A popover: a panel with rounded edges, an arrow pointing at the control
+// that opened it and a soft shadow under both, laid over its window's
+// content next to that control. It is drawn inside
 // the window, so its edges and shadow need no window compositing. A click
 // outside it, Escape, or its window losing the focus closes it (it hides).
 class PopoverPanel : public QFrame {
@@ -26,9 +33,14 @@ public:
 
     [[nodiscard]] static const PopoverPanelMetrics &metrics();
 
-    // Shows the panel under `anchor`, its trailing edge at the anchor's,
-    // inside the window.
+    // Shows the panel under `anchor`, centred on it as far as the window
+    // allows, its arrow at the anchor's bottom edge.
     void popUnder(QWidget *anchor);
+
+    // The outline of the panel with its arrow, in the panel's coordinates.
+    [[nodiscard]] QPainterPath outline() const { return outline(0); }
+    // Where the arrow's tip is, in the panel's coordinates.
+    [[nodiscard]] QPointF arrowTip() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,7 +48,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void applyMargins();
+    // The panel's body without the arrow and the shadow's room.
+    [[nodiscard]] QRectF body() const;
+    // The outline grown by `grow` on every side, for the shadow's rings.
+    [[nodiscard]] QPainterPath outline(qreal grow) const;
+
     QPointer<QWidget> m_anchor;
+    // Where the arrow points across the panel; its middle until placed.
+    std::optional<qreal> m_arrowX;
 };

@@ -374,7 +374,7 @@ private slots:
         QVERIFY(inbox);
         QCOMPARE(inbox->queue(), ApprovalQueue::changes);
         QCOMPARE(inbox->scope(), BudgetScope::budget(m_transferred.id));
-        QCOMPARE(Fixtures::claimIDs(inbox->queueClaims()), QList<QUuid>{claims.at(1).id});
+        QCOMPARE(inbox->queueClaims().ids(), QList<QUuid>{claims.at(1).id});
         QCOMPARE(inbox->queueTitle(ApprovalQueue::review), u"待审核"_s);
         QVERIFY(!store().navigation().approvalQueueRequest());
     }

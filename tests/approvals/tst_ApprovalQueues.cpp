@@ -187,19 +187,18 @@ private slots:
         WorkspaceRecordWriter(store()).setClaims(
             {late, tieB, early, notMine, tieA, sentBack, unsubmitted});
 
-        QCOMPARE(Fixtures::claimIDs(
-                     approvalQueueClaims(store(), ApprovalQueue::review, BudgetScope::all())),
+        QCOMPARE(approvalQueueClaims(store(), ApprovalQueue::review, BudgetScope::all()).ids(),
                  (QList<QUuid>{unsubmitted.id, early.id, tieA.id, tieB.id, late.id}));
-        QCOMPARE(Fixtures::claimIDs(approvalQueueClaims(store(), ApprovalQueue::review,
-                                                        BudgetScope::budget(m_other.id))),
-                 QList<QUuid>{early.id});
+        QCOMPARE(
+            approvalQueueClaims(store(), ApprovalQueue::review, BudgetScope::budget(m_other.id))
+                .ids(),
+            QList<QUuid>{early.id});
         // A budget the user does not administer counts as all.
         QCOMPARE(
             approvalQueueClaims(store(), ApprovalQueue::review, BudgetScope::budget(foreign.id))
                 .size(),
             5);
-        QCOMPARE(Fixtures::claimIDs(
-                     approvalQueueClaims(store(), ApprovalQueue::changes, BudgetScope::all())),
+        QCOMPARE(approvalQueueClaims(store(), ApprovalQueue::changes, BudgetScope::all()).ids(),
                  QList<QUuid>{sentBack.id});
         QVERIFY(approvalQueueClaims(store(), ApprovalQueue::history, BudgetScope::all()).isEmpty());
         QCOMPARE(approvalQueueTabTitle(ApprovalQueue::review, 5), u"待审核 5"_s);
@@ -242,7 +241,8 @@ private slots:
         QList<Claim> claims;
         for (int i = 0; i < remaining; ++i)
             claims.append(claimIn(m_managed, ClaimStatus::submitted, i + 1, 1000 + i));
-        const std::optional<QUuid> next = ::selectionAfterDecision(claims, position);
+        const std::optional<QUuid> next =
+            ::selectionAfterDecision(Fixtures::claimIDs(claims), position);
         QCOMPARE(next.has_value(), selected >= 0);
         if (next)
             QCOMPARE(*next, claims.at(selected).id);

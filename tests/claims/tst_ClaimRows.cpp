@@ -454,6 +454,65 @@ private slots:
         QVERIFY(twoLines > ClaimRowDelegate::rowHeight(full.contentAt(0), 700));
     }
 
+    void modelHeightsMatchTheMadeRows_data()
+    {
+        QTest::addColumn<bool>("showsPayee");
+        QTest::addColumn<bool>("showsBudget");
+        QTest::addColumn<bool>("showsDocumentDate");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("codes");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("member rows") << false << false << true << false << false << false;
+        QTest::newRow("no meta line") << false << false << false << false << false << false;
+        QTest::newRow("budget labels only") << false << true << false << false << false << false;
+        QTest::newRow("payee rows with cap marks")
+            << true << true << true << false << false << false;
+        QTest::newRow("compact") << false << false << true << true << false << false;
+        QTest::newRow("codes and toggles") << true << false << true << false << true << true;
+    }
+    void modelHeightsMatchTheMadeRows()
+    {
+        // Lists fit their height from the model's heights, which skip the
+        // rows' texts; they must be what the delegate finds for the rows.
+        QFETCH(bool, showsPayee);
+        QFETCH(bool, showsBudget);
+        QFETCH(bool, showsDocumentDate);
+        QFETCH(bool, compact);
+        QFETCH(bool, codes);
+        QFETCH(bool, selection);
+        QList<Claim> claims;
+        QHash<QUuid, QString> notes;
+        const QStringList noteTexts{QString(), u"审核意见：请补充材料，收据不清楚"_s, u"   "_s,
+                                    u"审核意见："_s + QString(u"Receipt unclear. "_s).repeated(3)};
+        for (int i = 0; i < 20; ++i) {
+            Claim claim = claimIn(i % 3 ? m_plain : m_batch, allClaimStatuses().at(i % 5),
+                                  i % 4 == 0 ? "9000" : "100");
+            if (i % 4 == 0)
+                claim.allowedAmount = dec("50");
+            claim.category = i % 6 == 0 ? std::optional<QString>() : u"Taxi"_s;
+            claims.append(claim);
+            if (const QString &note = noteTexts.at(i % 7 % 4); !note.isEmpty())
+                notes.insert(claim.id, note);
+        }
+        ClaimListModel model(m_store.get(), {.showsPayee = showsPayee,
+                                             .showsBudget = showsBudget,
+                                             .compact = compact,
+                                             .showsDocumentDate = showsDocumentDate});
+        model.setClaims(claims, notes);
+        if (codes)
+            model.setReportCodes({{claims.at(1).id, {u"1.1"_s, std::nullopt, false}}});
+        if (selection) {
+            model.setSelection(QSet<QUuid>{claims.at(2).id});
+            model.setUnselectable({claims.at(3).id});
+        }
+        // Across widths where the notes go from two lines to one.
+        for (int width = 400; width <= 1000; width += 5) {
+            for (int row = 0; row < model.rowCount(); ++row)
+                QCOMPARE(model.rowHeight(row, width),
+                         ClaimRowDelegate::rowHeight(model.contentAt(row), width));
+        }
+    }
+
     void claimNumberIsCopiedAndConfirmedForAMoment()
     {
         QGuiApplication::clipboard()->setText(u"earlier"_s);

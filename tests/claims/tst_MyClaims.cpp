@@ -26,6 +26,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
 #include "ui/Panel.h"
@@ -227,6 +228,54 @@ private slots:
         panel.draftList()->activateRow(1);
         QCOMPARE(edited.size(), 1);
         QCOMPARE(edited.first().id, panel.lists().drafts.at(1).id);
+    }
+
+    void needsActionPanelFollowsItsListsInPlace()
+    {
+        const PayeeProfile me = Fixtures::person(u"me"_s);
+        WorkspaceStore store(std::nullopt, true);
+        Claim draft = Fixtures::claim(me, QUuid::createUuid(), ClaimStatus::draft);
+        Claim sentBack = Fixtures::claim(me, QUuid::createUuid(), ClaimStatus::changesRequested);
+        sentBack.reviewNote = u"Receipt unreadable"_s;
+        NeedsActionPanel panel(&store, true, [](const Claim &) {});
+        panel.resize(800, 600);
+        panel.show();
+        // Drafts first: the sent-back panel made later still goes above.
+        panel.setClaims({draft});
+        Panel *drafts = panel.draftPanel();
+        QVERIFY(drafts && !panel.sentBackPanel());
+        panel.setClaims({draft, sentBack});
+        settle();
+        QVERIFY(panel.sentBackPanel());
+        QCOMPARE(panel.draftPanel(), drafts);
+        QVERIFY(panel.sentBackPanel()->y() < drafts->y());
+        QCOMPARE(panel.sentBackList()->accessibleName(), u"需要你处理（1）"_s);
+        QCOMPARE(panel.sentBackList()
+                     ->model()
+                     ->index(0, 0)
+                     .data(ClaimListModel::ContentRole)
+                     .value<ClaimRowContent>()
+                     .note,
+                 u"审核意见：Receipt unreadable"_s);
+        const int oneDraftHeight = panel.draftList()->height();
+
+        // A second draft: the same panel, its count and its height grow.
+        Claim another = Fixtures::claim(me, QUuid::createUuid(), ClaimStatus::draft);
+        panel.setClaims({draft, sentBack, another});
+        QCOMPARE(panel.draftPanel(), drafts);
+        QCOMPARE(panel.draftList()->accessibleName(), u"草稿箱（2）"_s);
+        QCOMPARE(drafts->heading()->text(), u"草稿箱（2）"_s);
+        QVERIFY(panel.draftList()->height() > oneDraftHeight);
+
+        // The drafts go: their panel hides; with nothing left so does the whole.
+        panel.setClaims({sentBack});
+        settle();
+        QVERIFY(!panel.draftPanel());
+        QVERIFY(drafts->isHidden());
+        QVERIFY(panel.isVisible());
+        panel.setClaims({});
+        QVERIFY(!panel.sentBackPanel());
+        QVERIFY(panel.isHidden());
     }
 
     void tabsAndSearch_data()
@@ -474,6 +523,44 @@ private slots:
         QVERIFY(tile);
         tile->click();
         QCOMPARE(screen.budgetID(), std::optional(w.may.id));
+    }
+
+    void longHomeBuildsEveryCardInOrder()
+    {
+        // More cards than a screen holds, under a long needs-action list:
+        // the top is built at once, the rest follows, none lost or moved.
+        MemberWorkspace w;
+        QList<Budget> budgets;
+        for (int i = 0; i < 30; ++i) {
+            Budget budget = Fixtures::budget(u"Budget %1"_s.arg(i, 2, 10, QLatin1Char('0')));
+            budget.memberIDs = {w.me.accountID};
+            budgets.append(budget);
+        }
+        for (int i = 0; i < 12; ++i)
+            w.add(budgets.at(i), ClaimStatus::draft, u"Draft %1"_s.arg(i), 10);
+        WorkspaceStore store(std::nullopt, true);
+        WorkspaceRecordWriter records(store);
+        records.setProfile(w.me);
+        records.setBudgets(budgets);
+        records.setClaims(w.claims);
+        MyClaimsScreen screen(&store);
+        screen.resize(1000, 700);
+        screen.show();
+        MyClaimsHome *home = screen.home();
+        QVERIFY(!home->budgetCards().isEmpty());
+        QTRY_COMPARE(home->budgetCards().size(), budgets.size());
+        settle();
+        QList<InteractiveSurface *> cards = home->budgetCards();
+        std::sort(cards.begin(), cards.end(), [home](QWidget *a, QWidget *b) {
+            return a->mapTo(home, QPoint()).y() < b->mapTo(home, QPoint()).y();
+        });
+        QStringList names;
+        for (QWidget *card : cards)
+            names.append(card->accessibleName());
+        QStringList expected;
+        for (const Budget &budget : budgets)
+            expected.append(budget.name);
+        QCOMPARE(names, expected);
     }
 
     // --- Arrival from another page ---

@@ -416,6 +416,8 @@ private slots:
         QTest::qWait(100);
         UiTest::saveShot(UiTest::grab(screen->emailControl()->popover()),
                          u"Notifications-email-"_s + suffix);
+        // Over the page, its arrow pointing at the button.
+        UiTest::saveShot(UiTest::grab(screen.get()), u"Notifications-email-open-"_s + suffix);
         screen->emailControl()->setOpen(false);
 
         auto empty = openScreen(m_store.get());

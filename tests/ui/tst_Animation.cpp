@@ -1,8 +1,10 @@
 #include "ui/AnimationEffects.h"
 #include "ui/UiTestSupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 // Every transition, with and without reduced motion: the logical state is
 // there at once; the look arrives at once with reduced motion, else only once
@@ -25,6 +27,45 @@ struct Scene {
         label->setGeometry(20, 20, 120, 24);
         stage.showActive();
     }
+};
+// A panel that rebuilds its widgets on every change, as the editors do: a
+// label keyed on `on`, and a check box shown only while on.
+class RebuildingPanel : public QWidget {
+public:
+    explicit RebuildingPanel(QWidget *parent)
+        : QWidget(parent)
+        , m_layout(new QVBoxLayout(this))
+    {
+        setGeometry(10, 10, 300, 120);
+        rebuild(false);
+    }
+
+    void rebuild(bool on)
+    {
+        const MotionHandover handover(m_content);
+        m_content = new QWidget(this);
+        auto *layout = new QVBoxLayout(m_content);
+        m_layout->addWidget(m_content);
+        m_look.build(on, MotionCurve::easeInOut(durationMs));
+        label =
+            new QLabel(on ? QStringLiteral("已选择 0 人") : QStringLiteral("添加成员"), m_content);
+        layout->addWidget(label);
+        m_look.show(label);
+        check = nullptr;
+        if (on) {
+            check = new QCheckBox(m_content);
+            layout->addWidget(check);
+            m_look.show(check);
+        }
+    }
+
+    QLabel *label = nullptr;
+    QCheckBox *check = nullptr;
+
+private:
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+    MotionKey<bool> m_look;
 };
 } // namespace
 
@@ -130,6 +171,65 @@ private slots:
         // The same text again changes nothing.
         Motion::setText(s.label, QStringLiteral("新文字"), MotionCurve::easeInOut(durationMs));
         QVERIFY(ghostsOf(&s.stage).isEmpty());
+    }
+
+    // A screen that rebuilds its widgets: the old look's picture fades out
+    // in its place while the new widgets fade in; the old widgets are gone
+    // and the new ones usable at once.
+    void rebuiltLookCrossFades_data() { motionRows(); }
+    void rebuiltLookCrossFades()
+    {
+        QFETCH(bool, reduced);
+        Animations::setReducedMotion(reduced);
+        Scene s;
+        auto *panel = new RebuildingPanel(&s.stage);
+        panel->show();
+        const auto settle = [panel] {
+            QTRY_VERIFY(panel->label->isVisible());
+            QTRY_VERIFY(panel->label->width() > 0);
+        };
+        settle();
+        // The same state again: nothing moves.
+        panel->rebuild(false);
+        QVERIFY(ghostsOf(panel).isEmpty());
+        QCOMPARE(Motion::opacity(panel->label), 1.0);
+        settle();
+
+        const auto swap = [&](bool on, qsizetype leaving) {
+            QList<QRect> places;
+            for (QWidget *old :
+                 {static_cast<QWidget *>(panel->label), static_cast<QWidget *>(panel->check)}) {
+                if (old)
+                    places.append(QRect(old->mapTo(panel, QPoint(0, 0)), old->size()));
+            }
+            const QPointer<QLabel> oldLabel = panel->label;
+            panel->rebuild(on);
+            QVERIFY(!oldLabel);
+            QVERIFY(panel->label->isEnabled());
+            if (!reduced) {
+                const QList<MotionGhost *> ghosts = ghostsOf(panel);
+                QCOMPARE(ghosts.size(), leaving);
+                for (MotionGhost *ghost : ghosts) {
+                    QVERIFY(places.contains(ghost->geometry()));
+                    QCOMPARE(ghost->opacity(), 1.0);
+                }
+                QCOMPARE(Motion::opacity(panel->label), 0.0);
+                Animations::advanceClock(durationMs / 2);
+                for (MotionGhost *ghost : ghostsOf(panel))
+                    QVERIFY(ghost->opacity() > 0 && ghost->opacity() < 1);
+                QVERIFY(Motion::opacity(panel->label) > 0 && Motion::opacity(panel->label) < 1);
+                Animations::advanceClock(durationMs / 2);
+            }
+            QTRY_VERIFY(ghostsOf(panel).isEmpty());
+            QCOMPARE(Motion::opacity(panel->label), 1.0);
+            settle();
+        };
+        // In: the label's old look leaves, the check box only enters.
+        swap(true, 1);
+        QVERIFY(panel->check);
+        // Out: the label and the check box both leave as pictures.
+        swap(false, 2);
+        QVERIFY(!panel->check);
     }
 
     void reducingMotionEndsRunningTransitions()
