@@ -301,86 +301,89 @@ void SelectionHighlight::paintEvent(QPaintEvent *)
     painter.drawPath(Shapes::innerStroke(box, m_radius, m.borderWidth));
 }
 
-namespace {
-// The tile's own face: a translucent page-coloured card with a border.
-class TileFace : public QWidget {
-public:
-    explicit TileFace(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const BudgetTileMetrics &m = BudgetTile::metrics();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
-                         Palette::tint(PaletteRole::background, m.fillOpacity));
-        painter.setPen(QPen(Palette::border(), m.borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
-    }
-};
-} // namespace
-
 BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
     : QWidget(parent)
     , m_arguments(std::move(arguments))
 {
     const BudgetTileMetrics &m = metrics();
     const BudgetTileArguments &a = m_arguments;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
+    // The content sits straight on the tile (or on its button), which paints
+    // the face under it: a tile is built often, so it holds no more widgets
+    // than it shows.
     QWidget *holder = this;
     if (a.open) {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
         m_button = new InteractiveSurface(m.cornerRadius, true, this);
         m_button->setAccessibleName(a.name);
         connect(m_button, &QAbstractButton::clicked, this, [this] { m_arguments.open(); });
-        auto *surfaceLayout = new QVBoxLayout(m_button);
-        surfaceLayout->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(m_button);
         holder = m_button;
     }
-    auto *face = new TileFace(holder);
-    if (m_button) {
-        face->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_button->layout()->addWidget(face);
-    } else {
-        outer->addWidget(face);
-    }
+    if (m_button)
+        m_button->installEventFilter(this);
 
-    auto *column = new QVBoxLayout(face);
+    auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     column->setSpacing(m.spacing);
     auto *header = new QHBoxLayout;
-    header->addWidget(new BudgetLabel(a.name, m.namePixelSize, face), 1, Qt::AlignVCenter);
-    m_corner = new CardCorner(a.tag, roleColor(PaletteRole::accent), bool(a.open), a.isNew, face);
+    header->addWidget(new BudgetLabel(a.name, m.namePixelSize, holder), 1, Qt::AlignVCenter);
+    m_corner = new CardCorner(a.tag, roleColor(PaletteRole::accent), bool(a.open), a.isNew, holder);
     header->addWidget(m_corner, 0, Qt::AlignVCenter);
     column->addLayout(header);
     if (a.showsSchedule)
-        column->addWidget(new BudgetStatusLabel(a.budget, face), 0, Qt::AlignLeft);
+        column->addWidget(new BudgetStatusLabel(a.budget, holder), 0, Qt::AlignLeft);
     if (a.detail) {
-        QWidget *detail = a.detail(face);
+        QWidget *detail = a.detail(holder);
         if (detail) {
             detail->setFont(uiFont(m.detailPixelSize, QFont::Medium));
             column->addWidget(detail);
         }
     }
-    if (a.showsSchedule) {
-        column->addStretch(1);
+    column->addStretch(1);
+    if (a.showsSchedule)
         column->addWidget(new PaletteLabel(deadlineText(a.budget),
                                            roleColor(PaletteRole::secondaryText),
-                                           uiFont(m.schedulePixelSize), TextWrap::wrap, face));
-    } else {
-        column->addStretch(1);
-    }
+                                           uiFont(m.schedulePixelSize), TextWrap::wrap, holder));
+    // Clicks anywhere on a tile that opens reach its button.
+    if (m_button)
+        for (QWidget *child : m_button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_highlight = new SelectionHighlight(m.cornerRadius, this);
-    m_highlight->setSelected(a.isNew);
+    // Only a new tile wears the highlight; it never becomes new later.
+    if (a.isNew) {
+        m_highlight = new SelectionHighlight(m.cornerRadius, this);
+        m_highlight->setSelected(true);
+    }
+}
+
+void BudgetTile::paintFace(QWidget *face)
+{
+    // A translucent page-coloured card with a border, under the content.
+    const BudgetTileMetrics &m = metrics();
+    QPainter painter(face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(face->rect());
+    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
+                     Palette::tint(PaletteRole::background, m.fillOpacity));
+    painter.setPen(QPen(Palette::border(), m.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+}
+
+void BudgetTile::paintEvent(QPaintEvent *)
+{
+    if (!m_button)
+        paintFace(this);
+}
+
+bool BudgetTile::eventFilter(QObject *watched, QEvent *event)
+{
+    // The button paints nothing of its own before its content.
+    if (watched == m_button && event->type() == QEvent::Paint)
+        paintFace(m_button);
+    return QWidget::eventFilter(watched, event);
 }
 
 const BudgetTileMetrics &BudgetTile::metrics()

@@ -205,9 +205,16 @@ public:
     // The button of a tile that opens; none otherwise.
     [[nodiscard]] InteractiveSurface *button() const { return m_button; }
     [[nodiscard]] CardCorner *corner() const { return m_corner; }
+    // The highlight of a new tile; none on the others.
     [[nodiscard]] SelectionHighlight *highlight() const { return m_highlight; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    static void paintFace(QWidget *face);
+
     BudgetTileArguments m_arguments;
     InteractiveSurface *m_button = nullptr;
     CardCorner *m_corner = nullptr;

@@ -418,7 +418,8 @@ void BudgetDetailScreen::rebuild()
         layout->addWidget(
             banner(u"此预算已归档，不再接受新的报销单，已有记录全部保留。"_s, content));
 
-    const BudgetUsage figures(*m_store);
+    const std::shared_ptr<const BudgetUsage> shared = BudgetUsage::current(*m_store);
+    const BudgetUsage &figures = *shared;
     const BudgetUsage::Figures own = figures.of(b.id);
     auto *usage = new Panel(u"使用概况"_s, content);
     m_usageBar = new BudgetUsageBar(own.approved, own.waiting, b.total, false, usage);
@@ -683,7 +684,8 @@ void BudgetGroupDetailScreen::rebuild()
             banner(u"组内预算都已归档，不再接受新的报销单，已有记录全部保留。"_s, content));
 
     const QSet<QUuid> ids(g.budgetIDs.cbegin(), g.budgetIDs.cend());
-    const BudgetUsage figures(*m_store);
+    const std::shared_ptr<const BudgetUsage> shared = BudgetUsage::current(*m_store);
+    const BudgetUsage &figures = *shared;
     const BudgetUsage::Figures all = figures.of(ids);
     auto *usage = new Panel(u"使用概况"_s, content);
     m_usageBar = new BudgetUsageBar(all.approved, all.waiting, g.total, true, usage);

@@ -21,7 +21,33 @@ bool counts(const Claim &claim)
            claim.status == ClaimStatus::changesRequested;
 }
 
+// The store's current figures, dropped when its claims change.
+class BudgetUsageCache : public QObject {
+public:
+    explicit BudgetUsageCache(WorkspaceStore *store)
+        : QObject(store)
+    {
+        setObjectName(objectNameOfCache());
+        connect(store, &WorkspaceStore::claimsChanged, this, [this] { figures.reset(); });
+    }
+
+    static QString objectNameOfCache() { return QStringLiteral("BudgetUsageCache"); }
+
+    std::shared_ptr<const BudgetUsage> figures;
+};
+
 } // namespace
+
+std::shared_ptr<const BudgetUsage> BudgetUsage::current(WorkspaceStore &store)
+{
+    auto *cache = static_cast<BudgetUsageCache *>(store.findChild<QObject *>(
+        BudgetUsageCache::objectNameOfCache(), Qt::FindDirectChildrenOnly));
+    if (!cache)
+        cache = new BudgetUsageCache(&store);
+    if (!cache->figures)
+        cache->figures = std::make_shared<const BudgetUsage>(store);
+    return cache->figures;
+}
 
 BudgetUsage::BudgetUsage(const WorkspaceStore &store)
 {

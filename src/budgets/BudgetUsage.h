@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
+
 class WorkspaceStore;
 
 // What the claims add up to per budget (and, when asked, per member), from
@@ -24,6 +26,11 @@ public:
     BudgetUsage() = default;
     // Every budget's figures.
     explicit BudgetUsage(const WorkspaceStore &store);
+
+    // The figures of the store's claims as they are now, shared by every
+    // budget page: counted again only after the claims changed, not on
+    // every page switch or rebuild.
+    [[nodiscard]] static std::shared_ptr<const BudgetUsage> current(WorkspaceStore &store);
 
     // The figures of one budget, or the sums over several.
     [[nodiscard]] Figures of(const QUuid &budgetID) const;

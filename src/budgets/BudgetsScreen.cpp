@@ -133,11 +133,11 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
         if (openGroup)
             openGroup();
     });
-    auto *label = new QWidget;
-    auto *labelLayout = new QVBoxLayout(label);
-    labelLayout->setContentsMargins(0, 0, 0, 0);
+    // The heading's content sits straight on its button.
+    auto *labelLayout = new QVBoxLayout(heading);
+    labelLayout->setContentsMargins(m.headingInset, m.headingInset, m.headingInset, m.headingInset);
     labelLayout->setSpacing(m.headingSpacing);
-    labelLayout->addWidget(new BudgetGroupHeader(group.name, std::nullopt, true, label));
+    labelLayout->addWidget(new BudgetGroupHeader(group.name, std::nullopt, true, heading));
     const QSet<QUuid> ids(group.budgetIDs.cbegin(), group.budgetIDs.cend());
     const BudgetUsage::Figures figures = usage.of(ids);
     ClaimAllowanceSummaryArguments a;
@@ -147,13 +147,10 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
     a.isGroup = true;
     a.usedLabel = u"已用"_s;
     a.showsFigures = false;
-    labelLayout->addWidget(new ClaimAllowanceSummary(a, label));
-    fill(heading, label, m.headingInset);
-    auto *headingHolder = new QWidget(panel);
-    auto *holderLayout = new QVBoxLayout(headingHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    holderLayout->addWidget(heading);
-    panel->addWidget(headingHolder);
+    labelLayout->addWidget(new ClaimAllowanceSummary(a, heading));
+    for (QWidget *child : heading->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->addWidget(heading);
     panel->addWidget(new BudgetTileGrid(
         budgets,
         [&usage, group, open](const Budget &budget, QWidget *tileParent) -> QWidget * {
@@ -368,7 +365,7 @@ void BudgetsScreen::rebuildList()
     };
     // The cards are built as the page needs them: those at the top at once,
     // the rest on the next turns of the event loop.
-    const auto usage = std::make_shared<const BudgetUsage>(store);
+    const std::shared_ptr<const BudgetUsage> usage = BudgetUsage::current(store);
     auto queueCards = [&](StagedColumn *column, QWidget *parent, const QList<Budget> &budgets,
                           const QList<BudgetGroup> &groups) {
         for (const BudgetGroup &group : groups) {

@@ -188,13 +188,21 @@ void StagedColumn::buildInSight()
     if (!m_area || !m_column)
         return;
     const QWidget *viewport = m_area->viewport();
-    // What scrolls into sight is built before the frame that shows it.
+    // What scrolls into sight is built before the frame that shows it, as
+    // much as fits in one frame: a jump of a whole page leaves the rest of
+    // the page to the next turn rather than holding the frame up.
+    QElapsedTimer timer;
+    timer.start();
     while (!isComplete()) {
         const QWidget *placeholder = m_pending.at(m_next).placeholder;
         if (!placeholder || !placeholder->isVisible() ||
             placeholder->mapTo(m_area->window(), QPoint(0, 0)).y() >
                 viewport->mapTo(m_area->window(), QPoint(0, viewport->height())).y())
             break;
+        if (timer.elapsed() >= inSightBudgetMS) {
+            schedule();
+            break;
+        }
         buildNext();
     }
 }

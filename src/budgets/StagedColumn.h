@@ -13,7 +13,8 @@ class QWidget;
 // Fills a column (a box layout) with widgets in order: at once those that
 // fill its first `cover` pixels (by the callers' estimates), whatever
 // scrolls into sight as soon as it does, and the rest a few at a time on
-// later turns of the event loop once the column has first been painted. A
+// later turns of the event loop once the column has first been painted
+// (what a long scroll brings into sight beyond one frame's work too). A
 // long page thus shows its top without first building all that is out of
 // sight. The column goes away with its parent, and whatever it had not
 // built yet with it.
@@ -37,6 +38,8 @@ public:
 
     // The most a later turn spends building, in milliseconds.
     static constexpr int turnBudgetMS = 4;
+    // The most a scroll step spends building what comes into sight.
+    static constexpr int inSightBudgetMS = 6;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,8 @@
 #include "ledger/SpendingPanels.h"
 
+#include "budgets/StagedColumn.h"
 #include "claims/ClaimAllowance.h"
+#include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/WorkspaceNavigation.h"
@@ -26,6 +28,10 @@ struct SpendingPanelMetrics {
     int usedPixelSize = 32;
     int entrySpacing = 8;
     int identityPadding = 6;
+    // The least height an entry takes (identity row and bar), and how many
+    // are built before the panel is first shown.
+    int entryEstimate = 70;
+    int entriesBuiltAtOnce = 4;
 };
 
 const SpendingPanelMetrics &panelMetrics()
@@ -69,6 +75,35 @@ QString BudgetUsageBar::statusText() const
     return m_summary->statusText().text;
 }
 
+namespace {
+
+// One member's counted claims in a scope, keyed as the payee's username is
+// stored.
+struct MemberFigures {
+    Decimal approved;
+    Decimal waiting;
+};
+
+// Every member's figures from one pass over the claims, rather than two
+// passes over all of them for each capped member.
+QHash<QString, MemberFigures> memberFigures(const QList<Claim> &claims,
+                                            const QSet<QUuid> &budgetIDs)
+{
+    QHash<QString, MemberFigures> figures;
+    for (const Claim &claim : claims) {
+        if (!budgetIDs.contains(claim.budgetID))
+            continue;
+        if (claim.status == ClaimStatus::approved)
+            figures[claim.payee.username].approved += effectiveHKDAmount(claim);
+        else if (claim.status == ClaimStatus::submitted ||
+                 claim.status == ClaimStatus::changesRequested)
+            figures[claim.payee.username].waiting += effectiveHKDAmount(claim);
+    }
+    return figures;
+}
+
+} // namespace
+
 MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummary &summary,
                                      const QSet<QUuid> &budgetIDs,
                                      const QList<MemberLimitLine> &limits, QWidget *parent)
@@ -84,52 +119,77 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     auto *panel = new Panel(u"成员额度"_s, this);
     layout->addWidget(panel);
     const QList<PayeeProfile> people = store->allProfiles();
-    QPointer<WorkspaceStore> guarded(store);
+    const QHash<QString, MemberFigures> figures = memberFigures(store->claims(), budgetIDs);
+    const QPointer<WorkspaceStore> guarded(store);
+    const QPointer<MemberLimitsPanel> self(this);
+    // The entries are built as they come into sight: the panel stands below
+    // the chart, mostly out of sight when its page opens.
+    auto *entries = new StagedColumn(panel->contentLayout(), this);
     for (qsizetype i = 0; i < limits.size(); ++i) {
         const MemberLimitLine &limit = limits.at(i);
-        auto *entry = new QWidget(panel);
-        auto *entryLayout = new QVBoxLayout(entry);
-        entryLayout->setContentsMargins(0, 0, 0, 0);
-        entryLayout->setSpacing(m.entrySpacing);
         const auto person =
             std::find_if(people.cbegin(), people.cend(),
                          [&](const PayeeProfile &p) { return p.username == limit.username; });
-        if (person != people.cend()) {
-            auto *surface = new InteractiveSurface(10, false, entry);
-            surface->setToolTip(u"在报销明细中查看 "_s + fullName(*person));
-            surface->setAccessibleName(u"在报销明细中查看 "_s + fullName(*person));
-            surface->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-            surface->setMinimumHeight(MemberIdentity::metrics().avatarSize + 2 * m.identityPadding +
-                                      2);
-            auto *row = new QHBoxLayout(surface);
-            row->setContentsMargins(m.identityPadding, m.identityPadding, m.identityPadding,
-                                    m.identityPadding);
-            row->addWidget(new MemberIdentity(*person, surface));
-            row->addStretch();
-            row->addWidget(new SurfaceArrow(u"chevron.right"_s, surface));
-            const QString username = limit.username;
-            connect(surface, &QAbstractButton::clicked, this, [guarded, username] {
-                if (guarded)
-                    guarded->navigation().openMemberLedger(username, std::nullopt, false);
-            });
-            entryLayout->addWidget(surface);
-        } else {
-            entryLayout->addWidget(
-                new PaletteLabel(u"@"_s + limit.username, roleColor(PaletteRole::secondaryText),
-                                 uiFont(textStyles().body), TextWrap::singleLine, entry));
-        }
+        std::optional<PayeeProfile> profile;
+        if (person != people.cend())
+            profile = *person;
+        // The store reads a username as typed: trimmed and lower-cased.
+        const MemberFigures own = figures.value(limit.username.trimmed().toLower());
         ClaimAllowanceSummaryArguments a;
-        a.used = store->approvedTotal(budgetIDs, limit.username);
+        a.used = own.approved;
         a.limit = limit.cap;
-        a.waiting = store->pendingSummary(budgetIDs, limit.username).total;
+        a.waiting = own.waiting;
         a.limitLabel = u"上限"_s;
         a.tint = memberColor(limit.username, summary.members);
-        auto *bar = new ClaimAllowanceSummary(a, entry);
-        m_summaries.append(bar);
-        entryLayout->addWidget(bar);
-        panel->addWidget(entry);
-        if (i + 1 < limits.size())
-            panel->addWidget(new Divider(panel));
+        entries->append(
+            [self, guarded, profile, a, username = limit.username, divided = i > 0,
+             gap = panel->contentLayout()->spacing()]() -> QWidget * {
+                if (!self)
+                    return nullptr;
+                const SpendingPanelMetrics &m = panelMetrics();
+                // The divider above an entry comes with it, spaced as the
+                // panel spaces its rows.
+                auto *holder = new QWidget;
+                auto *holderLayout = new QVBoxLayout(holder);
+                holderLayout->setContentsMargins(0, 0, 0, 0);
+                holderLayout->setSpacing(gap);
+                if (divided)
+                    holderLayout->addWidget(new Divider(holder));
+                auto *entry = new QWidget(holder);
+                holderLayout->addWidget(entry);
+                auto *entryLayout = new QVBoxLayout(entry);
+                entryLayout->setContentsMargins(0, 0, 0, 0);
+                entryLayout->setSpacing(m.entrySpacing);
+                if (profile) {
+                    auto *surface = new InteractiveSurface(10, false, entry);
+                    surface->setToolTip(u"在报销明细中查看 "_s + fullName(*profile));
+                    surface->setAccessibleName(u"在报销明细中查看 "_s + fullName(*profile));
+                    surface->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+                    surface->setMinimumHeight(MemberIdentity::metrics().avatarSize +
+                                              2 * m.identityPadding + 2);
+                    auto *row = new QHBoxLayout(surface);
+                    row->setContentsMargins(m.identityPadding, m.identityPadding, m.identityPadding,
+                                            m.identityPadding);
+                    row->addWidget(new MemberIdentity(*profile, surface));
+                    row->addStretch();
+                    row->addWidget(new SurfaceArrow(u"chevron.right"_s, surface));
+                    connect(surface, &QAbstractButton::clicked, self, [guarded, username] {
+                        if (guarded)
+                            guarded->navigation().openMemberLedger(username, std::nullopt, false);
+                    });
+                    entryLayout->addWidget(surface);
+                } else {
+                    entryLayout->addWidget(
+                        new PaletteLabel(u"@"_s + username, roleColor(PaletteRole::secondaryText),
+                                         uiFont(textStyles().body), TextWrap::singleLine, entry));
+                }
+                auto *bar = new ClaimAllowanceSummary(a, entry);
+                self->m_summaries.append(bar);
+                entryLayout->addWidget(bar);
+                return holder;
+            },
+            m.entryEstimate);
         ++m_entries;
     }
+    entries->start(m.entriesBuiltAtOnce * m.entryEstimate);
 }

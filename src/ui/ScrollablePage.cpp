@@ -174,11 +174,6 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     if (m_fade->isRunning())
         m_fade->finish();
 
-    if (outgoing == m_root) {
-        // Inert at once, hidden (and so gone for assistive technology) once
-        // faded; its state stays as it was.
-        m_root->setEnabled(false);
-    }
     if (outgoing)
         m_outgoing.append(outgoing);
     m_incoming = incoming;
@@ -190,6 +185,13 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     m_fade->setTarget(1.0);
     if (!animated)
         m_fade->finish();
+    if (outgoing == m_root && m_fade->isRunning()) {
+        // Inert while it fades, hidden (and so gone for assistive
+        // technology) once faded; its state stays as it was. A list hidden
+        // at once is not disabled first: that alone visits every widget of
+        // a long list, and again when it comes back.
+        m_root->setEnabled(false);
+    }
 }
 
 void DrillDownPages::stepFade()

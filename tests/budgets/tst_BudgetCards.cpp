@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(t->corner()->tag() ? t->corner()->tag()->text() : QString(), shownTag);
         if (!shownTag.isEmpty())
             QVERIFY(UiTest::findByAccessibleName(&stage, shownTag));
-        QCOMPARE(t->highlight()->isSelected(), highlighted);
+        QCOMPARE(t->highlight() && t->highlight()->isSelected(), highlighted);
         QCOMPARE(t->button() != nullptr, opens);
     }
 

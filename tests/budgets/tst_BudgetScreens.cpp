@@ -486,9 +486,9 @@ private slots:
         QVERIFY(
             !findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)->isEnabled());
         emit panel->rowsView()->toggled(m_bob.accountID, true);
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s) &&
-                    findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)
-                        ->isEnabled());
+        QTRY_VERIFY(
+            findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s) &&
+            findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)->isEnabled());
         click(editor, u"移除所选成员"_s);
         DestructiveConfirmationSheet *confirm = openConfirmation();
         QVERIFY(confirm);
@@ -747,6 +747,15 @@ private slots:
             QCOMPARE(figures.approved, m_store->approvedTotal(ids));
             QCOMPARE(figures.waiting, m_store->pendingSummary(ids).total);
         }
+
+        // The pages' shared figures are counted once and follow the claims.
+        const std::shared_ptr<const BudgetUsage> shared = BudgetUsage::current(*m_store);
+        QCOMPARE(BudgetUsage::current(*m_store), shared);
+        QCOMPARE(shared->of(a.id).approved, usage.of(a.id).approved);
+        claims.append(Fixtures::claim(m_bob, a.id, ClaimStatus::approved));
+        WorkspaceRecordWriter(*m_store).setClaims(claims);
+        QCOMPARE(BudgetUsage::current(*m_store)->of(a.id).approved, m_store->approvedTotal({a.id}));
+        QVERIFY(BudgetUsage::current(*m_store)->of(a.id).approved != usage.of(a.id).approved);
     }
 
     // A long list shows its top at once and the rest follows, in order; the

@@ -59,6 +59,7 @@ private slots:
     void usageBarStatus_data();
     void usageBarStatus();
     void limitsPanel();
+    void limitsPanelFiguresOfEveryMember();
     void screenshots_data();
     void screenshots();
 };
@@ -213,6 +214,47 @@ void TestSpendingCharts::limitsPanel()
     QCOMPARE(store.navigation().ledgerMemberRequest(), u"amy"_s);
     QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::claimLedger);
     QCOMPARE(store.navigation().ledgerOrigin()->page, WorkspacePage::budgets);
+}
+
+void TestSpendingCharts::limitsPanelFiguresOfEveryMember()
+{
+    // More capped members than the panel builds before it is shown, with
+    // claims of every status, in and out of the scope, and caps typed with
+    // other case and spaces: each entry shows what the store counts for it.
+    WorkspaceStore store(std::nullopt, true);
+    QList<PayeeProfile> people;
+    QList<Claim> claims;
+    QList<MemberLimitLine> limits;
+    const QList<ClaimStatus> statuses = {ClaimStatus::approved, ClaimStatus::submitted,
+                                         ClaimStatus::changesRequested, ClaimStatus::rejected,
+                                         ClaimStatus::draft};
+    for (int i = 0; i < 9; ++i) {
+        const QString name = u"member"_s + QString::number(i);
+        people.append(Fixtures::person(name));
+        for (int c = 0; c <= i; ++c)
+            claims.append(spend(name, 10 * (c + 1), statuses.at((i + c) % statuses.size())));
+        Claim elsewhere = spend(name, 1000);
+        elsewhere.budgetID = QUuid::createUuid();
+        claims.append(elsewhere);
+        limits.append({i % 3 == 0 ? u" "_s + name.toUpper() + u" "_s : name, Decimal(500)});
+    }
+    WorkspaceRecordWriter(store).setMembers(people);
+    WorkspaceRecordWriter(store).setClaims(claims);
+    const SpendingSummary summary = SpendingSummary::build(store.claims(), {budgetID});
+    MemberLimitsPanel panel(&store, summary, {budgetID}, limits);
+    panel.resize(600, 800);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(panel.entryCount(), limits.size());
+    QTRY_COMPARE(panel.summaries().size(), limits.size());
+    for (qsizetype i = 0; i < limits.size(); ++i) {
+        const ClaimAllowanceSummaryArguments &shown = panel.summaries().at(i)->arguments();
+        QCOMPARE(shown.used, store.approvedTotal({budgetID}, limits.at(i).username));
+        QCOMPARE(shown.waiting, store.pendingSummary({budgetID}, limits.at(i).username).total);
+    }
+    QVERIFY(panel.summaries().last()->arguments().used > Decimal(0));
+    // A cap typed otherwise than the profile's username names no profile.
+    QCOMPARE(panel.findChildren<InteractiveSurface *>().size(), 6);
 }
 
 void TestSpendingCharts::screenshots_data()

@@ -385,8 +385,10 @@ private slots:
         pages->setDestination(QStringLiteral("预算甲"));
         QVERIFY(pages->detailPage());
         QVERIFY(findVisibleByAccessibleName(&window, QStringLiteral("预算甲")));
+        // Without a fade the list is hidden at once, which keeps it from
+        // clicks and focus; it is not disabled on the way.
         QVERIFY(!root->isVisible());
-        QVERIFY(!root->isEnabled());
+        QVERIFY(root->isHidden());
         QVERIFY(!findVisibleByAccessibleName(&window, QStringLiteral("根页面内容")));
 
         QPointer<ScrollablePage> first = pages->detailPage();
