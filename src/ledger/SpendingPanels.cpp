@@ -2,9 +2,9 @@
 
 #include "budgets/StagedColumn.h"
 #include "claims/ClaimAllowance.h"
-#include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "store/MemberTotals.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/InteractiveSurface.h"
@@ -75,35 +75,6 @@ QString BudgetUsageBar::statusText() const
     return m_summary->statusText().text;
 }
 
-namespace {
-
-// One member's counted claims in a scope, keyed as the payee's username is
-// stored.
-struct MemberFigures {
-    Decimal approved;
-    Decimal waiting;
-};
-
-// Every member's figures from one pass over the claims, rather than two
-// passes over all of them for each capped member.
-QHash<QString, MemberFigures> memberFigures(const QList<Claim> &claims,
-                                            const QSet<QUuid> &budgetIDs)
-{
-    QHash<QString, MemberFigures> figures;
-    for (const Claim &claim : claims) {
-        if (!budgetIDs.contains(claim.budgetID))
-            continue;
-        if (claim.status == ClaimStatus::approved)
-            figures[claim.payee.username].approved += effectiveHKDAmount(claim);
-        else if (claim.status == ClaimStatus::submitted ||
-                 claim.status == ClaimStatus::changesRequested)
-            figures[claim.payee.username].waiting += effectiveHKDAmount(claim);
-    }
-    return figures;
-}
-
-} // namespace
-
 MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummary &summary,
                                      const QSet<QUuid> &budgetIDs,
                                      const QList<MemberLimitLine> &limits, QWidget *parent)
@@ -119,7 +90,9 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     auto *panel = new Panel(u"成员额度"_s, this);
     layout->addWidget(panel);
     const QList<PayeeProfile> people = store->allProfiles();
-    const QHash<QString, MemberFigures> figures = memberFigures(store->claims(), budgetIDs);
+    // Every member's figures from one pass, not two passes over all claims
+    // for each capped member.
+    const QHash<QString, MemberTotals> figures = memberTotals(*store, budgetIDs);
     const QPointer<WorkspaceStore> guarded(store);
     const QPointer<MemberLimitsPanel> self(this);
     // The entries are built as they come into sight: the panel stands below
@@ -134,11 +107,11 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
         if (person != people.cend())
             profile = *person;
         // The store reads a username as typed: trimmed and lower-cased.
-        const MemberFigures own = figures.value(limit.username.trimmed().toLower());
+        const MemberTotals own = figures.value(limit.username.trimmed().toLower());
         ClaimAllowanceSummaryArguments a;
         a.used = own.approved;
         a.limit = limit.cap;
-        a.waiting = own.waiting;
+        a.waiting = own.pending;
         a.limitLabel = u"上限"_s;
         a.tint = memberColor(limit.username, summary.members);
         entries->append(

@@ -6,6 +6,7 @@
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/ClaimDeletion.h"
+#include "store/MemberTotals.h"
 #include "store/RecordLookups.h"
 
 #include <QHash>
@@ -32,6 +33,12 @@ using RecordLookups::indexOfClaim;
 bool passesUsername(const Claim &claim, const std::optional<QString> &username)
 {
     return !username || claim.payee.username == username->trimmed().toLower();
+}
+
+// Submitted and sent-back claims: what waits on the budget.
+bool isPending(const Claim &claim)
+{
+    return claim.status == ClaimStatus::submitted || claim.status == ClaimStatus::changesRequested;
 }
 
 // An approved claim is settled once its batch moved to payout or its payee
@@ -368,14 +375,27 @@ WorkspaceStore::pendingSummary(const QSet<QUuid> &budgetIDs,
 {
     PendingSummary summary;
     for (const Claim &claim : m_claims) {
-        if ((claim.status == ClaimStatus::submitted ||
-             claim.status == ClaimStatus::changesRequested) &&
-            budgetIDs.contains(claim.budgetID) && passesUsername(claim, username)) {
+        if (isPending(claim) && budgetIDs.contains(claim.budgetID) &&
+            passesUsername(claim, username)) {
             ++summary.count;
             summary.total += effectiveHKDAmount(claim);
         }
     }
     return summary;
+}
+
+QHash<QString, MemberTotals> memberTotals(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs)
+{
+    QHash<QString, MemberTotals> totals;
+    for (const Claim &claim : store.claims()) {
+        if (!budgetIDs.contains(claim.budgetID))
+            continue;
+        if (claim.status == ClaimStatus::approved)
+            totals[claim.payee.username].approved += effectiveHKDAmount(claim);
+        else if (isPending(claim))
+            totals[claim.payee.username].pending += effectiveHKDAmount(claim);
+    }
+    return totals;
 }
 
 std::optional<Claim> WorkspaceStore::claimMatchingReference(const Budget &budget,
