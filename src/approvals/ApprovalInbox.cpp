@@ -111,6 +111,10 @@ ApprovalInbox::ApprovalInbox(WorkspaceStore *store, QWidget *parent)
     if (store)
         connect(store, &WorkspaceStore::changed, this, &ApprovalInbox::storeChanged);
     recomputeQueues();
+    // The selection is known before the page is laid out, so the detail
+    // pane is built once, with the page, for the claim it shows; coming on
+    // screen selects again only when the queue changed meanwhile.
+    syncSelection();
     refreshControls();
     refreshContent();
 }

@@ -336,6 +336,12 @@ int InboxRowDelegate::rowHeight()
 
 InboxRowDelegate::Layout InboxRowDelegate::layout(const InboxRow &row, const QRect &rect)
 {
+    return layout(row, rect, ClaimAmount::naturalWidth(row.amountText, false, true));
+}
+
+InboxRowDelegate::Layout InboxRowDelegate::layout(const InboxRow &row, const QRect &rect,
+                                                  qreal amountWidth)
+{
     const InboxRowMetrics &m = metrics();
     Layout l;
     const QRectF area = QRectF(rect).adjusted(0, 0, 0, -1);
@@ -359,7 +365,6 @@ InboxRowDelegate::Layout InboxRowDelegate::layout(const InboxRow &row, const QRe
     const qreal lineHeight = QFontMetrics(nameFont()).height();
     const qreal lineCenter = l.details.top() + lineHeight / 2;
     qreal right = l.details.right();
-    const qreal amountWidth = ClaimAmount::naturalWidth(row.amountText, false, true);
     l.amount = QRectF(right - amountWidth, l.details.top(), amountWidth, lineHeight);
     right -= amountWidth + m.columnSpacing;
     if (row.badge) {
@@ -424,7 +429,8 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     const InboxRowMetrics &m = metrics();
     const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
-    const Layout l = layout(row, option.rect);
+    Fitted &fitted = fittedFor(row);
+    const Layout l = layout(row, option.rect, fitted.amountWidth);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
@@ -465,11 +471,14 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (row.flagged)
         nameRight = l.flag.left() - m.minimumNameGap;
     const qreal nameWidth = std::max<qreal>(0, nameRight - l.details.left());
+    if (fitted.nameWidth != int(nameWidth)) {
+        fitted.nameWidth = int(nameWidth);
+        fitted.shownName = nameMetrics.elidedText(row.name, Qt::ElideRight, int(nameWidth));
+    }
     painter->setFont(nameFont());
     painter->setPen(Palette::primaryText());
     painter->drawText(QRectF(l.details.left(), l.details.top(), nameWidth, lineHeight),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(row.name, Qt::ElideRight, int(nameWidth)));
+                      Qt::AlignLeft | Qt::AlignVCenter, fitted.shownName);
     if (row.flagged)
         Symbol::paint(painter, l.flag, QStringLiteral("exclamationmark.triangle"),
                       Palette::systemOrange());
@@ -480,14 +489,22 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // Line 2: category.
     const QFontMetrics callout(calloutFont());
     const qreal categoryTop = l.details.top() + lineHeight + m.lineSpacing;
+    if (fitted.categoryWidth != int(l.details.width())) {
+        fitted.categoryWidth = int(l.details.width());
+        fitted.shownCategory =
+            callout.elidedText(row.category, Qt::ElideRight, int(l.details.width()));
+    }
     painter->setFont(calloutFont());
     painter->setPen(Palette::accent());
     painter->drawText(QRectF(l.details.left(), categoryTop, l.details.width(), callout.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      callout.elidedText(row.category, Qt::ElideRight, int(l.details.width())));
+                      Qt::AlignLeft | Qt::AlignVCenter, fitted.shownCategory);
 
     // Line 3: group, budget, date at the right.
-    const MetaLine meta = metaLine(row, l.date.width());
+    if (fitted.metaWidth != l.date.width()) {
+        fitted.metaWidth = l.date.width();
+        fitted.meta = metaLine(row, l.date.width());
+    }
+    const MetaLine &meta = fitted.meta;
     qreal x = l.date.left();
     if (row.groupName) {
         paintBudgetName(*painter, QPointF(x, l.date.top()), meta.groupWidth, l.date.height(),
@@ -533,6 +550,27 @@ bool InboxRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     }
     QToolTip::showText(event->globalPos(), tip.toHtmlEscaped(), view);
     return true;
+}
+
+InboxRowDelegate::Fitted &InboxRowDelegate::fittedFor(const InboxRow &row) const
+{
+    auto found = m_fitted.find(row.id);
+    if (found != m_fitted.end() && found->name == row.name && found->category == row.category &&
+        found->budgetName == row.budgetName && found->groupName == row.groupName &&
+        found->dateText == row.dateText && found->amountText == row.amountText)
+        return *found;
+    // Only rows on screen are painted; a long scroll leaves many behind.
+    if (found == m_fitted.end() && m_fitted.size() >= 512)
+        m_fitted.clear();
+    Fitted fitted;
+    fitted.name = row.name;
+    fitted.category = row.category;
+    fitted.budgetName = row.budgetName;
+    fitted.groupName = row.groupName;
+    fitted.dateText = row.dateText;
+    fitted.amountText = row.amountText;
+    fitted.amountWidth = ClaimAmount::naturalWidth(row.amountText, false, true);
+    return *m_fitted.insert(row.id, std::move(fitted));
 }
 
 MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const

@@ -188,6 +188,8 @@ public:
         QRectF date;
     };
     [[nodiscard]] static Layout layout(const InboxRow &row, const QRect &rect);
+    // As above, with the amount's width already measured.
+    [[nodiscard]] static Layout layout(const InboxRow &row, const QRect &rect, qreal amountWidth);
     [[nodiscard]] static int rowHeight();
 
     // The third line's texts as drawn in `width`: the group and budget labels
@@ -211,10 +213,29 @@ protected:
                    const QModelIndex &index) override;
 
 private:
+    // A row's texts as last fitted: painting the same row again at the same
+    // width measures nothing. Kept while the row's texts stay the same.
+    struct Fitted {
+        QString name;
+        QString category;
+        QString budgetName;
+        std::optional<QString> groupName;
+        QString dateText;
+        QString amountText;
+        qreal amountWidth = 0;
+        int nameWidth = -1;
+        QString shownName;
+        int categoryWidth = -1;
+        QString shownCategory;
+        qreal metaWidth = -1;
+        MetaLine meta;
+    };
+    [[nodiscard]] Fitted &fittedFor(const InboxRow &row) const;
     [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile) const;
 
     QPointer<QAbstractItemView> m_view;
     mutable PaintedAvatars m_avatars;
+    mutable QHash<QUuid, Fitted> m_fitted;
 };
 
 // The list of rows. A click on a row (or its check box) reports the row's

@@ -68,9 +68,9 @@ void ClaimAmount::paint(QPainter &painter, const QRectF &rect, const QString &te
     const QFont font = amountFont(bold);
     painter.setFont(font);
     painter.setPen(Palette::primaryText());
-    const qreal textWidth = QFontMetrics(font).horizontalAdvance(text);
     painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, text);
     if (marked) {
+        const qreal textWidth = QFontMetrics(font).horizontalAdvance(text);
         const int extent = symbolExtent(m.markPixelSize);
         const QRectF mark(rect.right() - textWidth - m.spacing - extent,
                           rect.center().y() - extent / 2.0, extent, extent);
