@@ -86,9 +86,14 @@ private:
     void forgetMeasures();
     mutable int m_naturalWidth = -1;
     mutable int m_lineHeight = -1;
-    // Heights for the last two inner widths (layouts often ask for two in
-    // turn); a width of -1 is none.
-    mutable std::array<std::pair<int, int>, 2> m_measured{{{-1, 0}, {-1, 0}}};
+    // Heights for the last eight inner widths: laying out a nested column
+    // asks each label for half a dozen widths in turn, again and again. A
+    // width of -1 is none.
+    mutable std::array<std::pair<int, int>, 8> m_measured = [] {
+        std::array<std::pair<int, int>, 8> none;
+        none.fill({-1, 0});
+        return none;
+    }();
     mutable std::size_t m_nextMeasure = 0;
 };
 
