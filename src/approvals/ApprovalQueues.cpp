@@ -5,6 +5,8 @@
 #include "store/WorkspaceStore.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 InboxStart takeInboxStart(WorkspaceStore &store)
 {
@@ -97,10 +99,30 @@ ClaimPicks approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
                 ++counts->changes;
         }
     });
-    std::stable_sort(picked.begin(), picked.end(), [&](qsizetype a, qsizetype b) {
-        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, claims.at(a),
-                                          claims.at(b));
+    // Oldest submission first. The times are read once, not at every
+    // comparison; equal times fall back to the ledger's own order.
+    struct Keyed {
+        double submitted;
+        qsizetype position;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(picked.size()));
+    for (qsizetype position : std::as_const(picked)) {
+        const Claim &claim = claims.at(position);
+        keyed.push_back({claim.submittedAt ? claim.submittedAt->secondsSinceReferenceDate()
+                                           : std::numeric_limits<double>::lowest(),
+                         position});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.submitted < b.submitted)
+            return true;
+        if (b.submitted < a.submitted)
+            return false;
+        return claimsAreInIncreasingOrder(ClaimLedgerSort::submittedOldest, claims.at(a.position),
+                                          claims.at(b.position));
     });
+    for (qsizetype i = 0; i < picked.size(); ++i)
+        picked[i] = keyed[size_t(i)].position;
     return ClaimPicks(claims, std::move(picked));
 }
 
