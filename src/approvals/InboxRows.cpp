@@ -424,37 +424,32 @@ InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal
     return line;
 }
 
-void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const
+void InboxRowDelegate::paintContent(QPainter *painter, const QRect &rect, const InboxRow &row,
+                                    Fitted &fitted, qreal presence, bool hovered) const
 {
     const InboxRowMetrics &m = metrics();
-    const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
-    Fitted &fitted = fittedFor(row);
-    const Layout l = layout(row, option.rect, fitted.amountWidth);
+    const Layout l = layout(row, rect, fitted.amountWidth);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
     // The check box slides in from the leading edge as it fades in, and
     // back out the same way.
-    const auto *rows = qobject_cast<const InboxRowView *>(m_view.data());
-    const qreal presence = rows ? rows->checkBoxPresence() : (row.selecting ? 1.0 : 0.0);
     if (presence > 0) {
         const QString symbol =
             row.checked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square");
         const qreal travel = (1 - presence) * (m.toggleSize.width() + m.columnSpacing);
-        const qreal centerX = option.rect.left() + m.toggleSize.width() / 2.0 - travel;
+        const qreal centerX = rect.left() + m.toggleSize.width() / 2.0 - travel;
         const QRectF symbolRect(centerX - m.toggleSymbolSize / 2.0,
-                                option.rect.center().y() - m.toggleSymbolSize / 2.0,
-                                m.toggleSymbolSize, m.toggleSymbolSize);
+                                rect.center().y() - m.toggleSymbolSize / 2.0, m.toggleSymbolSize,
+                                m.toggleSymbolSize);
         painter->save();
-        painter->setClipRect(option.rect);
+        painter->setClipRect(rect);
         painter->setOpacity(presence);
         Symbol::paint(painter, symbolRect, symbol, Palette::accent());
         painter->restore();
     }
 
     const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
-    const bool hovered = option.state & QStyle::State_MouseOver;
     if (row.selected)
         painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.selectedTint));
     else if (hovered)
@@ -520,16 +515,95 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             QRectF(l.date.right() - meta.dateWidth, l.date.top(), meta.dateWidth, l.date.height()),
             Qt::AlignRight | Qt::AlignVCenter, meta.date);
     }
-
-    if (!row.last) {
-        const QRectF area(option.rect);
-        const qreal inset = row.selecting ? m.selectingDividerInset : m.dividerInset;
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QPen(Palette::border(), 1));
-        painter->drawLine(QPointF(area.left() + inset, area.bottom()),
-                          QPointF(area.right(), area.bottom()));
-    }
     painter->restore();
+}
+
+namespace {
+// The line under a row in `rect` (it lies just below the rect, over the next
+// row's first line).
+void paintDivider(QPainter &painter, const QRect &rect, bool selecting)
+{
+    const InboxRowMetrics &m = InboxRowDelegate::metrics();
+    const QRectF area(rect);
+    const qreal inset = selecting ? m.selectingDividerInset : m.dividerInset;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Palette::border(), 1));
+    painter.drawLine(QPointF(area.left() + inset, area.bottom()),
+                     QPointF(area.right(), area.bottom()));
+    painter.restore();
+}
+
+// The rows lie on a card's surface, which nothing between paints over.
+bool liesOnCard(const QWidget *view)
+{
+    for (const QWidget *widget = view ? view->parentWidget() : nullptr; widget;
+         widget = widget->parentWidget()) {
+        if (qobject_cast<const InboxCard *>(widget))
+            return true;
+        if (widget->autoFillBackground() || widget->isWindow())
+            return false;
+    }
+    return false;
+}
+} // namespace
+
+void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
+    Fitted &fitted = fittedFor(row);
+    const auto *rows = qobject_cast<const InboxRowView *>(m_view.data());
+    const qreal presence = rows ? rows->checkBoxPresence() : (row.selecting ? 1.0 : 0.0);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+
+    // A row at rest on its card is painted once into a picture, on the
+    // card's own colour, which later frames of the same row (the page's
+    // second frame, hover elsewhere, a repaint under a sheet) only copy.
+    // While its check box slides it is painted directly.
+    if ((presence == 0 || presence == 1) && liesOnCard(m_view)) {
+        const MemberAvatar *avatar = avatarFor(row.avatarProfile);
+        PictureKey key;
+        key.size = option.rect.size();
+        key.ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        key.selected = row.selected;
+        key.hovered = hovered;
+        key.checked = row.checked;
+        key.selecting = row.selecting;
+        key.boxesIn = presence == 1;
+        key.dividerAbove = index.row() > 0;
+        key.avatar = avatar;
+        const std::optional<QByteArray> &bytes =
+            avatar->profile().avatarData ? avatar->profile().avatarData : avatar->remoteData();
+        key.avatarBytes = bytes ? bytes->constData() : nullptr;
+        key.avatarSize = bytes ? bytes->size() : -1;
+        key.colors = {Palette::surface().rgba(), Palette::primaryText().rgba(),
+                      Palette::secondaryText().rgba(), Palette::accent().rgba(),
+                      Palette::border().rgba()};
+        auto found = m_pictures.find(row.id);
+        if (found == m_pictures.end() || !(found->key == key)) {
+            // Only the rows on screen need theirs.
+            if (found == m_pictures.end() && m_pictures.size() >= 64)
+                m_pictures.clear();
+            QPixmap picture(option.rect.size() * key.ratio);
+            picture.setDevicePixelRatio(key.ratio);
+            picture.fill(Palette::surface());
+            QPainter onPicture(&picture);
+            const QRect local(QPoint(), option.rect.size());
+            // The divider of the row above lies on this row's first line,
+            // under what this row paints.
+            if (key.dividerAbove)
+                paintDivider(onPicture, local.translated(0, -local.height()), row.selecting);
+            paintContent(&onPicture, local, row, fitted, presence, hovered);
+            onPicture.end();
+            found = m_pictures.insert(row.id, {key, picture});
+        }
+        painter->drawPixmap(option.rect.topLeft(), found->picture);
+    } else {
+        paintContent(painter, option.rect, row, fitted, presence, hovered);
+    }
+    if (!row.last)
+        paintDivider(*painter, option.rect, row.selecting);
 }
 
 bool InboxRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
@@ -557,12 +631,19 @@ InboxRowDelegate::Fitted &InboxRowDelegate::fittedFor(const InboxRow &row) const
     auto found = m_fitted.find(row.id);
     if (found != m_fitted.end() && found->name == row.name && found->category == row.category &&
         found->budgetName == row.budgetName && found->groupName == row.groupName &&
-        found->dateText == row.dateText && found->amountText == row.amountText)
+        found->dateText == row.dateText && found->amountText == row.amountText &&
+        found->flagged == row.flagged && found->badge == row.badge &&
+        found->firstName == row.avatarProfile.firstName)
         return *found;
+    // The row's picture shows the old texts.
+    m_pictures.remove(row.id);
     // Only rows on screen are painted; a long scroll leaves many behind.
     if (found == m_fitted.end() && m_fitted.size() >= 512)
         m_fitted.clear();
     Fitted fitted;
+    fitted.flagged = row.flagged;
+    fitted.badge = row.badge;
+    fitted.firstName = row.avatarProfile.firstName;
     fitted.name = row.name;
     fitted.category = row.category;
     fitted.budgetName = row.budgetName;

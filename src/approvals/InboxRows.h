@@ -11,10 +11,12 @@
 #include <QHash>
 #include <QListView>
 #include <QMetaType>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -214,7 +216,7 @@ protected:
 
 private:
     // A row's texts as last fitted: painting the same row again at the same
-    // width measures nothing. Kept while the row's texts stay the same.
+    // width measures nothing. Kept while what the row shows stays the same.
     struct Fitted {
         QString name;
         QString category;
@@ -222,6 +224,10 @@ private:
         std::optional<QString> groupName;
         QString dateText;
         QString amountText;
+        bool flagged = false;
+        std::optional<ClaimStatus> badge;
+        // The avatar's letter.
+        QString firstName;
         qreal amountWidth = 0;
         int nameWidth = -1;
         QString shownName;
@@ -231,11 +237,35 @@ private:
         MetaLine meta;
     };
     [[nodiscard]] Fitted &fittedFor(const InboxRow &row) const;
+    // Everything but the divider, in `rect`.
+    void paintContent(QPainter *painter, const QRect &rect, const InboxRow &row, Fitted &fitted,
+                      qreal presence, bool hovered) const;
+    // What a row's picture shows besides its texts.
+    struct PictureKey {
+        QSize size;
+        qreal ratio = 1;
+        bool selected = false;
+        bool hovered = false;
+        bool checked = false;
+        bool selecting = false;
+        bool boxesIn = false;
+        bool dividerAbove = false;
+        const MemberAvatar *avatar = nullptr;
+        const char *avatarBytes = nullptr;
+        qsizetype avatarSize = -1;
+        std::array<QRgb, 5> colors{};
+        bool operator==(const PictureKey &) const = default;
+    };
+    struct Picture {
+        PictureKey key;
+        QPixmap picture;
+    };
     [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile) const;
 
     QPointer<QAbstractItemView> m_view;
     mutable PaintedAvatars m_avatars;
     mutable QHash<QUuid, Fitted> m_fitted;
+    mutable QHash<QUuid, Picture> m_pictures;
 };
 
 // The list of rows. A click on a row (or its check box) reports the row's
