@@ -600,6 +600,48 @@ private slots:
             QVERIFY(!line.date.isEmpty());
     }
 
+    // Rows keep what they painted while nothing they show changes; a claim
+    // changed in place, or the appearance, paints them as a new list would.
+    void repaintedRowsShowWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("amount") << u"amount"_s;
+        QTest::newRow("category") << u"category"_s;
+        QTest::newRow("review hint") << u"hint"_s;
+        QTest::newRow("appearance") << u"appearance"_s;
+    }
+
+    void repaintedRowsShowWhatChanged()
+    {
+        QFETCH(QString, change);
+        Animations::setReducedMotion(true);
+        QList<Claim> claims = submittedClaims(3, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        const auto rowsPicture = [this] {
+            ApprovalInbox *inbox = showInbox();
+            return inbox->rowView()->viewport()->grab().toImage();
+        };
+        ApprovalInbox *inbox = showInbox();
+        QWidget *rows = inbox->rowView()->viewport();
+        QTRY_VERIFY(rows->isVisible());
+        const QImage before = rows->grab().toImage();
+        if (change == u"appearance"_s) {
+            Appearance::setOverride(Appearance::Scheme::dark);
+        } else {
+            if (change == u"amount"_s)
+                claims[1].amount = Decimal(999);
+            else if (change == u"category"_s)
+                claims[1].category = u"Taxi"_s;
+            else
+                claims[1].overBudgetTotal = true;
+            WorkspaceRecordWriter(store()).setClaims(claims);
+        }
+        QCoreApplication::processEvents();
+        const QImage after = rows->grab().toImage();
+        QVERIFY(after != before);
+        QCOMPARE(after, rowsPicture());
+    }
+
     // The page paints its own colour: a window with the stock palette under it
     // must not show through in the dark appearance.
     void pageShowsTheAppearancesBackground()
