@@ -115,9 +115,12 @@ void ApprovalInbox::refreshRows()
     // The rows are built again only when the queue's claims changed; the
     // ticks and the highlight are changed in place.
     const bool sameClaims = [&] {
-        if (m_rowModel->rowCount() != m_queueClaims.size())
+        if (m_rowModel->claims().isSameAs(m_queueClaims))
+            return true;
+        const int count = m_rowModel->rowCount();
+        if (count != m_queueClaims.size())
             return false;
-        for (int i = 0; i < m_rowModel->rowCount(); ++i) {
+        for (int i = 0; i < count; ++i) {
             if (m_rowModel->claimIDAt(i) != m_queueClaims.at(i).id)
                 return false;
         }

@@ -75,6 +75,12 @@ public:
     [[nodiscard]] const_iterator cbegin() const { return begin(); }
     [[nodiscard]] const_iterator cend() const { return end(); }
 
+    // The same claims picked from the same copy of the list.
+    [[nodiscard]] bool isSameAs(const ClaimPicks &other) const
+    {
+        return m_source.isSharedWith(other.m_source) && m_positions == other.m_positions;
+    }
+
     // The picked claims' ids, in order.
     [[nodiscard]] QList<QUuid> ids() const
     {

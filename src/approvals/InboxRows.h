@@ -137,6 +137,8 @@ public:
     [[nodiscard]] const QList<InboxRow> &rows() const;
     [[nodiscard]] QUuid idAt(int row) const { return m_ids.at(row); }
     [[nodiscard]] QUuid claimIDAt(int row) const { return m_claimIDs.at(row); }
+    // The claims set by setClaims (none after setRows).
+    [[nodiscard]] const ClaimPicks &claims() const { return m_claims; }
     [[nodiscard]] int rowOf(const QUuid &id) const;
     // Changes the page state the rows show.
     void setState(bool selecting, const QSet<QUuid> &checked, const std::optional<QUuid> &selected);
