@@ -179,11 +179,11 @@ private slots:
         workspace.show();
         settle();
         // The guest's first batch is in payout and opens from its tile.
-        BudgetTile *tile = shown<BudgetTile>(&workspace);
-        QVERIFY(tile && tile->button());
-        const Budget batch = tile->budget();
+        auto *tiles = shown<BatchTileView>(&workspace);
+        QVERIFY(tiles && !tiles->tiles().isEmpty());
+        const Budget batch = tiles->tiles().first().budget;
         QVERIFY(batch.transferredToPayoutAt);
-        tile->button()->click();
+        QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->tileRect(0).center());
         QCOMPARE(workspace.budgetID(), std::optional(batch.id));
         settle();
         BatchPayoutPage *page = shown<BatchPayoutPage>(&workspace);

@@ -368,14 +368,21 @@ private slots:
                     }
             return false;
         }());
-        // Scrolled to where the tile shows, then clicked.
-        const QPoint centre = view->tileRect(row).center();
+        // Scrolled to where the tile shows once it is laid out, then clicked.
         QScrollBar *bar = area->verticalScrollBar();
-        for (int value = 0;
-             value <= bar->maximum() && !view->viewport()->visibleRegion().contains(centre);
-             value += std::max(1, bar->pageStep() / 2))
-            bar->setValue(value);
-        QVERIFY(view->viewport()->visibleRegion().contains(centre));
+        const auto scrolledTo = [&] {
+            if (!view->isVisible())
+                return false;
+            for (int value = 0; value <= bar->maximum();
+                 value += std::max(1, bar->pageStep() / 2)) {
+                bar->setValue(value);
+                if (view->viewport()->visibleRegion().contains(view->tileRect(row).center()))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(scrolledTo());
+        const QPoint centre = view->tileRect(row).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(page->budgetID(), std::optional(late));
         QTRY_VERIFY(page->tab());
