@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QtMath>
 
 #include <algorithm>
 #include <climits>
@@ -94,12 +96,24 @@ int statusHeight()
     return std::max(fonts().statusExtent, fonts().statusLine);
 }
 
-int deadlineHeight(const BatchTile &tile, int innerWidth)
+int deadlineHeight(const QString &deadline, int innerWidth)
 {
     return QFontMetrics(fonts().deadline)
         .boundingRect(QRect(0, 0, std::max(1, innerWidth), INT_MAX / 2),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, deadlineText(tile.budget))
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, deadline)
         .height();
+}
+
+int innerWidthOf(int tileWidth)
+{
+    return tileWidth - 2 * BudgetTile::metrics().padding;
+}
+
+// A tile's height, given how tall its deadline is.
+int heightWith(const BatchTile &tile, int deadline)
+{
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    return 2 * m.padding + headerHeight(tile) + m.spacing + statusHeight() + m.spacing + deadline;
 }
 
 // A symbol beside one line of text, lined up as the symbol labels do: the
@@ -113,7 +127,7 @@ void placeSymbolLine(const QRectF &row, int extent, int line, int spacing, QRect
     text = QRectF(row.left() + extent + spacing, textTop, row.width() - extent - spacing, line);
 }
 
-TileParts partsOf(const BatchTile &tile, const QRectF &box)
+TileParts partsOf(const BatchTile &tile, const QRectF &box, int deadline)
 {
     const BudgetTileMetrics &m = BudgetTile::metrics();
     const TileFonts &f = fonts();
@@ -137,7 +151,6 @@ TileParts partsOf(const BatchTile &tile, const QRectF &box)
                            statusHeight());
     placeSymbolLine(statusRow, f.statusExtent, f.statusLine, SymbolLabelParts{}.spacing,
                     parts.statusSymbol, parts.statusText);
-    const int deadline = deadlineHeight(tile, int(inner.width()));
     parts.deadline = QRectF(inner.left(), inner.bottom() - deadline, inner.width(), deadline);
     return parts;
 }
@@ -188,6 +201,45 @@ void paintShadow(QPainter &painter, const QRectF &box, qreal radius, qreal opaci
     }
 }
 
+// The tile's face, a translucent page-coloured card with a border: the same
+// for every tile of a size, so drawn once per size and appearance.
+QPixmap facePixmap(QSize size, qreal ratio)
+{
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    const QColor fill = Palette::tint(PaletteRole::background, m.fillOpacity);
+    const QColor border = Palette::border();
+    const QString key = QStringLiteral("batchTileFace:%1x%2@%3:%4:%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(fill.rgba())
+                            .arg(border.rgba());
+    QPixmap face;
+    if (QPixmapCache::find(key, &face))
+        return face;
+    face = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(QPointF(0, 0), QSizeF(size));
+    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), fill);
+    painter.setPen(QPen(border, m.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    painter.end();
+    QPixmapCache::insert(key, face);
+    return face;
+}
+
+QStaticText plainText(const QString &text, int wrapWidth = -1)
+{
+    QStaticText made(text);
+    made.setTextFormat(Qt::PlainText);
+    made.setTextWidth(wrapWidth);
+    return made;
+}
+
 } // namespace
 
 // --- BatchTileModel ---
@@ -195,7 +247,32 @@ void paintShadow(QPainter &painter, const QRectF &box, qreal radius, qreal opaci
 BatchTileModel::BatchTileModel(QList<BatchTile> tiles, QObject *parent)
     : QAbstractListModel(parent)
     , m_tiles(std::move(tiles))
+    , m_texts(size_t(m_tiles.size()))
 {
+    for (qsizetype row = 0; row < m_tiles.size(); ++row)
+        m_texts[size_t(row)].deadline = deadlineText(m_tiles.at(row).budget);
+}
+
+const BatchTileModel::Texts &BatchTileModel::textsAt(int row, int width) const
+{
+    Texts &texts = m_texts.at(size_t(row));
+    if (texts.width == width)
+        return texts;
+    const BatchTile &tile = m_tiles.at(row);
+    const TileFonts &f = fonts();
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    const int inner = innerWidthOf(width);
+    texts.width = width;
+    texts.deadlineHeight = deadlineHeight(texts.deadline, inner);
+    const int nameWidth = inner - cornerSize(tile).width() - m.spacing - f.nameExtent -
+                          BudgetNameLabel::metrics().spacing;
+    texts.name = plainText(
+        QFontMetrics(f.name).elidedText(tile.name, Qt::ElideRight, std::max(0, nameWidth)));
+    const int statusWidth = inner - f.statusExtent - SymbolLabelParts{}.spacing;
+    texts.status = plainText(QFontMetrics(f.status).elidedText(
+        budgetStatus(tile.budget).text, Qt::ElideRight, std::max(0, statusWidth)));
+    texts.deadlineLines = plainText(texts.deadline, std::max(1, inner));
+    return texts;
 }
 
 int BatchTileModel::rowCount(const QModelIndex &parent) const
@@ -213,7 +290,8 @@ QVariant BatchTileModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return tile.name;
     case Qt::AccessibleDescriptionRole:
-        return budgetStatus(tile.budget).text + QStringLiteral("，") + deadlineText(tile.budget);
+        return budgetStatus(tile.budget).text + QStringLiteral("，") +
+               m_texts.at(size_t(index.row())).deadline;
     default:
         return {};
     }
@@ -229,10 +307,7 @@ BatchTileDelegate::BatchTileDelegate(BatchTileView *view)
 
 int BatchTileDelegate::tileHeight(const BatchTile &tile, int width)
 {
-    const BudgetTileMetrics &m = BudgetTile::metrics();
-    const int inner = width - 2 * m.padding;
-    return 2 * m.padding + headerHeight(tile) + m.spacing + statusHeight() + m.spacing +
-           deadlineHeight(tile, inner);
+    return heightWith(tile, deadlineHeight(deadlineText(tile.budget), innerWidthOf(width)));
 }
 
 QSize BatchTileDelegate::sizeHint(const QStyleOptionViewItem &option,
@@ -242,7 +317,8 @@ QSize BatchTileDelegate::sizeHint(const QStyleOptionViewItem &option,
     if (!model || index.row() >= model->tiles().size())
         return {};
     const int width = option.rect.width();
-    return {width, tileHeight(model->tiles().at(index.row()), width)};
+    return {width, heightWith(model->tiles().at(index.row()),
+                              model->textsAt(index.row(), width).deadlineHeight)};
 }
 
 void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -268,22 +344,17 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (hover > 0)
         paintShadow(*painter, box, m.cornerRadius, surface.shadowOpacity * hover);
 
-    // The face.
-    painter->fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
-                      Palette::tint(PaletteRole::background, m.fillOpacity));
-    painter->setPen(QPen(Palette::border(), m.borderWidth));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
-
-    const TileParts parts = partsOf(tile, box);
+    // The face, then the texts as laid out for this width.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(box.topLeft(), facePixmap(option.rect.size(), ratio));
+    const BatchTileModel::Texts &texts = model->textsAt(row, option.rect.width());
+    const TileParts parts = partsOf(tile, box, texts.deadlineHeight);
     // Name.
     const QColor accent = Palette::accent();
     Symbol::paint(painter, parts.nameSymbol, QStringLiteral("wallet.bifold"), accent);
     painter->setFont(f.name);
     painter->setPen(accent);
-    painter->drawText(
-        parts.nameText, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-        QFontMetrics(f.name).elidedText(tile.name, Qt::ElideRight, int(parts.nameText.width())));
+    painter->drawStaticText(parts.nameText.topLeft(), texts.name);
     // Corner: the tag, else the arrow that lights up while the tile is active.
     if (tile.tag) {
         paintTag(*painter, parts.corner, *tile.tag, m_view->tagPresence());
@@ -302,20 +373,17 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     Symbol::paint(painter, parts.statusSymbol, status.symbol, statusColor);
     painter->setFont(f.status);
     painter->setPen(statusColor);
-    painter->drawText(parts.statusText, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      QFontMetrics(f.status).elidedText(status.text, Qt::ElideRight,
-                                                        int(parts.statusText.width())));
+    painter->drawStaticText(parts.statusText.topLeft(), texts.status);
     // Deadline.
     painter->setFont(f.deadline);
     painter->setPen(Palette::secondaryText());
-    painter->drawText(parts.deadline, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                      deadlineText(tile.budget));
+    painter->drawStaticText(parts.deadline.topLeft(), texts.deadlineLines);
 
     // The tint of the active tile and the ring of the focused one, above it all.
-    const QPainterPath shape = Shapes::continuousRoundedRect(box, m.cornerRadius);
     const qreal tint = pressed ? surface.pressedTint : surface.hoverTint * hover;
     if (tint > 0)
-        painter->fillPath(shape, Palette::tint(PaletteRole::accent, tint));
+        painter->fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
+                          Palette::tint(PaletteRole::accent, tint));
     if (m_view->showsFocus(row)) {
         painter->setPen(QPen(accent, surface.focusBorderWidth));
         painter->setBrush(Qt::NoBrush);
@@ -363,15 +431,19 @@ const BatchTileView::Rows &BatchTileView::rowsAt(int width) const
     if (m_rows.width == width)
         return m_rows;
     const int spacing = BudgetTileGrid::metrics().spacing;
-    const int cell = std::max(1, (width - spacing) / 2);
+    const int first = std::max(1, (width - spacing) / 2);
+    const int second = std::max(1, width - spacing - first);
     const QList<BatchTile> &shown = m_model->tiles();
+    const auto heightOf = [this, &shown](int row, int cell) {
+        return heightWith(shown.at(row), m_model->textsAt(row, cell).deadlineHeight);
+    };
     Rows rows;
     rows.width = width;
     int y = 0;
-    for (qsizetype i = 0; i < shown.size(); i += 2) {
-        int height = BatchTileDelegate::tileHeight(shown.at(i), cell);
+    for (int i = 0; i < shown.size(); i += 2) {
+        int height = heightOf(i, first);
         if (i + 1 < shown.size())
-            height = std::max(height, BatchTileDelegate::tileHeight(shown.at(i + 1), cell));
+            height = std::max(height, heightOf(i + 1, second));
         if (i > 0)
             y += spacing;
         rows.tops.append(y);
@@ -582,7 +654,10 @@ QList<PaintedRowPart> BatchTileView::accessibleParts(const QModelIndex &index) c
         PaintedRowPart tag;
         tag.role = QAccessible::StaticText;
         tag.name = *tile.tag;
-        tag.rect = partsOf(tile, QRectF(tileRect(index.row()))).corner.toAlignedRect();
+        const QRect rect = tileRect(index.row());
+        tag.rect =
+            partsOf(tile, QRectF(rect), m_model->textsAt(index.row(), rect.width()).deadlineHeight)
+                .corner.toAlignedRect();
         parts.append(tag);
     }
     return parts;

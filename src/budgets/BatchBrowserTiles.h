@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QList>
+#include <QStaticText>
 
 #include <functional>
 #include <memory>
@@ -33,11 +34,24 @@ public:
 
     [[nodiscard]] const QList<BatchTile> &tiles() const { return m_tiles; }
 
+    // The texts of a tile, laid out for a tile `width` wide: worked out when
+    // first drawn at that width and kept until another width is asked for.
+    struct Texts {
+        QString deadline;
+        int width = -1;
+        int deadlineHeight = 0;
+        QStaticText name;
+        QStaticText status;
+        QStaticText deadlineLines;
+    };
+    [[nodiscard]] const Texts &textsAt(int row, int width) const;
+
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QList<BatchTile> m_tiles;
+    mutable std::vector<Texts> m_texts;
 };
 
 class BatchTileView;
