@@ -4,6 +4,7 @@
 #include "model/BudgetRules.h"
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
@@ -561,32 +562,19 @@ bool BatchTileView::focusNextPrevChild(bool next)
 
 void BatchTileView::focusInEvent(QFocusEvent *event)
 {
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-        m_focusVisible = true;
+    // Tab enters at the first tile, Backtab at the last.
+    if (event->reason() == Qt::TabFocusReason)
         setCurrentIndex(m_model->index(0));
-        break;
-    case Qt::BacktabFocusReason:
-        m_focusVisible = true;
+    else if (event->reason() == Qt::BacktabFocusReason)
         setCurrentIndex(m_model->index(m_model->rowCount() - 1));
-        break;
-    case Qt::ShortcutFocusReason:
-        m_focusVisible = true;
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        break;
-    default:
-        m_focusVisible = false;
-        break;
-    }
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QAbstractItemView::focusInEvent(event);
     viewport()->update();
 }
 
 void BatchTileView::focusOutEvent(QFocusEvent *event)
 {
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (focusShowsFor(event->reason()))
         m_focusVisible = false;
     QAbstractItemView::focusOutEvent(event);
     if (m_pressed >= 0 && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
