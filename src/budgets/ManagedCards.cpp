@@ -162,9 +162,13 @@ PaintedParagraph::PaintedParagraph(QString text, ColorSource color, const QFont 
     , m_color(std::move(color))
     , m_font(font)
 {
-    const QFontMetrics metrics(m_font);
-    m_lineHeight = metrics.height();
-    m_naturalWidth = m_text.isEmpty() ? 0 : metrics.horizontalAdvance(m_text) + 1;
+    // Laid out once on a line of its own: the height of a line depends on
+    // the fonts its characters fall back to, not only on the font asked for.
+    const QRect line =
+        QFontMetrics(m_font).boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
+                                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
+    m_lineHeight = line.height();
+    m_naturalWidth = m_text.isEmpty() ? 0 : line.width() + 1;
 }
 
 int PaintedParagraph::heightForWidth(int width) const
