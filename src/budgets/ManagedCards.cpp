@@ -231,8 +231,10 @@ int ManagedBudgetTile::heightForWidth(int width) const
 QSize ManagedBudgetTile::sizeHint() const
 {
     const BudgetTileMetrics &m = BudgetTile::metrics();
-    const int width = 2 * m.padding + std::max(m_name.naturalWidth() + m.spacing + arrowSide(),
-                                               m_status.naturalWidth());
+    // Wide enough for every line unbroken.
+    const int width =
+        2 * m.padding + std::max({m_name.naturalWidth() + m.spacing + arrowSide(),
+                                  m_status.naturalWidth(), m_deadline.naturalWidth()});
     return {width, heightForWidth(width)};
 }
 
@@ -320,8 +322,11 @@ QSize ManagedBudgetCard::sizeHint() const
 {
     const PanelMetrics &m = Panel::metrics();
     const int spacing = BudgetCardHeader::metrics().spacing;
-    const int width = 2 * m.padding + m_name.naturalWidth() + spacing + m_status.naturalWidth() +
-                      spacing + arrowSide();
+    // Wide enough for every line unbroken.
+    const int width =
+        2 * m.padding +
+        std::max({m_name.naturalWidth() + spacing + m_status.naturalWidth() + spacing + arrowSide(),
+                  m_noTotal.naturalWidth(), m_deadline.naturalWidth()});
     return {width, heightForWidth(width)};
 }
 

@@ -58,6 +58,7 @@ public:
     PaintedParagraph(QString text, ColorSource color, const QFont &font);
 
     [[nodiscard]] const QString &text() const { return m_text; }
+    [[nodiscard]] int naturalWidth() const { return m_naturalWidth; }
     [[nodiscard]] int heightForWidth(int width) const;
     void paint(QPainter &painter, const QRect &box) const;
 
