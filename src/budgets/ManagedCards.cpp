@@ -11,7 +11,9 @@
 #include "ui/Symbol.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QtMath>
 
 #include <algorithm>
@@ -84,15 +86,43 @@ int barHeight(const AllowanceProgress *bar)
     return qCeil(bar->barHeight());
 }
 
+// A card's face, a rounded fill inside a thin border. The outline of the
+// border is worked out once per size and kept: stroking the curve anew is
+// most of what painting a card costs, and the cards of a page share a few
+// sizes.
+void paintFace(QPainter &painter, const QRect &rect, qreal radius, const QColor &fill,
+               const QColor &border, qreal borderWidth)
+{
+    struct Face {
+        QPainterPath fill;
+        QPainterPath border;
+    };
+    static QHash<QString, Face> faces;
+    const QString key = QString::number(rect.width()) + u'x' + QString::number(rect.height()) +
+                        u'|' + QString::number(radius) + u'|' + QString::number(borderWidth);
+    auto found = faces.constFind(key);
+    if (found == faces.cend()) {
+        // A page's cards come in a few sizes; a resized window brings new ones.
+        if (faces.size() > 256)
+            faces.clear();
+        const QRectF box(QPointF(), QSizeF(rect.size()));
+        QPainterPathStroker stroker(QPen(border, borderWidth));
+        found = faces.insert(key,
+                             {Shapes::continuousRoundedRect(box, radius),
+                              stroker.createStroke(Shapes::innerStroke(box, radius, borderWidth))});
+    }
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.fillPath(found->fill, fill);
+    painter.fillPath(found->border, border);
+    painter.restore();
+}
+
 // A panel's face: the surface colour with a thin border.
 void paintPanelFace(QPainter &painter, const QRect &rect)
 {
     const PanelMetrics &m = Panel::metrics();
-    const QRectF box(rect);
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), Palette::surface());
-    painter.setPen(QPen(Palette::border(), m.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    paintFace(painter, rect, m.cornerRadius, Palette::surface(), Palette::border(), m.borderWidth);
 }
 
 AllowanceProgress *usageBar(const BudgetUsage::Figures &figures, const Decimal &total, qreal height,
@@ -112,6 +142,14 @@ AllowanceProgress *usageBar(const BudgetUsage::Figures &figures, const Decimal &
 QString budgetDescription(const PaintedSymbolLine &status, const PaintedParagraph &deadline)
 {
     return status.text() + u"，"_s + deadline.text();
+}
+
+// A budget's figures against its total; none without a total.
+std::optional<ManagedBudgetUsage> usageOf(const BudgetUsage &usage, const Budget &budget)
+{
+    if (!budget.total)
+        return std::nullopt;
+    return ManagedBudgetUsage{usage.of(budget.id), *budget.total};
 }
 
 } // namespace
@@ -194,13 +232,14 @@ void PaintedParagraph::paint(QPainter &painter, const QRect &box) const
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
 }
 
-// --- ManagedBudgetTile ---
+// --- PaintedBudgetSurface ---
 
-ManagedBudgetTile::ManagedBudgetTile(const QString &name, const Budget &budget,
-                                     std::optional<ManagedBudgetUsage> usage, QWidget *parent)
-    : InteractiveSurface(BudgetTile::metrics().cornerRadius, true, parent)
-    , m_budgetID(budget.id)
-    , m_name(nameLine(name, BudgetTile::metrics().namePixelSize, HeadingTitleStyle::budget))
+PaintedBudgetSurface::PaintedBudgetSurface(qreal cornerRadius, const QString &name,
+                                           int namePixelSize, const Budget &budget,
+                                           std::optional<ManagedBudgetUsage> usage, int barHeight,
+                                           QWidget *parent)
+    : InteractiveSurface(cornerRadius, true, parent)
+    , m_name(nameLine(name, namePixelSize, HeadingTitleStyle::budget))
     , m_status(statusLine(budget))
     , m_deadline(secondaryParagraph(deadlineText(budget)))
 {
@@ -210,8 +249,18 @@ ManagedBudgetTile::ManagedBudgetTile(const QString &name, const Budget &budget,
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     if (usage)
-        m_progress =
-            usageBar(usage->figures, usage->total, cardMetrics().tileBarHeight, false, this);
+        m_progress = usageBar(usage->figures, usage->total, barHeight, false, this);
+}
+
+// --- ManagedBudgetTile ---
+
+ManagedBudgetTile::ManagedBudgetTile(const QString &name, const Budget &budget,
+                                     std::optional<ManagedBudgetUsage> usage, QWidget *parent)
+    : PaintedBudgetSurface(BudgetTile::metrics().cornerRadius, name,
+                           BudgetTile::metrics().namePixelSize, budget, std::move(usage),
+                           cardMetrics().tileBarHeight, parent)
+    , m_budgetID(budget.id)
+{
 }
 
 int ManagedBudgetTile::headerHeight() const
@@ -240,7 +289,7 @@ QSize ManagedBudgetTile::sizeHint() const
 
 void ManagedBudgetTile::resizeEvent(QResizeEvent *event)
 {
-    InteractiveSurface::resizeEvent(event);
+    PaintedBudgetSurface::resizeEvent(event);
     if (!m_progress)
         return;
     const BudgetTileMetrics &m = BudgetTile::metrics();
@@ -254,12 +303,9 @@ void ManagedBudgetTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A translucent page-coloured card with a border, under the content.
-    const QRectF box(rect());
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
-                     Palette::tint(PaletteRole::background, m.fillOpacity));
-    painter.setPen(QPen(Palette::border(), m.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    paintFace(painter, rect(), m.cornerRadius,
+              Palette::tint(PaletteRole::background, m.fillOpacity), Palette::border(),
+              m.borderWidth);
 
     const int inner = width() - 2 * m.padding;
     const int header = headerHeight();
@@ -278,21 +324,11 @@ void ManagedBudgetTile::paintEvent(QPaintEvent *)
 
 ManagedBudgetCard::ManagedBudgetCard(const BudgetUsage &usage, const Budget &budget,
                                      std::function<void()> open, QWidget *parent)
-    : InteractiveSurface(cardMetrics().cardRadius, true, parent)
-    , m_name(nameLine(budget.name, BudgetCardHeader::metrics().namePixelSize,
-                      HeadingTitleStyle::budget))
-    , m_status(statusLine(budget))
-    , m_deadline(secondaryParagraph(deadlineText(budget)))
+    : PaintedBudgetSurface(cardMetrics().cardRadius, budget.name,
+                           BudgetCardHeader::metrics().namePixelSize, budget,
+                           usageOf(usage, budget), cardMetrics().budgetBarHeight, parent)
 {
-    setAccessibleName(budget.name);
-    setAccessibleDescription(budgetDescription(m_status, m_deadline));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    if (budget.total)
-        m_progress = usageBar(usage.of(budget.id), *budget.total, cardMetrics().budgetBarHeight,
-                              false, this);
-    else
+    if (!m_progress)
         m_noTotal = secondaryParagraph(u"未设总额"_s);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] {
         if (open)
@@ -332,7 +368,7 @@ QSize ManagedBudgetCard::sizeHint() const
 
 void ManagedBudgetCard::resizeEvent(QResizeEvent *event)
 {
-    InteractiveSurface::resizeEvent(event);
+    PaintedBudgetSurface::resizeEvent(event);
     if (!m_progress)
         return;
     const PanelMetrics &m = Panel::metrics();
@@ -444,11 +480,8 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
             openGroup();
     });
     for (const Budget &budget : budgets) {
-        std::optional<ManagedBudgetUsage> figures;
-        if (budget.total)
-            figures = ManagedBudgetUsage{usage.of(budget.id), *budget.total};
         auto *tile = new ManagedBudgetTile(BudgetDrafts::shortBudgetName(budget.name, group.name),
-                                           budget, figures, this);
+                                           budget, usageOf(usage, budget), this);
         connect(tile, &QAbstractButton::clicked, this, [open, id = budget.id] {
             if (open)
                 open(id);

@@ -78,10 +78,30 @@ struct ManagedBudgetUsage {
     Decimal total;
 };
 
+// What a budget's tile and card share: a raised button named after the
+// budget that paints its name, status and deadline over the live bar of its
+// use (when it has a total).
+class PaintedBudgetSurface : public InteractiveSurface {
+    Q_OBJECT
+
+public:
+    [[nodiscard]] AllowanceProgress *progress() const { return m_progress; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+
+protected:
+    PaintedBudgetSurface(qreal cornerRadius, const QString &name, int namePixelSize,
+                         const Budget &budget, std::optional<ManagedBudgetUsage> usage,
+                         int barHeight, QWidget *parent);
+
+    PaintedSymbolLine m_name;
+    PaintedSymbolLine m_status;
+    PaintedParagraph m_deadline;
+    AllowanceProgress *m_progress = nullptr;
+};
+
 // One budget of a group card: its name and arrow, its status, the bar of
-// its use (when it has a total) and, at the bottom, its deadline. The whole
-// tile is a raised button named after the budget.
-class ManagedBudgetTile : public InteractiveSurface {
+// its use (when it has a total) and, at the bottom, its deadline.
+class ManagedBudgetTile : public PaintedBudgetSurface {
     Q_OBJECT
 
 public:
@@ -89,9 +109,7 @@ public:
                       std::optional<ManagedBudgetUsage> usage, QWidget *parent = nullptr);
 
     [[nodiscard]] const QUuid &budgetID() const { return m_budgetID; }
-    [[nodiscard]] AllowanceProgress *progress() const { return m_progress; }
 
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -103,24 +121,17 @@ private:
     [[nodiscard]] int headerHeight() const;
 
     QUuid m_budgetID;
-    PaintedSymbolLine m_name;
-    PaintedSymbolLine m_status;
-    PaintedParagraph m_deadline;
-    AllowanceProgress *m_progress = nullptr;
 };
 
 // One budget the user administers, as a raised clickable card: name and
 // status, the bar of its use or "未设总额", and its deadline.
-class ManagedBudgetCard : public InteractiveSurface {
+class ManagedBudgetCard : public PaintedBudgetSurface {
     Q_OBJECT
 
 public:
     ManagedBudgetCard(const BudgetUsage &usage, const Budget &budget, std::function<void()> open,
                       QWidget *parent = nullptr);
 
-    [[nodiscard]] AllowanceProgress *progress() const { return m_progress; }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -132,12 +143,8 @@ private:
     [[nodiscard]] int headerHeight() const;
     [[nodiscard]] int usageHeight(int innerWidth) const;
 
-    PaintedSymbolLine m_name;
-    PaintedSymbolLine m_status;
     // "未设总额" when there is no total.
     PaintedParagraph m_noTotal;
-    PaintedParagraph m_deadline;
-    AllowanceProgress *m_progress = nullptr;
 };
 
 // The heading of a group card: the group's name, its arrow and its shared
