@@ -116,7 +116,8 @@ void SpendingSection::setScope(const QSet<QUuid> &budgetIDs, const QList<MemberL
 {
     if (!m_store)
         return;
-    SpendingSummary summary = SpendingSummary::build(m_store->claims(), budgetIDs);
+    SpendingSummary summary =
+        SpendingSummary::build(BudgetUsage::current(*m_store)->claimsIn(*m_store, budgetIDs));
     delete m_limits;
     m_limits = new MemberLimitsPanel(m_store, summary, budgetIDs, limits, this);
     layout()->addWidget(m_limits);

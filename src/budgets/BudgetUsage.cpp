@@ -3,6 +3,8 @@
 #include "model/ClaimRules.h"
 #include "store/WorkspaceStore.h"
 
+#include <algorithm>
+
 namespace {
 
 // Adds the claim to the figures it counts in, if any.
@@ -51,9 +53,42 @@ std::shared_ptr<const BudgetUsage> BudgetUsage::current(WorkspaceStore &store)
 
 BudgetUsage::BudgetUsage(const WorkspaceStore &store)
 {
-    for (const Claim &claim : store.claims())
+    const QList<Claim> &claims = store.claims();
+    m_counted = claims.constData();
+    m_countedSize = claims.size();
+    for (qsizetype i = 0; i < claims.size(); ++i) {
+        const Claim &claim = claims.at(i);
+        m_places[claim.budgetID].append(i);
         if (counts(claim))
             count(m_budgets[claim.budgetID], claim);
+    }
+}
+
+QList<const Claim *> BudgetUsage::claimsIn(const WorkspaceStore &store,
+                                           const QSet<QUuid> &budgetIDs) const
+{
+    const QList<Claim> &claims = store.claims();
+    QList<qsizetype> places;
+    bool current = claims.constData() == m_counted && claims.size() == m_countedSize;
+    if (current) {
+        for (const QUuid &id : budgetIDs)
+            places.append(m_places.value(id));
+        std::sort(places.begin(), places.end());
+        for (const qsizetype place : std::as_const(places))
+            current = current && budgetIDs.contains(claims.at(place).budgetID);
+    }
+    QList<const Claim *> result;
+    if (current) {
+        result.reserve(places.size());
+        for (const qsizetype place : std::as_const(places))
+            result.append(&claims.at(place));
+        return result;
+    }
+    // A list changed since it was counted: looked through whole.
+    for (const Claim &claim : claims)
+        if (budgetIDs.contains(claim.budgetID))
+            result.append(&claim);
+    return result;
 }
 
 BudgetUsage::Figures BudgetUsage::of(const QUuid &budgetID) const

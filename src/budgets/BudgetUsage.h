@@ -3,6 +3,7 @@
 #include "model/Decimal.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class WorkspaceStore;
+struct Claim;
 
 // What the claims add up to per budget (and, when asked, per member), from
 // one pass over the store's claims. The budget pages build one per store
@@ -36,6 +38,17 @@ public:
     [[nodiscard]] Figures of(const QUuid &budgetID) const;
     [[nodiscard]] Figures of(const QSet<QUuid> &budgetIDs) const;
 
+    // The store's claims in these budgets, in the store's order: found from
+    // where this count saw each budget's claims rather than by a pass over
+    // every claim, as long as the store's list is the one counted.
+    [[nodiscard]] QList<const Claim *> claimsIn(const WorkspaceStore &store,
+                                                const QSet<QUuid> &budgetIDs) const;
+
 private:
     QHash<QUuid, Figures> m_budgets;
+    // Each budget's claims, as places in the store's list.
+    QHash<QUuid, QList<qsizetype>> m_places;
+    // The list counted, to tell it from a later one.
+    const Claim *m_counted = nullptr;
+    qsizetype m_countedSize = 0;
 };

@@ -21,11 +21,19 @@ bool anyAttachmentHasKey(const QList<ClaimAttachment> &attachments, const QStrin
     return false;
 }
 
-// Only files the current workspace refers to may be read: the attachments of
-// its claims and of the claim copies in its review records, and the avatars of
-// its members and of the user.
+// Only files the current workspace refers to may be read: the avatars of its
+// members and of the user, and the attachments of its claims and of the claim
+// copies in its review records. The few avatars are looked at first: an
+// avatar's key is then found without going through every claim.
 bool baselineRefersTo(const CloudEnvelope &baseline, const QString &key)
 {
+    const auto &own = baseline.snapshot.profile.avatarStorageKey;
+    if (own && *own == key)
+        return true;
+    for (const PayeeProfile &member : baseline.members) {
+        if (member.avatarStorageKey && *member.avatarStorageKey == key)
+            return true;
+    }
     for (const Claim &claim : baseline.snapshot.claims) {
         if (anyAttachmentHasKey(claim.attachments, key))
             return true;
@@ -36,12 +44,7 @@ bool baselineRefersTo(const CloudEnvelope &baseline, const QString &key)
                 return true;
         }
     }
-    for (const PayeeProfile &member : baseline.members) {
-        if (member.avatarStorageKey && *member.avatarStorageKey == key)
-            return true;
-    }
-    const auto &own = baseline.snapshot.profile.avatarStorageKey;
-    return own && *own == key;
+    return false;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ledger/SpendingPanels.h"
 
+#include "budgets/BudgetUsage.h"
 #include "budgets/StagedColumn.h"
 #include "claims/ClaimAllowance.h"
 #include "model/Formatters.h"
@@ -110,7 +111,8 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     const QHash<QString, PayeeProfile> people = profilesNamed(*store, limits);
     // Every member's figures from one pass, not two passes over all claims
     // for each capped member.
-    const QHash<QString, MemberTotals> figures = memberTotals(*store, budgetIDs);
+    const QHash<QString, MemberTotals> figures =
+        memberTotals(BudgetUsage::current(*store)->claimsIn(*store, budgetIDs));
     const QPointer<WorkspaceStore> guarded(store);
     const QPointer<MemberLimitsPanel> self(this);
     // The entries are built as they come into sight: the panel stands below

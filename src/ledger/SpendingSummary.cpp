@@ -33,15 +33,23 @@ std::optional<MemberSpending> MemberSpending::build(const QString &key,
 
 SpendingSummary SpendingSummary::build(const QList<Claim> &claims, const QSet<QUuid> &budgetIDs)
 {
+    QList<const Claim *> scopeClaims;
+    for (const Claim &claim : claims)
+        if (budgetIDs.contains(claim.budgetID))
+            scopeClaims.append(&claim);
+    return build(scopeClaims);
+}
+
+SpendingSummary SpendingSummary::build(const QList<const Claim *> &scopeClaims)
+{
     SpendingSummary summary;
     QHash<QString, qsizetype> groupIndex;
     QList<QString> keys;
     QList<QList<const Claim *>> groups;
-    for (const Claim &claim : claims) {
+    for (const Claim *counted : scopeClaims) {
+        const Claim &claim = *counted;
         if (claim.status != ClaimStatus::submitted &&
             claim.status != ClaimStatus::changesRequested && claim.status != ClaimStatus::approved)
-            continue;
-        if (!budgetIDs.contains(claim.budgetID))
             continue;
         summary.total += effectiveHKDAmount(claim);
         const QString key = spendingMemberKey(claim.payee.username);

@@ -40,6 +40,8 @@ struct SpendingSummary {
 
     [[nodiscard]] static SpendingSummary build(const QList<Claim> &claims,
                                                const QSet<QUuid> &budgetIDs);
+    // The same from the claims of the scope alone, in the store's order.
+    [[nodiscard]] static SpendingSummary build(const QList<const Claim *> &scopeClaims);
     friend bool operator==(const SpendingSummary &, const SpendingSummary &) = default;
 };
 

@@ -386,10 +386,18 @@ WorkspaceStore::pendingSummary(const QSet<QUuid> &budgetIDs,
 
 QHash<QString, MemberTotals> memberTotals(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs)
 {
+    QList<const Claim *> scopeClaims;
+    for (const Claim &claim : store.claims())
+        if (budgetIDs.contains(claim.budgetID))
+            scopeClaims.append(&claim);
+    return memberTotals(scopeClaims);
+}
+
+QHash<QString, MemberTotals> memberTotals(const QList<const Claim *> &scopeClaims)
+{
     QHash<QString, MemberTotals> totals;
-    for (const Claim &claim : store.claims()) {
-        if (!budgetIDs.contains(claim.budgetID))
-            continue;
+    for (const Claim *counted : scopeClaims) {
+        const Claim &claim = *counted;
         if (claim.status == ClaimStatus::approved)
             totals[claim.payee.username].approved += effectiveHKDAmount(claim);
         else if (isPending(claim))

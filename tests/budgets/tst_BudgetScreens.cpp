@@ -165,6 +165,16 @@ class TestBudgetScreens : public QObject {
         QTest::mouseClick(target, Qt::LeftButton);
     }
 
+    // The store's claims in these budgets, in its order.
+    QList<const Claim *> claimsOfScope(const QSet<QUuid> &ids) const
+    {
+        QList<const Claim *> scope;
+        for (const Claim &claim : m_store->claims())
+            if (ids.contains(claim.budgetID))
+                scope.append(&claim);
+        return scope;
+    }
+
     // Ann joins the team, and the member group "Design" holds everyone.
     PayeeProfile addAnnAndDesignGroup()
     {
@@ -803,6 +813,7 @@ private slots:
                 ids.size() == 1 ? usage.of(*ids.cbegin()) : usage.of(ids);
             QCOMPARE(figures.approved, m_store->approvedTotal(ids));
             QCOMPARE(figures.waiting, m_store->pendingSummary(ids).total);
+            QVERIFY(usage.claimsIn(*m_store, ids) == claimsOfScope(ids));
         }
 
         // The pages' shared figures are counted once and follow the claims.
@@ -813,6 +824,11 @@ private slots:
         WorkspaceRecordWriter(*m_store).setClaims(claims);
         QCOMPARE(BudgetUsage::current(*m_store)->of(a.id).approved, m_store->approvedTotal({a.id}));
         QVERIFY(BudgetUsage::current(*m_store)->of(a.id).approved != usage.of(a.id).approved);
+        // A count of the earlier claims still finds a scope's claims in the
+        // list the store holds now.
+        for (const QSet<QUuid> &ids : {QSet<QUuid>{a.id}, QSet<QUuid>{a.id, b.id}})
+            QVERIFY(usage.claimsIn(*m_store, ids) == claimsOfScope(ids));
+        QCOMPARE(usage.claimsIn(*m_store, {a.id}).constLast()->id, claims.constLast().id);
     }
 
     // A long list shows its top at once and the rest follows, in order; the
