@@ -153,6 +153,12 @@ private:
     // added panels adds none more.
     void supplyStep()
     {
+        // A column out of sight (its page left or covered by another) waits
+        // until it is painted again.
+        if (!isVisible()) {
+            m_painted = false;
+            return;
+        }
         if (std::exchange(m_filledByScrolling, false) ? bool(m_more) : addMore())
             QTimer::singleShot(0, this, [this] { supplyStep(); });
     }

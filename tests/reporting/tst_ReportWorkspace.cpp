@@ -313,6 +313,15 @@ private slots:
         const QList<QUuid> early = shownOrder();
         QVERIFY(!early.isEmpty());
         QCOMPARE(early, expected.mid(0, early.size()));
+        // Out of sight (another page shown over it), the page adds no more
+        // batches; shown again, it goes on.
+        page->hide();
+        const qsizetype whileHidden = shownRects().size();
+        QVERIFY(whileHidden < expected.size());
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(shownRects().size(), whileHidden);
+        page->show();
         // Taken to the end of the page at once, the user finds batches there.
         QAbstractScrollArea *area = nullptr;
         for (auto *candidate : page->findChildren<QAbstractScrollArea *>())
