@@ -70,12 +70,21 @@ double ms(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Runs the work a step queued, the deletion of the page it left included:
+// the application's event loop deletes that page before painting the new
+// one, which a bare processEvents() outside that loop never does.
+void runQueued()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Lets queued work (layouts, deferred loads) run, then paints the window now.
 double settleAndPaint(QWidget *window)
 {
     QElapsedTimer timer;
     timer.start();
-    QCoreApplication::processEvents();
+    runQueued();
     window->repaint();
     return ms(timer);
 }
@@ -137,7 +146,7 @@ void openFirstBatch(QWidget *window, WorkspaceDetail *detail, const QList<Budget
     QElapsedTimer timer;
     timer.start();
     workspace->setBudgetID(batches.first().id);
-    QCoreApplication::processEvents();
+    runQueued();
     window->repaint();
     const double openMS = ms(timer);
     const double second = settleAndPaint(window);
@@ -299,7 +308,7 @@ int main(int argc, char *argv[])
             QElapsedTimer timer;
             timer.start();
             view->setPage(page);
-            QCoreApplication::processEvents();
+            runQueued();
             window.repaint();
             const double switchMS = ms(timer);
             // A second frame of the page, as it shows after the switch.
@@ -337,7 +346,7 @@ int main(int argc, char *argv[])
                 QElapsedTimer timer;
                 timer.start();
                 budgetsScreen->setOpenBudgetID(*id);
-                QCoreApplication::processEvents();
+                runQueued();
                 window.repaint();
                 const double openMS = ms(timer);
                 const double second = settleAndPaint(&window);
