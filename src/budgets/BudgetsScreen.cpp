@@ -51,7 +51,7 @@ struct BudgetsScreenMetrics {
     int budgetCardEstimate = 100;
 };
 
-const BudgetsScreenMetrics &metrics()
+const BudgetsScreenMetrics &budgetsScreenMetrics()
 {
     static const BudgetsScreenMetrics m;
     return m;
@@ -60,7 +60,7 @@ const BudgetsScreenMetrics &metrics()
 PaletteLabel *secondaryLine(const QString &text, QWidget *parent)
 {
     return new PaletteLabel(text, roleColor(PaletteRole::secondaryText),
-                            uiFont(metrics().textPixelSize), TextWrap::wrap, parent);
+                            uiFont(budgetsScreenMetrics().textPixelSize), TextWrap::wrap, parent);
 }
 
 AllowanceProgress *usageProgress(const BudgetUsage::Figures &figures, const Decimal &total,
@@ -100,7 +100,7 @@ ManagedBudgetCard::ManagedBudgetCard(const BudgetUsage &usage, const Budget &bud
                                      std::function<void()> open, QWidget *parent)
     : QWidget(parent)
 {
-    const BudgetsScreenMetrics &m = metrics();
+    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
     auto *surface = new InteractiveSurface(m.cardRadius, true, this);
     surface->setAccessibleName(budget.name);
     connect(surface, &QAbstractButton::clicked, this, [open = std::move(open)] {
@@ -125,7 +125,7 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
                                    std::function<void(QUuid)> open, QWidget *parent)
     : QWidget(parent)
 {
-    const BudgetsScreenMetrics &m = metrics();
+    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
     auto *panel = new Panel(QString(), this);
     auto *heading = new InteractiveSurface(m.headingRadius, false, panel);
     heading->setAccessibleName(group.name + u"，打开预算组"_s);
@@ -188,7 +188,7 @@ ManagedBudgetsEmptyState::ManagedBudgetsEmptyState(WorkspaceStore *store, const 
                                                    const QString &message, QWidget *parent)
     : QWidget(parent)
 {
-    const BudgetsScreenMetrics &m = metrics();
+    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
     setMinimumHeight(m.emptyMinimumHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -320,7 +320,7 @@ void BudgetsScreen::refresh()
 
 void BudgetsScreen::rebuildList()
 {
-    const BudgetsScreenMetrics &m = metrics();
+    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
     bool archivedExpanded = false;
     if (m_listContent)
         if (auto *section = m_listContent->findChild<CollapsibleSection *>())
