@@ -1,5 +1,6 @@
 #include "budgets/BatchBrowser.h"
 
+#include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
 #include "model/BudgetRules.h"
@@ -277,25 +278,41 @@ void BatchBrowser::addSection(const std::function<void(QWidget *)> &add, QWidget
             if (a.summary)
                 if (QWidget *summary = a.summary(group, shown, panel))
                     panel->addWidget(summary);
-            panel->addWidget(new BudgetTileGrid(
-                shown,
-                [a, group](const Budget &budget, QWidget *tileParent) -> QWidget * {
-                    BudgetTileArguments tile;
-                    tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
-                    tile.budget = budget;
-                    tile.showsSchedule = true;
-                    tile.tag = a.tag ? a.tag(budget) : std::nullopt;
-                    if (a.detail)
+            if (a.detail) {
+                // The embedder draws widgets inside the tiles: tiles of widgets.
+                panel->addWidget(new BudgetTileGrid(
+                    shown,
+                    [a, group](const Budget &budget, QWidget *tileParent) -> QWidget * {
+                        BudgetTileArguments tile;
+                        tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
+                        tile.budget = budget;
+                        tile.showsSchedule = true;
+                        tile.tag = a.tag ? a.tag(budget) : std::nullopt;
                         tile.detail = [a, budget](QWidget *detailParent) {
                             return a.detail(budget, detailParent);
                         };
-                    tile.open = [a, budget] {
+                        tile.open = [a, budget] {
+                            if (a.open)
+                                a.open(budget);
+                        };
+                        return new BudgetTile(tile, tileParent);
+                    },
+                    panel));
+            } else {
+                // Otherwise painted tiles, one view for the group.
+                QList<BatchTile> tiles;
+                tiles.reserve(shown.size());
+                for (const Budget &budget : shown)
+                    tiles.append(BatchTile{BudgetDrafts::shortBudgetName(budget.name, group.name),
+                                           budget, a.tag ? a.tag(budget) : std::nullopt});
+                panel->addWidget(new BatchTileView(
+                    std::move(tiles),
+                    [a](const Budget &budget) {
                         if (a.open)
                             a.open(budget);
-                    };
-                    return new BudgetTile(tile, tileParent);
-                },
-                panel));
+                    },
+                    panel));
+            }
             add(panel);
             return int(shown.size());
         });

@@ -7,19 +7,16 @@
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetUsage.h"
+#include "budgets/ManagedCards.h"
 #include "budgets/StagedColumn.h"
-#include "claims/ClaimAllowance.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceStore.h"
-#include "ui/AllowanceProgress.h"
 #include "ui/AppButton.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
-#include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
-#include "ui/Panel.h"
 #include "ui/ScrollablePage.h"
 #include "ui/TextLink.h"
 
@@ -37,11 +34,6 @@ namespace {
 struct BudgetsScreenMetrics {
     int spacing = 24;
     int cardSpacing = 16;
-    int textPixelSize = 12;
-    qreal cardRadius = 16;
-    qreal headingRadius = 12;
-    int headingInset = 10;
-    int headingSpacing = 12;
     int emptyMinimumHeight = 300;
     int emptyActionSpacing = 10;
     // The least height a card takes, for building those in sight first: a
@@ -57,31 +49,6 @@ const BudgetsScreenMetrics &budgetsScreenMetrics()
     return m;
 }
 
-PaletteLabel *secondaryLine(const QString &text, QWidget *parent)
-{
-    return new PaletteLabel(text, roleColor(PaletteRole::secondaryText),
-                            uiFont(budgetsScreenMetrics().textPixelSize), TextWrap::wrap, parent);
-}
-
-AllowanceProgress *usageProgress(const BudgetUsage::Figures &figures, const Decimal &total,
-                                 qreal height, QWidget *parent)
-{
-    auto *bar = new AllowanceProgress(parent);
-    bar->setBarHeight(height);
-    bar->setShowsOverflow(true);
-    bar->setAmounts({figures.approved, total, Decimal(0), figures.waiting});
-    return bar;
-}
-
-// Lays `content` into `surface` so that clicks reach the surface.
-void fill(InteractiveSurface *surface, QWidget *content, int inset = 0)
-{
-    auto *layout = new QVBoxLayout(surface);
-    layout->setContentsMargins(inset, inset, inset, inset);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(content);
-}
-
 // The back title of a detail page the user may have arrived at from
 // another page.
 QString backTitleFor(const std::optional<LedgerOrigin> &arrival, const QUuid &id,
@@ -93,87 +60,6 @@ QString backTitleFor(const std::optional<LedgerOrigin> &arrival, const QUuid &id
 }
 
 } // namespace
-
-// --- Cards ---
-
-ManagedBudgetCard::ManagedBudgetCard(const BudgetUsage &usage, const Budget &budget,
-                                     std::function<void()> open, QWidget *parent)
-    : QWidget(parent)
-{
-    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
-    auto *surface = new InteractiveSurface(m.cardRadius, true, this);
-    surface->setAccessibleName(budget.name);
-    connect(surface, &QAbstractButton::clicked, this, [open = std::move(open)] {
-        if (open)
-            open();
-    });
-    auto *panel = new Panel(QString());
-    panel->addWidget(new BudgetCardHeader(budget, std::nullopt, false, panel));
-    if (budget.total)
-        panel->addWidget(usageProgress(usage.of(budget.id), *budget.total, 12, panel));
-    else
-        panel->addWidget(secondaryLine(u"未设总额"_s, panel));
-    panel->addWidget(secondaryLine(deadlineText(budget), panel));
-    fill(surface, panel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(surface);
-}
-
-ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &group,
-                                   const QList<Budget> &budgets, std::function<void()> openGroup,
-                                   std::function<void(QUuid)> open, QWidget *parent)
-    : QWidget(parent)
-{
-    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
-    auto *panel = new Panel(QString(), this);
-    auto *heading = new InteractiveSurface(m.headingRadius, false, panel);
-    heading->setAccessibleName(group.name + u"，打开预算组"_s);
-    connect(heading, &QAbstractButton::clicked, this, [openGroup = std::move(openGroup)] {
-        if (openGroup)
-            openGroup();
-    });
-    // The heading's content sits straight on its button.
-    auto *labelLayout = new QVBoxLayout(heading);
-    labelLayout->setContentsMargins(m.headingInset, m.headingInset, m.headingInset, m.headingInset);
-    labelLayout->setSpacing(m.headingSpacing);
-    labelLayout->addWidget(new BudgetGroupHeader(group.name, std::nullopt, true, heading));
-    const QSet<QUuid> ids(group.budgetIDs.cbegin(), group.budgetIDs.cend());
-    const BudgetUsage::Figures figures = usage.of(ids);
-    ClaimAllowanceSummaryArguments a;
-    a.used = figures.approved;
-    a.limit = group.total;
-    a.waiting = figures.waiting;
-    a.isGroup = true;
-    a.usedLabel = u"已用"_s;
-    a.showsFigures = false;
-    labelLayout->addWidget(new ClaimAllowanceSummary(a, heading));
-    for (QWidget *child : heading->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    panel->addWidget(heading);
-    panel->addWidget(new BudgetTileGrid(
-        budgets,
-        [&usage, group, open](const Budget &budget, QWidget *tileParent) -> QWidget * {
-            BudgetTileArguments tile;
-            tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
-            tile.budget = budget;
-            tile.open = [open, id = budget.id] {
-                if (open)
-                    open(id);
-            };
-            tile.showsSchedule = true;
-            if (budget.total)
-                tile.detail = [figures = usage.of(budget.id),
-                               total = *budget.total](QWidget *detailParent) -> QWidget * {
-                    return usageProgress(figures, total, 8, detailParent);
-                };
-            return new BudgetTile(tile, tileParent);
-        },
-        panel));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(panel);
-}
 
 void openNewBudgetEditor(WorkspaceStore *store, bool batched, QWidget *parent)
 {

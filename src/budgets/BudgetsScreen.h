@@ -16,25 +16,6 @@ class DrillDownPages;
 class QVBoxLayout;
 class WorkspaceStore;
 
-// One budget the user administers, as a raised clickable card.
-class ManagedBudgetCard : public QWidget {
-    Q_OBJECT
-
-public:
-    ManagedBudgetCard(const BudgetUsage &usage, const Budget &budget, std::function<void()> open,
-                      QWidget *parent = nullptr);
-};
-
-// One budget group: its heading (opens the group) and a tile per budget.
-class ManagedGroupCard : public QWidget {
-    Q_OBJECT
-
-public:
-    ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &group,
-                     const QList<Budget> &budgets, std::function<void()> openGroup,
-                     std::function<void(QUuid)> open, QWidget *parent = nullptr);
-};
-
 // The placeholder of a page where the user administers no budget, with the
 // create buttons for team administrators.
 class ManagedBudgetsEmptyState : public QWidget {

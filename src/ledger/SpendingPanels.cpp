@@ -40,6 +40,24 @@ const SpendingPanelMetrics &panelMetrics()
     return m;
 }
 
+// The profile the store's list of every person holds for each of these
+// usernames (a later entry replacing an earlier one, the user's own last),
+// found without making and sorting that list.
+QHash<QString, PayeeProfile> profilesNamed(const WorkspaceStore &store,
+                                           const QList<MemberLimitLine> &limits)
+{
+    QSet<QString> usernames;
+    for (const MemberLimitLine &limit : limits)
+        usernames.insert(limit.username);
+    QHash<QString, PayeeProfile> found;
+    for (const PayeeProfile &member : store.members())
+        if (usernames.contains(member.username))
+            found.insert(member.username, member);
+    if (usernames.contains(store.profile().username))
+        found.insert(store.profile().username, store.profile());
+    return found;
+}
+
 } // namespace
 
 BudgetUsageBar::BudgetUsageBar(const Decimal &approved, const Decimal &waiting,
@@ -89,7 +107,7 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     }
     auto *panel = new Panel(u"成员额度"_s, this);
     layout->addWidget(panel);
-    const QList<PayeeProfile> people = store->allProfiles();
+    const QHash<QString, PayeeProfile> people = profilesNamed(*store, limits);
     // Every member's figures from one pass, not two passes over all claims
     // for each capped member.
     const QHash<QString, MemberTotals> figures = memberTotals(*store, budgetIDs);
@@ -100,11 +118,8 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     auto *entries = new StagedColumn(panel->contentLayout(), this);
     for (qsizetype i = 0; i < limits.size(); ++i) {
         const MemberLimitLine &limit = limits.at(i);
-        const auto person =
-            std::find_if(people.cbegin(), people.cend(),
-                         [&](const PayeeProfile &p) { return p.username == limit.username; });
         std::optional<PayeeProfile> profile;
-        if (person != people.cend())
+        if (const auto person = people.constFind(limit.username); person != people.cend())
             profile = *person;
         // The store reads a username as typed: trimmed and lower-cased.
         const MemberTotals own = figures.value(limit.username.trimmed().toLower());

@@ -401,7 +401,7 @@ QList<Claim> BatchReportTab::approvedClaims() const
         return m_scan->approved;
     if (!m_store)
         return {};
-    QList<Claim> claims = m_store->managedClaims(QSet<QUuid>{m_budgetID}, {ClaimStatus::approved});
+    QList<Claim> claims = ReportSteps::batchClaims(*m_store, m_budgetID, {ClaimStatus::approved});
     sortApproved(claims);
     return claims;
 }
@@ -413,8 +413,8 @@ std::unique_ptr<BatchReportTab::Scan> BatchReportTab::scanBatch(std::optional<Bu
     if (m_store) {
         // One pass over the store's claims gives the approved claims and the
         // counts still waiting for a decision.
-        const QList<Claim> claims = m_store->managedClaims(
-            QSet<QUuid>{m_budgetID},
+        const QList<Claim> claims = ReportSteps::batchClaims(
+            *m_store, m_budgetID,
             {ClaimStatus::approved, ClaimStatus::submitted, ClaimStatus::changesRequested});
         for (const Claim &claim : claims) {
             if (claim.status == ClaimStatus::approved)

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QColor stepToneColor(StepTone tone)
@@ -41,14 +43,29 @@ bool isCollecting(const Budget &budget)
     return effectiveEnd(budget) > Clock::now();
 }
 
+QList<Claim> batchClaims(const WorkspaceStore &store, const QUuid &budgetID,
+                         const QSet<ClaimStatus> &statuses)
+{
+    QList<Claim> claims;
+    const auto batch = std::find_if(store.budgets().cbegin(), store.budgets().cend(),
+                                    [&budgetID](const Budget &b) { return b.id == budgetID; });
+    if (batch == store.budgets().cend() ||
+        !batch->administratorIDs.contains(store.profile().accountID))
+        return claims;
+    for (const Claim &claim : store.claims())
+        if (claim.budgetID == budgetID && statuses.contains(claim.status))
+            claims.append(claim);
+    return claims;
+}
+
 int reviewCount(const WorkspaceStore &store, const QUuid &budgetID)
 {
-    return int(store.managedClaims(QSet<QUuid>{budgetID}, {ClaimStatus::submitted}).size());
+    return int(batchClaims(store, budgetID, {ClaimStatus::submitted}).size());
 }
 
 int changesCount(const WorkspaceStore &store, const QUuid &budgetID)
 {
-    return int(store.managedClaims(QSet<QUuid>{budgetID}, {ClaimStatus::changesRequested}).size());
+    return int(batchClaims(store, budgetID, {ClaimStatus::changesRequested}).size());
 }
 
 QString pendingText(int review, int changes)

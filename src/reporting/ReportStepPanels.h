@@ -62,6 +62,11 @@ namespace ReportSteps {
 // Until its effective end the batch still collects claims; from that very
 // instant on it no longer does.
 [[nodiscard]] bool isCollecting(const Budget &budget);
+// The batch's claims in one of `statuses`, in store order; none when the
+// user does not administer the batch (the first budget with its id decides).
+// One pass that compares ids first: what a batch's page reads on each change.
+[[nodiscard]] QList<Claim> batchClaims(const WorkspaceStore &store, const QUuid &budgetID,
+                                       const QSet<ClaimStatus> &statuses);
 // The batch's claims awaiting review, resp. awaiting changes, among the
 // claims of the batches the user administers.
 [[nodiscard]] int reviewCount(const WorkspaceStore &store, const QUuid &budgetID);

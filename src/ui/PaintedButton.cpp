@@ -200,28 +200,31 @@ void PaintedButton::keyReleaseEvent(QKeyEvent *event)
     refresh();
 }
 
-void PaintedButton::focusInEvent(QFocusEvent *event)
+std::optional<bool> focusShowsFor(Qt::FocusReason reason)
 {
-    switch (event->reason()) {
+    switch (reason) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
-        m_focusVisible = true;
-        break;
+        return true;
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
-        break;
+        return std::nullopt;
     default:
-        m_focusVisible = false;
-        break;
+        return false;
     }
+}
+
+void PaintedButton::focusInEvent(QFocusEvent *event)
+{
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QAbstractButton::focusInEvent(event);
     refresh();
 }
 
 void PaintedButton::focusOutEvent(QFocusEvent *event)
 {
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (focusShowsFor(event->reason()))
         m_focusVisible = false;
     QAbstractButton::focusOutEvent(event);
     m_mouseHeld = false;

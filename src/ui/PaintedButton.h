@@ -6,6 +6,14 @@
 #include <QAccessible>
 #include <QPainterPath>
 
+#include <optional>
+
+// Whether keyboard focus that arrives for `reason` shows: it does when it came
+// by Tab, Backtab or a shortcut, not when a click or the program moved it;
+// none for focus a window or popup hands back, which keeps what it showed.
+// Focus leaving for a reason with a value stops showing.
+[[nodiscard]] std::optional<bool> focusShowsFor(Qt::FocusReason reason);
+
 // Base of every custom-painted clickable control. It keeps the small set of
 // interaction states in one place (hovered, pressed, keyboard focus,
 // selected, enabled), handles mouse, keyboard, pointer shape and

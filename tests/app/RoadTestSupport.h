@@ -2,7 +2,7 @@
 
 // Helpers of the tests that drive a whole window from a receipt to a payout.
 
-#include "budgets/BudgetCards.h"
+#include "budgets/BatchBrowserTiles.h"
 #include "model/Budget.h"
 #include "model/Claim.h"
 #include "store/WorkspaceStore.h"
@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
+#include <QTest>
 #include <QUuid>
 #include <QWidget>
 
@@ -37,13 +38,21 @@ template <typename T> T *shown(QWidget *root)
     return nullptr;
 }
 
-// The visible tile of `budgetID` on a page of budget tiles.
-inline BudgetTile *tileOf(QWidget *root, const QUuid &budgetID)
+// Clicks the shown tile of `budgetID` on a page that browses batches;
+// false when no such tile shows.
+inline bool clickBatchTile(QWidget *root, const QUuid &budgetID)
 {
-    for (BudgetTile *tile : root->findChildren<BudgetTile *>())
-        if (tile->isVisibleTo(root) && tile->budget().id == budgetID)
-            return tile;
-    return nullptr;
+    for (BatchTileView *view : root->findChildren<BatchTileView *>()) {
+        if (!view->isVisibleTo(root))
+            continue;
+        for (int row = 0; row < view->tiles().size(); ++row)
+            if (view->tiles().at(row).budget.id == budgetID) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->tileRect(row).center());
+                return true;
+            }
+    }
+    return false;
 }
 
 // A one-page PDF receipt, written by Qt's PDF writer.

@@ -57,7 +57,7 @@ using RoadTest::budgetIn;
 using RoadTest::claimIn;
 using RoadTest::settle;
 using RoadTest::shown;
-using RoadTest::tileOf;
+using RoadTest::clickBatchTile;
 using RoadTest::writePhoto;
 using RoadTest::writeReceipt;
 
@@ -238,9 +238,7 @@ private slots:
         settle();
         ReportWorkspace *reports = nullptr;
         QTRY_VERIFY((reports = shown<ReportWorkspace>(&window)));
-        BudgetTile *reportTile = tileOf(reports, batchID);
-        QVERIFY(reportTile && reportTile->button());
-        reportTile->button()->click();
+        QVERIFY(clickBatchTile(reports, batchID));
         settle();
         BatchReportTab *tab = reports->tab();
         QVERIFY(tab);
@@ -328,9 +326,7 @@ private slots:
         settle();
         DisbursementWorkspace *disbursements = nullptr;
         QTRY_VERIFY((disbursements = shown<DisbursementWorkspace>(&window)));
-        BudgetTile *payoutTile = tileOf(disbursements, batchID);
-        QVERIFY(payoutTile && payoutTile->button());
-        payoutTile->button()->click();
+        QVERIFY(clickBatchTile(disbursements, batchID));
         QCOMPARE(disbursements->budgetID(), std::optional(batchID));
         settle();
         BatchPayoutPage *payoutPage = shown<BatchPayoutPage>(disbursements);

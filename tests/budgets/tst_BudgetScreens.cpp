@@ -9,6 +9,7 @@
 #include "budgets/BudgetMembersSettings.h"
 #include "budgets/BudgetUsage.h"
 #include "budgets/BudgetsScreen.h"
+#include "budgets/ManagedCards.h"
 #include "claims/ClaimAllowance.h"
 #include "cloud/CloudAPI.h"
 #include "ledger/ClaimLedgerScreen.h"
@@ -29,6 +30,7 @@
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
+#include "ui/AllowanceProgress.h"
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/AppCheckbox.h"
@@ -718,6 +720,61 @@ private slots:
         screen->setOpenBudgetID(QUuid::createUuid());
         settle();
         QVERIFY(screen->pages()->detailPage()->findChild<ContentUnavailableView *>());
+    }
+
+    // A group's card: its heading opens the group, each tile (named without
+    // the group's prefix) opens its budget, wherever it is clicked; the tiles
+    // of a row are as tall as the taller, and only a budget with a total has
+    // a bar.
+    void groupCardOpensGroupAndBudgets()
+    {
+        Budget first = ownBudget(u"Lab · 第一批"_s), second = ownBudget(u"Lab · 第二批"_s);
+        first.total = dec("5000");
+        second.total = std::nullopt;
+        Budget lone = ownBudget(u"Conference"_s);
+        lone.total = std::nullopt;
+        WorkspaceRecordWriter(*m_store).setBudgets({first, second, lone});
+        BudgetGroup group;
+        group.name = u"Lab"_s;
+        group.total = dec("20000");
+        group.budgetIDs = {first.id, second.id};
+        WorkspaceRecordWriter(*m_store).setGroups({group});
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+
+        auto *card = screen->findChild<ManagedGroupCard *>();
+        QVERIFY(card);
+        QCOMPARE(card->tiles().size(), 2);
+        ManagedBudgetTile *withTotal = card->tiles().at(0);
+        ManagedBudgetTile *withoutTotal = card->tiles().at(1);
+        QCOMPARE(withTotal->accessibleName(), u"第一批"_s);
+        QCOMPARE(withoutTotal->accessibleName(), u"第二批"_s);
+        QVERIFY(withTotal->accessibleDescription().startsWith(u"接受申请中，"_s));
+        QVERIFY(withTotal->progress());
+        QVERIFY(!withoutTotal->progress());
+        QCOMPARE(withoutTotal->y(), withTotal->y());
+        QCOMPARE(withoutTotal->height(), withTotal->height());
+        QVERIFY(card->heading()->progress()->isGroup());
+        auto *loneCard = findVisibleByAccessibleName<ManagedBudgetCard>(screen, u"Conference"_s);
+        QVERIFY(loneCard);
+        QVERIFY(!loneCard->progress());
+
+        // A click on a tile's bar belongs to the tile.
+        QTest::mouseClick(withTotal, Qt::LeftButton, {},
+                          withTotal->progress()->geometry().center());
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(first.id));
+        screen->setOpenBudgetID(std::nullopt);
+        settle();
+        QTest::mouseClick(withoutTotal, Qt::LeftButton, {}, withoutTotal->rect().center());
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(second.id));
+        screen->setOpenBudgetID(std::nullopt);
+        settle();
+        auto *heading = findVisibleByAccessibleName<QAbstractButton>(screen, u"Lab，打开预算组"_s);
+        QVERIFY(heading);
+        QTest::mouseClick(heading, Qt::LeftButton, {}, heading->rect().center());
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(group.id));
     }
 
     // The pages add up the claims in one pass; the sums are the store's own.

@@ -2,6 +2,7 @@
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
 #include "budgets/BatchBrowser.h"
+#include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetsScreen.h"
 #include "model/Formatters.h"
@@ -28,6 +29,7 @@
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -177,11 +179,11 @@ private slots:
         workspace.show();
         settle();
         // The guest's first batch is in payout and opens from its tile.
-        BudgetTile *tile = shown<BudgetTile>(&workspace);
-        QVERIFY(tile && tile->button());
-        const Budget batch = tile->budget();
+        auto *tiles = shown<BatchTileView>(&workspace);
+        QVERIFY(tiles && !tiles->tiles().isEmpty());
+        const Budget batch = tiles->tiles().first().budget;
         QVERIFY(batch.transferredToPayoutAt);
-        tile->button()->click();
+        QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->tileRect(0).center());
         QCOMPARE(workspace.budgetID(), std::optional(batch.id));
         settle();
         BatchPayoutPage *page = shown<BatchPayoutPage>(&workspace);
@@ -429,18 +431,20 @@ private slots:
         BudgetGroupHeader *header = shown<BudgetGroupHeader>(browser);
         QVERIFY(header);
         QVERIFY(!header->corner()->tag());
-        QList<BudgetTile *> tiles;
-        for (BudgetTile *tile : browser->findChildren<BudgetTile *>())
-            if (tile->isVisibleTo(browser))
-                tiles.append(tile);
-        QCOMPARE(tiles.size(), 2);
-        std::sort(tiles.begin(), tiles.end(), [](BudgetTile *a, BudgetTile *b) {
-            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
-        });
-        QCOMPARE(tiles[0]->button()->accessibleName(), u"第二批"_s);
-        QVERIFY(!tiles[0]->corner()->tag());
-        QVERIFY(tiles[1]->corner()->tag());
-        QCOMPARE(tiles[1]->corner()->tag()->text(), u"已完成"_s);
+        auto *tiles = shown<BatchTileView>(browser);
+        QVERIFY(tiles);
+        QCOMPARE(tiles->tiles().size(), 2);
+        QVERIFY(tiles->tileRect(0).right() < tiles->tileRect(1).left());
+        QCOMPARE(tiles->tiles()[0].name, u"第二批"_s);
+        QCOMPARE(tiles->tiles()[0].tag, std::nullopt);
+        QCOMPARE(tiles->tiles()[1].tag, std::optional(u"已完成"_s));
+        // Assistive technology reads the tiles by their names, the tag as a
+        // part of its tile.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tiles);
+        QVERIFY(list && list->childCount() == 2);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), u"第二批"_s);
+        QCOMPARE(list->child(1)->childCount(), 1);
+        QCOMPARE(list->child(1)->child(0)->text(QAccessible::Name), u"已完成"_s);
         QCOMPARE(tagOfCard(browser, u"Loose"_s), std::nullopt);
         QVERIFY(!cardNamed(browser, u"Collecting"_s));
 

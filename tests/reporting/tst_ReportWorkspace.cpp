@@ -1,4 +1,5 @@
 #include "budgets/BatchBrowser.h"
+#include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "claims/ClaimDetails.h"
 #include "reporting/BatchReportTab.h"
@@ -36,12 +37,18 @@ QStringList shownTexts(QWidget *root)
     return texts;
 }
 
+// Tags on group headers and cards, and on the painted batch tiles.
 int doneTagCount(QWidget *root)
 {
     int count = 0;
     for (CardTag *tag : root->findChildren<CardTag *>())
         if (tag->text() == u"已完成"_s && tag->isVisibleTo(root))
             ++count;
+    for (BatchTileView *view : root->findChildren<BatchTileView *>())
+        if (view->isVisibleTo(root))
+            for (const BatchTile &tile : view->tiles())
+                if (tile.tag == u"已完成"_s)
+                    ++count;
     return count;
 }
 
@@ -269,10 +276,14 @@ private slots:
         // Where each shown batch sits in the browser, tiles and cards alike.
         const auto shownRects = [this, browser] {
             QHash<QUuid, QRect> rects;
-            for (BudgetTile *tile : browser->findChildren<BudgetTile *>())
-                if (tile->isVisibleTo(browser))
-                    rects.insert(tile->budget().id,
-                                 QRect(tile->mapTo(browser, QPoint(0, 0)), tile->size()));
+            for (BatchTileView *view : browser->findChildren<BatchTileView *>())
+                if (view->isVisibleTo(browser))
+                    for (int row = 0; row < view->tiles().size(); ++row) {
+                        const QRect tile = view->tileRect(row);
+                        rects.insert(
+                            view->tiles().at(row).budget.id,
+                            QRect(view->viewport()->mapTo(browser, tile.topLeft()), tile.size()));
+                    }
             for (const Budget &budget : m_store->budgets())
                 if (auto *card =
                         UiTest::findByAccessibleName<InteractiveSurface>(browser, budget.name))
@@ -344,15 +355,35 @@ private slots:
             if (budget.id == late)
                 budget.name = u"Group 13 · Renamed"_s;
         WorkspaceRecordWriter(*m_store).setBudgets(renamed);
-        BudgetTile *tile = nullptr;
-        QTRY_VERIFY((tile = [&]() -> BudgetTile * {
-            for (BudgetTile *shown : page->findChildren<BudgetTile *>())
-                if (shown->budget().id == late && shown->button() &&
-                    shown->button()->accessibleName() == u"Renamed"_s)
-                    return shown;
-            return nullptr;
-        }()));
-        tile->button()->click();
+        BatchTileView *view = nullptr;
+        int row = -1;
+        QTRY_VERIFY([&] {
+            for (BatchTileView *shown : page->findChildren<BatchTileView *>())
+                for (int i = 0; i < shown->tiles().size(); ++i)
+                    if (shown->tiles().at(i).budget.id == late &&
+                        shown->tiles().at(i).name == u"Renamed"_s) {
+                        view = shown;
+                        row = i;
+                        return true;
+                    }
+            return false;
+        }());
+        // Scrolled to where the tile shows once it is laid out, then clicked.
+        QScrollBar *bar = area->verticalScrollBar();
+        const auto scrolledTo = [&] {
+            if (!view->isVisible())
+                return false;
+            for (int value = 0; value <= bar->maximum();
+                 value += std::max(1, bar->pageStep() / 2)) {
+                bar->setValue(value);
+                if (view->viewport()->visibleRegion().contains(view->tileRect(row).center()))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(scrolledTo());
+        const QPoint centre = view->tileRect(row).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(page->budgetID(), std::optional(late));
         QTRY_VERIFY(page->tab());
     }

@@ -1,0 +1,801 @@
+#include "budgets/BatchBrowserTiles.h"
+
+#include "budgets/BudgetCards.h"
+#include "model/BudgetRules.h"
+#include "ui/Animation.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/PaintedButton.h"
+#include "ui/Palette.h"
+#include "ui/PaletteLabel.h"
+#include "ui/Shapes.h"
+#include "ui/Symbol.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QtMath>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QString arrowSymbol = QStringLiteral("arrow.right");
+const QString doneSymbol = QStringLiteral("checkmark");
+
+// Where the parts of one tile are drawn, for a tile at `box`. The measures
+// are those of the budget tiles: padding, spacing and type sizes.
+struct TileParts {
+    QRectF nameSymbol;
+    QRectF nameText;
+    QRectF corner;
+    QRectF statusSymbol;
+    QRectF statusText;
+    QRectF deadline;
+};
+
+struct TileFonts {
+    QFont name;
+    QFont status;
+    QFont deadline;
+    QFont tag;
+    int nameLine = 0;
+    int statusLine = 0;
+    int nameExtent = 0;
+    int statusExtent = 0;
+    int tagExtent = 0;
+};
+
+const TileFonts &fonts()
+{
+    // Measured again only when the application's font changes.
+    static QFont base;
+    static TileFonts f;
+    static bool made = false;
+    if (made && base == QApplication::font())
+        return f;
+    made = true;
+    base = QApplication::font();
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    f.name = uiFont(m.namePixelSize, QFont::DemiBold);
+    f.status = uiFont(BudgetStatusLabel::metrics().fontPixelSize);
+    f.deadline = uiFont(m.schedulePixelSize);
+    f.tag = uiFont(CardTag::metrics().textPixelSize, QFont::Bold);
+    f.nameLine = QFontMetrics(f.name).height();
+    f.statusLine = QFontMetrics(f.status).height();
+    f.nameExtent = symbolExtent(m.namePixelSize * BudgetNameLabel::metrics().symbolScale);
+    f.statusExtent = symbolExtent(f.status.pixelSize());
+    f.tagExtent = symbolExtent(CardTag::metrics().symbolPixelSize);
+    return f;
+}
+
+QSize cornerSize(const BatchTile &tile)
+{
+    const int arrow = SurfaceArrow::metrics().symbolSize;
+    QSize size(arrow, arrow);
+    if (tile.tag) {
+        const CardTagMetrics &m = CardTag::metrics();
+        const int text = QFontMetrics(fonts().tag).horizontalAdvance(*tile.tag);
+        size = size.expandedTo(
+            QSize(2 * m.horizontalPadding + fonts().tagExtent + m.spacing + text, m.height));
+    }
+    return size;
+}
+
+int headerHeight(const BatchTile &tile)
+{
+    const TileFonts &f = fonts();
+    return std::max({f.nameExtent, f.nameLine, cornerSize(tile).height()});
+}
+
+int statusHeight()
+{
+    return std::max(fonts().statusExtent, fonts().statusLine);
+}
+
+int deadlineHeight(const QString &deadline, int innerWidth)
+{
+    return QFontMetrics(fonts().deadline)
+        .boundingRect(QRect(0, 0, std::max(1, innerWidth), INT_MAX / 2),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, deadline)
+        .height();
+}
+
+int innerWidthOf(int tileWidth)
+{
+    return tileWidth - 2 * BudgetTile::metrics().padding;
+}
+
+// A tile's height, given how tall its deadline is.
+int heightWith(const BatchTile &tile, int deadline)
+{
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    return 2 * m.padding + headerHeight(tile) + m.spacing + statusHeight() + m.spacing + deadline;
+}
+
+// A symbol beside one line of text, lined up as the symbol labels do: the
+// symbol on the middle of the line, whichever is shorter moved down.
+void placeSymbolLine(const QRectF &row, int extent, int line, int spacing, QRectF &symbol,
+                     QRectF &text)
+{
+    const qreal box = std::max(extent, line);
+    symbol = QRectF(row.left(), row.top() + (box - extent) / 2, extent, extent);
+    const qreal textTop = row.top() + (extent > line ? (extent - line) / 2 : 0);
+    text = QRectF(row.left() + extent + spacing, textTop, row.width() - extent - spacing, line);
+}
+
+TileParts partsOf(const BatchTile &tile, const QRectF &box, int deadline)
+{
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    const TileFonts &f = fonts();
+    const QRectF inner = box.adjusted(m.padding, m.padding, -m.padding, -m.padding);
+    TileParts parts;
+
+    // The header: name on the left, corner on the right, both centred.
+    const int header = headerHeight(tile);
+    const QSize corner = cornerSize(tile);
+    parts.corner =
+        QRectF(inner.right() - corner.width(), inner.top() + (header - corner.height()) / 2,
+               corner.width(), corner.height());
+    const int nameHeight = std::max(f.nameExtent, f.nameLine);
+    const QRectF nameRow(inner.left(), inner.top() + (header - nameHeight) / 2,
+                         std::max(0.0, inner.width() - corner.width() - m.spacing), nameHeight);
+    placeSymbolLine(nameRow, f.nameExtent, f.nameLine, BudgetNameLabel::metrics().spacing,
+                    parts.nameSymbol, parts.nameText);
+
+    // The status under it; the deadline at the bottom.
+    const QRectF statusRow(inner.left(), inner.top() + header + m.spacing, inner.width(),
+                           statusHeight());
+    placeSymbolLine(statusRow, f.statusExtent, f.statusLine, SymbolLabelParts{}.spacing,
+                    parts.statusSymbol, parts.statusText);
+    parts.deadline = QRectF(inner.left(), inner.bottom() - deadline, inner.width(), deadline);
+    return parts;
+}
+
+void paintTag(QPainter &painter, const QRectF &corner, const QString &text, qreal presence)
+{
+    if (presence <= 0)
+        return;
+    const CardTagMetrics &m = CardTag::metrics();
+    painter.save();
+    painter.setOpacity(painter.opacity() * presence);
+    const qreal scale = m.enteringScale + (1 - m.enteringScale) * presence;
+    const QPointF centre = corner.center();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    const QRectF capsule = corner;
+    painter.fillPath(Shapes::continuousRoundedRect(capsule, capsule.height() / 2),
+                     Palette::accent());
+    const QColor ink = Palette::systemWhite();
+    const int extent = fonts().tagExtent;
+    qreal x = capsule.left() + m.horizontalPadding;
+    Symbol::paint(&painter,
+                  QRectF(x, capsule.top() + (capsule.height() - extent) / 2, extent, extent),
+                  doneSymbol, ink);
+    x += extent + m.spacing;
+    painter.setFont(fonts().tag);
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, capsule.top(), capsule.right() - x, capsule.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.restore();
+}
+
+// A faint accent shadow under a raised tile while it is hovered: rings of
+// falling strength, as a soft blur under the face.
+void paintShadow(QPainter &painter, const QRectF &box, qreal radius, qreal opacity)
+{
+    const InteractiveSurfaceMetrics &m = InteractiveSurface::metrics();
+    const int rings = int(m.shadowBlurRadius / 2);
+    const QRectF shadow = box.translated(m.shadowOffset);
+    QPainterPath previous;
+    for (int ring = rings; ring >= 1; --ring) {
+        const QPainterPath path =
+            Shapes::continuousRoundedRect(shadow.adjusted(-ring, -ring, ring, ring), radius + ring);
+        const qreal strength = opacity * (1.0 - qreal(ring) / (rings + 1)) * 2 / (rings + 1);
+        painter.fillPath(path - previous, Palette::tint(PaletteRole::accent, strength));
+        previous = path;
+    }
+}
+
+// The tile's face, a translucent page-coloured card with a border: the same
+// for every tile of a size, so drawn once per size and appearance.
+QPixmap facePixmap(QSize size, qreal ratio)
+{
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    const QColor fill = Palette::tint(PaletteRole::background, m.fillOpacity);
+    const QColor border = Palette::border();
+    const QString key = QStringLiteral("batchTileFace:%1x%2@%3:%4:%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(fill.rgba())
+                            .arg(border.rgba());
+    QPixmap face;
+    if (QPixmapCache::find(key, &face))
+        return face;
+    face = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(QPointF(0, 0), QSizeF(size));
+    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), fill);
+    painter.setPen(QPen(border, m.borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    painter.end();
+    QPixmapCache::insert(key, face);
+    return face;
+}
+
+QStaticText plainText(const QString &text, int wrapWidth = -1)
+{
+    QStaticText made(text);
+    made.setTextFormat(Qt::PlainText);
+    made.setTextWidth(wrapWidth);
+    return made;
+}
+
+} // namespace
+
+// --- BatchTileModel ---
+
+BatchTileModel::BatchTileModel(QList<BatchTile> tiles, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_tiles(std::move(tiles))
+    , m_texts(size_t(m_tiles.size()))
+{
+    for (qsizetype row = 0; row < m_tiles.size(); ++row)
+        m_texts[size_t(row)].deadline = deadlineText(m_tiles.at(row).budget);
+}
+
+const BatchTileModel::Texts &BatchTileModel::textsAt(int row, int width) const
+{
+    Texts &texts = m_texts.at(size_t(row));
+    if (texts.width == width)
+        return texts;
+    const BatchTile &tile = m_tiles.at(row);
+    const TileFonts &f = fonts();
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    const int inner = innerWidthOf(width);
+    texts.width = width;
+    texts.deadlineHeight = deadlineHeight(texts.deadline, inner);
+    const int nameWidth = inner - cornerSize(tile).width() - m.spacing - f.nameExtent -
+                          BudgetNameLabel::metrics().spacing;
+    texts.name = plainText(
+        QFontMetrics(f.name).elidedText(tile.name, Qt::ElideRight, std::max(0, nameWidth)));
+    const int statusWidth = inner - f.statusExtent - SymbolLabelParts{}.spacing;
+    texts.status = plainText(QFontMetrics(f.status).elidedText(
+        budgetStatus(tile.budget).text, Qt::ElideRight, std::max(0, statusWidth)));
+    texts.deadlineLines = plainText(texts.deadline, std::max(1, inner));
+    return texts;
+}
+
+int BatchTileModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_tiles.size());
+}
+
+QVariant BatchTileModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_tiles.size())
+        return {};
+    const BatchTile &tile = m_tiles.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return tile.name;
+    case Qt::AccessibleDescriptionRole:
+        return budgetStatus(tile.budget).text + QStringLiteral("，") +
+               m_texts.at(size_t(index.row())).deadline;
+    default:
+        return {};
+    }
+}
+
+// --- BatchTileDelegate ---
+
+BatchTileDelegate::BatchTileDelegate(BatchTileView *view)
+    : QAbstractItemDelegate(view)
+    , m_view(view)
+{
+}
+
+int BatchTileDelegate::tileHeight(const BatchTile &tile, int width)
+{
+    return heightWith(tile, deadlineHeight(deadlineText(tile.budget), innerWidthOf(width)));
+}
+
+QSize BatchTileDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const BatchTileModel *>(index.model());
+    if (!model || index.row() >= model->tiles().size())
+        return {};
+    const int width = option.rect.width();
+    return {width, heightWith(model->tiles().at(index.row()),
+                              model->textsAt(index.row(), width).deadlineHeight)};
+}
+
+void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const BatchTileModel *>(index.model());
+    if (!model || index.row() >= model->tiles().size())
+        return;
+    const BatchTile &tile = model->tiles().at(index.row());
+    const int row = index.row();
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
+    const TileFonts &f = fonts();
+    const QRectF box(option.rect);
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const qreal hover = enabled ? m_view->hoverLevel(row) : 0.0;
+    const bool pressed = enabled && m_view->isPressed(row);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!enabled)
+        painter->setOpacity(surface.disabledOpacity);
+    if (hover > 0)
+        paintShadow(*painter, box, m.cornerRadius, surface.shadowOpacity * hover);
+
+    // The face, then the texts as laid out for this width.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(box.topLeft(), facePixmap(option.rect.size(), ratio));
+    const BatchTileModel::Texts &texts = model->textsAt(row, option.rect.width());
+    const TileParts parts = partsOf(tile, box, texts.deadlineHeight);
+    // Name.
+    const QColor accent = Palette::accent();
+    Symbol::paint(painter, parts.nameSymbol, QStringLiteral("wallet.bifold"), accent);
+    painter->setFont(f.name);
+    painter->setPen(accent);
+    painter->drawStaticText(parts.nameText.topLeft(), texts.name);
+    // Corner: the tag, else the arrow that lights up while the tile is active.
+    if (tile.tag) {
+        paintTag(*painter, parts.corner, *tile.tag, m_view->tagPresence());
+    } else {
+        const int arrow = SurfaceArrow::metrics().symbolSize;
+        const QRectF arrowBox(parts.corner.right() - arrow,
+                              parts.corner.top() + (parts.corner.height() - arrow) / 2, arrow,
+                              arrow);
+        const qreal active = pressed ? 1.0 : hover;
+        Symbol::paint(painter, arrowBox, arrowSymbol,
+                      Palette::mix(Palette::secondaryText(), accent, active));
+    }
+    // Status.
+    const BudgetStatus status = budgetStatus(tile.budget);
+    const QColor statusColor = roleColor(status.color)();
+    Symbol::paint(painter, parts.statusSymbol, status.symbol, statusColor);
+    painter->setFont(f.status);
+    painter->setPen(statusColor);
+    painter->drawStaticText(parts.statusText.topLeft(), texts.status);
+    // Deadline.
+    painter->setFont(f.deadline);
+    painter->setPen(Palette::secondaryText());
+    painter->drawStaticText(parts.deadline.topLeft(), texts.deadlineLines);
+
+    // The tint of the active tile and the ring of the focused one, above it all.
+    const qreal tint = pressed ? surface.pressedTint : surface.hoverTint * hover;
+    if (tint > 0)
+        painter->fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
+                          Palette::tint(PaletteRole::accent, tint));
+    if (m_view->showsFocus(row)) {
+        painter->setPen(QPen(accent, surface.focusBorderWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(Shapes::innerStroke(box, m.cornerRadius, surface.focusBorderWidth));
+    }
+    painter->restore();
+}
+
+// --- BatchTileView ---
+
+BatchTileView::BatchTileView(QList<BatchTile> tiles, std::function<void(const Budget &)> open,
+                             QWidget *parent)
+    : QAbstractItemView(parent)
+    , m_model(new BatchTileModel(std::move(tiles), this))
+    , m_open(std::move(open))
+    , m_hover(size_t(m_model->rowCount()))
+{
+    setModel(m_model);
+    setItemDelegate(new BatchTileDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    // Like the tiles' own buttons: reached by Tab, not focused by a click.
+    setFocusPolicy(Qt::TabFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    // Tags grow in as the tiles first show.
+    m_tagPresence = std::make_unique<Animation>(viewport(), MotionCurve::selection(), 0);
+    m_tagPresence->setTarget(1);
+    installPaintedListAccessibility();
+}
+
+BatchTileView::~BatchTileView() = default;
+
+const BatchTileView::Rows &BatchTileView::rowsAt(int width) const
+{
+    if (m_rows.width == width)
+        return m_rows;
+    const int spacing = BudgetTileGrid::metrics().spacing;
+    const int first = std::max(1, (width - spacing) / 2);
+    const int second = std::max(1, width - spacing - first);
+    const QList<BatchTile> &shown = m_model->tiles();
+    const auto heightOf = [this, &shown](int row, int cell) {
+        return heightWith(shown.at(row), m_model->textsAt(row, cell).deadlineHeight);
+    };
+    Rows rows;
+    rows.width = width;
+    int y = 0;
+    for (int i = 0; i < shown.size(); i += 2) {
+        int height = heightOf(i, first);
+        if (i + 1 < shown.size())
+            height = std::max(height, heightOf(i + 1, second));
+        if (i > 0)
+            y += spacing;
+        rows.tops.append(y);
+        rows.heights.append(height);
+        y += height;
+    }
+    rows.height = y;
+    m_rows = std::move(rows);
+    return m_rows;
+}
+
+int BatchTileView::heightForWidth(int width) const
+{
+    return rowsAt(width).height;
+}
+
+QSize BatchTileView::sizeHint() const
+{
+    const int width = std::max(viewport()->width(), minimumSizeHint().width());
+    return {width, heightForWidth(width)};
+}
+
+QSize BatchTileView::minimumSizeHint() const
+{
+    // Two tiles side by side, each showing its corner and some of its name.
+    const BudgetTileMetrics &m = BudgetTile::metrics();
+    return {2 * (2 * m.padding + 4 * fonts().nameExtent) + BudgetTileGrid::metrics().spacing, 0};
+}
+
+QRect BatchTileView::tileRect(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return {};
+    const int width = viewport()->width();
+    const Rows &rows = rowsAt(width);
+    const int spacing = BudgetTileGrid::metrics().spacing;
+    const int first = (width - spacing) / 2;
+    const int line = row / 2;
+    if (row % 2 == 0)
+        return {0, rows.tops.at(line), first, rows.heights.at(line)};
+    return {first + spacing, rows.tops.at(line), width - first - spacing, rows.heights.at(line)};
+}
+
+QRect BatchTileView::visualRect(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == m_model ? tileRect(index.row()) : QRect();
+}
+
+void BatchTileView::scrollTo(const QModelIndex &, ScrollHint)
+{
+    // Never scrolls: the view is as tall as its tiles.
+}
+
+QModelIndex BatchTileView::indexAt(const QPoint &point) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (tileRect(row).contains(point))
+            return m_model->index(row);
+    return {};
+}
+
+QModelIndex BatchTileView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return {};
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = current;
+    switch (action) {
+    case MoveLeft:
+    case MovePrevious:
+        row = current - 1;
+        break;
+    case MoveRight:
+    case MoveNext:
+        row = current + 1;
+        break;
+    case MoveUp:
+        row = current - 2;
+        break;
+    case MoveDown:
+        row = current < 0 ? 0 : current + 2;
+        break;
+    case MoveHome:
+    case MovePageUp:
+        row = 0;
+        break;
+    case MoveEnd:
+    case MovePageDown:
+        row = count - 1;
+        break;
+    }
+    if (current < 0)
+        row = std::clamp(row, 0, count - 1);
+    return row >= 0 && row < count ? m_model->index(row) : currentIndex();
+}
+
+bool BatchTileView::focusNextPrevChild(bool next)
+{
+    // Tab goes from tile to tile, as it did between the tiles' buttons,
+    // then on to what follows the view.
+    if (hasFocus() && currentIndex().isValid()) {
+        const int row = currentIndex().row() + (next ? 1 : -1);
+        if (row >= 0 && row < m_model->rowCount()) {
+            const int old = currentIndex().row();
+            setCurrentIndex(m_model->index(row));
+            m_focusVisible = true;
+            updateTile(old);
+            updateTile(row);
+            return true;
+        }
+    }
+    return QAbstractItemView::focusNextPrevChild(next);
+}
+
+void BatchTileView::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters at the first tile, Backtab at the last.
+    if (event->reason() == Qt::TabFocusReason)
+        setCurrentIndex(m_model->index(0));
+    else if (event->reason() == Qt::BacktabFocusReason)
+        setCurrentIndex(m_model->index(m_model->rowCount() - 1));
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QAbstractItemView::focusInEvent(event);
+    viewport()->update();
+}
+
+void BatchTileView::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QAbstractItemView::focusOutEvent(event);
+    if (m_pressed >= 0 && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        updateTile(std::exchange(m_pressed, -1));
+    }
+    viewport()->update();
+}
+
+void BatchTileView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            activateTile(current.row());
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Space) {
+            // Pressed while the key is down, opened as it comes up.
+            m_pressed = current.row();
+            updateTile(m_pressed);
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+    m_focusVisible = true;
+    viewport()->update();
+}
+
+void BatchTileView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_pressed >= 0) {
+        const int row = std::exchange(m_pressed, -1);
+        updateTile(row);
+        if (currentIndex().isValid() && currentIndex().row() == row)
+            activateTile(row);
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyReleaseEvent(event);
+}
+
+void BatchTileView::activateTile(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || !isEnabled())
+        return;
+    // The open action may replace this view; keep the budget.
+    const Budget budget = m_model->tiles().at(row).budget;
+    if (m_open)
+        m_open(budget);
+}
+
+QList<PaintedRowPart> BatchTileView::accessibleParts(const QModelIndex &index) const
+{
+    QList<PaintedRowPart> parts;
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return parts;
+    const BatchTile &tile = m_model->tiles().at(index.row());
+    if (tile.tag) {
+        PaintedRowPart tag;
+        tag.role = QAccessible::StaticText;
+        tag.name = *tile.tag;
+        const QRect rect = tileRect(index.row());
+        tag.rect =
+            partsOf(tile, QRectF(rect), m_model->textsAt(index.row(), rect.width()).deadlineHeight)
+                .corner.toAlignedRect();
+        parts.append(tag);
+    }
+    return parts;
+}
+
+void BatchTileView::activateAccessibleRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        activateTile(index.row());
+}
+
+qreal BatchTileView::hoverLevel(int row) const
+{
+    if (!isEnabled() || row < 0 || size_t(row) >= m_hover.size() || !m_hover[size_t(row)])
+        return 0;
+    return m_hover[size_t(row)]->value();
+}
+
+bool BatchTileView::isPressed(int row) const
+{
+    return isEnabled() && row >= 0 && row == m_pressed;
+}
+
+bool BatchTileView::showsFocus(int row) const
+{
+    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
+}
+
+qreal BatchTileView::tagPresence() const
+{
+    return m_tagPresence->value();
+}
+
+Animation *BatchTileView::hoverOf(int row)
+{
+    auto &slot = m_hover[size_t(row)];
+    if (!slot) {
+        slot = std::make_unique<Animation>(viewport(), MotionCurve::hover(), 0);
+        slot->setOnStep([this, row] { updateTile(row); });
+    }
+    return slot.get();
+}
+
+void BatchTileView::setHovered(int row)
+{
+    if (!isEnabled())
+        row = -1;
+    if (row == m_hovered)
+        return;
+    if (m_hovered >= 0)
+        hoverOf(m_hovered)->setTarget(0);
+    m_hovered = row;
+    if (row >= 0)
+        hoverOf(row)->setTarget(1);
+    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void BatchTileView::updateTile(int row)
+{
+    const QRect rect = tileRect(row);
+    if (rect.isEmpty())
+        return;
+    // The shadow reaches a little beyond the tile.
+    const int reach = int(InteractiveSurface::metrics().shadowBlurRadius);
+    viewport()->update(rect.adjusted(-reach, -reach, reach, reach));
+}
+
+bool BatchTileView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHovered(-1);
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void BatchTileView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressed = index.isValid() ? index.row() : -1;
+    if (index.isValid())
+        setCurrentIndex(index);
+    updateTile(m_pressed);
+    event->accept();
+}
+
+void BatchTileView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    setHovered(index.isValid() ? index.row() : -1);
+    event->accept();
+}
+
+void BatchTileView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const int pressed = std::exchange(m_pressed, -1);
+    updateTile(pressed);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // A press dragged off its tile opens nothing.
+    if (pressed >= 0 && index.isValid() && index.row() == pressed)
+        activateTile(pressed);
+    event->accept();
+}
+
+void BatchTileView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second click of a double click presses the tile again.
+    mousePressEvent(event);
+}
+
+void BatchTileView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        m_pressed = -1;
+        if (!isEnabled()) {
+            for (auto &hover : m_hover)
+                if (hover)
+                    hover->jumpTo(0);
+            m_hovered = -1;
+        }
+        viewport()->update();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+void BatchTileView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractItemView::resizeEvent(event);
+    if (rowsAt(viewport()->width()).height != viewport()->height())
+        updateGeometry();
+}
+
+void BatchTileView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect exposed = event->rect();
+    const int reach = int(InteractiveSurface::metrics().shadowBlurRadius);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        option.rect = tileRect(row);
+        if (!option.rect.adjusted(-reach, -reach, reach, reach).intersects(exposed))
+            continue;
+        option.state = isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+        itemDelegate()->paint(&painter, option, m_model->index(row));
+    }
+}
