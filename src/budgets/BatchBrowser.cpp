@@ -32,7 +32,7 @@ struct BatchBrowserMetrics {
     int budgetsPerTurn = 8;
 };
 
-const BatchBrowserMetrics &metrics()
+const BatchBrowserMetrics &batchBrowserMetrics()
 {
     static const BatchBrowserMetrics m;
     return m;
@@ -328,7 +328,7 @@ void BatchBrowser::addSection(const std::function<void(QWidget *)> &add, QWidget
             continue;
         ++m_unbuiltBudgets;
         m_pieces.push_back([this, add, parent, a, budget] {
-            const BatchBrowserMetrics &m = metrics();
+            const BatchBrowserMetrics &m = batchBrowserMetrics();
             auto *surface = new InteractiveSurface(m.cardRadius, true, parent);
             surface->setAccessibleName(budget.name);
             connect(surface, &QAbstractButton::clicked, this, [a, budget] {
@@ -371,7 +371,7 @@ void BatchBrowser::buildPieces(int budgets)
 
 void BatchBrowser::rebuild()
 {
-    const BatchBrowserMetrics &m = metrics();
+    const BatchBrowserMetrics &m = batchBrowserMetrics();
     // A first build fills the screen now and the rest in the next turns; a
     // later one replaces the shown budgets whole, keeping where the user is.
     const bool first = !m_content;
@@ -418,7 +418,7 @@ void BatchBrowser::rebuild()
     if (!m_pieces.empty())
         content->setSupply(
             [this] {
-                buildPieces(metrics().budgetsPerTurn);
+                buildPieces(batchBrowserMetrics().budgetsPerTurn);
                 return !m_pieces.empty();
             },
             // The rest taken to be as tall per budget as what is built.

@@ -27,7 +27,7 @@ struct BatchPlansMetrics {
     int gridRowSpacing = 16;
 };
 
-const BatchPlansMetrics &metrics()
+const BatchPlansMetrics &batchPlansMetrics()
 {
     static const BatchPlansMetrics m;
     return m;
@@ -106,7 +106,7 @@ void BatchPlansEditor::confirmRemoval()
 
 void BatchPlansEditor::rebuild()
 {
-    const BatchPlansMetrics &m = metrics();
+    const BatchPlansMetrics &m = batchPlansMetrics();
     const MotionHandover handover(m_content);
     auto *panel = new Panel(u"批次"_s, this);
     m_content = panel;

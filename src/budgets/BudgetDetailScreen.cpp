@@ -34,7 +34,7 @@ struct DetailMetrics {
     int groupTitleSize = 15;
 };
 
-const DetailMetrics &metrics()
+const DetailMetrics &detailMetrics()
 {
     static const DetailMetrics m;
     return m;
@@ -53,7 +53,7 @@ QWidget *banner(const QString &text, QWidget *parent)
     return new SymbolLabel(SymbolLabelParts{.symbol = u"archivebox"_s,
                                             .text = text,
                                             .color = roleColor(PaletteRole::secondaryText),
-                                            .font = uiFont(metrics().bannerPixelSize)},
+                                            .font = uiFont(detailMetrics().bannerPixelSize)},
                            parent);
 }
 
@@ -101,7 +101,7 @@ SpendingSection::SpendingSection(WorkspaceStore *store, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(metrics().spacing);
+    layout->setSpacing(detailMetrics().spacing);
     m_chartPanel = new Panel(QString(), this);
     m_chart = new MemberSpendingChart(SpendingSummary{}, true, m_chartPanel);
     m_chartPanel->addWidget(m_chart);
@@ -350,7 +350,7 @@ void BudgetDetailScreen::confirmEnd()
 
 void BudgetDetailScreen::rebuild()
 {
-    const DetailMetrics &m = metrics();
+    const DetailMetrics &m = detailMetrics();
     // The spending section outlives the page's rebuilds, so the chart keeps
     // its hover and selection.
     if (!m_spending)
@@ -613,7 +613,7 @@ void BudgetGroupDetailScreen::confirmEnd()
 
 void BudgetGroupDetailScreen::rebuild()
 {
-    const DetailMetrics &m = metrics();
+    const DetailMetrics &m = detailMetrics();
     // The spending section outlives the page's rebuilds, so the chart keeps
     // its hover and selection.
     if (!m_spending)

@@ -37,7 +37,7 @@ struct BudgetEditorMetrics {
     int groupLabelSize = 15;
 };
 
-const BudgetEditorMetrics &metrics()
+const BudgetEditorMetrics &budgetEditorMetrics()
 {
     static const BudgetEditorMetrics m;
     return m;
@@ -45,7 +45,7 @@ const BudgetEditorMetrics &metrics()
 
 QGridLayout *formGrid()
 {
-    const BudgetEditorMetrics &m = metrics();
+    const BudgetEditorMetrics &m = budgetEditorMetrics();
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(m.columnSpacing);
     grid->setVerticalSpacing(m.rowSpacing);
@@ -62,7 +62,7 @@ BudgetEditor::BudgetEditor(WorkspaceStore *store, Budget draft, bool batched, QW
     , m_draft(std::move(draft))
     , m_batches(BudgetDrafts::defaultBatches())
 {
-    const BudgetEditorMetrics &m = metrics();
+    const BudgetEditorMetrics &m = budgetEditorMetrics();
     setFixedSize(m.size);
     setAccessibleName(batched ? u"新建预算组"_s : u"预算设置"_s);
     if (m_store) {
@@ -164,7 +164,7 @@ void BudgetEditor::buildTab()
 {
     if (!m_store)
         return;
-    const BudgetEditorMetrics &m = metrics();
+    const BudgetEditorMetrics &m = budgetEditorMetrics();
     auto *content = new EditorPageContent;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
@@ -193,7 +193,7 @@ void BudgetEditor::buildTab()
 
 QWidget *BudgetEditor::buildBasic()
 {
-    const BudgetEditorMetrics &m = metrics();
+    const BudgetEditorMetrics &m = budgetEditorMetrics();
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);

@@ -37,7 +37,7 @@ struct GroupEditorMetrics {
     int emptyPaddingY = 6;
 };
 
-const GroupEditorMetrics &metrics()
+const GroupEditorMetrics &groupEditorMetrics()
 {
     static const GroupEditorMetrics m;
     return m;
@@ -121,7 +121,7 @@ void MemberLimitsEditor::confirmRemoval()
 
 void MemberLimitsEditor::rebuild()
 {
-    const GroupEditorMetrics &m = metrics();
+    const GroupEditorMetrics &m = groupEditorMetrics();
     const MotionHandover handover(m_content);
     auto *content = new QWidget(this);
     m_content = content;
@@ -225,7 +225,7 @@ BudgetGroupEditor::BudgetGroupEditor(WorkspaceStore *store, BudgetGroup draft, Q
     , m_store(store)
     , m_draft(std::move(draft))
 {
-    const GroupEditorMetrics &m = metrics();
+    const GroupEditorMetrics &m = groupEditorMetrics();
     setFixedSize(m.size);
     setAccessibleName(u"预算组设置"_s);
     m_layout = new QVBoxLayout(this);
@@ -306,7 +306,7 @@ void BudgetGroupEditor::buildTab()
 {
     if (!m_store)
         return;
-    const GroupEditorMetrics &m = metrics();
+    const GroupEditorMetrics &m = groupEditorMetrics();
     auto *content = new EditorPageContent;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);

@@ -33,7 +33,7 @@ struct MembersMetrics {
     int amountsSpacing = 24;
 };
 
-const MembersMetrics &metrics()
+const MembersMetrics &membersMetrics()
 {
     static const MembersMetrics m;
     return m;
@@ -64,7 +64,7 @@ BudgetMembersSettings::BudgetMembersSettings(WorkspaceStore &store, Budget &budg
     , m_limits(limits)
     , m_layout(new QVBoxLayout(this))
 {
-    const MembersMetrics &m = metrics();
+    const MembersMetrics &m = membersMetrics();
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(m.spacing);
     MemberPermissionsArguments panel;
@@ -144,7 +144,7 @@ void BudgetMembersSettings::refresh()
     m_content = content;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(metrics().spacing);
+    layout->setSpacing(membersMetrics().spacing);
 
     // Ids the workspace no longer knows block every save of the budget, so
     // they are listed for removal instead of being hidden.
@@ -226,7 +226,7 @@ void BudgetAllowancesSettings::openBatchSheet()
 
 void BudgetAllowancesSettings::rebuild()
 {
-    const MembersMetrics &m = metrics();
+    const MembersMetrics &m = membersMetrics();
     delete m_content;
     auto *panel = new Panel(u"额度分配"_s, this);
     m_content = panel;
@@ -315,7 +315,7 @@ AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)>
     : SheetDialog(parent)
     , m_apply(std::move(applyAmount))
 {
-    const MembersMetrics &m = metrics();
+    const MembersMetrics &m = membersMetrics();
     setAccessibleName(u"批量设置上限"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

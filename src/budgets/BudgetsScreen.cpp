@@ -43,7 +43,7 @@ struct BudgetsScreenMetrics {
     int budgetCardEstimate = 100;
 };
 
-const BudgetsScreenMetrics &metrics()
+const BudgetsScreenMetrics &budgetsScreenMetrics()
 {
     static const BudgetsScreenMetrics m;
     return m;
@@ -74,7 +74,7 @@ ManagedBudgetsEmptyState::ManagedBudgetsEmptyState(WorkspaceStore *store, const 
                                                    const QString &message, QWidget *parent)
     : QWidget(parent)
 {
-    const BudgetsScreenMetrics &m = metrics();
+    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
     setMinimumHeight(m.emptyMinimumHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +206,7 @@ void BudgetsScreen::refresh()
 
 void BudgetsScreen::rebuildList()
 {
-    const BudgetsScreenMetrics &m = metrics();
+    const BudgetsScreenMetrics &m = budgetsScreenMetrics();
     bool archivedExpanded = false;
     if (m_listContent)
         if (auto *section = m_listContent->findChild<CollapsibleSection *>())

@@ -5,6 +5,7 @@
 #include "claims/AttachmentCategorySection.h"
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimAllowance.h"
+#include "claims/ClaimComposerKeys.h"
 #include "claims/CurrencyField.h"
 #include "claims/PayeeSummaryRow.h"
 #include "model/BudgetRules.h"
@@ -46,13 +47,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString hkd = u"HKD"_s;
-const QString aiTools = u"AI tools"_s;
-const QString otherKind = u"Other"_s;
-const QString receiptCategory = u"Receipt"_s;
-const QString statementCategory = u"Credit Card Statement"_s;
-const QString exchangeCategory = u"Exchange Rate Evidence"_s;
-const QString otherCategoryName = u"Other"_s;
+using namespace ClaimComposerKeys;
 
 bool hasCategory(const QList<ClaimAttachment> &attachments, const QString &category)
 {

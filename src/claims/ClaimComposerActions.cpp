@@ -3,6 +3,7 @@
 
 #include "claims/ClaimComposer.h"
 
+#include "claims/ClaimComposerKeys.h"
 #include "model/AttachmentLoader.h"
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString hkd = u"HKD"_s;
+using namespace ClaimComposerKeys;
 const QString cannotOpenFilesText = u"无法打开所选文件，请检查文件是否可访问。"_s;
 const QString cannotReadFilesText = u"无法读取附件，请检查文件和读取权限。"_s;
 const QString saveFailedText = u"保存失败，请重试。"_s;

@@ -4,6 +4,7 @@
 
 #include "claims/AttachmentCategorySection.h"
 #include "claims/ClaimAllowance.h"
+#include "claims/ClaimComposerKeys.h"
 #include "claims/CurrencyField.h"
 #include "claims/PayeeSummaryRow.h"
 #include "model/BudgetRules.h"
@@ -46,13 +47,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString hkd = u"HKD"_s;
-const QString aiTools = u"AI tools"_s;
-const QString otherKind = u"Other"_s;
-const QString receiptCategory = u"Receipt"_s;
-const QString statementCategory = u"Credit Card Statement"_s;
-const QString exchangeCategory = u"Exchange Rate Evidence"_s;
-const QString otherCategoryName = u"Other"_s;
+using namespace ClaimComposerKeys;
 
 // The description: plain text on the input surface that grows with its
 // lines between a lower and an upper count, then scrolls.

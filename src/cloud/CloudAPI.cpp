@@ -83,11 +83,6 @@ bool acceptsBaseURL(const QString &candidate)
     return false;
 }
 
-CloudError failure(int status, const QString &message)
-{
-    return CloudError(CloudFailure{status, message});
-}
-
 } // namespace
 
 QUrl defaultAPIBaseURL()
@@ -214,10 +209,10 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
 
     const auto url = requestURL(request.path);
     if (!url)
-        co_return failure(0, CloudText::invalidAddress);
+        co_return cloudFailure(0, CloudText::invalidAddress);
     // A finished client sends nothing more.
     if (m_invalidated)
-        co_return failure(0, CloudText::cannotConnect);
+        co_return cloudFailure(0, CloudText::cannotConnect);
 
     QNetworkRequest networkRequest(*url);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -289,7 +284,7 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
     m_inFlight.remove(raw);
 
     if (*tooLarge)
-        co_return failure(413, request.tooLargeMessage);
+        co_return cloudFailure(413, request.tooLargeMessage);
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = raw->error();
@@ -300,7 +295,7 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
         error == QNetworkReply::ContentReSendError)
         co_return CloudError(CloudFailure{0, CloudText::cannotConnect, true});
     if (!statusAttribute.isValid())
-        co_return failure(0, CloudText::invalidResponse);
+        co_return cloudFailure(0, CloudText::invalidResponse);
 
     const int status = statusAttribute.toInt();
     if ((status >= 200 && status <= 299) || status == 304)
@@ -323,7 +318,7 @@ CloudError CloudAPI::failureOf(QNetworkReply *reply)
     if (document.isObject()) {
         const QJsonValue message = document.object().value(u"message"_s);
         if (message.isString())
-            return failure(status, message.toString());
+            return cloudFailure(status, message.toString());
     }
-    return failure(status, CloudText::unexpectedStatus(status));
+    return cloudFailure(status, CloudText::unexpectedStatus(status));
 }

@@ -10,11 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The two bytes some calls send as their body.
-const QByteArray emptyObject("{}");
-} // namespace
-
-namespace {
 
 struct PasswordResponse {
     std::optional<QString> token;
@@ -135,7 +130,7 @@ QCoro::Task<void> CloudAPI::logout()
 {
     const auto self = shared_from_this();
     // The outcome does not matter: the session ends here either way.
-    (void)co_await postJSON(u"v1/auth/logout"_s, emptyObject);
+    (void)co_await postJSON(u"v1/auth/logout"_s, QByteArrayLiteral("{}"));
     m_token.reset();
     clearBaseline();
     m_invalidated = true;

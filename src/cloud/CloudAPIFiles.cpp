@@ -7,11 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CloudError failure(int status, const QString &message)
-{
-    return CloudError(CloudFailure{status, message});
-}
-
 bool anyAttachmentHasKey(const QList<ClaimAttachment> &attachments, const QString &key)
 {
     for (const ClaimAttachment &attachment : attachments) {
@@ -56,22 +51,22 @@ QCoro::Task<CloudResult<QByteArray>> CloudAPI::attachmentData(ClaimAttachment at
         co_return attachment.data;
     if (attachment.storageKey)
         co_return co_await fileData(*attachment.storageKey);
-    co_return failure(404, CloudText::noStorageReference);
+    co_return cloudFailure(404, CloudText::noStorageReference);
 }
 
 QCoro::Task<CloudResult<QByteArray>> CloudAPI::fileData(QString key)
 {
     const auto self = shared_from_this();
     if (!m_baseline)
-        co_return failure(401, CloudText::notSignedIn);
+        co_return cloudFailure(401, CloudText::notSignedIn);
     if (!baselineRefersTo(*m_baseline, key))
-        co_return failure(403, CloudText::noReadAccess);
+        co_return cloudFailure(403, CloudText::noReadAccess);
 
     CloudFileCache &cache = CloudFileCache::shared();
     if (auto cached = co_await cache.read(key))
         co_return std::move(*cached);
     if (key.startsWith(u"local://"_s))
-        co_return failure(501, CloudText::localFileOnly);
+        co_return cloudFailure(501, CloudText::localFileOnly);
 
     // The limit is enforced while the reply arrives, so a larger file is
     // never read whole. (The request is named: GCC 12 destroys an aggregate
@@ -86,7 +81,7 @@ QCoro::Task<CloudResult<QByteArray>> CloudAPI::fileData(QString key)
     if (!reply)
         co_return reply.error();
     if (reply->body.size() > maxFileBytes)
-        co_return failure(413, CloudText::downloadTooLarge);
+        co_return cloudFailure(413, CloudText::downloadTooLarge);
     const auto written = co_await cache.write(reply->body, key);
     if (!written)
         co_return CloudError(written.error());

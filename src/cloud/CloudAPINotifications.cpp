@@ -7,11 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// The two bytes some calls send as their body.
-const QByteArray emptyObject("{}");
-} // namespace
-
 QCoro::Task<CloudResult<Success>> CloudAPI::markNotificationsRead(QStringList ids)
 {
     const auto self = shared_from_this();
@@ -42,7 +37,7 @@ QCoro::Task<CloudResult<EmailSettings>> CloudAPI::setEmailNotificationsEnabled(b
 QCoro::Task<CloudResult<EmailSettings>> CloudAPI::requestEmailVerification()
 {
     const auto self = shared_from_this();
-    const auto reply = co_await postJSON(u"v1/email/verification"_s, emptyObject);
+    const auto reply = co_await postJSON(u"v1/email/verification"_s, QByteArrayLiteral("{}"));
     co_return decodeReply<EmailSettings>(reply, EmailSettings::fromJson);
 }
 

@@ -7,11 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CloudError failure(int status, const QString &message)
-{
-    return CloudError(CloudFailure{status, message});
-}
-
 const QString localPrefix = u"local://"_s;
 
 } // namespace
@@ -59,7 +54,7 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::push(WorkspaceSnapshot snapsho
 {
     const auto self = shared_from_this();
     if (!m_baseline)
-        co_return failure(401, CloudText::notSignedIn);
+        co_return cloudFailure(401, CloudText::notSignedIn);
     // Other operations may move the baseline while this one waits; it works
     // on the state it started from.
     const CloudEnvelope baseline = *m_baseline;
@@ -69,7 +64,7 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::push(WorkspaceSnapshot snapsho
     if (profile.avatarData) {
         const QByteArray avatar = *profile.avatarData;
         if (avatar.size() > maxAvatarBytes)
-            co_return failure(400, CloudText::avatarTooLarge);
+            co_return cloudFailure(400, CloudText::avatarTooLarge);
         bool unchanged = false;
         if (profile.avatarStorageKey) {
             const auto cached = co_await cache.read(*profile.avatarStorageKey);
@@ -140,7 +135,7 @@ QCoro::Task<CloudResult<CloudEnvelope>> CloudAPI::pushCollections(WorkspaceSnaps
             if (attachment.data.isEmpty())
                 continue;
             if (attachment.data.size() > maxFileBytes)
-                co_return failure(413, CloudText::attachmentTooLarge);
+                co_return cloudFailure(413, CloudText::attachmentTooLarge);
             attachment.byteCount = attachment.data.size();
             const bool needsKey =
                 !attachment.storageKey ||

@@ -96,6 +96,12 @@ private:
 
 template <typename T> using CloudResult = Expected<T, CloudError>;
 
+// A backend failure with this status and text.
+[[nodiscard]] inline CloudError cloudFailure(int status, const QString &message)
+{
+    return CloudError(CloudFailure{status, message});
+}
+
 // The fixed texts of failures the client detects itself.
 namespace CloudText {
 inline const QString invalidAddress = QStringLiteral("服务器地址配置无效。");

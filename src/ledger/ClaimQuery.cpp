@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 
-#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -43,20 +42,6 @@ const Titles<LedgerStatusFilter> &statusTitles()
          LedgerStatusFilter::approved, LedgerStatusFilter::rejected},
         {u"全部"_s, u"审核中"_s, u"待补件"_s, u"已通过"_s, u"未通过"_s}};
     return t;
-}
-
-// The order of the canonical upper-case UUID texts, without making them:
-// upper-case hex digits sort as their nibbles do, so the text order is the
-// order of the bytes in their written sequence.
-int compareIDText(const QUuid &a, const QUuid &b)
-{
-    if (a.data1 != b.data1)
-        return a.data1 < b.data1 ? -1 : 1;
-    if (a.data2 != b.data2)
-        return a.data2 < b.data2 ? -1 : 1;
-    if (a.data3 != b.data3)
-        return a.data3 < b.data3 ? -1 : 1;
-    return std::memcmp(a.data4, b.data4, sizeof a.data4);
 }
 
 bool isSpaceOrTab(QChar c)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
 #include <optional>
 
 // Which date of a claim a date range is tested on.
@@ -30,6 +31,20 @@ enum class LedgerStatusFilter { all, submitted, changes, approved, rejected };
 // Every case in declaration order.
 [[nodiscard]] const QList<ClaimDateBasis> &allClaimDateBases();
 [[nodiscard]] const QList<LedgerStatusFilter> &allLedgerStatusFilters();
+
+// The order of the canonical upper-case UUID texts, without making them:
+// upper-case hex digits sort as their nibbles do, so the text order is the
+// order of the bytes in their written sequence.
+[[nodiscard]] inline int compareIDText(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4);
+}
 
 [[nodiscard]] bool ledgerStatusFilterIncludes(LedgerStatusFilter filter, ClaimStatus status);
 

@@ -6,23 +6,11 @@
 #include "store/WorkspaceStore.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int compareIDText(const QUuid &a, const QUuid &b)
-{
-    if (a.data1 != b.data1)
-        return a.data1 < b.data1 ? -1 : 1;
-    if (a.data2 != b.data2)
-        return a.data2 < b.data2 ? -1 : 1;
-    if (a.data3 != b.data3)
-        return a.data3 < b.data3 ? -1 : 1;
-    return std::memcmp(a.data4, b.data4, sizeof a.data4);
-}
 
 // Whether two versions of a claim give the same search texts.
 bool sameSearchFields(const Claim &a, const Claim &b)

@@ -110,3 +110,8 @@ QString categoryTitle(const ClaimAttachment &attachment)
         return QStringLiteral("其他");
     return category;
 }
+
+bool passesUsername(const Claim &claim, const std::optional<QString> &username)
+{
+    return !username || claim.payee.username == username->trimmed().toLower();
+}

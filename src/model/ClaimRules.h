@@ -38,6 +38,9 @@
 
 // The trimmed category, or the default category when missing or blank.
 [[nodiscard]] QString resolvedCategory(const Claim &claim);
+// Whether the claim is paid to this username (trimmed, any case); every claim
+// is when there is none.
+[[nodiscard]] bool passesUsername(const Claim &claim, const std::optional<QString> &username);
 // The date of the newest submission event in the history, else `submittedAt`.
 [[nodiscard]] std::optional<Date> lastSubmittedAt(const Claim &claim);
 // "提交 <HKD value> → 核定 <effective amount>".

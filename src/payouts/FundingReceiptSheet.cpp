@@ -14,10 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString saveFailedText = u"保存失败，请重试。"_s;
-} // namespace
-
 FundingReceiptSheet::FundingReceiptSheet(WorkspaceStore &store, Budget budget,
                                          const Decimal &suggested, QWidget *parent)
     : SheetDialog(parent)
@@ -163,7 +159,8 @@ QCoro::Task<> FundingReceiptSheet::run(std::optional<Decimal> amount)
         accept();
         co_return;
     }
-    setError(store && store->persistenceError() ? *store->persistenceError() : saveFailedText);
+    setError(store && store->persistenceError() ? *store->persistenceError()
+                                                : u"保存失败，请重试。"_s);
     setBusy(false);
 }
 

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString doneTag = u"已到账"_s;
+const QString receivedTag = u"已到账"_s;
 
 PayoutProgressArguments payoutProgress(const Decimal &received, const Decimal &due, bool isGroup,
                                        bool showsFigures)
@@ -59,9 +59,10 @@ QWidget *batchCard(const MyBatchPayout &entry, bool isNew, std::function<void()>
     header->addWidget(new BudgetLabel(entry.budget.name, m.cardNamePixelSize, panel), 0,
                       Qt::AlignVCenter);
     header->addStretch(1);
-    header->addWidget(new CardCorner(entry.isCompleted() ? std::optional(doneTag) : std::nullopt,
-                                     roleColor(PaletteRole::accent), true, isNew, panel),
-                      0, Qt::AlignVCenter);
+    header->addWidget(
+        new CardCorner(entry.isCompleted() ? std::optional(receivedTag) : std::nullopt,
+                       roleColor(PaletteRole::accent), true, isNew, panel),
+        0, Qt::AlignVCenter);
     panel->addLayout(header);
     panel->addWidget(
         new PayoutProgressSummary(payoutProgress(entry.received, entry.due, false, false), panel));
@@ -222,7 +223,7 @@ void PayoutOverview::rebuild()
                 arguments.open = [openBudget, budget] {
                     openBudget(budget);
                 };
-                arguments.tag = entry->isCompleted() ? std::optional(doneTag) : std::nullopt;
+                arguments.tag = entry->isCompleted() ? std::optional(receivedTag) : std::nullopt;
                 arguments.isNew = m_fresh.contains(budget.id);
                 const Decimal used = entry->received;
                 const Decimal limit = entry->due;

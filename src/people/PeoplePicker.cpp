@@ -38,7 +38,7 @@ struct PickerMetrics {
     qreal rowRadius = 10;
 };
 
-const PickerMetrics &metrics()
+const PickerMetrics &pickerMetrics()
 {
     static const PickerMetrics m;
     return m;
@@ -63,7 +63,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        const qreal r = metrics().rowRadius;
+        const qreal r = pickerMetrics().rowRadius;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         if (m_look == Look::selected) {
             QColor fill = Palette::color(PaletteRole::accent);
@@ -90,7 +90,7 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
     , m_add(std::move(add))
     , m_selected(PeopleSelection::initialSelection(m_setup))
 {
-    const PickerMetrics &m = metrics();
+    const PickerMetrics &m = pickerMetrics();
     const bool editing = m_setup.editsExisting;
     setFixedSize(sheetWidth, sheetHeight);
     setAccessibleName(editing ? u"选择成员"_s : u"添加成员"_s);
@@ -168,7 +168,7 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
     m_stack->addWidget(m_personList);
     auto *noPeople = new ContentUnavailableView(u"没有匹配的成员"_s, u"person.crop.circle"_s,
                                                 QString(), m_stack);
-    noPeople->setMinimumHeight(metrics().emptyHeight);
+    noPeople->setMinimumHeight(pickerMetrics().emptyHeight);
     m_noPeople = noPeople;
     m_stack->addWidget(m_noPeople);
     column->addWidget(m_stack, 1);
@@ -264,7 +264,7 @@ void PeoplePicker::validateSelection()
 
 QWidget *PeoplePicker::personRow(const PayeeProfile &person)
 {
-    const PickerMetrics &m = metrics();
+    const PickerMetrics &m = pickerMetrics();
     const QUuid id = person.accountID;
     const bool joined = PeopleSelection::joined(m_setup, id);
     const bool selected = m_selected.contains(id);
@@ -294,7 +294,7 @@ QWidget *PeoplePicker::personRow(const PayeeProfile &person)
 
 QWidget *PeoplePicker::groupRow(const MemberGroup &group, const QList<PayeeProfile> &people)
 {
-    const PickerMetrics &m = metrics();
+    const PickerMetrics &m = pickerMetrics();
     const QSet<QUuid> excludedIDs = PeopleSelection::excluded(m_setup);
     const QSet<QUuid> candidates = PeopleSelection::groupCandidates(group, people, excludedIDs);
     const QList<PayeeProfile> members = PeopleSelection::groupPeople(group, people);
@@ -412,7 +412,7 @@ void PeoplePicker::rebuildGroups()
         auto *empty = new ContentUnavailableView(
             u"暂无可导入的成员组"_s, u"person.2"_s,
             u"可在人员管理中创建成员组，或切换到按人员添加。"_s, listParent);
-        empty->setMinimumHeight(metrics().emptyHeight);
+        empty->setMinimumHeight(pickerMetrics().emptyHeight);
         m_list->addWidget(empty);
     }
     for (const MemberGroup &group : groups)

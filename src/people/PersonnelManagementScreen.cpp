@@ -42,7 +42,7 @@ struct TreeMetrics {
     int emptyHeight = 300;
 };
 
-const TreeMetrics &metrics()
+const TreeMetrics &treeMetrics()
 {
     static const TreeMetrics m;
     return m;
@@ -76,7 +76,7 @@ public:
         : QWidget(parent)
         , m_root(root)
     {
-        const TreeMetrics &m = metrics();
+        const TreeMetrics &m = treeMetrics();
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setMinimumHeight(m.nodeMinimumHeight);
         auto *row = new QHBoxLayout(this);
@@ -103,7 +103,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        const qreal r = metrics().radius;
+        const qreal r = treeMetrics().radius;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         QColor fill =
             m_root ? Palette::color(PaletteRole::accent) : Palette::color(PaletteRole::background);
@@ -124,12 +124,12 @@ private:
         Tile(const QString &symbol, QWidget *parent)
             : QWidget(parent)
         {
-            setFixedSize(metrics().tile, metrics().tile);
+            setFixedSize(treeMetrics().tile, treeMetrics().tile);
             auto *layout = new QVBoxLayout(this);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(
-                new SymbolView(symbol, roleColor(PaletteRole::accent), metrics().tileSymbol, this),
-                0, Qt::AlignCenter);
+            layout->addWidget(new SymbolView(symbol, roleColor(PaletteRole::accent),
+                                             treeMetrics().tileSymbol, this),
+                              0, Qt::AlignCenter);
         }
 
     protected:
@@ -150,7 +150,7 @@ private:
 
 InteractiveSurface *nodeButton(ArchitectureNode *node, const QString &help, QWidget *parent)
 {
-    auto *surface = new InteractiveSurface(metrics().radius, false, parent);
+    auto *surface = new InteractiveSurface(treeMetrics().radius, false, parent);
     surface->setToolTip(help);
     auto *layout = new QVBoxLayout(surface);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +228,7 @@ void TeamArchitecture::toggleExpanded()
 
 void TeamArchitecture::rebuild()
 {
-    const TreeMetrics &m = metrics();
+    const TreeMetrics &m = treeMetrics();
     m_toggle->setText(m_expanded ? u"收起成员组"_s : u"展开成员组"_s);
     m_toggle->setSymbol(m_expanded ? u"chevron.up"_s : u"chevron.down"_s);
     clearLayoutLater(m_tree);
@@ -390,7 +390,7 @@ void PersonnelManagementScreen::rebuild()
         auto *panel = new Panel(QString(), m_content);
         auto *empty = new ContentUnavailableView(texts.title, u"person.crop.circle.badge.clock"_s,
                                                  texts.description, panel);
-        empty->setMinimumHeight(metrics().emptyHeight - 80);
+        empty->setMinimumHeight(treeMetrics().emptyHeight - 80);
         panel->addWidget(empty);
         auto *refresh = new AppButton(u"刷新申请状态"_s, panel);
         refresh->setSymbol(u"arrow.clockwise"_s);

@@ -48,7 +48,7 @@ struct InvitationMetrics {
     qreal cardRadius = 14;
 };
 
-const InvitationMetrics &metrics()
+const InvitationMetrics &invitationMetrics()
 {
     static const InvitationMetrics m;
     return m;
@@ -57,7 +57,7 @@ const InvitationMetrics &metrics()
 PaletteLabel *smallText(const QString &text, QWidget *parent = nullptr)
 {
     return new PaletteLabel(text, roleColor(PaletteRole::secondaryText),
-                            uiFont(metrics().smallPixelSize), TextWrap::wrap, parent);
+                            uiFont(invitationMetrics().smallPixelSize), TextWrap::wrap, parent);
 }
 
 PaletteLabel *strongText(const QString &text, int size, QWidget *parent = nullptr)
@@ -80,7 +80,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal r = metrics().cardRadius;
+        const qreal r = invitationMetrics().cardRadius;
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         QColor fill =
@@ -106,12 +106,12 @@ public:
     TargetTile(const QString &symbol, QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(metrics().tile, metrics().tile);
+        setFixedSize(invitationMetrics().tile, invitationMetrics().tile);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(
-            new SymbolView(symbol, roleColor(PaletteRole::accent), metrics().tileSymbol, this), 0,
-            Qt::AlignCenter);
+        layout->addWidget(new SymbolView(symbol, roleColor(PaletteRole::accent),
+                                         invitationMetrics().tileSymbol, this),
+                          0, Qt::AlignCenter);
     }
 
 protected:
@@ -191,7 +191,7 @@ TeamInvitationSheet::TeamInvitationSheet(TeamInvitationArguments arguments, QWid
     , m_arguments(std::move(arguments))
     , m_deadline(Clock::now().addingSeconds(7 * day))
 {
-    const InvitationMetrics &m = metrics();
+    const InvitationMetrics &m = invitationMetrics();
     const bool group = m_arguments.groupID.has_value();
     setFixedSize(sheetWidth, sheetHeight);
     setAccessibleName(group ? u"邀请加入成员组"_s : u"邀请加入团队"_s);
@@ -261,7 +261,7 @@ TeamInvitationSheet *TeamInvitationSheet::present(TeamInvitationArguments argume
 
 QWidget *TeamInvitationSheet::makeForm()
 {
-    const InvitationMetrics &m = metrics();
+    const InvitationMetrics &m = invitationMetrics();
     auto *card = new InvitationCard(false);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 18);
@@ -326,7 +326,7 @@ QWidget *TeamInvitationSheet::makeForm()
 
 QWidget *TeamInvitationSheet::makeCard()
 {
-    const InvitationMetrics &m = metrics();
+    const InvitationMetrics &m = invitationMetrics();
     auto *card = new InvitationCard(true);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 18);

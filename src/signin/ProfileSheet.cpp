@@ -20,14 +20,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-void setIfDifferent(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-} // namespace
-
 ProfileSheet::ProfileSheet(WorkspaceStore *store, std::function<void()> signOut, QWidget *parent)
     : ProfileSheet(store, std::move(signOut), LoginMemory::shared(), parent)
 {

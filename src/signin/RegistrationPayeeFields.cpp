@@ -9,13 +9,13 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-namespace {
 void setIfDifferent(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
         edit->setText(text);
 }
 
+namespace {
 std::optional<QString> messageFor(const QMap<PayeeProfileField, QString> &errors,
                                   PayeeProfileField field)
 {

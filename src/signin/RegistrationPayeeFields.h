@@ -12,6 +12,11 @@ class FPSNameField;
 class MemberNumberField;
 class PrefixedTextField;
 class ProfileField;
+class QLineEdit;
+
+// Sets the text only when it differs, so that a field showing it already
+// keeps its cursor and undo history.
+void setIfDifferent(QLineEdit *edit, const QString &text);
 
 struct RegistrationPayeeFieldsMetrics {
     int rowSpacing = 20;

@@ -30,11 +30,6 @@ const QString withdrawAction = u"撤回申请"_s;
 using RecordLookups::findBudget;
 using RecordLookups::indexOfClaim;
 
-bool passesUsername(const Claim &claim, const std::optional<QString> &username)
-{
-    return !username || claim.payee.username == username->trimmed().toLower();
-}
-
 // Submitted and sent-back claims: what waits on the budget.
 bool isPending(const Claim &claim)
 {

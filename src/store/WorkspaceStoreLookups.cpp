@@ -40,11 +40,6 @@ template <typename T, typename Name> void stableSortByName(QList<T> &items, Name
     items = std::move(sorted);
 }
 
-bool passesUsername(const Claim &claim, const std::optional<QString> &username)
-{
-    return !username || claim.payee.username == username->trimmed().toLower();
-}
-
 } // namespace
 
 void WorkspaceStore::sortProfilesByName(QList<PayeeProfile> &profiles)
