@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QString orDash(const QString &value)
 {
@@ -123,7 +125,9 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
     labels->setSpacing(m.labelLineSpacing);
     if (arguments.groupName)
         labels->addWidget(new BudgetGroupLabel(*arguments.groupName, m.budgetLabelPixelSize, this));
-    labels->addWidget(new BudgetLabel(arguments.budgetName, m.budgetLabelPixelSize, this));
+    auto *budgetLabel = new BudgetLabel(arguments.budgetName, m.budgetLabelPixelSize, this);
+    budgetLabel->setMinimumWidth(std::min(budgetLabel->sizeHint().width(), m.budgetLabelKeptWidth));
+    labels->addWidget(budgetLabel);
     labels->addStretch();
     titleColumn->addLayout(labels);
     if (claim.refNo)

@@ -42,6 +42,9 @@ struct ClaimSummaryPanelMetrics {
     int titlePixelSize = 20;
     int labelLineSpacing = 14;
     int budgetLabelPixelSize = 13;
+    // Short of room, the group's name gives way first: the budget's keeps
+    // its full width up to this much.
+    int budgetLabelKeptWidth = 160;
     int amountLabelPixelSize = 12;
     int amountPixelSize = 30;
     int amountSpacing = 6;

@@ -1,5 +1,6 @@
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
+#include "claims/ClaimPanels.h"
 #include "claims/GrowingTextField.h"
 #include "claims/ReasonDecisionSheet.h"
 #include "cloud/CloudAPI.h"
@@ -19,6 +20,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/PaletteLabel.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
@@ -584,6 +586,45 @@ private slots:
         claim.paidWithAppleGiftCard = true;
         QCOMPARE(attachmentNotes(*m_store, claim),
                  QStringList{u"使用 Apple Gift Card 付款，无需信用卡账单。"_s});
+    }
+
+    // Short of room, the group's name is cut before the budget's, as long as
+    // the budget's fits its kept width.
+    void summaryHeaderKeepsTheBudgetNameBeforeTheGroup_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("roomy") << 900;
+        QTest::newRow("review pane") << 480;
+        QTest::newRow("narrow") << 380;
+    }
+
+    void summaryHeaderKeepsTheBudgetNameBeforeTheGroup()
+    {
+        QFETCH(int, width);
+        ClaimSummaryPanelArguments arguments;
+        arguments.claim = claimOf(m_member, ClaimStatus::submitted);
+        arguments.budgetName = u"Sem2"_s;
+        arguments.groupName = u"26-27 Equipment Budget, Item #120 and more"_s;
+        arguments.claimant = m_member;
+        UiTest::Stage stage;
+        auto *panel = new ClaimSummaryPanel(arguments, &stage);
+        stage.resize(width, 600);
+        panel->setGeometry(0, 0, width, panel->heightForWidth(width));
+        stage.showActive();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        PaletteLabel *budget = nullptr;
+        PaletteLabel *group = nullptr;
+        for (auto *label : panel->findChildren<PaletteLabel *>()) {
+            if (label->text() == arguments.budgetName)
+                budget = label;
+            if (label->text() == *arguments.groupName)
+                group = label;
+        }
+        QVERIFY(budget && group);
+        QTRY_COMPARE(budget->shownText(), arguments.budgetName);
+        QVERIFY(group->isVisible());
+        if (width < 900)
+            QVERIFY(group->shownText() != *arguments.groupName);
     }
 
     void claimantLinkOpensTheLedgerAndLeaves()
