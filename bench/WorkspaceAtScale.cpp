@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -79,13 +80,52 @@ void runQueued()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Counts the window's update requests: each is a frame the event loop
+// painted.
+class FrameCounter : public QObject
+{
+public:
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++frames;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+FrameCounter &frameCounter(QWidget *window)
+{
+    static FrameCounter counter;
+    static QPointer<QWidget> watched;
+    if (watched != window) {
+        window->installEventFilter(&counter);
+        watched = window;
+    }
+    return counter;
+}
+
+// Runs what a step queued and shows its frame: the event loop paints the
+// window once for the changes it holds, as it does in the application; a
+// window the loop did not paint is painted here, so every step ends on a
+// painted frame and none is painted twice.
+void paintFrame(QWidget *window)
+{
+    FrameCounter &counter = frameCounter(window);
+    const int before = counter.frames;
+    runQueued();
+    if (counter.frames == before)
+        window->repaint();
+}
+
 // Lets queued work (layouts, deferred loads) run, then paints the window now.
 double settleAndPaint(QWidget *window)
 {
     QElapsedTimer timer;
     timer.start();
-    runQueued();
-    window->repaint();
+    paintFrame(window);
     return ms(timer);
 }
 
@@ -146,8 +186,7 @@ void openFirstBatch(QWidget *window, WorkspaceDetail *detail, const QList<Budget
     QElapsedTimer timer;
     timer.start();
     workspace->setBudgetID(batches.first().id);
-    runQueued();
-    window->repaint();
+    paintFrame(window);
     const double openMS = ms(timer);
     const double second = settleAndPaint(window);
     record(label, openMS, second,
@@ -308,8 +347,7 @@ int main(int argc, char *argv[])
             QElapsedTimer timer;
             timer.start();
             view->setPage(page);
-            runQueued();
-            window.repaint();
+            paintFrame(&window);
             const double switchMS = ms(timer);
             // A second frame of the page, as it shows after the switch.
             const double second = settleAndPaint(&window);
@@ -346,8 +384,7 @@ int main(int argc, char *argv[])
                 QElapsedTimer timer;
                 timer.start();
                 budgetsScreen->setOpenBudgetID(*id);
-                runQueued();
-                window.repaint();
+                paintFrame(&window);
                 const double openMS = ms(timer);
                 const double second = settleAndPaint(&window);
                 record(label, openMS, second,
