@@ -141,7 +141,10 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
         // Avatars inside the window fetch through the workspace's client.
         if (std::shared_ptr<CloudAPI> client = WorkspaceWindowRules::cloudAPI(*store))
             AvatarFileSource::install(this, std::make_shared<CloudAvatarFiles>(client));
-        connect(store, &WorkspaceStore::changed, this, &ContentView::evaluate);
+        connect(store, &WorkspaceStore::changed, this, [this] {
+            m_badges.reset();
+            evaluate();
+        });
         connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
         WorkspaceNavigation *navigation = &store->navigation();
         connect(navigation, &WorkspaceNavigation::navigationRequestChanged, this,
@@ -251,10 +254,14 @@ void ContentView::evaluate()
     const WorkspaceStore &store = *m_store;
     const QList<WorkspacePage> pages = WorkspaceWindowRules::visiblePages(store);
     const WorkspacePage selected = WorkspaceWindowRules::selectedPage(m_page, pages);
+    // The badges count over every claim: once per change of the store, not
+    // again at each page switch.
+    if (!m_badges)
+        m_badges = WorkspaceWindowRules::badges(store);
     m_sidebar->setState({
         .profile = store.profile(),
         .pages = pages,
-        .badges = WorkspaceWindowRules::badges(store),
+        .badges = *m_badges,
         .teamName = WorkspaceWindowRules::teamDisplayName(store),
         .teamID = store.teamID(),
         .teams = store.teams(),

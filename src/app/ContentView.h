@@ -118,6 +118,8 @@ private:
 
     bool m_appeared = false;
     QString m_detailIdentity;
+    // The sidebar's badges as of the store's last change.
+    std::optional<QMap<WorkspacePage, int>> m_badges;
     QSplitter *m_splitter = nullptr;
     WorkspaceSidebar *m_sidebar = nullptr;
     QPointer<WorkspaceDetail> m_detail;

@@ -514,7 +514,7 @@ void ApprovalInbox::recomputeQueues()
         return;
     }
     ApprovalQueueCounts counts;
-    m_queueClaims = approvalQueueClaims(*m_store, m_queue, m_scope, &counts);
+    m_queueClaims = keptApprovalQueueClaims(*m_store, m_queue, m_scope, counts);
     m_reviewCount = counts.review;
     m_changesCount = counts.changes;
     m_joinCount = m_store->reviewableJoinApplications().size();

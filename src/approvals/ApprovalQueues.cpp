@@ -126,6 +126,63 @@ ClaimPicks approvalQueueClaims(const WorkspaceStore &store, ApprovalQueue queue,
     return ClaimPicks(claims, std::move(picked));
 }
 
+namespace {
+// The last queue read for a store, with the lists it was read from. Holding
+// the lists keeps them shared with the store's own, so any change of the
+// store's (which replaces or detaches them) shows as a list no longer
+// shared.
+class KeptApprovalQueue : public QObject {
+public:
+    explicit KeptApprovalQueue(WorkspaceStore *store)
+        : QObject(store)
+    {
+        setObjectName(objectNameOfKept());
+    }
+
+    static QString objectNameOfKept() { return QStringLiteral("KeptApprovalQueue"); }
+
+    [[nodiscard]] bool holds(const WorkspaceStore &store, ApprovalQueue wanted,
+                             const BudgetScope &wantedScope) const
+    {
+        return read && queue == wanted && scope == wantedScope &&
+               claims.isSharedWith(store.claims()) && budgets.isSharedWith(store.budgets()) &&
+               groups.isSharedWith(store.groups()) && accountID == store.profile().accountID;
+    }
+
+    bool read = false;
+    QList<Claim> claims;
+    QList<Budget> budgets;
+    QList<BudgetGroup> groups;
+    QUuid accountID;
+    ApprovalQueue queue = ApprovalQueue::review;
+    BudgetScope scope = BudgetScope::all();
+    ClaimPicks picks;
+    ApprovalQueueCounts counts;
+};
+} // namespace
+
+ClaimPicks keptApprovalQueueClaims(WorkspaceStore &store, ApprovalQueue queue,
+                                   const BudgetScope &scope, ApprovalQueueCounts &counts)
+{
+    auto *kept = static_cast<KeptApprovalQueue *>(store.findChild<QObject *>(
+        KeptApprovalQueue::objectNameOfKept(), Qt::FindDirectChildrenOnly));
+    if (!kept)
+        kept = new KeptApprovalQueue(&store);
+    if (!kept->holds(store, queue, scope)) {
+        kept->counts = {};
+        kept->picks = approvalQueueClaims(store, queue, scope, &kept->counts);
+        kept->claims = store.claims();
+        kept->budgets = store.budgets();
+        kept->groups = store.groups();
+        kept->accountID = store.profile().accountID;
+        kept->queue = queue;
+        kept->scope = scope;
+        kept->read = true;
+    }
+    counts = kept->counts;
+    return kept->picks;
+}
+
 ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store, const BudgetScope &scope)
 {
     ApprovalQueueCounts counts;

@@ -46,6 +46,13 @@ struct ApprovalQueueCounts {
                                              const BudgetScope &scope,
                                              ApprovalQueueCounts *counts = nullptr);
 
+// The same, with both counts, kept for the store: read again only once the
+// store's claims, budgets, groups or account changed since, so a page shown
+// anew over an unchanged store does not pass over every claim again.
+[[nodiscard]] ClaimPicks keptApprovalQueueClaims(WorkspaceStore &store, ApprovalQueue queue,
+                                                 const BudgetScope &scope,
+                                                 ApprovalQueueCounts &counts);
+
 [[nodiscard]] ApprovalQueueCounts approvalQueueCounts(const WorkspaceStore &store,
                                                       const BudgetScope &scope);
 

@@ -37,11 +37,8 @@ void InboxCard::paintEvent(QPaintEvent *)
     const InboxCardMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    painter.fillPath(Shapes::continuousRoundedRect(r, m.cornerRadius), Palette::surface());
-    painter.setPen(QPen(Palette::border(), m.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(r, m.cornerRadius, m.borderWidth));
+    Shapes::paintFace(painter, QRectF(rect()), m.cornerRadius, Palette::surface(),
+                      Palette::border(), m.borderWidth);
 }
 
 InboxEmptyState::InboxEmptyState(const QString &title, const QString &description, QWidget *parent)

@@ -364,12 +364,9 @@ void BudgetTile::paintFace(QWidget *face)
     const BudgetTileMetrics &m = metrics();
     QPainter painter(face);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(face->rect());
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
-                     Palette::tint(PaletteRole::background, m.fillOpacity));
-    painter.setPen(QPen(Palette::border(), m.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    Shapes::paintFace(painter, QRectF(face->rect()), m.cornerRadius,
+                      Palette::tint(PaletteRole::background, m.fillOpacity), Palette::border(),
+                      m.borderWidth);
 }
 
 void BudgetTile::paintEvent(QPaintEvent *)

@@ -13,7 +13,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QtMath>
 
 #include <algorithm>
@@ -86,36 +85,10 @@ int barHeight(const AllowanceProgress *bar)
     return qCeil(bar->barHeight());
 }
 
-// A card's face, a rounded fill inside a thin border. The outline of the
-// border is worked out once per size and kept: stroking the curve anew is
-// most of what painting a card costs, and the cards of a page share a few
-// sizes.
 void paintFace(QPainter &painter, const QRect &rect, qreal radius, const QColor &fill,
                const QColor &border, qreal borderWidth)
 {
-    struct Face {
-        QPainterPath fill;
-        QPainterPath border;
-    };
-    static QHash<QString, Face> faces;
-    const QString key = QString::number(rect.width()) + u'x' + QString::number(rect.height()) +
-                        u'|' + QString::number(radius) + u'|' + QString::number(borderWidth);
-    auto found = faces.constFind(key);
-    if (found == faces.cend()) {
-        // A page's cards come in a few sizes; a resized window brings new ones.
-        if (faces.size() > 256)
-            faces.clear();
-        const QRectF box(QPointF(), QSizeF(rect.size()));
-        QPainterPathStroker stroker(QPen(border, borderWidth));
-        found = faces.insert(key,
-                             {Shapes::continuousRoundedRect(box, radius),
-                              stroker.createStroke(Shapes::innerStroke(box, radius, borderWidth))});
-    }
-    painter.save();
-    painter.translate(rect.topLeft());
-    painter.fillPath(found->fill, fill);
-    painter.fillPath(found->border, border);
-    painter.restore();
+    Shapes::paintFace(painter, QRectF(rect), radius, fill, border, borderWidth);
 }
 
 // A panel's face: the surface colour with a thin border.

@@ -178,13 +178,7 @@ void AppButton::paintEvent(QPaintEvent *)
         painter.setOpacity(m.disabledOpacity);
 
     const QRectF box(rect());
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), fillColor());
-    const QColor border = borderColor();
-    if (border.alpha() > 0) {
-        painter.setPen(QPen(border, m.borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
-    }
+    Shapes::paintFace(painter, box, m.cornerRadius, fillColor(), borderColor(), m.borderWidth);
 
     const QColor ink = textColor();
     const QFont f = labelFont();

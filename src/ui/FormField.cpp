@@ -40,12 +40,10 @@ void paint(QPainter &painter, const QRectF &rect, bool inactive, bool hasError)
     const InputFieldMetrics &m = metrics();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::continuousRoundedRect(rect, m.cornerRadius),
-                     inactive ? Palette::background() : Palette::surface());
-    const qreal width = hasError ? m.errorBorderWidth : m.borderWidth;
-    painter.setPen(QPen(hasError ? Palette::systemRed() : Palette::border(), width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(rect, m.cornerRadius, width));
+    Shapes::paintFace(painter, rect, m.cornerRadius,
+                      inactive ? Palette::background() : Palette::surface(),
+                      hasError ? Palette::systemRed() : Palette::border(),
+                      hasError ? m.errorBorderWidth : m.borderWidth);
     painter.restore();
 }
 } // namespace InputFieldSurface

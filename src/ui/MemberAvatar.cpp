@@ -11,9 +11,12 @@
 
 #include <QAbstractItemView>
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QtMath>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -164,6 +167,51 @@ void MemberAvatar::paintEvent(QPaintEvent *)
 }
 
 void MemberAvatar::paintAvatar(QPainter &painter, const QPointF &origin) const
+{
+    // Clipping to the rounded shape and stroking its border is most of what
+    // an avatar costs, and a list shows the same few again and again: on
+    // whole device pixels the face is drawn once into a kept picture that
+    // later paints copy.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF at = toDevice.map(origin);
+    const qreal ratio = toDevice.m11();
+    if (toDevice.type() <= QTransform::TxScale && ratio > 0 && toDevice.m22() == ratio &&
+        at == QPointF(at.toPoint())) {
+        painter.drawPixmap(origin, renderedFace(ratio));
+        return;
+    }
+    paintFace(painter, origin);
+}
+
+QPixmap MemberAvatar::renderedFace(qreal ratio) const
+{
+    static QHash<QString, QPixmap> faces;
+    const QImage &image = picture();
+    const QString key =
+        (image.isNull() ? u'L' + initial() : u'I' + QString::number(image.cacheKey())) + u'|' +
+        QString::number(m_size) + u'|' + QString::number(ratio) + u'|' +
+        QString::number(Palette::selectedSurface().rgba()) + u'|' +
+        QString::number(Palette::accent().rgba()) + u'|' +
+        QString::number(Palette::border().rgba()) + u'|' + font().key();
+    auto found = faces.constFind(key);
+    if (found != faces.cend())
+        return *found;
+    const int side = qCeil(m_size * ratio);
+    QPixmap face(side, side);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    {
+        QPainter onFace(&face);
+        paintFace(onFace, QPointF());
+    }
+    // A team's members come to a few hundred letters and pictures.
+    if (faces.size() >= 512)
+        faces.clear();
+    faces.insert(key, face);
+    return face;
+}
+
+void MemberAvatar::paintFace(QPainter &painter, const QPointF &origin) const
 {
     const MemberAvatarMetrics &m = metrics();
     painter.save();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -70,6 +71,10 @@ private:
     // The decoded picture for the bytes in effect, at the pixel size drawn;
     // null when there are none or they are not a picture.
     [[nodiscard]] const QImage &picture() const;
+    // The avatar drawn at the origin of `painter`, and kept drawn for
+    // device pixel `ratio`.
+    void paintFace(QPainter &painter, const QPointF &origin) const;
+    [[nodiscard]] QPixmap renderedFace(qreal ratio) const;
 
     PayeeProfile m_profile;
     qreal m_size;

@@ -55,11 +55,8 @@ void Panel::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), Palette::surface());
-    painter.setPen(QPen(Palette::border(), m.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
+    Shapes::paintFace(painter, QRectF(rect()), m.cornerRadius, Palette::surface(),
+                      Palette::border(), m.borderWidth);
 }
 
 LabeledRow::LabeledRow(const QString &label, const QString &value, QWidget *parent)

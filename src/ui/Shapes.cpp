@@ -1,5 +1,11 @@
 #include "ui/Shapes.h"
 
+#include <QColor>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
+
 #include <algorithm>
 
 namespace Shapes {
@@ -58,4 +64,48 @@ QPainterPath innerStroke(const QRectF &rect, qreal radius, qreal width)
     const qreal half = width / 2;
     return continuousRoundedRect(rect.adjusted(half, half, -half, -half), radius - half);
 }
+
+namespace {
+struct FaceKey {
+    qreal width = 0;
+    qreal height = 0;
+    qreal radius = 0;
+    qreal borderWidth = 0;
+    bool operator==(const FaceKey &) const = default;
+};
+
+size_t qHash(const FaceKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.width, key.height, key.radius, key.borderWidth);
+}
+
+struct Face {
+    QPainterPath fill;
+    QPainterPath border;
+};
+} // namespace
+
+void paintFace(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
+               const QColor &border, qreal borderWidth)
+{
+    static QHash<FaceKey, Face> faces;
+    const FaceKey key{rect.width(), rect.height(), radius, borderWidth};
+    auto found = faces.constFind(key);
+    if (found == faces.cend()) {
+        // Resizing a window brings new sizes; the old ones go at once.
+        if (faces.size() >= 256)
+            faces.clear();
+        const QRectF box(QPointF(), rect.size());
+        QPainterPathStroker stroker(QPen(Qt::black, borderWidth));
+        found = faces.insert(key, {continuousRoundedRect(box, radius),
+                                   stroker.createStroke(innerStroke(box, radius, borderWidth))});
+    }
+    const QPointF origin = rect.topLeft();
+    painter.translate(origin);
+    painter.fillPath(found->fill, fill);
+    if (border.alpha() > 0 && borderWidth > 0)
+        painter.fillPath(found->border, border);
+    painter.translate(-origin);
+}
+
 } // namespace Shapes

@@ -91,8 +91,15 @@ const SidebarRowMetrics &SidebarRow::metrics()
 
 void SidebarRow::setBadge(int count, const QString &spokenSuffix)
 {
-    m_badge = std::max(0, count);
-    setAccessibleDescription(m_badge > 0 ? QString::number(m_badge) + spokenSuffix : QString());
+    const int badge = std::max(0, count);
+    const QString description =
+        badge > 0 ? QString::number(badge) + spokenSuffix : QString();
+    // The sidebar sets every row's badge on each change of the window's
+    // state: a row whose badge stayed is neither laid out nor painted again.
+    if (badge == m_badge && description == accessibleDescription())
+        return;
+    m_badge = badge;
+    setAccessibleDescription(description);
     updateGeometry();
     update();
 }

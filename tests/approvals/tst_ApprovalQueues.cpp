@@ -206,6 +206,56 @@ private slots:
         QCOMPARE(approvalQueueTabTitle(ApprovalQueue::history, 3), u"审核历史"_s);
     }
 
+    // The kept queue is read again after any change it depends on: a claim's
+    // status, a budget's administrators, a group, the account, and another
+    // queue or scope asked for.
+    void keptQueueFollowsEveryChangeItReadsFrom()
+    {
+        const Claim first = claimIn(m_managed, ClaimStatus::submitted, 10, 100);
+        const Claim second = claimIn(m_other, ClaimStatus::submitted, 11, 200);
+        const Claim sentBack = claimIn(m_managed, ClaimStatus::changesRequested, 12, 300);
+        WorkspaceRecordWriter(store()).setClaims({first, second, sentBack});
+        const auto kept = [&](ApprovalQueue queue, const BudgetScope &scope) {
+            ApprovalQueueCounts counts;
+            const QList<QUuid> ids = keptApprovalQueueClaims(store(), queue, scope, counts).ids();
+            return std::pair(ids, std::pair(counts.review, counts.changes));
+        };
+        using Read = std::pair<QList<QUuid>, std::pair<qsizetype, qsizetype>>;
+        QCOMPARE(kept(ApprovalQueue::review, BudgetScope::all()),
+                 Read({first.id, second.id}, {2, 1}));
+        QCOMPARE(kept(ApprovalQueue::review, BudgetScope::all()),
+                 Read({first.id, second.id}, {2, 1}));
+        QCOMPARE(kept(ApprovalQueue::changes, BudgetScope::all()), Read({sentBack.id}, {2, 1}));
+        QCOMPARE(kept(ApprovalQueue::review, BudgetScope::budget(m_other.id)),
+                 Read({second.id}, {1, 0}));
+
+        QList<Claim> claims = store().claims();
+        claims[0].status = ClaimStatus::approved;
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        QCOMPARE(kept(ApprovalQueue::review, BudgetScope::all()), Read({second.id}, {1, 1}));
+
+        Budget other = m_other;
+        other.administratorIDs = {m_member.accountID};
+        WorkspaceRecordWriter(store()).setBudgets({m_managed, other});
+        QCOMPARE(kept(ApprovalQueue::review, BudgetScope::all()), Read({}, {0, 1}));
+
+        BudgetGroup group;
+        group.name = u"Office"_s;
+        group.budgetIDs = {m_managed.id};
+        WorkspaceRecordWriter(store()).setBudgets({m_managed, m_other});
+        // A group not in the store counts as all.
+        QCOMPARE(kept(ApprovalQueue::review, BudgetScope::group(group.id)),
+                 Read({second.id}, {1, 1}));
+        WorkspaceRecordWriter(store()).setGroups({group});
+        QCOMPARE(kept(ApprovalQueue::changes, BudgetScope::group(group.id)),
+                 Read({sentBack.id}, {0, 1}));
+
+        PayeeProfile someoneElse = m_reviewer;
+        someoneElse.accountID = m_member.accountID;
+        WorkspaceRecordWriter(store()).setProfile(someoneElse);
+        QCOMPARE(kept(ApprovalQueue::changes, BudgetScope::group(group.id)), Read({}, {0, 0}));
+    }
+
     void reviewHintsComeFromCapsAndDuplicates()
     {
         Claim plain = claimIn(m_managed, ClaimStatus::submitted, 10, 1000);
