@@ -71,9 +71,11 @@ double ms(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Runs the work a step queued, the deletion of the page it left included:
-// the application's event loop deletes that page before painting the new
-// one, which a bare processEvents() outside that loop never does.
+// Runs the work a step queued, the widgets it deleted later included: the
+// application's event loop deletes them in the same turn, which a bare
+// processEvents() outside that loop never does. (The window deletes the
+// page a switch left on the turn after the new page's first frame: that
+// teardown counts in the next frame's figure.)
 void runQueued()
 {
     QCoreApplication::processEvents();
@@ -396,8 +398,10 @@ int main(int argc, char *argv[])
             openDetail(u"budget open"_s, budgetID);
             openDetail(u"group open"_s, groupID);
         }
-        // Leave the budgets page so the next round switches to it afresh.
+        // Leave the budgets page so the next round switches to it afresh,
+        // and let the page left go before the round's first step.
         view->setPage(WorkspacePage::overview);
+        settleAndPaint(&window);
         settleAndPaint(&window);
     }
     double worstSwitch = 0;

@@ -7,6 +7,7 @@
 #include "model/DetachedTask.h"
 #include "signin/TeamAccountActionSheet.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AfterFrame.h"
 #include "ui/AppAlert.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/Palette.h"
@@ -284,11 +285,13 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     QWidget *host = m_splitter->widget(1);
     // A new identity starts the column afresh: new screen, scrolled to the top.
     // The old column goes later: the change may come from one of its own
-    // buttons (a screen asking for another page), still on the stack.
+    // buttons (a screen asking for another page), still on the stack; and
+    // it goes after the new column's first frame, which its teardown would
+    // otherwise hold up.
     if (m_detail) {
         m_detail->hide();
         host->layout()->removeWidget(m_detail);
-        m_detail->deleteLater();
+        deleteAfterNextFrame(m_detail, window());
     }
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);

@@ -369,8 +369,13 @@ void TestContentView::clickingARowShowsItsPage()
     QCOMPARE(heading->arguments().title, u"预算管理"_s);
     QVERIFY(sidebar->row(budgets)->isSelected());
     QVERIFY(!sidebar->row(overview)->isSelected());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!before); // the old column went with its page
+    // The old column goes with its page, once the window has painted the
+    // new one: the frame first, then, on the loop's next turn, the teardown.
+    QVERIFY(before);
+    QVERIFY(!before->isVisible());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!before);
 }
 
 void TestContentView::firstAppearanceWritesTheCurrentPage()
@@ -438,7 +443,8 @@ void TestContentView::aScreenAsksForAnotherPage()
     QCOMPARE(w.view->detail()->page(), WorkspacePage::approvals);
     QVERIFY(column); // still there until the event loop comes round
     QVERIFY(!column->isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QVERIFY(!column);
     QVERIFY(!jump);
 }
