@@ -15,6 +15,7 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -326,6 +327,24 @@ InboxRowDelegate::InboxRowDelegate(QAbstractItemView *view)
 {
 }
 
+InboxRowDelegate::KeptRows &InboxRowDelegate::kept()
+{
+    // On the heap and emptied as the application ends: its pictures must go
+    // while the application that made them is still there.
+    static KeptRows *rows = [] {
+        qAddPostRoutine(&InboxRowDelegate::forgetPaintedRows);
+        return new KeptRows;
+    }();
+    return *rows;
+}
+
+void InboxRowDelegate::forgetPaintedRows()
+{
+    KeptRows &rows = kept();
+    rows.fitted.clear();
+    rows.pictures.clear();
+}
+
 int InboxRowDelegate::rowHeight()
 {
     const InboxRowMetrics &m = metrics();
@@ -572,19 +591,17 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         key.selecting = row.selecting;
         key.boxesIn = presence == 1;
         key.dividerAbove = index.row() > 0;
-        key.avatar = avatar;
-        const std::optional<QByteArray> &bytes =
-            avatar->profile().avatarData ? avatar->profile().avatarData : avatar->remoteData();
-        key.avatarBytes = bytes ? bytes->constData() : nullptr;
-        key.avatarSize = bytes ? bytes->size() : -1;
+        key.avatarFace = avatar->faceKey();
         key.colors = {Palette::surface().rgba(), Palette::primaryText().rgba(),
                       Palette::secondaryText().rgba(), Palette::accent().rgba(),
                       Palette::border().rgba()};
-        auto found = m_pictures.find(row.id);
-        if (found == m_pictures.end() || !(found->key == key)) {
-            // Only the rows on screen need theirs.
-            if (found == m_pictures.end() && m_pictures.size() >= 64)
-                m_pictures.clear();
+        QHash<QUuid, Picture> &pictures = kept().pictures;
+        auto found = pictures.find(row.id);
+        if (found == pictures.end() || !(found->key == key)) {
+            // The rows on screen need theirs; a long scroll leaves many
+            // behind.
+            if (found == pictures.end() && pictures.size() >= 48)
+                pictures.clear();
             QPixmap picture(option.rect.size() * key.ratio);
             picture.setDevicePixelRatio(key.ratio);
             picture.fill(Palette::surface());
@@ -596,7 +613,7 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                 paintDivider(onPicture, local.translated(0, -local.height()), row.selecting);
             paintContent(&onPicture, local, row, fitted, presence, hovered);
             onPicture.end();
-            found = m_pictures.insert(row.id, {key, picture});
+            found = pictures.insert(row.id, {key, picture});
         }
         painter->drawPixmap(option.rect.topLeft(), found->picture);
     } else {
@@ -628,18 +645,19 @@ bool InboxRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 
 InboxRowDelegate::Fitted &InboxRowDelegate::fittedFor(const InboxRow &row) const
 {
-    auto found = m_fitted.find(row.id);
-    if (found != m_fitted.end() && found->name == row.name && found->category == row.category &&
+    QHash<QUuid, Fitted> &fittedRows = kept().fitted;
+    auto found = fittedRows.find(row.id);
+    if (found != fittedRows.end() && found->name == row.name && found->category == row.category &&
         found->budgetName == row.budgetName && found->groupName == row.groupName &&
         found->dateText == row.dateText && found->amountText == row.amountText &&
         found->flagged == row.flagged && found->badge == row.badge &&
         found->firstName == row.avatarProfile.firstName)
         return *found;
     // The row's picture shows the old texts.
-    m_pictures.remove(row.id);
+    kept().pictures.remove(row.id);
     // Only rows on screen are painted; a long scroll leaves many behind.
-    if (found == m_fitted.end() && m_fitted.size() >= 512)
-        m_fitted.clear();
+    if (found == fittedRows.end() && fittedRows.size() >= 512)
+        fittedRows.clear();
     Fitted fitted;
     fitted.flagged = row.flagged;
     fitted.badge = row.badge;
@@ -651,7 +669,7 @@ InboxRowDelegate::Fitted &InboxRowDelegate::fittedFor(const InboxRow &row) const
     fitted.dateText = row.dateText;
     fitted.amountText = row.amountText;
     fitted.amountWidth = ClaimAmount::naturalWidth(row.amountText, false, true);
-    return *m_fitted.insert(row.id, std::move(fitted));
+    return *fittedRows.insert(row.id, std::move(fitted));
 }
 
 MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const

@@ -179,6 +179,10 @@ class InboxRowDelegate : public QStyledItemDelegate {
 public:
     explicit InboxRowDelegate(QAbstractItemView *view);
 
+    // Drops every row's kept texts and picture, so the next paint lays each
+    // row out afresh.
+    static void forgetPaintedRows();
+
     [[nodiscard]] static const InboxRowMetrics &metrics();
 
     struct Layout {
@@ -252,9 +256,8 @@ private:
         bool selecting = false;
         bool boxesIn = false;
         bool dividerAbove = false;
-        const MemberAvatar *avatar = nullptr;
-        const char *avatarBytes = nullptr;
-        qsizetype avatarSize = -1;
+        // What the avatar shows.
+        QString avatarFace;
         std::array<QRgb, 5> colors{};
         bool operator==(const PictureKey &) const = default;
     };
@@ -264,10 +267,17 @@ private:
     };
     [[nodiscard]] MemberAvatar *avatarFor(const PayeeProfile &profile) const;
 
+    // The rows' fitted texts and pictures, kept for the application's
+    // life: the approval page built anew over the same claims (a page
+    // switch away and back) copies the rows it painted before.
+    struct KeptRows {
+        QHash<QUuid, Fitted> fitted;
+        QHash<QUuid, Picture> pictures;
+    };
+    static KeptRows &kept();
+
     QPointer<QAbstractItemView> m_view;
     mutable PaintedAvatars m_avatars;
-    mutable QHash<QUuid, Fitted> m_fitted;
-    mutable QHash<QUuid, Picture> m_pictures;
 };
 
 // The list of rows. A click on a row (or its check box) reports the row's

@@ -183,13 +183,17 @@ void MemberAvatar::paintAvatar(QPainter &painter, const QPointF &origin) const
     paintFace(painter, origin);
 }
 
+QString MemberAvatar::faceKey() const
+{
+    const QImage &image = picture();
+    return image.isNull() ? u'L' + initial() : u'I' + QString::number(image.cacheKey());
+}
+
 QPixmap MemberAvatar::renderedFace(qreal ratio) const
 {
     static QHash<QString, QPixmap> faces;
-    const QImage &image = picture();
     const QString key =
-        (image.isNull() ? u'L' + initial() : u'I' + QString::number(image.cacheKey())) + u'|' +
-        QString::number(m_size) + u'|' + QString::number(ratio) + u'|' +
+        faceKey() + u'|' + QString::number(m_size) + u'|' + QString::number(ratio) + u'|' +
         QString::number(Palette::selectedSurface().rgba()) + u'|' +
         QString::number(Palette::accent().rgba()) + u'|' +
         QString::number(Palette::border().rgba()) + u'|' + font().key();

@@ -57,6 +57,9 @@ public:
     // painter of another device: how list delegates draw it without
     // rendering the widget.
     void paintAvatar(QPainter &painter, const QPointF &origin) const;
+    // Names what the avatar shows (its letter, or the picture it decoded):
+    // equal keys paint alike in the same colours and size.
+    [[nodiscard]] QString faceKey() const;
 
 signals:
     // A fetch for the current storage key finished (with or without bytes).

@@ -600,24 +600,32 @@ private slots:
             QVERIFY(!line.date.isEmpty());
     }
 
-    // Rows keep what they painted while nothing they show changes; a claim
-    // changed in place, or the appearance, paints them as a new list would.
+    // Rows keep what they painted while nothing they show changes, also for
+    // a page built anew; a claim changed in place (while the page shows or
+    // while none does), or the appearance, paints them as a list laid out
+    // afresh would.
     void repaintedRowsShowWhatChanged_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("amount") << u"amount"_s;
-        QTest::newRow("category") << u"category"_s;
-        QTest::newRow("review hint") << u"hint"_s;
-        QTest::newRow("appearance") << u"appearance"_s;
+        QTest::addColumn<bool>("pageAway");
+        QTest::newRow("amount") << u"amount"_s << false;
+        QTest::newRow("category") << u"category"_s << false;
+        QTest::newRow("review hint") << u"hint"_s << false;
+        QTest::newRow("appearance") << u"appearance"_s << false;
+        QTest::newRow("amount, no page showing") << u"amount"_s << true;
+        QTest::newRow("category, no page showing") << u"category"_s << true;
+        QTest::newRow("appearance, no page showing") << u"appearance"_s << true;
     }
 
     void repaintedRowsShowWhatChanged()
     {
         QFETCH(QString, change);
+        QFETCH(bool, pageAway);
         Animations::setReducedMotion(true);
         QList<Claim> claims = submittedClaims(3, m_budget);
         WorkspaceRecordWriter(store()).setClaims(claims);
         const auto rowsPicture = [this] {
+            InboxRowDelegate::forgetPaintedRows();
             ApprovalInbox *inbox = showInbox();
             return inbox->rowView()->viewport()->grab().toImage();
         };
@@ -625,6 +633,12 @@ private slots:
         QWidget *rows = inbox->rowView()->viewport();
         QTRY_VERIFY(rows->isVisible());
         const QImage before = rows->grab().toImage();
+        // A page built anew over the same claims shows the same rows.
+        inbox = showInbox();
+        rows = inbox->rowView()->viewport();
+        QCOMPARE(rows->grab().toImage(), before);
+        if (pageAway)
+            m_window.reset();
         if (change == u"appearance"_s) {
             Appearance::setOverride(Appearance::Scheme::dark);
         } else {
@@ -637,6 +651,8 @@ private slots:
             WorkspaceRecordWriter(store()).setClaims(claims);
         }
         QCoreApplication::processEvents();
+        if (pageAway)
+            rows = showInbox()->rowView()->viewport();
         const QImage after = rows->grab().toImage();
         QVERIFY(after != before);
         QCOMPARE(after, rowsPicture());
