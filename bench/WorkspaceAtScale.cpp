@@ -140,8 +140,8 @@ struct ScrollFigures {
 
 // Lets the page finish what it queued after its first frame, as it does
 // before a user's first scroll, then scrolls every visible list under `root`
-// a page at a time to its end, painting each frame. Each turn of the event
-// loop while settling counts as a frame too.
+// a page at a time to its end, painting each frame once. Each turn of the
+// event loop while settling counts as a frame too.
 ScrollFigures scrollEverything(QWidget *root)
 {
     ScrollFigures figures;
@@ -150,8 +150,8 @@ ScrollFigures scrollEverything(QWidget *root)
     while (settling.elapsed() < 300) {
         QElapsedTimer turn;
         turn.start();
+        // What the page queued, and the frame the loop paints for it.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        root->window()->repaint();
         figures.worstMS = std::max(figures.worstMS, ms(turn));
     }
     for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
@@ -163,9 +163,12 @@ ScrollFigures scrollEverything(QWidget *root)
         while (bar->value() < bar->maximum()) {
             QElapsedTimer timer;
             timer.start();
+            FrameCounter &counter = frameCounter(root->window());
+            const int before = counter.frames;
             bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
             QCoreApplication::processEvents();
-            area->viewport()->repaint();
+            if (counter.frames == before)
+                area->viewport()->repaint();
             const double frame = ms(timer);
             figures.worstMS = std::max(figures.worstMS, frame);
             figures.totalMS += frame;
