@@ -137,6 +137,21 @@ public:
         : QObject(store)
     {
         setObjectName(objectNameOfKept());
+        // The lists a change replaces are let go at once rather than held
+        // until the page reads again (these signals come before the
+        // store's general change, to which the page answers).
+        for (auto signal : {&WorkspaceStore::claimsChanged, &WorkspaceStore::budgetsChanged,
+                            &WorkspaceStore::groupsChanged, &WorkspaceStore::profileChanged})
+            connect(store, signal, this, &KeptApprovalQueue::forget);
+    }
+
+    void forget()
+    {
+        read = false;
+        claims = {};
+        budgets = {};
+        groups = {};
+        picks = {};
     }
 
     static QString objectNameOfKept() { return QStringLiteral("KeptApprovalQueue"); }
