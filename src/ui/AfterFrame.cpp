@@ -37,7 +37,10 @@ private:
         if (m_finished)
             return;
         m_finished = true;
-        delete m_retired.data();
+        // Deleted later still: a nested event loop (a keychain read waits in
+        // one) may be running with the retired widget's code under it.
+        if (m_retired)
+            m_retired->deleteLater();
         deleteLater();
     }
 

@@ -373,8 +373,11 @@ void TestContentView::clickingARowShowsItsPage()
     // new one: the frame first, then, on the loop's next turn, the teardown.
     QVERIFY(before);
     QVERIFY(!before->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(before);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!before);
 }
 
@@ -445,6 +448,7 @@ void TestContentView::aScreenAsksForAnotherPage()
     QVERIFY(!column->isVisible());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!column);
     QVERIFY(!jump);
 }
