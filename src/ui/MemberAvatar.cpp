@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
@@ -189,9 +190,22 @@ QString MemberAvatar::faceKey() const
     return image.isNull() ? u'L' + initial() : u'I' + QString::number(image.cacheKey());
 }
 
+namespace {
+// The faces drawn so far; on the heap and emptied as the application ends,
+// while the application that made the pictures is still there.
+QHash<QString, QPixmap> &renderedFaces()
+{
+    static auto *faces = [] {
+        qAddPostRoutine([] { renderedFaces().clear(); });
+        return new QHash<QString, QPixmap>;
+    }();
+    return *faces;
+}
+} // namespace
+
 QPixmap MemberAvatar::renderedFace(qreal ratio) const
 {
-    static QHash<QString, QPixmap> faces;
+    QHash<QString, QPixmap> &faces = renderedFaces();
     const QString key =
         faceKey() + u'|' + QString::number(m_size) + u'|' + QString::number(ratio) + u'|' +
         QString::number(Palette::selectedSurface().rgba()) + u'|' +

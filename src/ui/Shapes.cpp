@@ -1,6 +1,7 @@
 #include "ui/Shapes.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -149,12 +150,23 @@ Face makeFace(const FaceKey &key)
     face.inPieces = true;
     return face;
 }
+
+// The faces worked out so far; on the heap and emptied as the application
+// ends, while the application that made their pictures is still there.
+QHash<FaceKey, Face> &keptFaces()
+{
+    static auto *faces = [] {
+        qAddPostRoutine([] { keptFaces().clear(); });
+        return new QHash<FaceKey, Face>;
+    }();
+    return *faces;
+}
 } // namespace
 
 void paintFace(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
                const QColor &border, qreal borderWidth)
 {
-    static QHash<FaceKey, Face> faces;
+    QHash<FaceKey, Face> &faces = keptFaces();
     // Pieces need the face on whole device pixels, unrotated and unskewed.
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = toDevice.m11();
@@ -183,12 +195,23 @@ void paintFace(QPainter &painter, const QRectF &rect, qreal radius, const QColor
             for (const QRectF &piece : found->borderRects)
                 painter.fillRect(piece, border);
         }
+        // A painter at part opacity fades fill and border each on its own;
+        // a corner's picture has them in one layer, so it is not copied then.
+        if (painter.opacity() < 1.0) {
+            for (const QPainterPath &piece : found->cornerFills)
+                painter.fillPath(piece, fill);
+            if (withBorder) {
+                for (const QPainterPath &piece : found->cornerBorders)
+                    painter.fillPath(piece, border);
+            }
+            painter.translate(-origin);
+            return;
+        }
         const quint64 colours = (quint64(fill.rgba()) << 32) | (withBorder ? border.rgba() : 0);
         auto pictures = found->cornerPictures.find(colours);
         if (pictures == found->cornerPictures.end()) {
             if (found->cornerPictures.size() >= 16)
                 found->cornerPictures.clear();
-            const qreal ratio = key.ratio;
             const int side = qRound(found->corner * ratio);
             QList<QPixmap> made;
             for (qsizetype i = 0; i < found->cornerOrigins.size(); ++i) {

@@ -6,9 +6,15 @@
 #include "ui/UiTestSupport.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPathStroker>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 using Scheme = Appearance::Scheme;
 using UiTest::over;
@@ -213,6 +219,97 @@ private slots:
             expected = over(Palette::withOpacity(expected, 0.45), page);
         QVERIFY2(UiTest::near(seen, expected),
                  qPrintable(UiTest::describe(seen) + " != " + UiTest::describe(expected)));
+    }
+
+    // A face painted in pieces (rectangles and kept corners) shows what
+    // the whole rounded shape and its border's outline filled show: on whole pixels and
+    // off them, at device pixel ratios 1 and 2, at part opacity (fill and
+    // border fade each on its own), with translucent colours, and with
+    // the same face painted again from what was kept.
+    void paintedFaceMatchesTheWholeShape_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("borderWidth");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("border");
+        const QColor fill(250, 250, 252);
+        const QColor border(200, 205, 214);
+        QTest::newRow("panel") << QSizeF(300, 200) << QPointF(10, 10) << 16.0 << 1.0 << 1.0
+                               << 1.0 << fill << border;
+        QTest::newRow("retina") << QSizeF(300, 200) << QPointF(10, 10) << 16.0 << 1.0 << 2.0
+                                << 1.0 << fill << border;
+        QTest::newRow("translucent") << QSizeF(160, 90) << QPointF(4, 6) << 12.0 << 1.0 << 1.0
+                                     << 1.0 << QColor(255, 255, 255, 150)
+                                     << QColor(0, 0, 0, 60);
+        QTest::newRow("part opacity") << QSizeF(120, 36) << QPointF(8, 8) << 8.0 << 1.0 << 1.0
+                                      << 0.4 << fill << QColor(60, 60, 60);
+        QTest::newRow("off whole pixels") << QSizeF(120, 36) << QPointF(8.5, 8.25) << 8.0 << 1.0
+                                          << 1.0 << 1.0 << fill << border;
+        QTest::newRow("error border") << QSizeF(200, 32) << QPointF(2, 2) << 8.0 << 1.5 << 1.0
+                                      << 1.0 << fill << QColor(220, 40, 40);
+        QTest::newRow("small, round") << QSizeF(28, 28) << QPointF(1, 1) << 14.0 << 1.0 << 2.0
+                                      << 1.0 << fill << border;
+        QTest::newRow("no border") << QSizeF(90, 40) << QPointF(3, 3) << 10.0 << 1.0 << 1.0
+                                   << 1.0 << fill << QColor(Qt::transparent);
+    }
+    void paintedFaceMatchesTheWholeShape()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, origin);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, borderWidth);
+        QFETCH(qreal, ratio);
+        QFETCH(qreal, opacity);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, border);
+        const QSize canvas((size + QSizeF(20, 20)).toSize() * ratio);
+        const auto painted = [&](bool whole) {
+            QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(30, 120, 90));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setOpacity(opacity);
+            const QRectF rect(origin, size);
+            if (whole) {
+                // The border is the outline of its stroke, filled.
+                painter.fillPath(Shapes::continuousRoundedRect(rect, radius), fill);
+                QPainterPathStroker stroker(QPen(border, borderWidth));
+                painter.fillPath(stroker.createStroke(Shapes::innerStroke(rect, radius, borderWidth)),
+                                 border);
+            } else {
+                Shapes::paintFace(painter, rect, radius, fill, border, borderWidth);
+            }
+            return image;
+        };
+        const QImage expected = painted(true);
+        for (int round = 0; round < 2; ++round) {
+            const QImage seen = painted(false);
+            int worst = 0;
+            QPoint at;
+            for (int y = 0; y < seen.height(); ++y) {
+                for (int x = 0; x < seen.width(); ++x) {
+                    const QRgb a = seen.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    const int difference =
+                        std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                    if (difference > worst) {
+                        worst = difference;
+                        at = QPoint(x, y);
+                    }
+                }
+            }
+            QVERIFY2(worst <= 3, qPrintable(QStringLiteral("round %1: %2 apart at %3,%4")
+                                                 .arg(round)
+                                                 .arg(worst)
+                                                 .arg(at.x())
+                                                 .arg(at.y())));
+        }
     }
 
     void arrowOutsideAnySurfaceStaysSecondary()
