@@ -9,13 +9,13 @@
 #include "store/WorkspaceStore.h"
 #include "ui/EditorHeader.h"
 #include "ui/Headings.h"
+#include "ui/KeptForApplication.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -329,20 +329,12 @@ InboxRowDelegate::InboxRowDelegate(QAbstractItemView *view)
 
 InboxRowDelegate::KeptRows &InboxRowDelegate::kept()
 {
-    // On the heap and emptied as the application ends: its pictures must go
-    // while the application that made them is still there.
-    static KeptRows *rows = [] {
-        qAddPostRoutine(&InboxRowDelegate::forgetPaintedRows);
-        return new KeptRows;
-    }();
-    return *rows;
+    return keptForApplication<KeptRows, KeptRows>();
 }
 
 void InboxRowDelegate::forgetPaintedRows()
 {
-    KeptRows &rows = kept();
-    rows.fitted.clear();
-    rows.pictures.clear();
+    kept() = KeptRows();
 }
 
 int InboxRowDelegate::rowHeight()

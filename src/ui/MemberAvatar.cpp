@@ -3,6 +3,7 @@
 #include "model/DetachedTask.h"
 #include "model/PeopleRules.h"
 #include "ui/AvatarFileSource.h"
+#include "ui/KeptForApplication.h"
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractItemView>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
@@ -190,22 +190,10 @@ QString MemberAvatar::faceKey() const
     return image.isNull() ? u'L' + initial() : u'I' + QString::number(image.cacheKey());
 }
 
-namespace {
-// The faces drawn so far; on the heap and emptied as the application ends,
-// while the application that made the pictures is still there.
-QHash<QString, QPixmap> &renderedFaces()
-{
-    static auto *faces = [] {
-        qAddPostRoutine([] { renderedFaces().clear(); });
-        return new QHash<QString, QPixmap>;
-    }();
-    return *faces;
-}
-} // namespace
-
 QPixmap MemberAvatar::renderedFace(qreal ratio) const
 {
-    QHash<QString, QPixmap> &faces = renderedFaces();
+    struct RenderedFaces;
+    auto &faces = keptForApplication<RenderedFaces, QHash<QString, QPixmap>>();
     const QString key =
         faceKey() + u'|' + QString::number(m_size) + u'|' + QString::number(ratio) + u'|' +
         QString::number(Palette::selectedSurface().rgba()) + u'|' +

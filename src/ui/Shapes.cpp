@@ -1,7 +1,8 @@
 #include "ui/Shapes.h"
 
+#include "ui/KeptForApplication.h"
+
 #include <QColor>
-#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -151,22 +152,14 @@ Face makeFace(const FaceKey &key)
     return face;
 }
 
-// The faces worked out so far; on the heap and emptied as the application
-// ends, while the application that made their pictures is still there.
-QHash<FaceKey, Face> &keptFaces()
-{
-    static auto *faces = [] {
-        qAddPostRoutine([] { keptFaces().clear(); });
-        return new QHash<FaceKey, Face>;
-    }();
-    return *faces;
-}
+struct KeptFaces;
 } // namespace
 
 void paintFace(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
                const QColor &border, qreal borderWidth)
 {
-    QHash<FaceKey, Face> &faces = keptFaces();
+    // The faces worked out so far.
+    auto &faces = keptForApplication<KeptFaces, QHash<FaceKey, Face>>();
     // Pieces need the face on whole device pixels, unrotated and unskewed.
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = toDevice.m11();
