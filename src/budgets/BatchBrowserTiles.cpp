@@ -1,6 +1,7 @@
 #include "budgets/BatchBrowserTiles.h"
 
 #include "budgets/BudgetCards.h"
+#include "budgets/ManagedCards.h"
 #include "model/BudgetRules.h"
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
@@ -16,8 +17,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
-#include <QtMath>
 
 #include <algorithm>
 #include <climits>
@@ -117,17 +116,6 @@ int heightWith(const BatchTile &tile, int deadline)
     return 2 * m.padding + headerHeight(tile) + m.spacing + statusHeight() + m.spacing + deadline;
 }
 
-// A symbol beside one line of text, lined up as the symbol labels do: the
-// symbol on the middle of the line, whichever is shorter moved down.
-void placeSymbolLine(const QRectF &row, int extent, int line, int spacing, QRectF &symbol,
-                     QRectF &text)
-{
-    const qreal box = std::max(extent, line);
-    symbol = QRectF(row.left(), row.top() + (box - extent) / 2, extent, extent);
-    const qreal textTop = row.top() + (extent > line ? (extent - line) / 2 : 0);
-    text = QRectF(row.left() + extent + spacing, textTop, row.width() - extent - spacing, line);
-}
-
 TileParts partsOf(const BatchTile &tile, const QRectF &box, int deadline)
 {
     const BudgetTileMetrics &m = BudgetTile::metrics();
@@ -144,14 +132,14 @@ TileParts partsOf(const BatchTile &tile, const QRectF &box, int deadline)
     const int nameHeight = std::max(f.nameExtent, f.nameLine);
     const QRectF nameRow(inner.left(), inner.top() + (header - nameHeight) / 2,
                          std::max(0.0, inner.width() - corner.width() - m.spacing), nameHeight);
-    placeSymbolLine(nameRow, f.nameExtent, f.nameLine, BudgetNameLabel::metrics().spacing,
-                    parts.nameSymbol, parts.nameText);
+    PaintedSymbolLine::place(nameRow, f.nameExtent, f.nameLine,
+                             BudgetNameLabel::metrics().spacing, parts.nameSymbol, parts.nameText);
 
     // The status under it; the deadline at the bottom.
     const QRectF statusRow(inner.left(), inner.top() + header + m.spacing, inner.width(),
                            statusHeight());
-    placeSymbolLine(statusRow, f.statusExtent, f.statusLine, SymbolLabelParts{}.spacing,
-                    parts.statusSymbol, parts.statusText);
+    PaintedSymbolLine::place(statusRow, f.statusExtent, f.statusLine,
+                             SymbolLabelParts{}.spacing, parts.statusSymbol, parts.statusText);
     parts.deadline = QRectF(inner.left(), inner.bottom() - deadline, inner.width(), deadline);
     return parts;
 }
@@ -200,37 +188,6 @@ void paintShadow(QPainter &painter, const QRectF &box, qreal radius, qreal opaci
         painter.fillPath(path - previous, Palette::tint(PaletteRole::accent, strength));
         previous = path;
     }
-}
-
-// The tile's face, a translucent page-coloured card with a border: the same
-// for every tile of a size, so drawn once per size and appearance.
-QPixmap facePixmap(QSize size, qreal ratio)
-{
-    const BudgetTileMetrics &m = BudgetTile::metrics();
-    const QColor fill = Palette::tint(PaletteRole::background, m.fillOpacity);
-    const QColor border = Palette::border();
-    const QString key = QStringLiteral("batchTileFace:%1x%2@%3:%4:%5")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio)
-                            .arg(fill.rgba())
-                            .arg(border.rgba());
-    QPixmap face;
-    if (QPixmapCache::find(key, &face))
-        return face;
-    face = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
-    face.setDevicePixelRatio(ratio);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(QPointF(0, 0), QSizeF(size));
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), fill);
-    painter.setPen(QPen(border, m.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));
-    painter.end();
-    QPixmapCache::insert(key, face);
-    return face;
 }
 
 QStaticText plainText(const QString &text, int wrapWidth = -1)
@@ -345,9 +302,11 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (hover > 0)
         paintShadow(*painter, box, m.cornerRadius, surface.shadowOpacity * hover);
 
-    // The face, then the texts as laid out for this width.
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(box.topLeft(), facePixmap(option.rect.size(), ratio));
+    // The face, a translucent page-coloured card with a border, then the
+    // texts as laid out for this width.
+    Shapes::paintFace(*painter, box, m.cornerRadius,
+                      Palette::tint(PaletteRole::background, m.fillOpacity), Palette::border(),
+                      m.borderWidth);
     const BatchTileModel::Texts &texts = model->textsAt(row, option.rect.width());
     const TileParts parts = partsOf(tile, box, texts.deadlineHeight);
     // Name.

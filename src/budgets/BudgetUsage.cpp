@@ -54,8 +54,7 @@ std::shared_ptr<const BudgetUsage> BudgetUsage::current(WorkspaceStore &store)
 BudgetUsage::BudgetUsage(const WorkspaceStore &store)
 {
     const QList<Claim> &claims = store.claims();
-    m_counted = claims.constData();
-    m_countedSize = claims.size();
+    m_counted = claims;
     for (qsizetype i = 0; i < claims.size(); ++i) {
         const Claim &claim = claims.at(i);
         m_places[claim.budgetID].append(i);
@@ -68,17 +67,14 @@ QList<const Claim *> BudgetUsage::claimsIn(const WorkspaceStore &store,
                                            const QSet<QUuid> &budgetIDs) const
 {
     const QList<Claim> &claims = store.claims();
-    QList<qsizetype> places;
-    bool current = claims.constData() == m_counted && claims.size() == m_countedSize;
-    if (current) {
+    QList<const Claim *> result;
+    // The list counted is still the store's while they share their data:
+    // any change replaces or detaches it.
+    if (claims.isSharedWith(m_counted)) {
+        QList<qsizetype> places;
         for (const QUuid &id : budgetIDs)
             places.append(m_places.value(id));
         std::sort(places.begin(), places.end());
-        for (const qsizetype place : std::as_const(places))
-            current = current && budgetIDs.contains(claims.at(place).budgetID);
-    }
-    QList<const Claim *> result;
-    if (current) {
         result.reserve(places.size());
         for (const qsizetype place : std::as_const(places))
             result.append(&claims.at(place));

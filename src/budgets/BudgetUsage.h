@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Claim.h"
 #include "model/Decimal.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class WorkspaceStore;
-struct Claim;
 
 // What the claims add up to per budget (and, when asked, per member), from
 // one pass over the store's claims. The budget pages build one per store
@@ -48,7 +48,6 @@ private:
     QHash<QUuid, Figures> m_budgets;
     // Each budget's claims, as places in the store's list.
     QHash<QUuid, QList<qsizetype>> m_places;
-    // The list counted, to tell it from a later one.
-    const Claim *m_counted = nullptr;
-    qsizetype m_countedSize = 0;
+    // The list counted, shared with the store's, to tell it from a later one.
+    QList<Claim> m_counted;
 };

@@ -85,17 +85,12 @@ int barHeight(const AllowanceProgress *bar)
     return qCeil(bar->barHeight());
 }
 
-void paintFace(QPainter &painter, const QRect &rect, qreal radius, const QColor &fill,
-               const QColor &border, qreal borderWidth)
-{
-    Shapes::paintFace(painter, QRectF(rect), radius, fill, border, borderWidth);
-}
-
 // A panel's face: the surface colour with a thin border.
 void paintPanelFace(QPainter &painter, const QRect &rect)
 {
     const PanelMetrics &m = Panel::metrics();
-    paintFace(painter, rect, m.cornerRadius, Palette::surface(), Palette::border(), m.borderWidth);
+    Shapes::paintFace(painter, QRectF(rect), m.cornerRadius, Palette::surface(), Palette::border(),
+                      m.borderWidth);
 }
 
 AllowanceProgress *usageBar(const BudgetUsage::Figures &figures, const Decimal &total, qreal height,
@@ -145,25 +140,35 @@ PaintedSymbolLine::PaintedSymbolLine(QString symbol, QString text, ColorSource c
         m_extent + m_spacing + (m_text.isEmpty() ? 0 : metrics.horizontalAdvance(m_text) + 1);
 }
 
+void PaintedSymbolLine::place(const QRectF &row, int extent, int line, int spacing,
+                              QRectF &symbol, QRectF &text)
+{
+    // The symbol sits on the middle of the line; the shorter of symbol and
+    // text is moved down to meet the other.
+    const int box = std::max(extent, line);
+    symbol = QRectF(row.left(), row.top() + (box - extent) / 2.0, extent, extent);
+    const int textTop = std::max(0, (extent - line) / 2);
+    text = QRectF(row.left() + extent + spacing, row.top() + textTop, row.width() - extent - spacing,
+                  line);
+}
+
 void PaintedSymbolLine::paint(QPainter &painter, QPoint topLeft, int width) const
 {
     const QColor color = m_color ? m_color() : Palette::primaryText();
-    // The symbol sits on the middle of the line; the shorter of symbol and
-    // text is moved down to meet the other.
-    const QRectF symbol(topLeft.x(), topLeft.y() + (m_height - m_extent) / 2.0, m_extent, m_extent);
+    QRectF symbol, text;
+    place(QRectF(topLeft, QSizeF(width, m_height)), m_extent, m_lineHeight, m_spacing, symbol,
+          text);
     Symbol::paint(&painter, symbol, m_symbol, color);
-    const int textWidth = width - m_extent - m_spacing;
+    const int textWidth = int(text.width());
     if (textWidth <= 0 || m_text.isEmpty())
         return;
     if (m_elidedWidth != textWidth) {
         m_elidedWidth = textWidth;
         m_elided = QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, textWidth);
     }
-    const int top = topLeft.y() + std::max(0, (m_extent - m_lineHeight) / 2);
     painter.setFont(m_font);
     painter.setPen(color);
-    painter.drawText(QRect(topLeft.x() + m_extent + m_spacing, top, textWidth, m_lineHeight),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_elided);
+    painter.drawText(text.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_elided);
 }
 
 // --- PaintedParagraph ---
@@ -276,9 +281,9 @@ void ManagedBudgetTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A translucent page-coloured card with a border, under the content.
-    paintFace(painter, rect(), m.cornerRadius,
-              Palette::tint(PaletteRole::background, m.fillOpacity), Palette::border(),
-              m.borderWidth);
+    Shapes::paintFace(painter, QRectF(rect()), m.cornerRadius,
+                      Palette::tint(PaletteRole::background, m.fillOpacity), Palette::border(),
+                      m.borderWidth);
 
     const int inner = width() - 2 * m.padding;
     const int header = headerHeight();

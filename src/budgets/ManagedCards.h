@@ -36,6 +36,12 @@ public:
     // Paints at `topLeft`, `height()` high and at most `width` wide.
     void paint(QPainter &painter, QPoint topLeft, int width) const;
 
+    // Where a symbol `extent` wide and a line of text `line` high go in
+    // `row`, as the symbol labels line them up: the symbol on the middle of
+    // the line, whichever is shorter moved down, the text after `spacing`.
+    static void place(const QRectF &row, int extent, int line, int spacing, QRectF &symbol,
+                      QRectF &text);
+
 private:
     QString m_symbol;
     QString m_text;

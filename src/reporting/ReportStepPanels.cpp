@@ -49,8 +49,7 @@ QList<Claim> batchClaims(const WorkspaceStore &store, const QUuid &budgetID,
     QList<Claim> claims;
     const auto batch = std::find_if(store.budgets().cbegin(), store.budgets().cend(),
                                     [&budgetID](const Budget &b) { return b.id == budgetID; });
-    if (batch == store.budgets().cend() ||
-        !batch->administratorIDs.contains(store.profile().accountID))
+    if (batch == store.budgets().cend() || !store.administers(*batch))
         return claims;
     for (const Claim &claim : store.claims())
         if (claim.budgetID == budgetID && statuses.contains(claim.status))

@@ -4,11 +4,8 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
-#include <QUuid>
 
-class WorkspaceStore;
 struct Claim;
 
 // What each member's claims in some budgets add up to, counted as
@@ -19,7 +16,5 @@ struct MemberTotals {
     Decimal approved;
     Decimal pending;
 };
-[[nodiscard]] QHash<QString, MemberTotals> memberTotals(const WorkspaceStore &store,
-                                                        const QSet<QUuid> &budgetIDs);
-// The same over claims already known to be in those budgets.
+// Over the claims of those budgets (`BudgetUsage::claimsIn` finds them).
 [[nodiscard]] QHash<QString, MemberTotals> memberTotals(const QList<const Claim *> &scopeClaims);

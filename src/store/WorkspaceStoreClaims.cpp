@@ -379,15 +379,6 @@ WorkspaceStore::pendingSummary(const QSet<QUuid> &budgetIDs,
     return summary;
 }
 
-QHash<QString, MemberTotals> memberTotals(const WorkspaceStore &store, const QSet<QUuid> &budgetIDs)
-{
-    QList<const Claim *> scopeClaims;
-    for (const Claim &claim : store.claims())
-        if (budgetIDs.contains(claim.budgetID))
-            scopeClaims.append(&claim);
-    return memberTotals(scopeClaims);
-}
-
 QHash<QString, MemberTotals> memberTotals(const QList<const Claim *> &scopeClaims)
 {
     QHash<QString, MemberTotals> totals;
