@@ -123,14 +123,8 @@ std::shared_ptr<CloudAPI> CloudAPI::create(const QUrl &baseURL)
 CloudAPI::CloudAPI(const QUrl &baseURL)
     : m_baseURL(baseURL)
     , m_identifier(QUuid::createUuid())
-    , m_network(new QNetworkAccessManager(this))
-    , m_changeNetwork(new QNetworkAccessManager(this))
+    , m_network(newNetwork(this))
 {
-    for (QNetworkAccessManager *network : {m_network, m_changeNetwork}) {
-        network->setCookieJar(new NoCookieJar(network));
-        network->setCache(nullptr);
-        network->setAutoDeleteReplies(false);
-    }
 }
 
 CloudAPI::~CloudAPI()
@@ -139,10 +133,17 @@ CloudAPI::~CloudAPI()
     // operation's coroutine resumes in QNetworkReply::finished and its chain
     // may end by dropping the client). The manager and its replies therefore
     // go once control is back in the event loop, never here.
-    for (QNetworkAccessManager *network : {m_network, m_changeNetwork}) {
-        network->setParent(nullptr);
-        network->deleteLater();
-    }
+    m_network->setParent(nullptr);
+    m_network->deleteLater();
+}
+
+QNetworkAccessManager *CloudAPI::newNetwork(QObject *parent)
+{
+    auto *network = new QNetworkAccessManager(parent);
+    network->setCookieJar(new NoCookieJar(network));
+    network->setCache(nullptr);
+    network->setAutoDeleteReplies(false);
+    return network;
 }
 
 void CloudAPI::clearBaseline()
@@ -236,7 +237,10 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
         networkRequest.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
 
     const QByteArray verb = request.method.toLatin1();
-    std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *r) { r->deleteLater(); })> reply;
+    // Declared before the reply, so that the reply is let go first.
+    std::unique_ptr<QNetworkAccessManager, decltype([](QObject *o) { o->deleteLater(); })>
+        ownNetwork;
+    std::unique_ptr<QNetworkReply, decltype([](QObject *o) { o->deleteLater(); })> reply;
     if (verb == "GET") {
         // A read changes nothing at the backend. It may go out on a kept-alive
         // connection, and the HTTP layer sends it again when such a
@@ -246,16 +250,25 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
     } else {
         // Anything else goes out at most once: its body cannot be rewound, so
         // the HTTP layer cannot send it a second time when the connection
-        // drops before the reply, and the drop is reported instead. It goes
-        // on a connection of its own, opened for it and closed after it, so
-        // that a kept-alive connection the backend has meanwhile closed never
-        // fails a request that was never received.
+        // drops before the reply, and the drop is reported instead.
+        //
+        // It also goes on a connection that no earlier request used, through
+        // a manager of its own that is dropped with it, so that it is never
+        // lost to a connection the backend is closing. Asking the backend to
+        // close the connection after its reply is not enough on its own: a
+        // backend may honour the request without saying so in its reply and
+        // close the connection only once its own work is done, and the HTTP
+        // layer, which reads the connection as kept alive, would meanwhile
+        // have written the next request into it. A shared manager cannot be
+        // told to forget its connections either: clearing its connection
+        // cache ends its requests still in flight too.
         auto *body = new OneShotBody(request.body.value_or(QByteArray()));
         networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
         networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         networkRequest.setRawHeader("Connection", "close");
-        reply.reset(m_changeNetwork->sendCustomRequest(networkRequest, verb, body));
+        ownNetwork.reset(newNetwork(nullptr));
+        reply.reset(ownNetwork->sendCustomRequest(networkRequest, verb, body));
         body->setParent(reply.get());
     }
     QNetworkReply *const raw = reply.get();

@@ -194,6 +194,9 @@ private:
     };
     [[nodiscard]] QCoro::Task<CloudResult<CloudReply>> send(Request request);
     [[nodiscard]] std::optional<QUrl> requestURL(const QString &path) const;
+    // A manager that keeps no cookie and no cache and leaves its replies to
+    // their owner.
+    [[nodiscard]] static QNetworkAccessManager *newNetwork(QObject *parent);
     [[nodiscard]] CloudError failureOf(QNetworkReply *reply);
     void clearBaseline();
 
@@ -236,9 +239,8 @@ private:
     Timeouts m_timeouts;
     std::optional<CloudEnvelope> m_baseline;
     bool m_invalidated = false;
-    // Reads, on kept-alive connections.
+    // Reads, on kept-alive connections. Everything else goes through a
+    // manager of its own, made for the one request (see send()).
     QNetworkAccessManager *m_network = nullptr;
-    // Everything else, each on a connection of its own.
-    QNetworkAccessManager *m_changeNetwork = nullptr;
     QSet<QNetworkReply *> m_inFlight;
 };

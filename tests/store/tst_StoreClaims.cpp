@@ -10,7 +10,12 @@
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -44,6 +49,38 @@ Decimal amount(const char *text)
 bool run(QCoro::Task<bool> task)
 {
     return QCoro::waitFor(std::move(task));
+}
+
+QImage picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    return image;
+}
+
+QByteArray encodedPicture(const QImage &image, const char *format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        qFatal("could not write the %s fixture", format);
+    return buffer.data();
+}
+
+// A one-page PDF with a picture on it, as a scanned receipt comes.
+QByteArray scannedPdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawImage(QRect(0, 0, 2000, 1500), picture(200, 150));
+    }
+    return buffer.data();
 }
 
 // A signed-in session over the fake backend: "alice" is a member of one open
@@ -869,6 +906,45 @@ private slots:
         QVERIFY(cloud.backendClaimIDs().isEmpty());
         QVERIFY(cloud.store->claims().isEmpty());
         QVERIFY(!cloud.store->persistenceError());
+    }
+
+    // A backend may honour a change's request to close the connection
+    // without saying so, and close it only once its own work is done (as
+    // one that writes its state first does): each file of the claim and its
+    // change set go out once, on a connection of their own, and the claim
+    // is saved whole.
+    void aClaimWithSeveralNewFilesIsSavedThroughABackendThatClosesLate()
+    {
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        cloud.backend.setClosesLate(300ms);
+        Claim claim = cloud.submission();
+        claim.attachments = {
+            Fixtures::attachment(u"photo.jpg"_s, encodedPicture(picture(400, 300), "jpeg")),
+            Fixtures::attachment(u"screenshot.png"_s, encodedPicture(picture(120, 90), "png")),
+            Fixtures::attachment(u"invoice.pdf"_s, scannedPdf())};
+        QVERIFY(claim.attachments.last().data.startsWith("%PDF-"));
+
+        QVERIFY(run(cloud.store->saveClaim(claim)));
+
+        QVERIFY(!cloud.store->persistenceError());
+        const QList<RecordedRequest> uploads = cloud.backend.requests(u"PUT"_s, u"v1/files/*"_s);
+        QCOMPARE(uploads.size(), 3);
+        QStringList types;
+        for (const RecordedRequest &upload : uploads)
+            types.append(QString::fromLatin1(upload.header("content-type")));
+        QCOMPARE(types, (QStringList{u"image/jpeg"_s, u"image/png"_s, u"application/pdf"_s}));
+        QCOMPARE(cloud.backend.requests(u"PATCH"_s, u"v1/workspace"_s).size(), 1);
+        QCOMPARE(cloud.backendClaimIDs(), QList<QUuid>{claim.id});
+        const QList<Claim> &stored = cloud.store->claims();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().attachments.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i) {
+            const std::optional<QString> key = stored.first().attachments.at(i).storageKey;
+            QVERIFY(key && !key->startsWith(u"local://"_s));
+            QCOMPARE(cloud.backend.files().value(*key), claim.attachments.at(i).data);
+        }
+        QCOMPARE(cloud.store->cloudRevision(), cloud.backend.revision());
     }
 
     void aFailedPushPutsTheClaimsBack_data()

@@ -4,12 +4,17 @@
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 
+#include <QBuffer>
 #include <QCoroTask>
+#include <QImage>
+#include <QImageWriter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,6 +24,22 @@ const QString usernameInCapsText = u"此用户名已出现在其他成员额度�
 bool wait(QCoro::Task<bool> task)
 {
     return QCoro::waitFor(std::move(task));
+}
+
+// A small picture as the avatar editor makes one: a JPEG well under 64 KB.
+QByteArray avatarJpeg()
+{
+    QImage image(160, 160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 + x, 90 + y / 2, 200 - x / 2));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    if (!writer.write(image))
+        qFatal("could not write the avatar fixture");
+    return buffer.data();
 }
 
 MemberLimit cap(const QString &username)
@@ -226,6 +247,37 @@ private slots:
         QVERIFY(!wait(store.updateProfile(edited)));
         QCOMPARE(store.profile(), before);
         QVERIFY(store.persistenceError());
+    }
+
+    // A backend may honour a change's request to close the connection
+    // without saying so, and close it only once its own work is done: the
+    // avatar's upload and the profile's change set each go out once, on a
+    // connection of their own, and the save lands whole.
+    void aNewAvatarIsSavedThroughABackendThatClosesLate()
+    {
+        FakeBackend backend;
+        backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto signedIn = TestSupport::openSignedInWorkspace(
+            backend, u"alice"_s, TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        backend.setClosesLate(300ms);
+
+        PayeeProfile edited = store.profile();
+        if (edited.firstName.isEmpty())
+            edited = Fixtures::person(edited.username, edited.accountID);
+        const QByteArray avatar = avatarJpeg();
+        edited.avatarData = avatar;
+        QVERIFY(wait(store.updateProfile(edited)));
+
+        QVERIFY(!store.persistenceError());
+        QCOMPARE(backend.requests(u"PUT"_s, u"v1/files/avatar"_s).size(), 1);
+        QCOMPARE(backend.requests(u"PATCH"_s, u"v1/workspace"_s).size(), 1);
+        const QString key = backend.profile(u"alice"_s).value(u"avatarStorageKey"_s).toString();
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(backend.files().value(key), avatar);
+        QCOMPARE(store.profile().avatarStorageKey, std::optional(key));
+        QCOMPARE(store.cloudRevision(), backend.revision());
     }
 
     // A rename goes out in two steps: the profile alone, then the caps that

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <thread>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -70,6 +72,19 @@ QByteArray reasonOf(int status)
     }
 }
 
+// Closes the socket behind `fd` and puts the null device in its place.
+void closeOnNull(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    // The null device takes the descriptor's place (closing the socket), so
+    // the library's later writes and reads on it end the connection quietly.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, fd);
+        ::close(null);
+    }
+}
+
 } // namespace
 
 bool ConnectionCut::cut(FakeCut cut, int serverPort, int clientPort, int status,
@@ -83,13 +98,25 @@ bool ConnectionCut::cut(FakeCut cut, int serverPort, int clientPort, int status,
                           "\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n";
         sendAll(fd, head + body.left(body.size() / 2));
     }
-    ::shutdown(fd, SHUT_RDWR);
-    // The null device takes the descriptor's place (closing the socket), so
-    // the library's later writes and reads on it end the connection quietly.
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, fd);
-        ::close(null);
-    }
+    closeOnNull(fd);
+    return true;
+}
+
+bool ConnectionCut::replyThenClose(int serverPort, int clientPort, int status,
+                                   const QByteArray &contentType, const QByteArray &body,
+                                   std::chrono::milliseconds pause)
+{
+    const int fd = findSocket(serverPort, clientPort);
+    if (fd < 0)
+        return false;
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
+    if (status != 204 && status != 304)
+        reply += "Content-Type: " + contentType +
+                 "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    else
+        reply += "\r\n";
+    sendAll(fd, reply);
+    std::this_thread::sleep_for(pause);
+    closeOnNull(fd);
     return true;
 }

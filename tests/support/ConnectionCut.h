@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <chrono>
+
 // How the fake backend breaks a connection after it has acted on a call.
 enum class FakeCut {
     // The connection closes before any byte of the reply has been sent.
@@ -22,5 +24,14 @@ namespace ConnectionCut {
 // False when no such connection was found.
 bool cut(FakeCut cut, int serverPort, int clientPort, int status, const QByteArray &contentType,
          const QByteArray &body);
+
+// Writes the given reply whole onto the server side of the same connection,
+// with its length and no Connection header, as a server that keeps the
+// connection open would; then waits `pause` and closes that side, leaving the
+// descriptor to the HTTP library as cut() does. Whatever the client sent on
+// the connection meanwhile stays unread. False when no such connection was
+// found.
+bool replyThenClose(int serverPort, int clientPort, int status, const QByteArray &contentType,
+                    const QByteArray &body, std::chrono::milliseconds pause);
 
 } // namespace ConnectionCut

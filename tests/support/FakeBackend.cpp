@@ -181,6 +181,7 @@ struct FakeBackend::State {
     QList<RecordedRequest> requests;
     QList<Injection> injections;
     QList<Cut> cuts;
+    std::optional<std::chrono::milliseconds> closesLate;
     QMap<QString, User> users;     // by username
     QMap<QString, QString> tokens; // token -> username
     QSet<QString> captchas;
@@ -234,9 +235,12 @@ struct FakeBackend::State {
         std::optional<FakeReply> forced;
         std::chrono::milliseconds wait{0};
         std::optional<FakeCut> cut;
+        std::optional<std::chrono::milliseconds> closeAfter;
         {
             std::lock_guard lock(mutex);
             requests.append(recorded);
+            if (recorded.header("connection").toLower().contains("close"))
+                closeAfter = closesLate;
             for (auto it = injections.begin(); it != injections.end();) {
                 if (it->method == recorded.method && matches(it->path, recorded.path) &&
                     it->passing > 0) {
@@ -270,6 +274,9 @@ struct FakeBackend::State {
         }
         if (cut && ConnectionCut::cut(*cut, port, request.remote_port, reply.status,
                                       reply.contentType, reply.body))
+            return;
+        if (closeAfter && ConnectionCut::replyThenClose(port, request.remote_port, reply.status,
+                                                        reply.contentType, reply.body, *closeAfter))
             return;
         write(reply, request, response);
     }
@@ -1062,6 +1069,12 @@ void FakeBackend::cutAfterActing(const QString &method, const QString &path, Fak
 {
     std::lock_guard lock(d->mutex);
     d->cuts.append(State::Cut{method, path, times, cut});
+}
+
+void FakeBackend::setClosesLate(std::optional<std::chrono::milliseconds> pause)
+{
+    std::lock_guard lock(d->mutex);
+    d->closesLate = pause;
 }
 
 void FakeBackend::clearInjections()

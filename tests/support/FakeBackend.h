@@ -90,6 +90,14 @@ public:
     // says instead of carrying the reply.
     void cutAfterActing(const QString &method, const QString &path, FakeCut cut, int times = 1);
     void clearInjections();
+    // Like a backend that finishes its own work (writing its state, say)
+    // before it closes a connection: every request that asks for
+    // "Connection: close" is answered in full, with its length but with no
+    // Connection header, as if the connection stayed open, and the
+    // connection closes `pause` after the reply; whatever the client wrote
+    // into it meanwhile is never read. Nothing: connections close as the
+    // HTTP library closes them.
+    void setClosesLate(std::optional<std::chrono::milliseconds> pause);
 
     // Accounts and sessions. Profiles are raw PayeeProfile JSON.
     struct Account {
