@@ -217,6 +217,18 @@ private:
     [[nodiscard]] QCoro::Task<CloudResult<QString>> upload(QString path, QByteArray data,
                                                            QString contentType);
 
+    // The same for the reply of a change: one that does not decode is
+    // unreadableChangeReply(), since the backend has acted on the change.
+    template <typename T, typename Decode>
+    [[nodiscard]] static CloudResult<T> decodeChangeReply(const CloudResult<CloudReply> &reply,
+                                                          Decode decode)
+    {
+        auto decoded = decodeReply<T>(reply, decode);
+        if (!decoded && decoded.error().decodingError())
+            return unreadableChangeReply();
+        return decoded;
+    }
+
     // POSTs a JSON body built from a few values.
     [[nodiscard]] QCoro::Task<CloudResult<CloudReply>> postJSON(QString path, QByteArray body);
 

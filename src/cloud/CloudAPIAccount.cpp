@@ -100,9 +100,17 @@ QCoro::Task<CloudResult<Success>> CloudAPI::changePassword(QString currentPasswo
     body.insert(u"currentPassword"_s, currentPassword);
     body.insert(u"newPassword"_s, newPassword);
     const auto reply = co_await postJSON(u"v1/auth/password"_s, Json::write(body));
-    const auto response = decodeReply<PasswordResponse>(reply, PasswordResponse::fromJson);
-    if (!response)
+    const auto response = decodeChangeReply<PasswordResponse>(reply, PasswordResponse::fromJson);
+    if (!response) {
+        // Broken off after it went out, the change may have been made and
+        // the new token lost with the reply, so the next request may end
+        // the session: the user is told what to do either way.
+        const CloudFailure *failure = response.error().failure();
+        if (failure && failure->interrupted)
+            co_return CloudError(
+                CloudFailure{failure->status, CloudText::passwordOutcomeUnknown, true});
         co_return response.error();
+    }
     if (response->token)
         m_token = response->token;
     if (response->requiresLogin && m_onSessionExpired)

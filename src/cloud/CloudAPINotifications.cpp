@@ -61,7 +61,8 @@ QCoro::Task<CloudResult<CloudInvitation>> CloudAPI::createInvitation(Date expire
     body.insert(u"maxUses"_s, maxUses);
     body.insert(u"groupID"_s, groupID ? QJsonValue(Json::uuidText(*groupID)) : QJsonValue());
     const auto reply = co_await postJSON(u"v1/team/invite"_s, Json::write(body));
-    co_return decodeReply<CloudInvitation>(reply, CloudInvitation::fromJson);
+    // The code may have been made although its reply did not come whole.
+    co_return decodeChangeReply<CloudInvitation>(reply, CloudInvitation::fromJson);
 }
 
 QCoro::Task<CloudResult<DeveloperStatus>> CloudAPI::developerStatus()

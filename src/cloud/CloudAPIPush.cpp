@@ -28,7 +28,9 @@ QCoro::Task<CloudResult<QString>> CloudAPI::upload(QString path, QByteArray data
 {
     const auto self = shared_from_this();
     const auto reply = co_await request(std::move(path), u"PUT"_s, std::move(data), contentType);
-    co_return decodeReply<QString>(
+    // A reply cut short after the file was stored is a broken-off change,
+    // as the change set's own would be.
+    co_return decodeChangeReply<QString>(
         reply, [](const JsonReader &reader) { return reader.string("storageKey"_L1); });
 }
 

@@ -118,6 +118,10 @@ inline const QString accountServiceMissing =
 inline const QString captchaServiceOutdated =
     QStringLiteral("验证码服务尚未更新，请部署新版后端后再重试。此问题与账号是否登录无关。");
 inline const QString deletionPending = QStringLiteral("账户正在注销中。");
+// A password change whose exchange broke off after it went out.
+inline const QString passwordOutcomeUnknown =
+    QStringLiteral("无法确认密码是否已修改。如随后提示登录已失效，请用新密码重新登录；"
+                   "否则请用当前密码重试。");
 inline const QString avatarTooLarge = QStringLiteral("头像须小于64 KB，请重新裁剪上传。");
 inline const QString attachmentTooLarge = QStringLiteral("附件不能超过1 MB。");
 inline const QString noStorageReference = QStringLiteral("此附件没有可用的存储引用。");

@@ -1,6 +1,7 @@
 #include "cloud/CloudAPI.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -12,7 +13,12 @@ using TestSupport::await;
 namespace {
 
 // One kind of request that changes something at the backend.
-enum class Call { workspacePush, teamCreate, invitation, password, registration };
+enum class Call { workspacePush, fileUpload, teamCreate, invitation, password, registration };
+
+const QString unreadableText = u"云端数据格式不兼容，请检查后端版本和数据库迁移。"_s;
+const QString passwordUnknownText =
+    u"无法确认密码是否已修改。如随后提示登录已失效，请用新密码重新登录；"
+    u"否则请用当前密码重试。"_s;
 
 } // namespace
 
@@ -37,6 +43,19 @@ class TestCloudDelivery : public QObject {
                 return loaded.error();
             WorkspaceSnapshot snapshot = loaded->snapshot;
             snapshot.profile.phone = u"98765432"_s;
+            const auto pushed = await(m_api->push(snapshot));
+            if (!pushed)
+                return pushed.error();
+            return Success{};
+        }
+        case Call::fileUpload: {
+            const auto loaded = await(m_api->loadWorkspace());
+            if (!loaded)
+                return loaded.error();
+            WorkspaceSnapshot snapshot = loaded->snapshot;
+            snapshot.claims.prepend(
+                Fixtures::claim(snapshot.profile, QUuid::createUuid(), ClaimStatus::submitted,
+                                {Fixtures::attachment(u"receipt.pdf"_s, "%PDF-1.4 receipt")}));
             const auto pushed = await(m_api->push(snapshot));
             if (!pushed)
                 return pushed.error();
@@ -99,17 +118,28 @@ private slots:
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
-        QTest::newRow("workspace push") << Call::workspacePush << u"PATCH"_s << u"v1/workspace"_s;
-        QTest::newRow("team create") << Call::teamCreate << u"POST"_s << u"v1/team/create"_s;
-        QTest::newRow("invitation") << Call::invitation << u"POST"_s << u"v1/team/invite"_s;
-        QTest::newRow("password") << Call::password << u"POST"_s << u"v1/auth/password"_s;
-        QTest::newRow("registration") << Call::registration << u"POST"_s << u"v1/auth/register"_s;
+        QTest::addColumn<QString>("message");
+        const QString dropped = CloudText::cannotConnect;
+        QTest::newRow("workspace push")
+            << Call::workspacePush << u"PATCH"_s << u"v1/workspace"_s << dropped;
+        QTest::newRow("file upload") << Call::fileUpload << u"PUT"_s << u"v1/files/*"_s << dropped;
+        QTest::newRow("team create")
+            << Call::teamCreate << u"POST"_s << u"v1/team/create"_s << dropped;
+        QTest::newRow("invitation")
+            << Call::invitation << u"POST"_s << u"v1/team/invite"_s << dropped;
+        // The password may have changed with the token lost: the user is
+        // told that, not to check the network.
+        QTest::newRow("password") << Call::password << u"POST"_s << u"v1/auth/password"_s
+                                  << passwordUnknownText;
+        QTest::newRow("registration")
+            << Call::registration << u"POST"_s << u"v1/auth/register"_s << dropped;
     }
     void aDroppedConnectionIsReportedAndNothingIsSentTwice()
     {
         QFETCH(Call, call);
         QFETCH(QString, method);
         QFETCH(QString, path);
+        QFETCH(QString, message);
         // Every further call would be cut the same way: a resend would be
         // counted, however often it came.
         m_backend->cutAfterActing(method, path, FakeCut::beforeReply, -1);
@@ -119,9 +149,48 @@ private slots:
         const CloudFailure *failure = result.error().failure();
         QVERIFY(failure);
         QCOMPARE(failure->status, 0);
-        QCOMPARE(failure->message, CloudText::cannotConnect);
+        QCOMPARE(failure->message, message);
         QVERIFY(failure->interrupted);
         QCOMPARE(m_backend->requests(method, path).size(), 1);
+    }
+
+    void aReplyCutInHalfIsToldInChinese_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("messages");
+        // Whether the HTTP layer reads the half it got before it notices the
+        // close decides which of the first two it reports.
+        const QStringList cutShort{unreadableText, CloudText::cannotConnect};
+        QTest::newRow("workspace push")
+            << Call::workspacePush << u"PATCH"_s << u"v1/workspace"_s << cutShort;
+        QTest::newRow("file upload") << Call::fileUpload << u"PUT"_s << u"v1/files/*"_s << cutShort;
+        QTest::newRow("invitation")
+            << Call::invitation << u"POST"_s << u"v1/team/invite"_s << cutShort;
+        QTest::newRow("password") << Call::password << u"POST"_s << u"v1/auth/password"_s
+                                  << QStringList{passwordUnknownText};
+    }
+    // The backend acted on the call but its reply came cut in half: the
+    // failure counts as broken off (the caller may look again at what the
+    // backend holds) and is told in Chinese, never as a decoder's message.
+    void aReplyCutInHalfIsToldInChinese()
+    {
+        QFETCH(Call, call);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QStringList, messages);
+        m_backend->cutAfterActing(method, path, FakeCut::halfBody);
+
+        const auto result = run(call);
+        QVERIFY(!result);
+        const CloudFailure *failure = result.error().failure();
+        QVERIFY2(failure, qPrintable(result.error().description()));
+        QVERIFY2(messages.contains(failure->message), qPrintable(failure->message));
+        QVERIFY(failure->interrupted);
+        QCOMPARE(m_backend->requests(method, path).size(), 1);
+        if (call == Call::fileUpload)
+            QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
     }
 
     // After a dropped connection the client works on: the next request goes

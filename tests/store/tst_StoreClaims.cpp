@@ -947,6 +947,26 @@ private slots:
         QCOMPARE(cloud.store->cloudRevision(), cloud.backend.revision());
     }
 
+    // The backend stored a file but its reply came cut in half: the save
+    // fails with a Chinese text and the store looks at once at what the
+    // backend holds, as for a change set whose reply broke off.
+    void aFileUploadWhoseReplyBreaksOffRefreshesAtOnce()
+    {
+        CloudSession cloud;
+        QVERIFY(cloud.signIn());
+        cloud.backend.cutAfterActing(u"PUT"_s, u"v1/files/*"_s, FakeCut::halfBody);
+
+        QVERIFY(!run(cloud.store->saveClaim(cloud.submission())));
+        const QString shown = cloud.store->persistenceError().value_or(QString());
+        const QStringList messages{u"云端数据格式不兼容，请检查后端版本和数据库迁移。"_s,
+                                   u"无法连接服务器，请检查网络后重试。"_s};
+        QVERIFY2(messages.contains(shown), qPrintable(shown));
+        QVERIFY(cloud.store->claims().isEmpty());
+        QTRY_COMPARE(cloud.backend.requests(u"GET"_s, u"v1/workspace"_s).size(), 1);
+        QVERIFY(cloud.backend.requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
+        QCOMPARE(cloud.backend.requests(u"PUT"_s, u"v1/files/*"_s).size(), 1);
+    }
+
     void aFailedPushPutsTheClaimsBack_data()
     {
         QTest::addColumn<int>("operation");
