@@ -23,14 +23,14 @@ enum class LoginMemoryError { unavailable };
 // the user asks for it, that sign-in's password in the keychain (one item,
 // holding {"username", "password"} as JSON, never a plaintext fallback).
 //
-// Every operation runs on one keychain thread shared by all instances, one
-// after another, and the caller resumes on its own thread. The keychain
-// library keeps per-process state that must stay on one thread, hence one
-// thread for the whole process rather than one per instance.
+// The item, labelled "记住密码" for the keychain manager, lives in the
+// desktop's Secret Service.
 //
-// Reading never raises a prompt: the password is read only when the Secret
-// Service reports the item unlocked, so a locked, missing or unreachable
-// keychain simply reads as no password.
+// Every operation runs on one keychain thread shared by all instances, one
+// after another, and the caller resumes on its own thread.
+//
+// No operation ever raises a prompt: a locked item or keyring is never
+// unlocked. Reading it gives no password; writing or removing it fails.
 class LoginMemory {
 public:
     static constexpr QLatin1StringView defaultService{"Selvaranthe.remembered-login"};

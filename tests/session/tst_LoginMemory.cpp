@@ -43,6 +43,8 @@ void awaited(QCoro::Task<void> task)
 struct ToolResult {
     int exitCode = -1;
     QByteArray output;
+    // secret-tool's search writes the items' attributes here.
+    QByteArray errors;
 };
 
 // secret-tool talks to the same Secret Service the code under test uses,
@@ -56,7 +58,7 @@ ToolResult secretTool(const QStringList &arguments, const QByteArray &input = {}
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(30'000);
-    return {process.exitCode(), process.readAllStandardOutput()};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 QStringList itemAttributes(const QString &service)
@@ -74,7 +76,8 @@ void clearItem(const QString &service)
     secretTool(QStringList{u"clear"_s} + itemAttributes(service));
 }
 
-// Files an item the way the keychain library does, with any content.
+// Files an item the way earlier versions of the app did (through a keychain
+// library, under that library's schema and label), with any content.
 bool storeRawItem(const QString &service, const QByteArray &content)
 {
     return secretTool(QStringList{u"store"_s, u"--label=test"_s, u"xdg:schema"_s,
@@ -84,11 +87,38 @@ bool storeRawItem(const QString &service, const QByteArray &content)
                .exitCode == 0;
 }
 
-int itemCount(const QString &service)
+// What secret-tool shows of every item under the service's attributes,
+// one map per item ("label", "schema", ...), the secret left out.
+QList<QMap<QString, QString>> searchItems(const QString &service)
 {
     const ToolResult result =
         secretTool(QStringList{u"search"_s, u"--all"_s} + itemAttributes(service));
-    return int(result.output.count("\nlabel = ") + (result.output.startsWith("label = ") ? 1 : 0));
+    QList<QMap<QString, QString>> items;
+    for (const QByteArray &line : result.output.split('\n')) {
+        if (line.startsWith('['))
+            items.append(QMap<QString, QString>());
+        const qsizetype equals = line.indexOf(" = ");
+        if (equals < 0 || items.isEmpty() || line.startsWith("secret = "))
+            continue;
+        items.last().insert(QString::fromUtf8(line.left(equals)),
+                            QString::fromUtf8(line.mid(equals + 3)));
+    }
+    return items;
+}
+
+// The attributes of the items under the service's attributes, as
+// "name=value", sorted.
+QStringList searchedAttributes(const QString &service)
+{
+    const ToolResult result =
+        secretTool(QStringList{u"search"_s, u"--all"_s} + itemAttributes(service));
+    QStringList attributes;
+    for (const QByteArray &line : result.errors.split('\n')) {
+        if (line.startsWith("attribute."))
+            attributes.append(QString::fromUtf8(line.mid(10)).replace(u" = "_s, u"="_s));
+    }
+    attributes.sort();
+    return attributes;
 }
 
 QVariant setting(QLatin1StringView key)
@@ -122,6 +152,7 @@ private slots:
     void cleanupTestCase();
 
     void rememberedPasswordIsStoredForTheNormalisedUsername();
+    void laterSaveReplacesTheOneItem_data();
     void laterSaveReplacesTheOneItem();
     void saveWithoutRememberRemovesTheItem_data();
     void saveWithoutRememberRemovesTheItem();
@@ -173,14 +204,35 @@ void TestLoginMemory::rememberedPasswordIsStoredForTheNormalisedUsername()
 
     const RememberedLogin login = awaited(memory().load());
     QCOMPARE(login, (RememberedLogin{u"ann.lee"_s, true, u" pa ss "_s}));
+
+    // The keychain manager shows it by its label, and it carries the
+    // service and the account and nothing else.
+    const QList<QMap<QString, QString>> items = searchItems(service());
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().value(u"label"_s), u"记住密码"_s);
+    QCOMPARE(searchedAttributes(service()),
+             (QStringList{u"server=Selvaranthe.remembered-login"_s, u"user=last-login"_s}));
+}
+
+void TestLoginMemory::laterSaveReplacesTheOneItem_data()
+{
+    QTest::addColumn<bool>("filedByEarlierVersion");
+    QTest::newRow("saved before by this version") << false;
+    QTest::newRow("filed by an earlier version") << true;
 }
 
 void TestLoginMemory::laterSaveReplacesTheOneItem()
 {
-    QVERIFY(awaited(memory().save(u"ann"_s, u"first"_s, true)).hasValue());
+    QFETCH(bool, filedByEarlierVersion);
+    if (filedByEarlierVersion)
+        QVERIFY(storeRawItem(service(), R"({"username":"ann","password":"first"})"));
+    else
+        QVERIFY(awaited(memory().save(u"ann"_s, u"first"_s, true)).hasValue());
     QVERIFY(awaited(memory().save(u"ann"_s, u"second"_s, true)).hasValue());
 
-    QCOMPARE(itemCount(service()), 1);
+    const QList<QMap<QString, QString>> items = searchItems(service());
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().value(u"label"_s), u"记住密码"_s);
     QCOMPARE(awaited(memory().load()).password, u"second"_s);
 }
 
