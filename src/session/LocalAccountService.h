@@ -3,6 +3,7 @@
 #include "model/Expected.h"
 #include "model/Json.h"
 #include "model/PayeeProfile.h"
+#include "store/AccountService.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,31 +14,6 @@
 
 #include <optional>
 #include <variant>
-
-// Failures of local account operations. They carry no text of their own;
-// accountErrorMessage gives the text the user sees.
-enum class AccountError {
-    usernameTaken,
-    invalidProfile,
-    weakPassword,
-    invalidCredentials,
-    unavailable
-};
-
-[[nodiscard]] QString accountErrorMessage(AccountError error);
-
-// The accounts file could not be located, read, decoded or written. `reason`
-// is the system's description, for diagnosis; it never holds file contents.
-struct AccountFileError {
-    QString path;
-    QString reason;
-
-    friend bool operator==(const AccountFileError &, const AccountFileError &) = default;
-};
-
-using LocalAccountFailure = std::variant<AccountError, AccountFileError>;
-
-template <typename T> using LocalAccountResult = Expected<T, LocalAccountFailure>;
 
 // One account of the local file: a person and a salted password hash.
 struct LocalAccount {
@@ -57,7 +33,7 @@ struct LocalAccount {
 // by the owner only. Operations run one at a time on the service's own
 // worker; the caller resumes on its own thread. Two services over the same
 // file are not coordinated.
-class LocalAccountService {
+class LocalAccountService final : public AccountService {
 public:
     static constexpr quint32 defaultRounds = 210'000;
 
@@ -65,7 +41,7 @@ public:
     // "SelvaranthePrototype".
     explicit LocalAccountService(std::optional<QString> explicitPath = std::nullopt,
                                  quint32 rounds = defaultRounds);
-    ~LocalAccountService();
+    ~LocalAccountService() override;
     LocalAccountService(const LocalAccountService &) = delete;
     LocalAccountService &operator=(const LocalAccountService &) = delete;
 
@@ -80,7 +56,8 @@ public:
     // Replaces the profile of the account with the same account id. The
     // username is normalised (trimmed, lower-cased) before it is compared
     // with the others and stored; one held by another account is refused.
-    [[nodiscard]] QCoro::Task<LocalAccountResult<Success>> updateProfile(PayeeProfile profile);
+    [[nodiscard]] QCoro::Task<LocalAccountResult<Success>>
+    updateProfile(PayeeProfile profile) override;
 
 private:
     std::optional<QString> m_explicitPath;

@@ -35,6 +35,7 @@
 #include <optional>
 #include <vector>
 
+class AccountService;
 class CloudAPI;
 class CloudError;
 class WorkspacePersistence;
@@ -130,6 +131,16 @@ public:
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     // The backend client of a cloud session; set once, by attachCloud().
     [[nodiscard]] const std::shared_ptr<CloudAPI> &cloudAPI() const { return m_cloudAPI; }
+    // The accounts kept on this computer, which updateProfile() writes the
+    // edited profile into before it saves. None unless set.
+    [[nodiscard]] const std::shared_ptr<AccountService> &accountService() const
+    {
+        return m_accountService;
+    }
+    void setAccountService(std::shared_ptr<AccountService> service)
+    {
+        m_accountService = std::move(service);
+    }
 
     // --- What the window shows ---
     [[nodiscard]] const std::optional<QString> &persistenceError() const
@@ -358,7 +369,9 @@ public:
 
     // --- Profile and member groups (WorkspaceStoreProfile.cpp) ---
     // Saves the user's own profile, normalised; a new username is carried
-    // into the claims and caps that named the old one.
+    // into the claims and caps that named the old one. With an account
+    // service, the profile is written into it first; its refusal stops the
+    // update.
     QCoro::Task<bool> updateProfile(PayeeProfile profile);
     QCoro::Task<bool> saveMemberGroup(MemberGroup group);
     QCoro::Task<bool> deleteMemberGroup(QUuid groupID);
@@ -539,6 +552,7 @@ private:
     qint64 m_cloudRevision = -1;
     bool m_refreshing = false;
     std::shared_ptr<CloudAPI> m_cloudAPI;
+    std::shared_ptr<AccountService> m_accountService;
     // 26-40: the window, navigation, notifications
     std::optional<QString> m_persistenceError;
     std::optional<AppNotice> m_notice;

@@ -1,5 +1,6 @@
 #include "model/ClaimValidation.h"
 #include "model/PeopleRules.h"
+#include "store/AccountService.h"
 #include "store/RecordLookups.h"
 #include "store/WorkspaceStore.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 const QString usernameTakenText = u"此用户名已被使用，请选择其他用户名。"_s;
 const QString usernameInCapsText = u"此用户名已出现在其他成员额度中，请选择其他用户名。"_s;
+const QString accountUpdateFailedText = u"无法更新账号资料。"_s;
 
 // In first-seen order, without repeats.
 QList<QUuid> withoutRepeats(const QList<QUuid> &ids)
@@ -58,6 +60,21 @@ QCoro::Task<bool> WorkspaceStore::updateProfile(PayeeProfile profile)
                 inCaps = inCaps || limit.username == newName;
         if (inCaps) {
             setPersistenceError(usernameInCapsText);
+            co_return false;
+        }
+    }
+
+    if (m_accountService) {
+        // Held for the call: the store may let go of its service meanwhile.
+        const std::shared_ptr<AccountService> service = m_accountService;
+        QPointer<WorkspaceStore> self(this);
+        auto writing = service->updateProfile(profile);
+        const LocalAccountResult<Success> written = co_await std::move(writing);
+        if (!self)
+            co_return false;
+        if (!written) {
+            const auto *refusal = std::get_if<AccountError>(&written.error());
+            setPersistenceError(refusal ? accountErrorMessage(*refusal) : accountUpdateFailedText);
             co_return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "cloud/CloudAPI.h"
+#include "session/LocalAccountService.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
@@ -9,8 +10,10 @@
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,10 +23,22 @@ namespace {
 
 const QString usernameTakenText = u"此用户名已被使用，请选择其他用户名。"_s;
 const QString usernameInCapsText = u"此用户名已出现在其他成员额度中，请选择其他用户名。"_s;
+const QString accountsUnavailableText = u"无法读取或保存本机账号，请检查文件权限和存储空间。"_s;
+const QString accountUpdateFailedText = u"无法更新账号资料。"_s;
 
 bool wait(QCoro::Task<bool> task)
 {
     return QCoro::waitFor(std::move(task));
+}
+
+LocalAccount localAccount(const PayeeProfile &profile)
+{
+    LocalAccount account;
+    account.profile = profile;
+    account.salt = "salt";
+    account.passwordHash = QByteArray(32, 'h');
+    account.rounds = 1;
+    return account;
 }
 
 // A small picture as the avatar editor makes one: a JPEG well under 64 KB.
@@ -160,6 +175,77 @@ private slots:
         QCOMPARE(m_store->profile(), m_me);
         QCOMPARE(m_store->claims()[0].payee.username, u"alice"_s);
         QVERIFY(m_store->usernameOwners().isEmpty());
+    }
+
+    void anAccountServiceTakesTheProfileFirst_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("accountInFile");
+        QTest::addColumn<bool>("fileDamaged");
+        QTest::addColumn<QString>("error"); // empty: saved
+        QTest::newRow("written into the accounts") << u" Alice.W "_s << true << false << QString();
+        QTest::newRow("username of another account")
+            << u"bob"_s << true << false << usernameTakenText;
+        QTest::newRow("account not in the file")
+            << u"alice.w"_s << false << false << accountsUnavailableText;
+        QTest::newRow("file unreadable") << u"alice.w"_s << true << true << accountUpdateFailedText;
+    }
+    // A store with an account service writes the edited profile through it
+    // before it saves, and a refusal there stops the update with its text.
+    void anAccountServiceTakesTheProfileFirst()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, accountInFile);
+        QFETCH(bool, fileDamaged);
+        QFETCH(QString, error);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(u"accounts.json"_s);
+        auto service = std::make_shared<LocalAccountService>(path, 1);
+        QList<LocalAccount> accounts{localAccount(m_other)};
+        if (accountInFile)
+            accounts.prepend(localAccount(m_me));
+        QVERIFY(TestSupport::await(service->save(accounts)));
+        if (fileDamaged) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[{\"profile\":");
+        }
+        m_store->setAccountService(service);
+
+        PayeeProfile edited = m_me;
+        edited.username = username;
+        edited.phone = u"98765432"_s;
+        const bool saved = wait(m_store->updateProfile(edited));
+
+        if (error.isEmpty()) {
+            QVERIFY(saved);
+            QVERIFY(!m_store->persistenceError());
+            QCOMPARE(m_store->profile().username, u"alice.w"_s);
+            const auto stored = TestSupport::await(service->profiles());
+            QVERIFY(stored);
+            QCOMPARE(stored->size(), 2);
+            QCOMPARE(stored->first().username, u"alice.w"_s);
+            QCOMPARE(stored->first().phone, u"98765432"_s);
+            QCOMPARE(stored->last(), m_other);
+            const auto file = m_file->savedSnapshot();
+            QVERIFY(file);
+            QCOMPARE(file->profile.username, u"alice.w"_s);
+        } else {
+            QVERIFY(!saved);
+            QCOMPARE(m_store->persistenceError(), std::optional(error));
+            QCOMPARE(m_store->profile(), m_me);
+            // Nothing of the refused profile was saved anywhere.
+            QVERIFY(!m_file->savedSnapshot());
+            if (!fileDamaged) {
+                QList<PayeeProfile> before;
+                for (const LocalAccount &account : std::as_const(accounts))
+                    before.append(account.profile);
+                const auto stored = TestSupport::await(service->profiles());
+                QVERIFY(stored);
+                QCOMPARE(*stored, before);
+            }
+        }
     }
 
     void creatingAGroupAddsTheCreator()
