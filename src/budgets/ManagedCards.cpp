@@ -216,16 +216,30 @@ public:
         state.pressed = surface()->isPressed();
         return state;
     }
+    // The child widgets that mean something (the bar), not the surface's
+    // own overlay.
+    [[nodiscard]] QList<QAccessibleInterface *> widgetChildren() const
+    {
+        QList<QAccessibleInterface *> shown;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i)
+            if (QAccessibleInterface *child = QAccessibleWidget::child(i))
+                if (child->role() != QAccessible::Client)
+                    shown.append(child);
+        return shown;
+    }
+
     int childCount() const override
     {
-        return QAccessibleWidget::childCount() + int(surface()->accessibleParts().size());
+        return int(widgetChildren().size() + surface()->accessibleParts().size());
     }
     QAccessibleInterface *child(int index) const override
     {
-        const int widgets = QAccessibleWidget::childCount();
-        if (index < widgets)
-            return QAccessibleWidget::child(index);
-        const int part = index - widgets;
+        const QList<QAccessibleInterface *> widgets = widgetChildren();
+        if (index < 0)
+            return nullptr;
+        if (index < widgets.size())
+            return widgets.at(index);
+        const int part = index - int(widgets.size());
         if (part >= int(surface()->accessibleParts().size()))
             return nullptr;
         if (const auto found = m_parts.constFind(part); found != m_parts.cend())
@@ -237,10 +251,11 @@ public:
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
+        const QList<QAccessibleInterface *> widgets = widgetChildren();
         for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
             if (QAccessible::accessibleInterface(*it) == child)
-                return QAccessibleWidget::childCount() + it.key();
-        return QAccessibleWidget::indexOfChild(child);
+                return int(widgets.size()) + it.key();
+        return int(widgets.indexOf(const_cast<QAccessibleInterface *>(child)));
     }
     QStringList actionNames() const override
     {
