@@ -5,6 +5,7 @@
 #include "budgets/BudgetDrafts.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AllowanceProgress.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/Panel.h"
@@ -63,6 +64,24 @@ public:
         panel->show();
         forgetHeight();
     }
+
+    // Puts these panels in this order; panels not among them leave the
+    // column (the caller deletes them), new ones are added.
+    void setPanels(const QList<QWidget *> &panels)
+    {
+        for (QWidget *panel : panels) {
+            if (panel->parentWidget() != this)
+                panel->setParent(this);
+            // New panels show; none of the column's panels is hidden on purpose.
+            if (panel->isHidden())
+                panel->show();
+        }
+        m_panels = panels;
+        place(width(), true);
+        forgetHeight();
+    }
+
+    [[nodiscard]] const QList<QWidget *> &panels() const { return m_panels; }
 
     // Hands over the rest of the panels: `more` adds the next few and says
     // whether any are left; `estimate` gives the height of those left from
@@ -263,95 +282,219 @@ void BatchBrowser::scheduleRebuild()
     });
 }
 
-void BatchBrowser::addSection(const std::function<void(QWidget *)> &add, QWidget *parent,
-                              const QList<Budget> &budgets)
+QList<BatchBrowser::Wanted> BatchBrowser::wanted(const QList<Budget> &budgets,
+                                                 const QString &section) const
 {
+    QList<Wanted> result;
     const QList<BudgetGroup> groups = m_store->managedBudgetGroups();
     QSet<QUuid> grouped;
     for (const BudgetGroup &group : groups)
         for (const QUuid &id : group.budgetIDs)
             grouped.insert(id);
-    const BatchBrowserArguments &a = m_arguments;
     for (const BudgetGroup &group : groups) {
         const QList<Budget> shown = BudgetDrafts::budgetsOfGroup(group, budgets);
-        if (shown.isEmpty())
-            continue;
-        m_unbuiltBudgets += int(shown.size());
-        m_pieces.push_back([add, parent, a, group, shown] {
-            auto *panel = new Panel(QString(), parent);
-            panel->addWidget(new BudgetGroupHeader(
-                group.name, a.groupTag ? a.groupTag(group, shown) : std::nullopt, false, panel));
-            if (a.summary)
-                if (QWidget *summary = a.summary(group, shown, panel))
-                    panel->addWidget(summary);
-            if (a.detail) {
-                // The embedder draws widgets inside the tiles: tiles of widgets.
-                panel->addWidget(new BudgetTileGrid(
-                    shown,
-                    [a, group](const Budget &budget, QWidget *tileParent) -> QWidget * {
-                        BudgetTileArguments tile;
-                        tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
-                        tile.budget = budget;
-                        tile.showsSchedule = true;
-                        tile.tag = a.tag ? a.tag(budget) : std::nullopt;
-                        tile.detail = [a, budget](QWidget *detailParent) {
-                            return a.detail(budget, detailParent);
-                        };
-                        tile.open = [a, budget] {
-                            if (a.open)
-                                a.open(budget);
-                        };
-                        return new BudgetTile(tile, tileParent);
-                    },
-                    panel));
-            } else {
-                // Otherwise painted tiles, one view for the group.
-                QList<BatchTile> tiles;
-                tiles.reserve(shown.size());
-                for (const Budget &budget : shown)
-                    tiles.append(BatchTile{BudgetDrafts::shortBudgetName(budget.name, group.name),
-                                           budget, a.tag ? a.tag(budget) : std::nullopt});
-                panel->addWidget(new BatchTileView(
-                    std::move(tiles),
-                    [a](const Budget &budget) {
-                        if (a.open)
-                            a.open(budget);
-                    },
-                    panel));
-            }
-            add(panel);
-            return int(shown.size());
-        });
+        if (!shown.isEmpty())
+            result.append(Wanted{section + u":g:"_s + group.id.toString(), group, shown});
     }
-    for (const Budget &budget : budgets) {
-        if (grouped.contains(budget.id))
-            continue;
-        ++m_unbuiltBudgets;
-        m_pieces.push_back([this, add, parent, a, budget] {
-            const BatchBrowserMetrics &m = batchBrowserMetrics();
-            auto *surface = new InteractiveSurface(m.cardRadius, true, parent);
-            surface->setAccessibleName(budget.name);
-            connect(surface, &QAbstractButton::clicked, this, [a, budget] {
+    for (const Budget &budget : budgets)
+        if (!grouped.contains(budget.id))
+            result.append(
+                Wanted{section + u":b:"_s + budget.id.toString(), std::nullopt, {budget}});
+    return result;
+}
+
+QWidget *BatchBrowser::make(const Wanted &wanted, QWidget *parent)
+{
+    Entry entry;
+    if (wanted.group) {
+        auto *panel = new Panel(QString(), parent);
+        entry.widget = panel;
+        makeGroupParts(entry, *wanted.group, wanted.budgets);
+        panel->addWidget(entry.header);
+        if (entry.summary)
+            panel->addWidget(entry.summary);
+        panel->addWidget(entry.tiles);
+    } else {
+        const BatchBrowserMetrics &m = batchBrowserMetrics();
+        const Budget &budget = wanted.budgets.first();
+        auto *surface = new InteractiveSurface(m.cardRadius, true, parent);
+        entry.widget = surface;
+        const QUuid id = budget.id;
+        connect(surface, &QAbstractButton::clicked, this, [this, id] {
+            // The card opens its budget as the store has it now.
+            if (!m_arguments.open || !m_store)
+                return;
+            for (const Budget &current : m_store->budgets())
+                if (current.id == id) {
+                    m_arguments.open(current);
+                    return;
+                }
+        });
+        auto *surfaceLayout = new QVBoxLayout(surface);
+        surfaceLayout->setContentsMargins(0, 0, 0, 0);
+        makeCardParts(entry, budget);
+        surfaceLayout->addWidget(entry.header);
+    }
+    entry.name = wanted.group ? wanted.group->name : QString();
+    entry.budgets = wanted.budgets;
+    QWidget *widget = entry.widget;
+    m_entries.insert(wanted.key, std::move(entry));
+    return widget;
+}
+
+void BatchBrowser::makeGroupParts(Entry &entry, const BudgetGroup &group,
+                                  const QList<Budget> &shown)
+{
+    const BatchBrowserArguments &a = m_arguments;
+    QWidget *panel = entry.widget;
+    entry.tag = a.groupTag ? a.groupTag(group, shown) : std::nullopt;
+    entry.header = new BudgetGroupHeader(group.name, entry.tag, false, panel);
+    entry.summary = a.summary ? a.summary(group, shown, panel) : nullptr;
+    if (a.detail) {
+        // The embedder draws widgets inside the tiles: tiles of widgets.
+        entry.tiles = new BudgetTileGrid(
+            shown,
+            [a, group](const Budget &budget, QWidget *tileParent) -> QWidget * {
+                BudgetTileArguments tile;
+                tile.name = BudgetDrafts::shortBudgetName(budget.name, group.name);
+                tile.budget = budget;
+                tile.showsSchedule = true;
+                tile.tag = a.tag ? a.tag(budget) : std::nullopt;
+                tile.detail = [a, budget](QWidget *detailParent) {
+                    return a.detail(budget, detailParent);
+                };
+                tile.open = [a, budget] {
+                    if (a.open)
+                        a.open(budget);
+                };
+                return new BudgetTile(tile, tileParent);
+            },
+            panel);
+    } else {
+        // Otherwise painted tiles, one view for the group.
+        entry.tiles = new BatchTileView(
+            batchTiles(group, shown),
+            [a](const Budget &budget) {
                 if (a.open)
                     a.open(budget);
-            });
-            auto *card = new Panel(QString());
-            card->setAttribute(Qt::WA_TransparentForMouseEvents);
-            card->addWidget(
-                new BudgetCardHeader(budget, a.tag ? a.tag(budget) : std::nullopt, false, card));
-            if (a.detail)
-                if (QWidget *detail = a.detail(budget, card)) {
-                    detail->setFont(uiFont(m.detailPixelSize, QFont::Medium));
-                    card->addWidget(detail);
-                }
-            card->addWidget(new PaletteLabel(deadlineText(budget),
-                                             roleColor(PaletteRole::secondaryText),
-                                             uiFont(m.deadlinePixelSize), TextWrap::wrap, card));
-            auto *surfaceLayout = new QVBoxLayout(surface);
-            surfaceLayout->setContentsMargins(0, 0, 0, 0);
-            surfaceLayout->addWidget(card);
-            add(surface);
-            return 1;
+            },
+            panel);
+    }
+}
+
+QList<BatchTile> BatchBrowser::batchTiles(const BudgetGroup &group,
+                                          const QList<Budget> &shown) const
+{
+    QList<BatchTile> tiles;
+    tiles.reserve(shown.size());
+    for (const Budget &budget : shown)
+        tiles.append(BatchTile{BudgetDrafts::shortBudgetName(budget.name, group.name), budget,
+                               m_arguments.tag ? m_arguments.tag(budget) : std::nullopt});
+    return tiles;
+}
+
+void BatchBrowser::makeCardParts(Entry &entry, const Budget &budget)
+{
+    const BatchBrowserMetrics &m = batchBrowserMetrics();
+    const BatchBrowserArguments &a = m_arguments;
+    entry.widget->setAccessibleName(budget.name);
+    entry.tag = a.tag ? a.tag(budget) : std::nullopt;
+    auto *card = new Panel(QString(), entry.widget);
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    card->addWidget(new BudgetCardHeader(budget, entry.tag, false, card));
+    if (a.detail)
+        if (QWidget *detail = a.detail(budget, card)) {
+            detail->setFont(uiFont(m.detailPixelSize, QFont::Medium));
+            card->addWidget(detail);
+        }
+    card->addWidget(new PaletteLabel(deadlineText(budget), roleColor(PaletteRole::secondaryText),
+                                     uiFont(m.deadlinePixelSize), TextWrap::wrap, card));
+    entry.header = card;
+}
+
+void BatchBrowser::update(Entry &entry, const Wanted &wanted)
+{
+    const BatchBrowserArguments &a = m_arguments;
+    QLayout *layout = entry.widget ? entry.widget->layout() : nullptr;
+    if (!layout)
+        return;
+    if (!wanted.group) {
+        // The card's face is drawn anew only when what it shows changed; the
+        // card itself, which may hold the focus, stays.
+        const Budget &budget = wanted.budgets.first();
+        const std::optional<QString> tag = a.tag ? a.tag(budget) : std::nullopt;
+        if (!a.detail && entry.budgets == wanted.budgets && entry.tag == tag)
+            return;
+        QPointer<QWidget> old = entry.header;
+        makeCardParts(entry, budget);
+        layout->replaceWidget(old, entry.header);
+        delete old;
+        entry.budgets = wanted.budgets;
+        return;
+    }
+    const BudgetGroup &group = *wanted.group;
+    const QList<Budget> &shown = wanted.budgets;
+    // The header (and its tag) is made again only when it reads otherwise,
+    // so a tag already shown does not grow in again.
+    const std::optional<QString> tag = a.groupTag ? a.groupTag(group, shown) : std::nullopt;
+    if (entry.name != group.name || entry.tag != tag || !entry.header) {
+        auto *header = new BudgetGroupHeader(group.name, tag, false, entry.widget);
+        layout->replaceWidget(entry.header, header);
+        delete entry.header;
+        entry.header = header;
+        entry.name = group.name;
+        entry.tag = tag;
+    }
+    // The summary reads more of the store than the budgets shown; it is
+    // asked for again each time, and a bar takes the new figures in place.
+    if (a.summary) {
+        QWidget *summary = a.summary(group, shown, entry.widget);
+        auto *oldBar = qobject_cast<AllowanceProgress *>(entry.summary.data());
+        auto *newBar = qobject_cast<AllowanceProgress *>(summary);
+        if (oldBar && newBar) {
+            oldBar->setAmounts(newBar->amounts());
+            delete newBar;
+        } else if (entry.summary && summary) {
+            layout->replaceWidget(entry.summary, summary);
+            delete entry.summary;
+            entry.summary = summary;
+        } else if (summary) {
+            delete summary;
+        }
+    }
+    if (auto *view = qobject_cast<BatchTileView *>(entry.tiles.data())) {
+        view->setTiles(batchTiles(group, shown));
+    } else if (entry.budgets != shown || a.detail) {
+        QWidget *old = entry.tiles;
+        Entry fresh;
+        fresh.widget = entry.widget;
+        makeGroupParts(fresh, group, shown);
+        delete fresh.header;
+        delete fresh.summary;
+        layout->replaceWidget(old, fresh.tiles);
+        delete old;
+        entry.tiles = fresh.tiles;
+    }
+    entry.budgets = shown;
+}
+
+QWidget *BatchBrowser::place(const Wanted &wanted, QWidget *parent)
+{
+    const auto found = m_entries.find(wanted.key);
+    if (found == m_entries.end() || !found->widget)
+        return make(wanted, parent);
+    update(*found, wanted);
+    return found->widget;
+}
+
+void BatchBrowser::queue(const std::function<void(QWidget *)> &add, QWidget *parent,
+                         const QList<Wanted> &pieces)
+{
+    for (const Wanted &wanted : pieces) {
+        m_unbuiltBudgets += int(wanted.budgets.size());
+        m_pieces.push_back([this, add, parent, wanted] {
+            add(make(wanted, parent));
+            return int(wanted.budgets.size());
         });
     }
 }
@@ -371,18 +514,16 @@ void BatchBrowser::buildPieces(int budgets)
 
 void BatchBrowser::rebuild()
 {
+    if (m_content) {
+        refresh();
+        return;
+    }
+    // A first build fills the screen now and the rest in the next turns.
     const BatchBrowserMetrics &m = batchBrowserMetrics();
-    // A first build fills the screen now and the rest in the next turns; a
-    // later one replaces the shown budgets whole, keeping where the user is.
-    const bool first = !m_content;
     m_pieces.clear();
     m_nextPiece = 0;
     m_builtBudgets = 0;
     m_unbuiltBudgets = 0;
-    if (m_content)
-        if (auto *section = m_content->findChild<CollapsibleSection *>())
-            m_archivedExpanded = section->isExpanded();
-    delete m_content;
     auto *content = new PanelColumn(m.spacing, this);
     m_content = content;
     m_layout->addWidget(content);
@@ -392,29 +533,21 @@ void BatchBrowser::rebuild()
     QList<Budget> archived;
     for (const Budget &budget : shownBudgets())
         (budget.archived.value_or(false) ? archived : open).append(budget);
-    const auto addToColumn = [content](QWidget *panel) {
-        content->append(panel);
-    };
-    addSection(addToColumn, content, open);
+    queue([content](QWidget *panel) { content->append(panel); }, content, wanted(open, u"open"_s));
     if (!archived.isEmpty()) {
-        auto *archivedContent = new QWidget;
-        auto *archivedLayout = new QVBoxLayout(archivedContent);
-        archivedLayout->setContentsMargins(0, 0, 0, 0);
-        archivedLayout->setSpacing(m.spacing);
         // Made now so that it is owned from the start; placed after the
         // open budgets once they are built.
-        auto *section =
-            new CollapsibleSection(u"已归档的预算（"_s + QString::number(archived.size()) + u"）"_s,
-                                   m_archivedExpanded, archivedContent, content);
+        CollapsibleSection *section = makeArchivedSection(int(archived.size()), content);
         section->hide();
         m_pieces.push_back([content, section] {
             content->append(section);
             return 0;
         });
-        addSection([archivedLayout](QWidget *panel) { archivedLayout->addWidget(panel); },
-                   archivedContent, archived);
+        auto *archivedLayout = static_cast<QVBoxLayout *>(m_archivedContent->layout());
+        queue([archivedLayout](QWidget *panel) { archivedLayout->addWidget(panel); },
+              m_archivedContent, wanted(archived, u"archived"_s));
     }
-    buildPieces(first ? m.firstBudgets : -1);
+    buildPieces(m.firstBudgets);
     if (!m_pieces.empty())
         content->setSupply(
             [this] {
@@ -425,4 +558,87 @@ void BatchBrowser::rebuild()
             [this](int builtHeight) {
                 return m_builtBudgets > 0 ? builtHeight * m_unbuiltBudgets / m_builtBudgets : 0;
             });
+}
+
+CollapsibleSection *BatchBrowser::makeArchivedSection(int count, QWidget *parent)
+{
+    auto *archivedContent = new QWidget;
+    auto *archivedLayout = new QVBoxLayout(archivedContent);
+    archivedLayout->setContentsMargins(0, 0, 0, 0);
+    archivedLayout->setSpacing(batchBrowserMetrics().spacing);
+    m_archivedContent = archivedContent;
+    m_archivedSection =
+        new CollapsibleSection(archivedTitle(count), m_archivedExpanded, archivedContent, parent);
+    return m_archivedSection;
+}
+
+QString BatchBrowser::archivedTitle(int count)
+{
+    return u"已归档的预算（"_s + QString::number(count) + u"）"_s;
+}
+
+void BatchBrowser::refresh()
+{
+    auto *content = static_cast<PanelColumn *>(m_content.data());
+    // What the first showing had still to build is built now, so that every
+    // panel is in its place before the list is brought up to date.
+    buildPieces(-1);
+    content->setSupply({}, {});
+    if (!m_store)
+        return;
+    QList<Budget> open;
+    QList<Budget> archived;
+    for (const Budget &budget : shownBudgets())
+        (budget.archived.value_or(false) ? archived : open).append(budget);
+
+    // Panels and cards that still show are brought up to date where they
+    // stand, so that the focus, the folded state and the tags already shown
+    // stay; only what appeared is made and only what went is removed.
+    QSet<QString> kept;
+    QList<QWidget *> column;
+    for (const Wanted &w : wanted(open, u"open"_s)) {
+        column.append(place(w, content));
+        kept.insert(w.key);
+    }
+    QPointer<CollapsibleSection> goneSection;
+    if (!archived.isEmpty()) {
+        if (!m_archivedSection) {
+            makeArchivedSection(int(archived.size()), content);
+        } else {
+            const QString title = archivedTitle(int(archived.size()));
+            CollapsibleHeader *header = m_archivedSection->header();
+            if (header->text() != title) {
+                header->setText(title);
+                if (auto *label = header->findChild<PaletteLabel *>())
+                    label->setText(title);
+            }
+        }
+        auto *archivedLayout = static_cast<QVBoxLayout *>(m_archivedContent->layout());
+        QList<QWidget *> panels;
+        for (const Wanted &w : wanted(archived, u"archived"_s)) {
+            panels.append(place(w, m_archivedContent));
+            kept.insert(w.key);
+        }
+        while (QLayoutItem *item = archivedLayout->takeAt(0))
+            delete item;
+        for (QWidget *panel : panels)
+            archivedLayout->addWidget(panel);
+        column.append(m_archivedSection);
+        m_archivedSection->show();
+    } else {
+        goneSection = m_archivedSection;
+    }
+    content->setPanels(column);
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it->widget;
+        it = m_entries.erase(it);
+    }
+    if (goneSection) {
+        m_archivedExpanded = goneSection->isExpanded();
+        delete goneSection;
+    }
 }

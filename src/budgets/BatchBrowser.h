@@ -3,6 +3,7 @@
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,8 +11,10 @@
 #include <optional>
 #include <vector>
 
+class CollapsibleSection;
 class QVBoxLayout;
 class WorkspaceStore;
+struct BatchTile;
 
 // What an embedding screen decides about the budgets it browses.
 struct BatchBrowserArguments {
@@ -31,7 +34,9 @@ struct BatchBrowserArguments {
 // every group, and the archived ones in a folded section at the end. It
 // follows the store. A first showing builds the first screenful at once and
 // the rest after it is painted, a few panels per turn of the event loop and
-// at once as far as the user scrolls, in order.
+// at once as far as the user scrolls, in order. A store change brings what is
+// shown up to date in place: a focused tile keeps the focus, tags already
+// shown do not grow in again.
 class BatchBrowser : public QWidget {
     Q_OBJECT
 
@@ -46,12 +51,44 @@ private:
     // budgets it shows.
     using Piece = std::function<int()>;
 
+    // A panel (a group's) or card (a budget's) the list should show, keyed
+    // by its section and record.
+    struct Wanted {
+        QString key;
+        std::optional<BudgetGroup> group;
+        QList<Budget> budgets;
+    };
+    // What is shown of one panel or card, to bring it up to date in place.
+    struct Entry {
+        // The group's panel or the budget's card.
+        QPointer<QWidget> widget;
+        // The group's header, or the card's face.
+        QPointer<QWidget> header;
+        QPointer<QWidget> summary;
+        QPointer<QWidget> tiles;
+        QString name;
+        std::optional<QString> tag;
+        QList<Budget> budgets;
+    };
+
     void scheduleRebuild();
     void rebuild();
-    // Queues a piece per group panel and per card outside every group, each
-    // made under `parent` and handed to `add`.
-    void addSection(const std::function<void(QWidget *)> &add, QWidget *parent,
-                    const QList<Budget> &budgets);
+    // Brings the built list up to the store's state where it stands.
+    void refresh();
+    [[nodiscard]] QList<Wanted> wanted(const QList<Budget> &budgets, const QString &section) const;
+    QWidget *make(const Wanted &wanted, QWidget *parent);
+    QWidget *place(const Wanted &wanted, QWidget *parent);
+    void update(Entry &entry, const Wanted &wanted);
+    void makeGroupParts(Entry &entry, const BudgetGroup &group, const QList<Budget> &shown);
+    void makeCardParts(Entry &entry, const Budget &budget);
+    [[nodiscard]] QList<BatchTile> batchTiles(const BudgetGroup &group,
+                                              const QList<Budget> &shown) const;
+    CollapsibleSection *makeArchivedSection(int count, QWidget *parent);
+    [[nodiscard]] static QString archivedTitle(int count);
+    // Queues a piece per panel or card, each made under `parent` and
+    // handed to `add`.
+    void queue(const std::function<void(QWidget *)> &add, QWidget *parent,
+               const QList<Wanted> &pieces);
     // Builds pieces in order until at least `budgets` budgets are shown by
     // them; a negative count builds them all.
     void buildPieces(int budgets);
@@ -66,4 +103,7 @@ private:
     int m_unbuiltBudgets = 0;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    QHash<QString, Entry> m_entries;
+    QPointer<CollapsibleSection> m_archivedSection;
+    QPointer<QWidget> m_archivedContent;
 };

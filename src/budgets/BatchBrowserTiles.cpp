@@ -132,14 +132,14 @@ TileParts partsOf(const BatchTile &tile, const QRectF &box, int deadline)
     const int nameHeight = std::max(f.nameExtent, f.nameLine);
     const QRectF nameRow(inner.left(), inner.top() + (header - nameHeight) / 2,
                          std::max(0.0, inner.width() - corner.width() - m.spacing), nameHeight);
-    PaintedSymbolLine::place(nameRow, f.nameExtent, f.nameLine,
-                             BudgetNameLabel::metrics().spacing, parts.nameSymbol, parts.nameText);
+    PaintedSymbolLine::place(nameRow, f.nameExtent, f.nameLine, BudgetNameLabel::metrics().spacing,
+                             parts.nameSymbol, parts.nameText);
 
     // The status under it; the deadline at the bottom.
     const QRectF statusRow(inner.left(), inner.top() + header + m.spacing, inner.width(),
                            statusHeight());
-    PaintedSymbolLine::place(statusRow, f.statusExtent, f.statusLine,
-                             SymbolLabelParts{}.spacing, parts.statusSymbol, parts.statusText);
+    PaintedSymbolLine::place(statusRow, f.statusExtent, f.statusLine, SymbolLabelParts{}.spacing,
+                             parts.statusSymbol, parts.statusText);
     parts.deadline = QRectF(inner.left(), inner.bottom() - deadline, inner.width(), deadline);
     return parts;
 }
@@ -209,6 +209,25 @@ BatchTileModel::BatchTileModel(QList<BatchTile> tiles, QObject *parent)
 {
     for (qsizetype row = 0; row < m_tiles.size(); ++row)
         m_texts[size_t(row)].deadline = deadlineText(m_tiles.at(row).budget);
+}
+
+void BatchTileModel::setTiles(QList<BatchTile> tiles)
+{
+    if (tiles == m_tiles)
+        return;
+    bool sameBatches = tiles.size() == m_tiles.size();
+    for (qsizetype row = 0; sameBatches && row < tiles.size(); ++row)
+        sameBatches = tiles.at(row).budget.id == m_tiles.at(row).budget.id;
+    if (!sameBatches)
+        beginResetModel();
+    m_tiles = std::move(tiles);
+    m_texts.assign(size_t(m_tiles.size()), Texts{});
+    for (qsizetype row = 0; row < m_tiles.size(); ++row)
+        m_texts[size_t(row)].deadline = deadlineText(m_tiles.at(row).budget);
+    if (!sameBatches)
+        endResetModel();
+    else if (!m_tiles.isEmpty())
+        emit dataChanged(index(0), index(int(m_tiles.size()) - 1));
 }
 
 const BatchTileModel::Texts &BatchTileModel::textsAt(int row, int width) const
@@ -385,6 +404,37 @@ BatchTileView::BatchTileView(QList<BatchTile> tiles, std::function<void(const Bu
 }
 
 BatchTileView::~BatchTileView() = default;
+
+void BatchTileView::setTiles(QList<BatchTile> tiles)
+{
+    if (tiles == m_model->tiles())
+        return;
+    const std::optional<QUuid> current =
+        currentIndex().isValid()
+            ? std::optional(m_model->tiles().at(currentIndex().row()).budget.id)
+            : std::nullopt;
+    const int count = int(tiles.size());
+    m_model->setTiles(std::move(tiles));
+    if (m_hover.size() != size_t(count)) {
+        m_hover.clear();
+        m_hover.resize(size_t(count));
+        m_hovered = -1;
+        m_pressed = -1;
+    }
+    // A reset forgets the current tile; it is found again by its batch.
+    if (current && !currentIndex().isValid()) {
+        for (int row = 0; row < count; ++row)
+            if (m_model->tiles().at(row).budget.id == *current) {
+                setCurrentIndex(m_model->index(row));
+                break;
+            }
+        if (!currentIndex().isValid() && count > 0 && hasFocus())
+            setCurrentIndex(m_model->index(0));
+    }
+    m_rows = Rows{};
+    updateGeometry();
+    viewport()->update();
+}
 
 const BatchTileView::Rows &BatchTileView::rowsAt(int width) const
 {

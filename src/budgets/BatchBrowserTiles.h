@@ -22,6 +22,8 @@ struct BatchTile {
     QString name;
     Budget budget;
     std::optional<QString> tag;
+
+    friend bool operator==(const BatchTile &, const BatchTile &) = default;
 };
 
 // The batches of one group panel, in the order shown. Items are named by
@@ -33,6 +35,9 @@ public:
     explicit BatchTileModel(QList<BatchTile> tiles, QObject *parent = nullptr);
 
     [[nodiscard]] const QList<BatchTile> &tiles() const { return m_tiles; }
+    // New tiles: the same batches in the same order change in place (the
+    // current tile stays), any other list resets the model.
+    void setTiles(QList<BatchTile> tiles);
 
     // The texts of a tile, laid out for a tile `width` wide: worked out when
     // first drawn at that width and kept until another width is asked for.
@@ -92,6 +97,9 @@ public:
     ~BatchTileView() override;
 
     [[nodiscard]] const QList<BatchTile> &tiles() const { return m_model->tiles(); }
+    // Shows other tiles in place: the focus, the current tile (by its
+    // batch) and the tags already shown stay as they are.
+    void setTiles(QList<BatchTile> tiles);
     // Where the tile at `row` is drawn, in the viewport.
     [[nodiscard]] QRect tileRect(int row) const;
     // Opens the tile's batch, as a click on it would.

@@ -108,6 +108,9 @@ void BatchPlansEditor::rebuild()
 {
     const BatchPlansMetrics &m = batchPlansMetrics();
     const MotionHandover handover(m_content);
+    m_selectedCount = nullptr;
+    m_removeSelected = nullptr;
+    m_controls.clear();
     auto *panel = new Panel(u"批次"_s, this);
     m_content = panel;
 
@@ -116,9 +119,9 @@ void BatchPlansEditor::rebuild()
     // Entering or leaving removal cross-fades the left item and the check boxes.
     m_removingLook.build(m_removing);
     if (m_removing) {
-        auto *count = new PaletteLabel(
-            u"已选择 "_s + QString::number(m_selected.size()) + u" 个批次"_s,
-            roleColor(PaletteRole::secondaryText), uiFont(13), TextWrap::singleLine, panel);
+        auto *count = new PaletteLabel(QString(), roleColor(PaletteRole::secondaryText), uiFont(13),
+                                       TextWrap::singleLine, panel);
+        m_selectedCount = count;
         tools->addWidget(count);
         m_removingLook.show(count);
         tools->addStretch(1);
@@ -129,7 +132,7 @@ void BatchPlansEditor::rebuild()
         auto *remove = new AppButton(u"移除所选批次"_s, {AppButtonKind::danger, false}, panel);
         remove->setRole(ButtonRole::destructive);
         remove->setAccessibleName(u"移除所选批次"_s);
-        remove->setEnabled(!m_selected.isEmpty());
+        m_removeSelected = remove;
         connect(remove, &QAbstractButton::clicked, this, [this] { confirmRemoval(); });
         tools->addWidget(remove);
     } else {
@@ -176,18 +179,17 @@ void BatchPlansEditor::rebuild()
                 });
         nameRow->addWidget(name, 1);
         if (m_removing) {
-            const bool selected = m_selected.contains(plan.id);
             auto *control = new MemberSelectionControl(u"选择移除 "_s + plan.name, systemRedColor(),
-                                                       selected, row);
-            const bool blocked = !selected && selectionIsFull();
-            control->setEnabled(!blocked);
-            control->setToolTip(blocked ? keepTwo : QString());
+                                                       m_selected.contains(plan.id), row);
+            m_controls.append({plan.id, control});
+            // Ticking changes the other boxes and the tool row where they
+            // stand, so the focus stays on the box.
             connect(control, &QAbstractButton::toggled, this, [this, id = plan.id](bool on) {
                 if (on)
                     m_selected.insert(id);
                 else
                     m_selected.remove(id);
-                QTimer::singleShot(0, this, [this] { rebuild(); });
+                refreshSelection();
             });
             nameRow->addWidget(control, 0, Qt::AlignTop | Qt::AlignRight);
             m_removingLook.show(control);
@@ -234,4 +236,20 @@ void BatchPlansEditor::rebuild()
         u"每个批次是一个报销入口，成员进入某一批才能在该批报销。各批日期互不影响，创建后也可以在各自的预算设置中修改。"_s,
         false, panel));
     m_layout->addWidget(panel);
+    refreshSelection();
+}
+
+void BatchPlansEditor::refreshSelection()
+{
+    if (m_selectedCount)
+        m_selectedCount->setText(u"已选择 "_s + QString::number(m_selected.size()) + u" 个批次"_s);
+    if (m_removeSelected)
+        m_removeSelected->setEnabled(!m_selected.isEmpty());
+    for (const auto &[id, control] : std::as_const(m_controls)) {
+        if (!control)
+            continue;
+        const bool blocked = !m_selected.contains(id) && selectionIsFull();
+        control->setEnabled(!blocked);
+        control->setToolTip(blocked ? keepTwo : QString());
+    }
 }

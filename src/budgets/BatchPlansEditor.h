@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QWidget>
 
+class PaletteLabel;
 class QVBoxLayout;
 
 // The "分批" tab: the planned batches of a batched budget, with adding and
@@ -31,6 +32,7 @@ signals:
 
 private:
     void rebuild();
+    void refreshSelection();
     void confirmRemoval();
 
     QList<BatchPlan> &m_batches;
@@ -39,5 +41,8 @@ private:
     QSet<QUuid> m_selected;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    QPointer<PaletteLabel> m_selectedCount;
+    QPointer<QWidget> m_removeSelected;
+    QList<std::pair<QUuid, QPointer<QWidget>>> m_controls;
     MotionKey<bool> m_removingLook;
 };

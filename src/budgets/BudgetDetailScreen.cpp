@@ -341,8 +341,9 @@ void BudgetDetailScreen::confirmDeletion()
 
 void BudgetDetailScreen::confirmEnd()
 {
+    // While an archive or resume runs the button's figures may be stale.
     const std::optional<Budget> current = budget();
-    if (!current)
+    if (m_busy || !current)
         return;
     DestructiveConfirmationSheet::present(
         earlyEndConfirmation(m_store, {*current}, u"提前结束预算"_s), this);
@@ -607,6 +608,8 @@ void BudgetGroupDetailScreen::confirmDissolve()
 
 void BudgetGroupDetailScreen::confirmEnd()
 {
+    if (m_busy)
+        return;
     DestructiveConfirmationSheet::present(
         earlyEndConfirmation(m_store, groupBudgets(), u"提前结束预算组"_s), this);
 }

@@ -14,7 +14,10 @@
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
+#include "ui/SectionTabs.h"
 #include "ui/SheetActionBar.h"
+
+#include <QApplication>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -165,6 +168,11 @@ void BudgetEditor::buildTab()
     if (!m_store)
         return;
     const BudgetEditorMetrics &m = budgetEditorMetrics();
+    // A tab chosen by a click leaves the focus in the page it replaces; it
+    // goes to the tab bar then, not on to the footer.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusInPage =
+        m_scroll->widget() && (!focused || m_scroll->widget()->isAncestorOf(focused));
     auto *content = new EditorPageContent;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
@@ -173,22 +181,35 @@ void BudgetEditor::buildTab()
     case BudgetSettingsTab::basic:
         layout->addWidget(buildBasic());
         break;
-    case BudgetSettingsTab::batches:
-        layout->addWidget(new BatchPlansEditor(m_batches, m_showsErrors, content));
+    case BudgetSettingsTab::batches: {
+        auto *batches = new BatchPlansEditor(m_batches, m_showsErrors, content);
+        connect(batches, &BatchPlansEditor::edited, this, &BudgetEditor::refreshError);
+        layout->addWidget(batches);
         break;
+    }
     case BudgetSettingsTab::members: {
         auto *members = new BudgetMembersSettings(*m_store, m_draft, m_limits, content);
+        connect(members, &BudgetMembersSettings::edited, this, &BudgetEditor::refreshError);
         layout->addWidget(members);
         break;
     }
-    case BudgetSettingsTab::allowances:
-        layout->addWidget(
-            new BudgetAllowancesSettings(*m_store, m_draft, m_limits, m_batched, content));
+    case BudgetSettingsTab::allowances: {
+        auto *allowances =
+            new BudgetAllowancesSettings(*m_store, m_draft, m_limits, m_batched, content);
+        connect(allowances, &BudgetAllowancesSettings::edited, this, &BudgetEditor::refreshError);
+        layout->addWidget(allowances);
         break;
+    }
     }
     layout->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    if (focusInPage && !m_busy) {
+        const int index = int(tabs().indexOf(m_tab));
+        const QList<SectionTab *> shown = m_tabs->tabs()->tabs();
+        if (index >= 0 && index < shown.size())
+            shown[index]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget *BudgetEditor::buildBasic()
@@ -206,17 +227,23 @@ QWidget *BudgetEditor::buildBasic()
     connect(m_nameField, &ProfileField::textChanged, this, [this](const QString &text) {
         m_draft.name = text;
         refreshFieldErrors();
+        refreshError();
         if (isEditing())
             refreshHeader();
     });
     grid->addWidget(m_nameField, 0, 0, Qt::AlignTop);
     if (m_batched) {
-        auto *total =
-            new AmountField(u"总额"_s, true, m_draft.total ? *m_draft.total : m_savedTotal, basics);
-        connect(total, &AmountField::valueEdited, this, [this](const Decimal &value) {
+        auto *total = new AmountField(
+            u"总额"_s, true,
+            m_totalText ? *m_totalText
+                        : typedAmountText(m_draft.total ? *m_draft.total : m_savedTotal),
+            basics);
+        connect(total, &AmountField::valueEdited, this, [this, total](const Decimal &value) {
+            m_totalText = total->input()->text();
             m_draft.total = value;
             m_savedTotal = value;
             refreshFieldErrors();
+            refreshError();
         });
         m_totalField = total;
         grid->addWidget(total, 0, 1, Qt::AlignTop);
@@ -237,16 +264,21 @@ QWidget *BudgetEditor::buildBasic()
                                   *m_draft.total < approved);
     };
     auto *total = new OptionalAmountField(u"预算总额"_s, m_draft.total, m_savedTotal, u"不设总额"_s,
-                                          u"只统计报销金额，不设上限"_s, basics);
-    connect(
-        total, &OptionalAmountField::changed, this,
-        [this, refreshBelowApproved](const std::optional<Decimal> &value, const Decimal &saved) {
-            m_draft.total = value;
-            m_savedTotal = saved;
-            refreshFieldErrors();
-            refreshBelowApproved();
-        });
+                                          u"只统计报销金额，不设上限"_s, m_totalText, basics);
+    connect(total, &OptionalAmountField::changed, this,
+            [this, total, refreshBelowApproved](const std::optional<Decimal> &value,
+                                                const Decimal &saved) {
+                m_totalText = total->input()->text();
+                m_draft.total = value;
+                m_savedTotal = saved;
+                refreshFieldErrors();
+                refreshError();
+                refreshBelowApproved();
+            });
     m_totalField = total;
+    // The total's title shares its row with the switch-off box; the name's
+    // title row is made as tall, so that both inputs start on one line.
+    m_nameField->label()->setMinimumHeight(total->labelRow()->sizeHint().height());
     grid->addWidget(total, 0, 1, Qt::AlignTop);
     basics->addLayout(grid);
     basics->addWidget(belowApproved);
@@ -284,11 +316,13 @@ QWidget *BudgetEditor::buildBasic()
             [this, refreshDates](const Date &date) {
                 m_draft.earliestDocumentDate = startOfHongKongDay(hongKongDay(date));
                 refreshDates();
+                refreshError();
             });
     connect(deadline, &AppDatePicker::selectionChanged, this,
             [this, refreshDates](const Date &date) {
                 m_draft.deadline = date;
                 refreshDates();
+                refreshError();
             });
     refreshDates();
     column->addWidget(dates);
@@ -358,6 +392,19 @@ void BudgetEditor::setError(const QString &error)
     m_footer->setError(error);
 }
 
+void BudgetEditor::refreshError()
+{
+    // Once a check has named a problem, the footer follows the form: it names
+    // the first problem still left, and nothing once the form is sound. What
+    // the store said of a failed save stays until the next press.
+    if (!m_showsErrors || m_busy || !m_errorIsLocal || !m_store)
+        return;
+    Budget draft = m_draft;
+    draft.memberLimits = BudgetDrafts::limitsOfMembers(m_limits, m_draft, *m_store);
+    const auto problem = BudgetDrafts::checkBudgetDraft(draft, m_batched, m_batches);
+    setError(problem ? problem->message : QString());
+}
+
 void BudgetEditor::save()
 {
     if (m_busy || !m_store)
@@ -365,6 +412,7 @@ void BudgetEditor::save()
     m_draft.memberLimits = BudgetDrafts::limitsOfMembers(m_limits, m_draft, *m_store);
     m_showsErrors = true;
     refreshFieldErrors();
+    m_errorIsLocal = true;
     if (const auto problem = BudgetDrafts::checkBudgetDraft(m_draft, m_batched, m_batches)) {
         setError(problem->message);
         if (problem->tab != m_tab || problem->tab == BudgetSettingsTab::batches)
@@ -394,6 +442,7 @@ QCoro::Task<> BudgetEditor::runSave()
         co_return;
     }
     const std::optional<QString> reason = store ? store->persistenceError() : std::nullopt;
+    m_errorIsLocal = false;
     setError(reason ? *reason
                     : (m_batched ? BudgetDrafts::createFailed : BudgetDrafts::saveFailed));
     setBusy(false);

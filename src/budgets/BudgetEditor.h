@@ -47,18 +47,24 @@ private:
     void refreshFieldErrors();
     void setBusy(bool busy);
     void setError(const QString &error);
+    // Names the form's first problem again after an edit.
+    void refreshError();
     QCoro::Task<> runSave();
 
     QPointer<WorkspaceStore> m_store;
     bool m_batched;
     Budget m_draft;
     Decimal m_savedTotal;
+    // The total as typed, kept while the basic tab is not shown.
+    std::optional<QString> m_totalText;
     QList<MemberLimit> m_limits;
     BudgetSettingsTab m_tab = BudgetSettingsTab::basic;
     QList<BatchPlan> m_batches;
     QString m_error;
     bool m_busy = false;
     bool m_showsErrors = false;
+    // The footer names a problem of the form (not the store's answer).
+    bool m_errorIsLocal = false;
 
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_header;

@@ -41,6 +41,11 @@ Decimal typedAmount(const QString &text)
     return value ? *value : Decimal::nan();
 }
 
+QString typedAmountText(const Decimal &value)
+{
+    return value.isNaN() ? QString() : value.toString();
+}
+
 // --- FormHint ---
 
 FormHint::FormHint(const QString &text, bool warning, QWidget *parent)
@@ -59,7 +64,7 @@ FormHint::FormHint(const QString &text, bool warning, QWidget *parent)
 
 // --- Amount fields ---
 
-AmountInput::AmountInput(const QString &title, const Decimal &value, QWidget *parent)
+AmountInput::AmountInput(const QString &title, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
     const BudgetFormMetrics &m = budgetFormMetrics();
@@ -73,20 +78,20 @@ AmountInput::AmountInput(const QString &title, const Decimal &value, QWidget *pa
     m_field = new UniformTextField(this);
     m_field->setAccessibleName(title + u"（港币）"_s);
     row->addWidget(m_field, 1);
-    setValue(value);
+    m_field->setText(text);
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { emit valueEdited(typedAmount(text)); });
 }
 
-void AmountInput::setValue(const Decimal &value)
+QString AmountInput::text() const
 {
-    m_field->setText(value.isNaN() ? QString() : value.toString());
+    return m_field->text();
 }
 
-AmountField::AmountField(const QString &title, bool required, const Decimal &value, QWidget *parent)
+AmountField::AmountField(const QString &title, bool required, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
-    m_input = new AmountInput(title, value);
+    m_input = new AmountInput(title, text);
     m_form = new FormField(title, m_input, this);
     m_form->setRequired(required);
     auto *layout = new QVBoxLayout(this);
@@ -102,7 +107,8 @@ void AmountField::setError(std::optional<QString> error)
 
 OptionalAmountField::OptionalAmountField(const QString &title, std::optional<Decimal> value,
                                          Decimal saved, const QString &unsetTitle,
-                                         const QString &unsetNote, QWidget *parent)
+                                         const QString &unsetNote, std::optional<QString> text,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_value(std::move(value))
     , m_saved(std::move(saved))
@@ -112,19 +118,21 @@ OptionalAmountField::OptionalAmountField(const QString &title, std::optional<Dec
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(m.optionalSpacing);
 
-    auto *labelRow = new QHBoxLayout;
-    m_label = new FieldLabel(title, m_value.has_value(), this);
+    m_labelRow = new QWidget(this);
+    auto *labelRow = new QHBoxLayout(m_labelRow);
+    labelRow->setContentsMargins(0, 0, 0, 0);
+    m_label = new FieldLabel(title, m_value.has_value(), m_labelRow);
     labelRow->addWidget(m_label, 1);
-    m_toggle = new AppCheckbox(unsetTitle, !m_value.has_value(), this);
+    m_toggle = new AppCheckbox(unsetTitle, !m_value.has_value(), m_labelRow);
     m_toggle->label()->setFont(uiFont(m.checkboxPixelSize));
     m_toggle->setAccessibleName(unsetTitle);
     labelRow->addWidget(m_toggle, 0, Qt::AlignRight);
-    layout->addLayout(labelRow);
+    layout->addWidget(m_labelRow);
 
     auto *stackHolder = new QWidget(this);
     m_stack = new QStackedLayout(stackHolder);
     m_inactive = new InactiveField(unsetNote);
-    m_input = new AmountInput(title, m_value ? *m_value : m_saved);
+    m_input = new AmountInput(title, text ? *text : typedAmountText(m_value ? *m_value : m_saved));
     m_stack->addWidget(m_inactive);
     m_stack->addWidget(m_input);
     layout->addWidget(stackHolder);
@@ -158,7 +166,7 @@ void OptionalAmountField::switchOff(bool off)
     } else {
         m_value = m_saved;
     }
-    m_input->setValue(m_value ? *m_value : m_saved);
+    // The input shows the same amount either way, as it was typed.
     refresh();
     emit changed(m_value, m_saved);
 }
@@ -339,11 +347,14 @@ MemberLimitRow::MemberLimitRow(const WorkspaceStore &store, const MemberLimit &l
                                const Decimal &approved, const Decimal &waiting, QWidget *leading,
                                QWidget *selection, QWidget *parent)
     : QWidget(parent)
+    , m_limit(limit)
+    , m_approved(approved)
+    , m_waiting(waiting)
 {
     const BudgetFormMetrics &m = budgetFormMetrics();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, m.rowPaddingY, 0, m.rowPaddingY);
-    layout->setSpacing(m.rowSpacing);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, m.rowPaddingY, 0, m.rowPaddingY);
+    m_layout->setSpacing(m.rowSpacing);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(m.rowItemSpacing);
@@ -379,30 +390,73 @@ MemberLimitRow::MemberLimitRow(const WorkspaceStore &store, const MemberLimit &l
         stack->addWidget(selection, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
     row->addWidget(inputHolder, 0, Qt::AlignVCenter);
-    layout->addLayout(row);
+    m_layout->addLayout(row);
+    refreshState();
+    connect(m_input, &MemberLimitInput::limitChanged, this, [this](const MemberLimit &changed) {
+        m_limit = changed;
+        refreshState();
+        emit limitChanged(changed);
+    });
+}
 
-    const bool assigned = limit.isAssigned.value_or(true);
-    const bool unlimited = limit.isUnlimited.value_or(false);
-    if (assigned && !unlimited) {
-        ClaimAllowanceSummaryArguments a;
-        a.used = approved;
-        a.limit = limit.amount;
-        a.waiting = waiting;
-        a.barHeight = 8;
+void MemberLimitRow::setLimit(const MemberLimit &limit)
+{
+    m_limit = limit;
+    m_input->setLimit(limit);
+    refreshState();
+}
+
+void MemberLimitRow::refreshState()
+{
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    const bool assigned = m_limit.isAssigned.value_or(true);
+    const bool unlimited = m_limit.isUnlimited.value_or(false);
+    const StateKind kind = assigned && !unlimited ? StateKind::cap
+                           : unlimited            ? StateKind::unlimited
+                                                  : StateKind::unassigned;
+    ClaimAllowanceSummaryArguments a;
+    a.used = m_approved;
+    a.limit = m_limit.amount;
+    a.waiting = m_waiting;
+    a.barHeight = 8;
+    // The line is changed where it stands; only a change of kind swaps it.
+    if (m_stateKind == kind && kind == StateKind::cap) {
+        auto *summary = static_cast<ClaimAllowanceSummary *>(m_state);
+        summary->setArguments(a);
+        m_stateText = summary->statusText().text;
+        return;
+    }
+    QWidget *state = nullptr;
+    switch (kind) {
+    case StateKind::cap: {
         auto *summary = new ClaimAllowanceSummary(a, this);
         m_stateText = summary->statusText().text;
-        m_state = summary;
-    } else if (unlimited) {
-        m_stateText = u"不限额"_s + u"，已通过 "_s + formatHKD(approved);
-        m_state = new PaletteLabel(m_stateText, roleColor(PaletteRole::secondaryText),
-                                   uiFont(m.stateLinePixelSize), TextWrap::wrap, this);
-    } else {
-        m_stateText = u"待分配额度，暂时不能提交"_s + u"，已通过 "_s + formatHKD(approved);
-        m_state = new PaletteLabel(m_stateText, roleColor(PaletteRole::warning),
-                                   uiFont(m.stateLinePixelSize), TextWrap::wrap, this);
+        state = summary;
+        break;
     }
-    layout->addWidget(m_state);
-    connect(m_input, &MemberLimitInput::limitChanged, this, &MemberLimitRow::limitChanged);
+    case StateKind::unlimited:
+        m_stateText = u"不限额"_s + u"，已通过 "_s + formatHKD(m_approved);
+        if (m_stateKind == kind)
+            return;
+        state = new PaletteLabel(m_stateText, roleColor(PaletteRole::secondaryText),
+                                 uiFont(m.stateLinePixelSize), TextWrap::wrap, this);
+        break;
+    case StateKind::unassigned:
+        m_stateText = u"待分配额度，暂时不能提交"_s + u"，已通过 "_s + formatHKD(m_approved);
+        if (m_stateKind == kind)
+            return;
+        state = new PaletteLabel(m_stateText, roleColor(PaletteRole::warning),
+                                 uiFont(m.stateLinePixelSize), TextWrap::wrap, this);
+        break;
+    }
+    if (m_state) {
+        m_layout->replaceWidget(m_state, state);
+        delete m_state;
+    } else {
+        m_layout->addWidget(state);
+    }
+    m_state = state;
+    m_stateKind = kind;
 }
 
 QString MemberLimitRow::stateText() const
@@ -423,6 +477,7 @@ void EditorPageContent::paintEvent(QPaintEvent *)
 BudgetAmount::BudgetAmount(const QString &label, std::optional<Decimal> amount,
                            const QString &emptyText, QWidget *parent)
     : QWidget(parent)
+    , m_emptyText(emptyText)
 {
     const BudgetFormMetrics &m = budgetFormMetrics();
     auto *layout = new QVBoxLayout(this);
@@ -430,9 +485,15 @@ BudgetAmount::BudgetAmount(const QString &label, std::optional<Decimal> amount,
     layout->setSpacing(6);
     layout->addWidget(new PaletteLabel(label, roleColor(PaletteRole::secondaryText),
                                        uiFont(m.amountLabelPixelSize), TextWrap::singleLine, this));
-    m_value = new PaletteLabel(
-        amount ? formatHKD(*amount) : emptyText, roleColor(PaletteRole::primaryText),
-        uiFont(m.amountValuePixelSize, QFont::DemiBold), TextWrap::singleLine, this);
+    m_value = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
+                               uiFont(m.amountValuePixelSize, QFont::DemiBold),
+                               TextWrap::singleLine, this);
     layout->addWidget(m_value);
     setAccessibleName(label);
+    setAmount(amount);
+}
+
+void BudgetAmount::setAmount(const std::optional<Decimal> &amount)
+{
+    m_value->setText(!amount ? m_emptyText : amount->isNaN() ? u"—"_s : formatHKD(*amount));
 }

@@ -20,6 +20,7 @@ class FormField;
 class InactiveField;
 class MemberLimitInput;
 class QStackedLayout;
+class QVBoxLayout;
 class SectionTabs;
 class UniformTextField;
 class WorkspaceStore;
@@ -53,8 +54,11 @@ struct BudgetFormMetrics {
 [[nodiscard]] const BudgetFormMetrics &budgetFormMetrics();
 
 // Parses a typed amount with the project's parser. Text that is not an
-// amount becomes NaN, which every check of the editors refuses.
+// amount becomes NaN, which every check of the editors refuses and no
+// figure shows.
 [[nodiscard]] Decimal typedAmount(const QString &text);
+// The text an amount field starts with for `value`; empty for NaN.
+[[nodiscard]] QString typedAmountText(const Decimal &value);
 
 // One line of explanation (info symbol, secondary) or warning (triangle,
 // warning colour); wraps over as many lines as it needs.
@@ -69,14 +73,15 @@ private:
     bool m_warning;
 };
 
-// "HK$" and a plain amount field named "<title>（港币）".
+// "HK$" and a plain amount field named "<title>（港币）". The field keeps
+// what was typed, readable or not; valueEdited reports its reading.
 class AmountInput : public QWidget {
     Q_OBJECT
 
 public:
-    AmountInput(const QString &title, const Decimal &value, QWidget *parent = nullptr);
+    AmountInput(const QString &title, const QString &text, QWidget *parent = nullptr);
     [[nodiscard]] UniformTextField *field() const { return m_field; }
-    void setValue(const Decimal &value);
+    [[nodiscard]] QString text() const;
 
 signals:
     void valueEdited(const Decimal &value);
@@ -90,7 +95,7 @@ class AmountField : public QWidget {
     Q_OBJECT
 
 public:
-    AmountField(const QString &title, bool required, const Decimal &value,
+    AmountField(const QString &title, bool required, const QString &text,
                 QWidget *parent = nullptr);
     void setError(std::optional<QString> error);
     [[nodiscard]] FormField *formField() const { return m_form; }
@@ -110,9 +115,11 @@ class OptionalAmountField : public QWidget {
     Q_OBJECT
 
 public:
+    // `text` is what the amount input shows; none shows the value, or the
+    // saved amount while off.
     OptionalAmountField(const QString &title, std::optional<Decimal> value, Decimal saved,
                         const QString &unsetTitle, const QString &unsetNote,
-                        QWidget *parent = nullptr);
+                        std::optional<QString> text = std::nullopt, QWidget *parent = nullptr);
     [[nodiscard]] const std::optional<Decimal> &value() const { return m_value; }
     [[nodiscard]] const Decimal &saved() const { return m_saved; }
     void setError(std::optional<QString> error);
@@ -120,6 +127,8 @@ public:
     [[nodiscard]] AmountInput *input() const { return m_input; }
     [[nodiscard]] FieldLabel *label() const { return m_label; }
     [[nodiscard]] FieldErrorText *errorText() const { return m_error; }
+    // The row of the title and the switch-off check box.
+    [[nodiscard]] QWidget *labelRow() const { return m_labelRow; }
 
 signals:
     // The value or the remembered amount changed.
@@ -131,6 +140,7 @@ private:
 
     std::optional<Decimal> m_value;
     Decimal m_saved;
+    QWidget *m_labelRow;
     FieldLabel *m_label;
     AppCheckbox *m_toggle;
     QStackedLayout *m_stack;
@@ -198,7 +208,8 @@ private:
 };
 
 // One member's cap: the person, the cap input (or, in selection mode, the
-// selection control in its place) and the state line.
+// selection control in its place) and the state line, which follows every
+// edit of the input at once.
 class MemberLimitRow : public QWidget {
     Q_OBJECT
 
@@ -207,6 +218,9 @@ public:
                    const Decimal &waiting, QWidget *leading, QWidget *selection,
                    QWidget *parent = nullptr);
     [[nodiscard]] MemberLimitInput *input() const { return m_input; }
+    [[nodiscard]] const MemberLimit &limit() const { return m_limit; }
+    // Replaces the cap shown (the input and the state line) without reporting it.
+    void setLimit(const MemberLimit &limit);
     // What the state line reads, for tests.
     [[nodiscard]] QString stateText() const;
 
@@ -214,8 +228,16 @@ signals:
     void limitChanged(const MemberLimit &limit);
 
 private:
+    enum class StateKind { cap, unlimited, unassigned };
+    void refreshState();
+
+    MemberLimit m_limit;
+    Decimal m_approved;
+    Decimal m_waiting;
+    QVBoxLayout *m_layout;
     MemberLimitInput *m_input;
     QWidget *m_state = nullptr;
+    std::optional<StateKind> m_stateKind;
     QString m_stateText;
 };
 
@@ -241,7 +263,10 @@ public:
     BudgetAmount(const QString &label, std::optional<Decimal> amount, const QString &emptyText,
                  QWidget *parent = nullptr);
     [[nodiscard]] QString valueText() const { return m_value->text(); }
+    // An amount that does not read as one shows a dash.
+    void setAmount(const std::optional<Decimal> &amount);
 
 private:
+    QString m_emptyText;
     PaletteLabel *m_value;
 };

@@ -12,8 +12,11 @@
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
+#include "ui/SectionTabs.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextLink.h"
+
+#include <QApplication>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,6 +101,14 @@ void MemberLimitsEditor::removeSelected()
     setManaging(false);
 }
 
+void MemberLimitsEditor::refreshSelectionTools()
+{
+    if (m_selectedCount)
+        m_selectedCount->setText(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s);
+    if (m_removeSelected)
+        m_removeSelected->setEnabled(!m_selected.isEmpty());
+}
+
 void MemberLimitsEditor::confirmRemoval()
 {
     DestructiveConfirmationArguments a;
@@ -123,6 +134,8 @@ void MemberLimitsEditor::rebuild()
 {
     const GroupEditorMetrics &m = groupEditorMetrics();
     const MotionHandover handover(m_content);
+    m_selectedCount = nullptr;
+    m_removeSelected = nullptr;
     auto *content = new QWidget(this);
     m_content = content;
     auto *layout = new QVBoxLayout(content);
@@ -137,9 +150,9 @@ void MemberLimitsEditor::rebuild()
     // Entering or leaving manage mode cross-fades the left item and the check boxes.
     m_managingLook.build(m_managing);
     if (m_managing) {
-        auto *count = new PaletteLabel(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s,
-                                       roleColor(PaletteRole::secondaryText), uiFont(13),
+        auto *count = new PaletteLabel(QString(), roleColor(PaletteRole::secondaryText), uiFont(13),
                                        TextWrap::singleLine, toolRow);
+        m_selectedCount = count;
         tools->addWidget(count);
         m_managingLook.show(count);
         tools->addStretch(1);
@@ -150,9 +163,10 @@ void MemberLimitsEditor::rebuild()
         auto *remove = new AppButton(u"移除所选成员"_s, {AppButtonKind::danger, false}, toolRow);
         remove->setRole(ButtonRole::destructive);
         remove->setAccessibleName(u"移除所选成员"_s);
-        remove->setEnabled(!m_selected.isEmpty());
+        m_removeSelected = remove;
         connect(remove, &QAbstractButton::clicked, this, [this] { confirmRemoval(); });
         tools->addWidget(remove);
+        refreshSelectionTools();
     } else {
         auto *add = new AppButton(u"添加成员"_s, toolRow);
         add->setSymbol(u"person.badge.plus"_s);
@@ -183,12 +197,13 @@ void MemberLimitsEditor::rebuild()
             auto *control =
                 new MemberSelectionControl(u"选择移除 @"_s + limit.username, systemRedColor(),
                                            m_selected.contains(limit.id), content);
+            // Ticking changes the tool row where it stands, so the focus stays on the box.
             connect(control, &QAbstractButton::toggled, this, [this, id = limit.id](bool on) {
                 if (on)
                     m_selected.insert(id);
                 else
                     m_selected.remove(id);
-                QTimer::singleShot(0, this, [this] { rebuild(); });
+                refreshSelectionTools();
             });
             selection = control;
             m_managingLook.show(control);
@@ -199,15 +214,12 @@ void MemberLimitsEditor::rebuild()
             new MemberLimitRow(m_store, limit, approved, waiting, nullptr, selection, content);
         connect(row, &MemberLimitRow::limitChanged, this,
                 [this, id = limit.id](const MemberLimit &changed) {
+                    // The row redraws its own state line; the list stays as it is.
                     for (MemberLimit &entry : m_limits) {
                         if (entry.id != id)
                             continue;
-                        // Typing stays in its field; only the unlimited switch redraws the row.
-                        const bool stateChanged = entry.isUnlimited != changed.isUnlimited;
                         entry = changed;
                         emit edited();
-                        if (stateChanged)
-                            QTimer::singleShot(0, this, [this] { rebuild(); });
                         return;
                     }
                 });
@@ -224,6 +236,8 @@ BudgetGroupEditor::BudgetGroupEditor(WorkspaceStore *store, BudgetGroup draft, Q
     : SheetDialog(parent)
     , m_store(store)
     , m_draft(std::move(draft))
+    , m_totalText(typedAmountText(m_draft.total))
+    , m_barTotal(m_draft.total.isNaN() ? Decimal(0) : m_draft.total)
 {
     const GroupEditorMetrics &m = groupEditorMetrics();
     setFixedSize(m.size);
@@ -307,6 +321,13 @@ void BudgetGroupEditor::buildTab()
     if (!m_store)
         return;
     const GroupEditorMetrics &m = groupEditorMetrics();
+    // A tab chosen by a click leaves the focus in the page it replaces; it
+    // goes to the tab bar then, not on to the footer.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusInPage =
+        m_scroll->widget() && (!focused || m_scroll->widget()->isAncestorOf(focused));
+    m_usage = nullptr;
+    QPointer<QWidget> refocus;
     auto *content = new EditorPageContent;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
@@ -325,31 +346,32 @@ void BudgetGroupEditor::buildTab()
         connect(m_nameField, &ProfileField::textChanged, this, [this](const QString &text) {
             m_draft.name = text;
             refreshFieldErrors();
+            refreshError();
             if (!isNew())
                 refreshHeader();
         });
-        m_totalField = new AmountField(u"预算组总额"_s, true, m_draft.total, panel);
+        m_totalField = new AmountField(u"预算组总额"_s, true, m_totalText, panel);
         const Decimal approved = m_store->approvedTotal(ids);
         auto *below = new FormHint(
             u"新总额低于已通过的金额，保存后将显示超额，历史报销记录会保留。"_s, true, panel);
         m_belowApproved = below;
         connect(m_totalField, &AmountField::valueEdited, this,
                 [this, below, approved](const Decimal &value) {
+                    m_totalText = m_totalField->input()->text();
                     m_draft.total = value;
+                    if (!value.isNaN())
+                        m_barTotal = value;
                     refreshFieldErrors();
+                    refreshError();
                     below->setVisible(!value.isNaN() && value < approved);
+                    refreshUsage();
                 });
         grid->addWidget(m_nameField, 0, 0, Qt::AlignTop);
         grid->addWidget(m_totalField, 0, 1, Qt::AlignTop);
         panel->addLayout(grid);
         if (!isNew()) {
-            ClaimAllowanceSummaryArguments a;
-            a.used = approved;
-            a.limit = m_draft.total;
-            a.waiting = m_store->pendingSummary(ids).total;
-            a.isGroup = true;
-            a.limitLabel = u"总额"_s;
-            panel->addWidget(new ClaimAllowanceSummary(a, panel));
+            m_usage = new ClaimAllowanceSummary(usageArguments(), panel);
+            panel->addWidget(m_usage);
         }
         panel->addWidget(new FormHint(
             u"组内所有预算共享此总额，作为提醒，可以超出；各笔预算可以另外设置自己的总额。"_s,
@@ -372,10 +394,17 @@ void BudgetGroupEditor::buildTab()
             auto *tile = new SelectableBudgetTile(
                 budget.name, budget, m_draft.budgetIDs.contains(budget.id),
                 BudgetDrafts::takenByName(budget.id, m_draft, *m_store), panel);
-            connect(tile, &QAbstractButton::clicked, this, [this, id = budget.id] {
+            connect(tile, &QAbstractButton::clicked, this, [this, tile, id = budget.id] {
                 BudgetDrafts::toggleBudget(m_draft, id);
+                refreshError();
+                // A tile toggled from the keyboard has the focus again once
+                // the grid is redrawn.
+                if (tile->hasFocus())
+                    m_focusBudget = id;
                 QTimer::singleShot(0, this, [this] { buildTab(); });
             });
+            if (m_focusBudget == budget.id)
+                refocus = tile;
             grid->addWidget(tile, int(i / 2), int(i % 2));
         }
         panel->addLayout(grid);
@@ -388,9 +417,11 @@ void BudgetGroupEditor::buildTab()
     }
     case GroupSettingsTab::allowances: {
         auto *panel = new Panel(u"成员的预算组额度"_s, content);
-        panel->addWidget(new MemberLimitsEditor(
+        auto *limits = new MemberLimitsEditor(
             *m_store, m_draft.memberLimits,
-            [this](const QString &username) { return memberUsage(username); }, panel));
+            [this](const QString &username) { return memberUsage(username); }, panel);
+        connect(limits, &MemberLimitsEditor::edited, this, &BudgetGroupEditor::refreshError);
+        panel->addWidget(limits);
         panel->addWidget(new Divider(panel));
         panel->addWidget(new FormHint(
             u"成员在组内各预算的报销合计不能超过预算组额度；未添加的成员不受此限制。组总额只作提醒，可以超出。"_s,
@@ -402,6 +433,48 @@ void BudgetGroupEditor::buildTab()
     layout->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    m_focusBudget.reset();
+    if (refocus) {
+        refocus->setFocus(Qt::TabFocusReason);
+    } else if (focusInPage && !m_busy) {
+        const QList<SectionTab *> shown = m_tabs->tabs()->tabs();
+        const int index = int(m_tab);
+        if (index >= 0 && index < shown.size())
+            shown[index]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+ClaimAllowanceSummaryArguments BudgetGroupEditor::usageArguments() const
+{
+    const QSet<QUuid> ids(m_draft.budgetIDs.cbegin(), m_draft.budgetIDs.cend());
+    ClaimAllowanceSummaryArguments a;
+    a.used = m_store ? m_store->approvedTotal(ids) : Decimal(0);
+    // While the typed total does not read as an amount the bar keeps the
+    // last one that did.
+    a.limit = m_barTotal;
+    a.waiting = m_store ? m_store->pendingSummary(ids).total : Decimal(0);
+    a.isGroup = true;
+    a.limitLabel = u"总额"_s;
+    return a;
+}
+
+void BudgetGroupEditor::refreshUsage()
+{
+    if (m_usage)
+        m_usage->setArguments(usageArguments());
+}
+
+void BudgetGroupEditor::refreshError()
+{
+    // Once a check has named a problem, the footer follows the form: it names
+    // the first problem still left, and nothing once the form is sound. What
+    // the store said of a failed save stays until the next press.
+    if (!m_showsErrors || m_busy || !m_errorIsLocal)
+        return;
+    BudgetGroup draft = m_draft;
+    BudgetDrafts::normalizeGroupLimits(draft);
+    const auto problem = BudgetDrafts::checkGroupDraft(draft);
+    setError(problem ? problem->message : QString());
 }
 
 void BudgetGroupEditor::refreshFieldErrors()
@@ -435,6 +508,7 @@ void BudgetGroupEditor::save()
         return;
     BudgetDrafts::normalizeGroupLimits(m_draft);
     m_showsErrors = true;
+    m_errorIsLocal = true;
     refreshFieldErrors();
     if (const auto problem = BudgetDrafts::checkGroupDraft(m_draft)) {
         setError(problem->message);
@@ -459,6 +533,7 @@ QCoro::Task<> BudgetGroupEditor::runSave()
         co_return;
     }
     const std::optional<QString> reason = store ? store->persistenceError() : std::nullopt;
+    m_errorIsLocal = false;
     setError(reason ? *reason : BudgetDrafts::groupSaveFailed);
     setBusy(false);
 }

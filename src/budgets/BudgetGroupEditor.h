@@ -1,6 +1,7 @@
 #pragma once
 
 #include "budgets/BudgetDrafts.h"
+#include "claims/ClaimAllowance.h"
 #include "ui/AnimationEffects.h"
 #include "ui/SheetDialog.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 
 class AmountField;
+class PaletteLabel;
 class EditorFooter;
 class EditorTabs;
 class FieldErrorText;
@@ -43,6 +45,7 @@ signals:
 
 private:
     void rebuild();
+    void refreshSelectionTools();
     void confirmRemoval();
 
     WorkspaceStore &m_store;
@@ -52,6 +55,8 @@ private:
     QSet<QUuid> m_selected;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    QPointer<PaletteLabel> m_selectedCount;
+    QPointer<QWidget> m_removeSelected;
     MotionKey<bool> m_managingLook;
 };
 
@@ -79,14 +84,24 @@ private:
     void refreshFieldErrors();
     void setBusy(bool busy);
     void setError(const QString &error);
+    // Names the form's first problem again after an edit.
+    void refreshError();
+    [[nodiscard]] ClaimAllowanceSummaryArguments usageArguments() const;
+    void refreshUsage();
     QCoro::Task<> runSave();
 
     QPointer<WorkspaceStore> m_store;
     BudgetGroup m_draft;
+    // The total as typed, kept while the basic tab is not shown.
+    QString m_totalText;
+    // The last total typed that reads as an amount, for the usage bar.
+    Decimal m_barTotal;
     GroupSettingsTab m_tab = GroupSettingsTab::basic;
     QString m_error;
     bool m_busy = false;
     bool m_showsErrors = false;
+    // The footer names a problem of the form (not the store's answer).
+    bool m_errorIsLocal = false;
 
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_header;
@@ -96,4 +111,7 @@ private:
     QPointer<ProfileField> m_nameField;
     QPointer<AmountField> m_totalField;
     QPointer<QWidget> m_belowApproved;
+    QPointer<ClaimAllowanceSummary> m_usage;
+    // The budget whose tile gets the focus back when the grid is redrawn.
+    std::optional<QUuid> m_focusBudget;
 };

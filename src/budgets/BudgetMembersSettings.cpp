@@ -187,29 +187,36 @@ BudgetAllowancesSettings::BudgetAllowancesSettings(const WorkspaceStore &store,
     , m_budget(budget)
     , m_limits(limits)
     , m_shared(sharedAcrossBatches)
-    , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
+    build();
+}
+
+void BudgetAllowancesSettings::setSelected(const QUuid &id, bool on)
+{
+    if (on)
+        m_selected.insert(id);
+    else
+        m_selected.remove(id);
 }
 
 void BudgetAllowancesSettings::toggleAll()
 {
-    if (m_selected.size() == m_limits.size()) {
-        m_selected.clear();
-    } else {
-        m_selected.clear();
+    const bool all = m_selected.size() == m_limits.size();
+    m_selected.clear();
+    if (!all)
         for (const MemberLimit &limit : m_limits)
             m_selected.insert(limit.id);
-    }
-    later(this, [this] { rebuild(); });
+    refreshSelection();
 }
 
 void BudgetAllowancesSettings::applyBatchAmount(const Decimal &amount)
 {
     BudgetDrafts::applyBatchAmount(m_limits, m_selected, amount);
+    for (qsizetype i = 0; i < m_rows.size() && i < m_limits.size(); ++i)
+        m_rows[i]->setLimit(m_limits[i]);
+    refreshFigures();
+    refreshSelection();
     emit edited();
-    rebuild();
 }
 
 void BudgetAllowancesSettings::openBatchSheet()
@@ -224,65 +231,98 @@ void BudgetAllowancesSettings::openBatchSheet()
     sheet->open();
 }
 
-void BudgetAllowancesSettings::rebuild()
+QStringList BudgetAllowancesSettings::figureTexts() const
+{
+    QStringList texts{m_totalAmount->valueText(), m_assignedAmount->valueText()};
+    if (!m_unassignedAmount->isHidden())
+        texts.append(m_unassignedAmount->valueText());
+    return texts;
+}
+
+bool BudgetAllowancesSettings::showsOverTotalWarning() const
+{
+    return !m_overTotal->isHidden();
+}
+
+void BudgetAllowancesSettings::refreshFigures()
+{
+    const Decimal assigned = BudgetDrafts::assignedTotal(m_limits);
+    // A total that does not read as an amount has no figures to give.
+    const std::optional<Decimal> &total = m_budget.total;
+    const bool readable = total && !total->isNaN();
+    m_totalAmount->setAmount(total);
+    m_assignedAmount->setAmount(assigned);
+    m_unassignedAmount->setVisible(!m_shared && readable);
+    if (readable)
+        m_unassignedAmount->setAmount(*total - assigned);
+    m_overTotal->setVisible(!m_shared && readable && *total < assigned);
+}
+
+void BudgetAllowancesSettings::refreshSelection()
+{
+    const bool allSelected = !m_limits.isEmpty() && m_selected.size() == m_limits.size();
+    m_all->setText(allSelected ? u"取消全选"_s : u"全选"_s);
+    m_all->setAccessibleName(m_all->text());
+    m_all->setEnabled(!m_limits.isEmpty());
+    m_count->setText(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s);
+    m_batch->setEnabled(!m_selected.isEmpty());
+    for (qsizetype i = 0; i < m_boxes.size() && i < m_limits.size(); ++i) {
+        const QSignalBlocker quiet(m_boxes[i]);
+        m_boxes[i]->setChecked(m_selected.contains(m_limits[i].id));
+    }
+}
+
+void BudgetAllowancesSettings::build()
 {
     const MembersMetrics &m = membersMetrics();
-    delete m_content;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *panel = new Panel(u"额度分配"_s, this);
-    m_content = panel;
 
-    const Decimal assigned = BudgetDrafts::assignedTotal(m_limits);
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(m.amountsSpacing);
-    amounts->addWidget(new BudgetAmount(m_shared ? u"总额"_s : u"预算总额"_s, m_budget.total,
-                                        u"未设总额"_s, panel));
-    amounts->addWidget(new BudgetAmount(u"已分配额度"_s, assigned, u"未设总额"_s, panel));
-    if (!m_shared && m_budget.total)
-        amounts->addWidget(
-            new BudgetAmount(u"未分配金额"_s, *m_budget.total - assigned, u"未设总额"_s, panel));
+    m_totalAmount = new BudgetAmount(m_shared ? u"总额"_s : u"预算总额"_s, m_budget.total,
+                                     u"未设总额"_s, panel);
+    amounts->addWidget(m_totalAmount);
+    m_assignedAmount = new BudgetAmount(u"已分配额度"_s, Decimal(0), u"未设总额"_s, panel);
+    amounts->addWidget(m_assignedAmount);
+    m_unassignedAmount = new BudgetAmount(u"未分配金额"_s, Decimal(0), u"未设总额"_s, panel);
+    amounts->addWidget(m_unassignedAmount);
     amounts->addStretch(1);
     panel->addLayout(amounts);
     if (m_shared)
         panel->addWidget(new FormHint(
             u"每人额度是所有批次合计的上限，成员报销不能超过；各人额度加起来可以超过总额。"_s,
             false, panel));
-    else if (m_budget.total && *m_budget.total < assigned)
-        panel->addWidget(
-            new FormHint(u"成员上限合计超过预算总额，请调整后再保存。"_s, true, panel));
+    m_overTotal = new FormHint(u"成员上限合计超过预算总额，请调整后再保存。"_s, true, panel);
+    panel->addWidget(m_overTotal);
     panel->addWidget(new FormHint(
         u"勾选成员可批量设置额度。成员报销不能超过个人上限；“待分配额度”的成员暂时不能提交。"_s,
         false, panel));
     panel->addWidget(new Divider(panel));
 
     auto *bar = new QHBoxLayout;
-    const bool allSelected = !m_limits.isEmpty() && m_selected.size() == m_limits.size();
-    auto *all = new TextLink(allSelected ? u"取消全选"_s : u"全选"_s, panel);
-    all->setAccessibleName(all->text());
-    all->setEnabled(!m_limits.isEmpty());
-    connect(all, &QAbstractButton::clicked, this, [this] { toggleAll(); });
-    bar->addWidget(all);
-    bar->addWidget(secondaryText(u"已选择 "_s + QString::number(m_selected.size()) + u" 人"_s,
-                                 m.smallPixelSize, panel));
+    m_all = new TextLink(u"全选"_s, panel);
+    connect(m_all, &QAbstractButton::clicked, this, [this] { toggleAll(); });
+    bar->addWidget(m_all);
+    m_count = secondaryText(QString(), m.smallPixelSize, panel);
+    bar->addWidget(m_count);
     bar->addStretch(1);
-    auto *batch = new AppButton(u"批量设置上限"_s, panel);
-    batch->setAccessibleName(u"批量设置上限"_s);
-    batch->setEnabled(!m_selected.isEmpty());
-    connect(batch, &QAbstractButton::clicked, this, [this] { openBatchSheet(); });
-    bar->addWidget(batch);
+    m_batch = new AppButton(u"批量设置上限"_s, panel);
+    m_batch->setAccessibleName(u"批量设置上限"_s);
+    connect(m_batch, &QAbstractButton::clicked, this, [this] { openBatchSheet(); });
+    bar->addWidget(m_batch);
     panel->addLayout(bar);
 
     const QSet<QUuid> ids{m_budget.id};
     for (qsizetype i = 0; i < m_limits.size(); ++i) {
         const MemberLimit limit = m_limits[i];
-        auto *box = new AppCheckbox(QString(), m_selected.contains(limit.id));
+        auto *box = new AppCheckbox(QString(), false);
         box->setAccessibleName(u"选择 "_s + limit.username);
         box->setFixedSize(24, 24);
         connect(box, &QAbstractButton::toggled, this, [this, id = limit.id](bool on) {
-            if (on)
-                m_selected.insert(id);
-            else
-                m_selected.remove(id);
-            later(this, [this] { rebuild(); });
+            setSelected(id, on);
+            refreshSelection();
         });
         const Decimal approved = m_store.approvedTotal(ids, limit.username);
         const Decimal waiting = m_store.pendingSummary(ids, limit.username).total;
@@ -292,20 +332,21 @@ void BudgetAllowancesSettings::rebuild()
                     for (MemberLimit &entry : m_limits) {
                         if (entry.id != id)
                             continue;
-                        // Typing stays in its field; only the unlimited switch redraws the row.
-                        const bool stateChanged = entry.isUnlimited != changed.isUnlimited;
                         entry = changed;
+                        refreshFigures();
                         emit edited();
-                        if (stateChanged)
-                            later(this, [this] { rebuild(); });
                         return;
                     }
                 });
         panel->addWidget(row);
+        m_rows.append(row);
+        m_boxes.append(box);
         if (i + 1 < m_limits.size())
             panel->addWidget(new Divider(panel));
     }
-    m_layout->addWidget(panel);
+    layout->addWidget(panel);
+    refreshFigures();
+    refreshSelection();
 }
 
 // --- AllowanceBatchSheet ---
@@ -344,6 +385,13 @@ AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)>
     };
     m_footer = new EditorFooter(footer, this);
     layout->addWidget(m_footer);
+    // A shown error follows the amount as it is corrected.
+    connect(m_amount, &ProfileField::textChanged, this, [this](const QString &text) {
+        if (m_footer->error().isEmpty())
+            return;
+        const std::optional<Decimal> amount = parseAmount(text, 2);
+        m_footer->setError(amount && !amount->isNegative() ? QString() : invalidAmount);
+    });
     fitHeightToContent(m.sheetWidth);
 }
 

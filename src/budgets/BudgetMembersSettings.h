@@ -14,6 +14,11 @@
 #include <functional>
 
 class AppButton;
+class AppCheckbox;
+class BudgetAmount;
+class MemberLimitRow;
+class PaletteLabel;
+class TextLink;
 class EditorFooter;
 class MemberPermissionsPanel;
 class ProfileField;
@@ -53,7 +58,9 @@ private:
     QPointer<QWidget> m_content;
 };
 
-// The caps of the draft's members, one by one or several at once.
+// The caps of the draft's members, one by one or several at once. Built
+// once per showing; its figures, ticks and rows change in place, so that
+// typing or ticking keeps the focus where it is.
 class BudgetAllowancesSettings : public QWidget {
     Q_OBJECT
 
@@ -65,20 +72,36 @@ public:
     void toggleAll();
     void applyBatchAmount(const Decimal &amount);
     void openBatchSheet();
+    [[nodiscard]] const QSet<QUuid> &selectedIDs() const { return m_selected; }
+    [[nodiscard]] const QList<MemberLimitRow *> &rows() const { return m_rows; }
+    // The figures as shown: total, assigned and (when shown) unassigned.
+    [[nodiscard]] QStringList figureTexts() const;
+    [[nodiscard]] bool showsOverTotalWarning() const;
+    // Shows the draft's total again, after it was edited elsewhere.
+    void refreshFigures();
 
 signals:
     void edited();
 
 private:
-    void rebuild();
+    void build();
+    void refreshSelection();
+    void setSelected(const QUuid &id, bool on);
 
     const WorkspaceStore &m_store;
     const Budget &m_budget;
     QList<MemberLimit> &m_limits;
     bool m_shared;
     QSet<QUuid> m_selected;
-    QVBoxLayout *m_layout;
-    QPointer<QWidget> m_content;
+    BudgetAmount *m_totalAmount = nullptr;
+    BudgetAmount *m_assignedAmount = nullptr;
+    BudgetAmount *m_unassignedAmount = nullptr;
+    QWidget *m_overTotal = nullptr;
+    TextLink *m_all = nullptr;
+    PaletteLabel *m_count = nullptr;
+    AppButton *m_batch = nullptr;
+    QList<MemberLimitRow *> m_rows;
+    QList<AppCheckbox *> m_boxes;
 };
 
 // "批量设置上限": one amount for the ticked members.

@@ -4,6 +4,7 @@
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaintedListAccessibility.h"
 #include "ui/PaletteLabel.h"
 
 #include <QFont>
@@ -86,13 +87,18 @@ struct ManagedBudgetUsage {
 
 // What a budget's tile and card share: a raised button named after the
 // budget that paints its name, status and deadline over the live bar of its
-// use (when it has a total).
+// use (when it has a total). Assistive technology is told every text it
+// paints: the button's children are the bar and, as static texts, the
+// painted parts.
 class PaintedBudgetSurface : public InteractiveSurface {
     Q_OBJECT
 
 public:
     [[nodiscard]] AllowanceProgress *progress() const { return m_progress; }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    // The texts painted, in the order drawn, where they are drawn (in the
+    // surface's own coordinates).
+    [[nodiscard]] virtual QList<PaintedRowPart> accessibleParts() const;
 
 protected:
     PaintedBudgetSurface(qreal cornerRadius, const QString &name, int namePixelSize,
@@ -140,6 +146,7 @@ public:
 
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

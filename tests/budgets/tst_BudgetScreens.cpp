@@ -1,6 +1,10 @@
 // The budget pages and editors, driven through their controls over a guest
 // workspace file and over a signed-in cloud workspace.
 
+#include "budgets/BatchBrowser.h"
+#include "budgets/BatchBrowserTiles.h"
+#include "budgets/BatchPlansEditor.h"
+#include "budgets/BudgetCards.h"
 #include "budgets/BudgetDetailScreen.h"
 #include "budgets/BudgetDrafts.h"
 #include "budgets/BudgetEditor.h"
@@ -16,6 +20,7 @@
 #include "ledger/MemberLedgerPage.h"
 #include "ledger/MemberSpendingChart.h"
 #include "ledger/SpendingPanels.h"
+#include "model/BudgetRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "people/MemberPermissionsPanel.h"
@@ -44,11 +49,13 @@
 #include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
+#include "ui/SectionTabs.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -230,6 +237,7 @@ private slots:
         m_file.reset();
         Appearance::setOverride(std::nullopt);
         Clock::setNow(std::nullopt);
+        Animations::setReducedMotion(true);
     }
 
     // A new budget: the user is creator, administrator and member; the
@@ -1161,6 +1169,444 @@ private slots:
         QTRY_VERIFY(!editor || !editor->isVisible());
         QCOMPARE(store.budgets().size(), 1);
         QVERIFY(!backend.requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
+    }
+
+    // The allowances tab's figures, warning and state lines follow each
+    // typed cap at once.
+    void allowanceFiguresFollowTyping_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("figures");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("caps over the total")
+            << u"1000"_s << QStringList{u"600"_s, u"500"_s}
+            << QStringList{formatHKD(dec("1000")), formatHKD(dec("1100")), formatHKD(dec("-100"))}
+            << true;
+        QTest::newRow("caps within the total")
+            << u"1000"_s << QStringList{u"600"_s, u"400"_s}
+            << QStringList{formatHKD(dec("1000")), formatHKD(dec("1000")), formatHKD(dec("0"))}
+            << false;
+        QTest::newRow("no total") << QString() << QStringList{u"600"_s, u"500"_s}
+                                  << QStringList{u"未设总额"_s, formatHKD(dec("1100"))} << false;
+    }
+
+    void allowanceFiguresFollowTyping()
+    {
+        QFETCH(QString, total);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, figures);
+        QFETCH(bool, warning);
+        Budget budget = ownBudget(u"Trip"_s);
+        if (!total.isEmpty())
+            budget.total = Decimal::fromString(QStringView(total));
+        budget.memberLimits = {};
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        editor->setTab(BudgetSettingsTab::allowances);
+        settle();
+        auto *tab = editor->findChild<BudgetAllowancesSettings *>();
+        QVERIFY(tab);
+        QCOMPARE(tab->rows().size(), 2);
+        QVERIFY(tab->rows()[1]->stateText().startsWith(u"待分配额度，暂时不能提交"_s));
+        const QStringList users{u"alice"_s, u"bob"_s};
+        for (qsizetype i = 0; i < users.size(); ++i)
+            typeInto(findVisibleByAccessibleName<QLineEdit>(editor, users[i] + u" 的报销上限"_s),
+                     typed[i]);
+        // No rebuild ran: the figures changed in the same tab.
+        QCOMPARE(editor->findChild<BudgetAllowancesSettings *>(), tab);
+        QCOMPARE(tab->figureTexts(), figures);
+        QCOMPARE(tab->showsOverTotalWarning(), warning);
+        for (MemberLimitRow *row : tab->rows())
+            QVERIFY2(!row->stateText().startsWith(u"待分配额度"_s), qPrintable(row->stateText()));
+        QVERIFY(findVisibleByAccessibleName<QLineEdit>(editor, u"bob 的报销上限"_s)->hasFocus());
+    }
+
+    // "全选" ticks every cap and turns into "取消全选"; the bulk sheet applies a
+    // readable, non-negative amount of at most two places, and refuses the rest.
+    void allowanceSelectionAndBulkSheet_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("zero") << u"0"_s << true;
+        QTest::newRow("three places") << u"12.345"_s << false;
+        QTest::newRow("negative") << u"-1"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void allowanceSelectionAndBulkSheet()
+    {
+        QFETCH(QString, amount);
+        QFETCH(bool, applies);
+        const PayeeProfile ann = addAnnAndDesignGroup();
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.memberIDs.append(ann.accountID);
+        budget.memberLimits = {Fixtures::memberLimit(u"alice"_s, 300)};
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        editor->setTab(BudgetSettingsTab::allowances);
+        settle();
+        auto *tab = editor->findChild<BudgetAllowancesSettings *>();
+        QVERIFY(tab);
+        QCOMPARE(tab->rows().size(), 3);
+
+        click(editor, u"全选"_s);
+        QCOMPARE(tab->selectedIDs().size(), 3);
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"取消全选"_s));
+        click(editor, u"取消全选"_s);
+        QVERIFY(tab->selectedIDs().isEmpty());
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"全选"_s));
+
+        click(editor, u"选择 bob"_s);
+        click(editor, u"选择 ann"_s);
+        QCOMPARE(tab->selectedIDs().size(), 2);
+        const QList<MemberLimit> before = editor->limits();
+        click(editor, u"批量设置上限"_s);
+        QPointer<AllowanceBatchSheet> sheet;
+        QTRY_VERIFY((sheet = editor->findChild<AllowanceBatchSheet *>()) && sheet->isVisible());
+        typeInto(sheet->amountField()->textField(), amount);
+        sheet->footer()->confirmButton()->click();
+        settle();
+        if (!applies) {
+            QCOMPARE(sheet->footer()->error(), AllowanceBatchSheet::invalidAmount);
+            QVERIFY(sheet->isVisible());
+            QCOMPARE(editor->limits(), before);
+            QCOMPARE(tab->selectedIDs().size(), 2);
+            return;
+        }
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(tab->selectedIDs().isEmpty());
+        QCOMPARE(editor->limits()[0], before[0]);
+        for (qsizetype i = 1; i < 3; ++i) {
+            const MemberLimit &limit = editor->limits()[i];
+            QCOMPARE(limit.amount, dec("0"));
+            QCOMPARE(limit.isAssigned, std::optional(true));
+            QCOMPARE(limit.isUnlimited, std::optional(false));
+            QCOMPARE(tab->rows()[i]->limit(), limit);
+        }
+        QCOMPARE(tab->figureTexts()[1], formatHKD(dec("300")));
+    }
+
+    // Ticking a row's box from the keyboard keeps the focus on that box.
+    void tickingKeepsFocus_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::newRow("allowances") << 0;
+        QTest::newRow("group caps in removal") << 1;
+        QTest::newRow("batches in removal") << 2;
+    }
+
+    void tickingKeepsFocus()
+    {
+        QFETCH(int, list);
+        QWidget *sheet = nullptr;
+        QString boxName;
+        if (list == 0) {
+            Budget budget = ownBudget(u"Trip"_s);
+            WorkspaceRecordWriter(*m_store).setBudgets({budget});
+            auto *editor =
+                openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+            editor->setTab(BudgetSettingsTab::allowances);
+            sheet = editor;
+            boxName = u"选择 bob"_s;
+        } else if (list == 1) {
+            BudgetGroup group;
+            group.name = u"G"_s;
+            group.total = dec("1000");
+            group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500),
+                                  Fixtures::memberLimit(u"alice"_s, 500)};
+            auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+            editor->setTab(GroupSettingsTab::allowances);
+            settle();
+            click(editor, u"移除成员"_s);
+            sheet = editor;
+            boxName = u"选择移除 @bob"_s;
+        } else {
+            auto *editor = openSheet(new BudgetEditor(
+                m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
+            editor->setTab(BudgetSettingsTab::batches);
+            settle();
+            click(editor, u"添加批次"_s);
+            settle();
+            click(editor, u"移除批次"_s);
+            sheet = editor;
+            boxName = u"选择移除 第一批"_s;
+        }
+        settle();
+        QPointer<QAbstractButton> box =
+            findVisibleByAccessibleName<QAbstractButton>(sheet, boxName);
+        QVERIFY(box);
+        UiTest::tabFocus(box);
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Space);
+        settle();
+        QVERIFY(box);
+        QVERIFY(box->isChecked());
+        QCOMPARE(QApplication::focusWidget(), box.data());
+        if (list == 2) {
+            // Two of three ticked would leave one batch: the others refuse.
+            auto *other = findVisibleByAccessibleName<QAbstractButton>(sheet, u"选择移除 第二批"_s);
+            QVERIFY(other && !other->isEnabled());
+            QCOMPARE(other->toolTip(), BatchPlansEditor::keepTwo);
+        }
+        QVERIFY(findVisibleByAccessibleName<QWidget>(sheet, list == 0   ? u"批量设置上限"_s
+                                                            : list == 1 ? u"移除所选成员"_s
+                                                                        : u"移除所选批次"_s)
+                    ->isEnabled());
+        QTest::keyClick(box, Qt::Key_Space);
+        settle();
+        QVERIFY(box && !box->isChecked());
+        QCOMPARE(QApplication::focusWidget(), box.data());
+    }
+
+    // While an archive or resume runs, "提前结束" opens no confirmation.
+    void earlyEndIgnoredWhileBusy()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.deadline = Clock::now().addingSeconds(30 * 86400);
+        budget.endedEarlyAt = Clock::now().addingSeconds(-3600);
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        auto *screen = static_cast<BudgetDetailScreen *>(
+            showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {})));
+        click(screen, u"恢复收集"_s);
+        // The store takes the change at once and saves it in the background;
+        // until that ends the page is busy and a press of "提前结束" does nothing.
+        QVERIFY(screen->isBusy());
+        screen->confirmEnd();
+        settle();
+        QVERIFY(m_window->findChildren<DestructiveConfirmationSheet *>().isEmpty());
+        QTRY_VERIFY(!screen->isBusy());
+        QVERIFY(m_window->findChildren<DestructiveConfirmationSheet *>().isEmpty());
+        // Once idle, the same press asks for the confirmation.
+        click(screen, u"提前结束"_s);
+        QVERIFY(openConfirmation());
+    }
+
+    // A budget card tells assistive technology what it paints: its name,
+    // status, the bar of its use or "未设总额", and its deadline.
+    void budgetCardTellsWhatItPaints_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("with a total") << u"500"_s << QStringList{} << true;
+        QTest::newRow("without a total") << QString() << QStringList{u"未设总额"_s} << false;
+    }
+
+    void budgetCardTellsWhatItPaints()
+    {
+        QFETCH(QString, total);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, bar);
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.total = std::nullopt;
+        if (!total.isEmpty())
+            budget.total = Decimal::fromString(QStringView(total));
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        auto *screen = showScreen(new BudgetsScreen(m_store.get()));
+        QTRY_VERIFY(screen->findChild<ManagedBudgetCard *>());
+
+        // Walk the tree from the page down to the card.
+        std::function<QAccessibleInterface *(QAccessibleInterface *)> find =
+            [&](QAccessibleInterface *node) -> QAccessibleInterface * {
+            if (!node)
+                return nullptr;
+            if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == u"Trip"_s)
+                return node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface *found = find(node->child(i)))
+                    return found;
+            return nullptr;
+        };
+        QAccessibleInterface *card = find(QAccessible::queryAccessibleInterface(screen));
+        QVERIFY(card);
+        QVERIFY(card->actionInterface());
+        QStringList shown;
+        bool hasBar = false;
+        for (int i = 0; i < card->childCount(); ++i) {
+            QAccessibleInterface *child = card->child(i);
+            QVERIFY(child);
+            QCOMPARE(child->parent(), card);
+            QCOMPARE(card->indexOfChild(child), i);
+            if (child->role() == QAccessible::ProgressBar) {
+                hasBar = true;
+                QVERIFY(child->text(QAccessible::Value).contains(formatHKD(*budget.total)));
+            } else {
+                QCOMPARE(child->role(), QAccessible::StaticText);
+                QVERIFY(!child->rect().isEmpty());
+                shown.append(child->text(QAccessible::Name));
+            }
+        }
+        QCOMPARE(hasBar, bar);
+        const QStringList expected =
+            QStringList{budgetStatus(budget).text} + texts + QStringList{deadlineText(budget)};
+        QCOMPARE(shown, expected);
+        for (const QString &text : texts)
+            QVERIFY(card->text(QAccessible::Description).contains(text));
+    }
+
+    // A store change brings the batch browser up to date in place: a focused
+    // batch tile keeps the focus and its tags do not grow in again.
+    void batchBrowserUpdatesInPlace()
+    {
+        Budget a = ownBudget(u"G · 第一批"_s), b = ownBudget(u"G · 第二批"_s);
+        a.deadline = Clock::now().addingSeconds(86400);
+        b.deadline = Clock::now().addingSeconds(2 * 86400);
+        a.transferredToPayoutAt = Clock::now();
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.total = dec("1000");
+        g.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        BatchBrowserArguments arguments;
+        arguments.tag = [](const Budget &budget) -> std::optional<QString> {
+            return budget.transferredToPayoutAt ? std::optional(u"已完成"_s) : std::nullopt;
+        };
+        QStringList opened;
+        arguments.open = [&opened](const Budget &budget) {
+            opened.append(budget.name);
+        };
+        auto *browser = showScreen(new BatchBrowser(m_store.get(), arguments));
+        QPointer<BatchTileView> view = browser->findChild<BatchTileView *>();
+        QVERIFY(view);
+        QCOMPARE(view->tagPresence(), 1.0);
+        UiTest::tabFocus(view);
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(view->currentIndex().row(), 1);
+
+        // From here on tags would grow in: a tile view made anew starts
+        // them from nothing.
+        Animations::setReducedMotion(false);
+        b.transferredToPayoutAt = Clock::now();
+        b.name = u"G · 第二批（改）"_s;
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        settle();
+        QVERIFY(view);
+        QCOMPARE(browser->findChild<BatchTileView *>(), view.data());
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 1);
+        QCOMPARE(view->tiles()[1].name, u"第二批（改）"_s);
+        QCOMPARE(view->tiles()[1].tag, std::optional(u"已完成"_s));
+        QCOMPARE(view->tagPresence(), 1.0);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(opened, QStringList{u"G · 第二批（改）"_s});
+
+        // A batch that goes leaves the others where they are.
+        WorkspaceRecordWriter(*m_store).setBudgets({b});
+        settle();
+        QVERIFY(view && view->hasFocus());
+        QCOMPARE(view->tiles().size(), 1);
+        QCOMPARE(view->currentIndex().row(), 0);
+        Animations::setReducedMotion(true);
+    }
+
+    // What is typed into a total stays as typed across tabs and saves; one
+    // that does not read as an amount shows the field's error and no figure
+    // anywhere reads "NaN".
+    void unreadableTotalIsKept_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::newRow("budget") << false;
+        QTest::newRow("group") << true;
+    }
+
+    void unreadableTotalIsKept()
+    {
+        QFETCH(bool, group);
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        a.total = dec("100");
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.total = dec("1000");
+        g.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        SheetDialog *editor = nullptr;
+        QString field;
+        if (group) {
+            editor = openSheet(new BudgetGroupEditor(m_store.get(), g, m_window.get()));
+            field = u"预算组总额（港币）"_s;
+        } else {
+            editor = openSheet(new BudgetEditor(m_store.get(), a, false, m_window.get()));
+            field = u"预算总额（港币）"_s;
+        }
+        const auto setTab = [&](int index) {
+            if (auto *groupEditor = qobject_cast<BudgetGroupEditor *>(editor))
+                groupEditor->setTab(GroupSettingsTab(index));
+            else
+                static_cast<BudgetEditor *>(editor)->setTab(BudgetSettingsTab(index));
+            settle();
+        };
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, field), u"12a"_s);
+        setTab(group ? int(GroupSettingsTab::allowances) : int(BudgetSettingsTab::allowances));
+        if (auto *tab = editor->findChild<BudgetAllowancesSettings *>())
+            for (const QString &text : tab->figureTexts())
+                QVERIFY2(!text.contains(u"NaN"_s), qPrintable(text));
+        setTab(0);
+        QCOMPARE(findVisibleByAccessibleName<QLineEdit>(editor, field)->text(), u"12a"_s);
+        editor->findChild<EditorFooter *>()->confirmButton()->click();
+        settle();
+        QCOMPARE(findVisibleByAccessibleName<QLineEdit>(editor, field)->text(), u"12a"_s);
+        const QString error = u"请填写大于 0 的金额，最多两位小数。"_s;
+        QCOMPARE(editor->findChild<EditorFooter *>()->error(), error);
+        for (auto *summary : editor->findChildren<ClaimAllowanceSummary *>()) {
+            QVERIFY(!allowanceUsedText(summary->arguments()).contains(u"NaN"_s));
+            QVERIFY(!summary->statusText().text.contains(u"NaN"_s));
+        }
+        for (auto *label : editor->findChildren<PaletteLabel *>())
+            QVERIFY2(!label->text().contains(u"NaN"_s), qPrintable(label->text()));
+    }
+
+    // Once the form is sound again the footer drops its message; a tab
+    // chosen by a click leaves the focus on the tab bar.
+    void groupEditorFooterFollowsTheForm()
+    {
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup group;
+        group.name = u"G"_s;
+        group.total = dec("0");
+        group.budgetIDs = {a.id, b.id};
+        QPointer<BudgetGroupEditor> editor =
+            openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+        editor->footer()->confirmButton()->click();
+        settle();
+        QCOMPARE(editor->error(), u"请填写大于 0 的金额，最多两位小数。"_s);
+        auto *total = findVisibleByAccessibleName<QLineEdit>(editor, u"预算组总额（港币）"_s);
+        typeInto(total, u"12.345"_s);
+        QCOMPARE(editor->error(), u"请填写大于 0 的金额，最多两位小数。"_s);
+        typeInto(total, u"100"_s);
+        QCOMPARE(editor->error(), QString());
+        QCOMPARE(editor->footer()->error(), QString());
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s), QString());
+        QCOMPARE(editor->error(), u"请填写预算组名称。"_s);
+
+        // A click on a tab: the focus goes to the tab, not on to "取消".
+        QVERIFY(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s)->hasFocus());
+        SectionTab *budgets = editor->findChild<EditorTabs *>()->tabs()->tabs()[1];
+        QTest::mouseClick(budgets, Qt::LeftButton);
+        settle();
+        QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
+        QCOMPARE(QApplication::focusWidget(), budgets);
+        QVERIFY(QApplication::focusWidget() != editor->footer()->cancelButton());
+        // The message stays across tabs while its cause does.
+        QCOMPARE(editor->error(), u"请填写预算组名称。"_s);
+    }
+
+    // The name and the total of the budget editor start on one line.
+    void budgetEditorFieldsAlign()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.total = dec("1000");
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        auto *editor = openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        auto *name = findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s);
+        auto *total = findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s);
+        QVERIFY(name && total);
+        QCOMPARE(name->mapTo(editor, QPoint()).y(), total->mapTo(editor, QPoint()).y());
     }
 
     void screenshots_data()
