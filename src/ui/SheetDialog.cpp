@@ -193,7 +193,15 @@ bool takesFocusBack(const QWidget *widget, const QWidget *host)
 // that one is gone when the sheet closes.
 constexpr int returnFocusFollowers = 24;
 
+// From the start: the click that opens the first sheet comes before any sheet.
+void watchWhatIsActedOn()
+{
+    LastActedOn::instance();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchWhatIsActedOn)
 
 SheetDialog::SheetDialog(QWidget *parent)
     : QDialog(parent)
@@ -201,7 +209,6 @@ SheetDialog::SheetDialog(QWidget *parent)
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    LastActedOn::instance();
 }
 
 const SheetDialogMetrics &SheetDialog::sheetMetrics()
