@@ -15,13 +15,43 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
 const QString unavailableTitle = QStringLiteral("无法预览此附件");
 const QString unavailableSymbol = QStringLiteral("doc.questionmark");
+
+QPainterPath inlinePreviewShape(const QRectF &box)
+{
+    return Shapes::continuousRoundedRect(box, AttachmentInlinePreview::metrics().cornerRadius);
+}
+
+// The inline preview's outline, laid over the document: the document is cut
+// to the rounded shape, and the outline hides the cut's stepped edge.
+class InlinePreviewOutline : public QWidget {
+public:
+    explicit InlinePreviewOutline(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::border(), 1));
+        painter.drawPath(Shapes::innerStroke(QRectF(rect()),
+                                             AttachmentInlinePreview::metrics().cornerRadius, 1));
+    }
+};
 } // namespace
 
 AttachmentContentArea::AttachmentContentArea(QWidget *parent)
@@ -170,6 +200,17 @@ AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent
 
     auto *bar = new SheetActionBar(this);
     bar->addStretch();
+    // Told like a downloaded report package: a green tick beside the button.
+    SymbolLabelParts exported;
+    exported.symbol = QStringLiteral("checkmark");
+    exported.text = exportedText;
+    exported.color = roleColor(PaletteRole::success);
+    exported.font = uiFont(m.detailPixelSize);
+    exported.wrap = TextWrap::singleLine;
+    m_exported = new SymbolLabel(exported, bar);
+    m_exported->setAccessibleName(exportedText);
+    m_exported->hide();
+    bar->addWidget(m_exported);
     m_export = new AppButton(QStringLiteral("导出原文件"), bar);
     m_export->setSymbol(QStringLiteral("square.and.arrow.up"));
     connect(m_export, &QAbstractButton::clicked, this, [this] { startExport(); });
@@ -244,6 +285,7 @@ bool AttachmentPreview::exportTo(const QString &path)
 
 void AttachmentPreview::exportFinished(bool success)
 {
+    m_exported->setVisible(success);
     if (success)
         return;
     m_error = exportFailedMessage;
@@ -279,6 +321,7 @@ AttachmentInlinePreview::AttachmentInlinePreview(ClaimAttachment attachment,
     , m_client(std::move(client))
     , m_openAction(std::move(open))
     , m_area(new AttachmentContentArea(this))
+    , m_outline(new InlinePreviewOutline(this))
     , m_open(new AppButton(this))
 {
     const AttachmentInlinePreviewMetrics &m = metrics();
@@ -340,21 +383,21 @@ QSize AttachmentInlinePreview::sizeHint() const
 
 void AttachmentInlinePreview::paintEvent(QPaintEvent *)
 {
-    const AttachmentInlinePreviewMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    painter.fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius), Palette::background());
-    painter.setPen(QPen(Palette::border(), 1));
-    painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, 1));
+    painter.fillPath(inlinePreviewShape(QRectF(rect())), Palette::background());
 }
 
 void AttachmentInlinePreview::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const AttachmentInlinePreviewMetrics &m = metrics();
-    // Inside the border, so the rounded corners stay clear.
-    m_area->setGeometry(rect().adjusted(1, 1, -1, -1));
+    // The document is cut to the rounded shape: nothing of it shows past
+    // the corners, whatever it paints (a page, a picture, a scroll bar).
+    m_area->setGeometry(rect());
+    m_area->setMask(QRegion(inlinePreviewShape(QRectF(rect())).toFillPolygon().toPolygon()));
+    m_outline->setGeometry(rect());
+    m_outline->raise();
     const QSize button = m_open->sizeHint();
     m_open->setGeometry(width() - m.buttonInset - button.width(), m.buttonInset, button.width(),
                         button.height());

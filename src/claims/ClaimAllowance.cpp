@@ -1,5 +1,7 @@
 #include "claims/ClaimAllowance.h"
 
+#include "ui/MonospacedDigits.h"
+
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
@@ -108,7 +110,7 @@ public:
         : QWidget(parent)
     {
         const ClaimAllowanceSummaryMetrics &m = ClaimAllowanceSummary::metrics();
-        QFont font = uiFont(m.figuresPixelSize);
+        const QFont font = withMonospacedDigits(uiFont(m.figuresPixelSize));
         QFont bold = font;
         bold.setWeight(QFont::DemiBold);
         m_used = new PaletteLabel(allowanceUsedText(a), roleColor(PaletteRole::secondaryText), font,

@@ -2,6 +2,7 @@
 
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
+#include "ui/MonospacedDigits.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Symbol.h"
@@ -12,9 +13,7 @@
 namespace {
 QFont amountFont(bool bold)
 {
-    QFont font =
-        uiFont(ClaimAmount::metrics().fontPixelSize, bold ? QFont::DemiBold : QFont::Normal);
-    return font;
+    return ClaimAmount::font(bold);
 }
 
 const QString markSymbol = QStringLiteral("exclamationmark.triangle");
@@ -28,6 +27,12 @@ QString claimAmountText(const Claim &claim, bool receipt)
 bool claimAmountMarked(const Claim &claim, const ClaimAmountOptions &options)
 {
     return options.marks && !options.receipt && effectiveHKDAmount(claim) < claim.hkdAmount();
+}
+
+QFont ClaimAmount::font(bool bold)
+{
+    return withMonospacedDigits(
+        uiFont(metrics().fontPixelSize, bold ? QFont::DemiBold : QFont::Normal));
 }
 
 const ClaimAmountMetrics &ClaimAmount::metrics()

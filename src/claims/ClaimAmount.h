@@ -41,6 +41,8 @@ public:
     ClaimAmount(const Claim &claim, ClaimAmountOptions options = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] static const ClaimAmountMetrics &metrics();
+    // The amount's text font: semibold when `bold`, figures of one width.
+    [[nodiscard]] static QFont font(bool bold);
 
     void setClaim(const Claim &claim);
     [[nodiscard]] QString text() const { return claimAmountText(m_claim, m_options.receipt); }

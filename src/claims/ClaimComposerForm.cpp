@@ -20,6 +20,7 @@
 #include "ui/AppDatePicker.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
+#include "ui/MonospacedDigits.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
@@ -297,7 +298,8 @@ QWidget *ClaimComposer::buildExpensePanel()
                                         TextWrap::singleLine);
     amountLayout->addWidget(m_amountCurrency, 0, Qt::AlignVCenter);
     m_amountInput = new UniformTextField;
-    m_amountInput->setFont(mono);
+    m_amountInput->setFont(
+        withMonospacedDigits(uiFont(InputFieldSurface::metrics().fontPixelSize)));
     m_amountInput->setText(m_amount);
     connect(m_amountInput, &QLineEdit::textChanged, this, &ClaimComposer::setAmount);
     amountLayout->addWidget(m_amountInput, 1);

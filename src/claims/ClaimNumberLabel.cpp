@@ -1,5 +1,7 @@
 #include "claims/ClaimNumberLabel.h"
 
+#include "ui/MonospacedDigits.h"
+
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
@@ -19,8 +21,7 @@
 namespace {
 QFont numberFont()
 {
-    QFont font = uiFont(ClaimNumberLabel::metrics().fontPixelSize, QFont::DemiBold);
-    return font;
+    return withMonospacedDigits(uiFont(ClaimNumberLabel::metrics().fontPixelSize, QFont::DemiBold));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"
+#include "ui/MonospacedDigits.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
@@ -296,7 +297,7 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     if (content.code) {
         const ClaimReportCode &code = *content.code;
-        QFont font = uiFont(m.codePixelSize, QFont::DemiBold);
+        QFont font = withMonospacedDigits(uiFont(m.codePixelSize, QFont::DemiBold));
         font.setStrikeOut(code.muted);
         const QColor color = code.muted     ? Palette::secondaryText()
                              : code.warning ? Palette::systemOrange()
@@ -322,7 +323,22 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         }
     }
 
+    // The pointer lights up the part it is over: the toggle and the row are
+    // two buttons. A view that does not tell parts apart lights the row.
+    const auto *list = qobject_cast<const ClaimListView *>(m_view.data());
+    using RowPart = ClaimListView::RowPart;
+    const RowPart hoveredPart = list ? list->hoveredPart(index.row())
+                                : (option.state & QStyle::State_MouseOver) ? RowPart::surface
+                                                                           : RowPart::none;
+    const RowPart pressedPart = list ? list->pressedPart(index.row()) : RowPart::none;
+
     if (content.selected) {
+        if (!content.selectionDisabled &&
+            (hoveredPart == RowPart::toggle || pressedPart == RowPart::toggle)) {
+            const qreal tint = pressedPart == RowPart::toggle ? m.pressedTint : m.hoverTint;
+            painter->fillPath(Shapes::continuousRoundedRect(l.toggle, m.toggleCornerRadius),
+                              Palette::tint(PaletteRole::accent, tint));
+        }
         painter->setOpacity(content.selectionDisabled ? m.disabledToggleOpacity : 1.0);
         const QString symbol =
             *content.selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
@@ -333,8 +349,10 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setOpacity(1.0);
     }
 
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const bool pressed = hovered && (option.state & QStyle::State_Sunken);
+    const bool pressed =
+        pressedPart == RowPart::surface || (!list && (option.state & QStyle::State_MouseOver) &&
+                                            (option.state & QStyle::State_Sunken));
+    const bool hovered = hoveredPart == RowPart::surface || pressed;
     const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
     if (hovered)
         painter->fillPath(
@@ -575,8 +593,16 @@ void ClaimListView::setClaimModel(ClaimListModel *model)
         setUniformItemSizes(m_model && !m_model->hasNotes());
     };
     measure();
-    if (model)
+    m_hovered = {-1, RowPart::none};
+    m_pressed = {-1, RowPart::none};
+    if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, measure);
+        // Other rows now: the pointer lights one up again when it moves.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_hovered = {-1, RowPart::none};
+            m_pressed = {-1, RowPart::none};
+        });
+    }
 }
 
 void ClaimListView::activateRow(int row)
@@ -586,10 +612,96 @@ void ClaimListView::activateRow(int row)
     emit openClaimRequested(m_model->contentAt(row).claimID);
 }
 
+void ClaimListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        setPressed(partAt(event->position()));
+    QListView::mousePressEvent(event);
+}
+
 void ClaimListView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_lastRelease = event->position();
+    setPressed({-1, RowPart::none});
     QListView::mouseReleaseEvent(event);
+}
+
+bool ClaimListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setHovered(partAt(static_cast<QHoverEvent *>(event)->position()));
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHovered({-1, RowPart::none});
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+std::pair<int, ClaimListView::RowPart> ClaimListView::partAt(const QPointF &position) const
+{
+    if (!m_model)
+        return {-1, RowPart::none};
+    const QModelIndex index = indexAt(position.toPoint());
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return {-1, RowPart::none};
+    const ClaimRowContent &content = m_model->contentAt(index.row());
+    const ClaimRowDelegate::Layout layout =
+        ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value());
+    if (content.selected && layout.toggle.contains(position))
+        return {index.row(), RowPart::toggle};
+    if (layout.surface.contains(position))
+        return {index.row(), RowPart::surface};
+    return {index.row(), RowPart::none};
+}
+
+ClaimListView::RowPart ClaimListView::hoveredPart(int row) const
+{
+    if (!isEnabled() || row != m_hovered.first)
+        return RowPart::none;
+    return m_hovered.second;
+}
+
+ClaimListView::RowPart ClaimListView::pressedPart(int row) const
+{
+    return row == m_pressed.first ? m_pressed.second : RowPart::none;
+}
+
+void ClaimListView::setHovered(std::pair<int, RowPart> hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    updateRow(m_hovered.first);
+    m_hovered = hovered;
+    updateRow(m_hovered.first);
+    // The pointing hand over what can be pressed.
+    const bool pressable =
+        hovered.second == RowPart::surface ||
+        (hovered.second == RowPart::toggle && !m_model->contentAt(hovered.first).selectionDisabled);
+    if (pressable)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void ClaimListView::setPressed(std::pair<int, RowPart> pressed)
+{
+    if (pressed == m_pressed)
+        return;
+    updateRow(m_pressed.first);
+    m_pressed = pressed;
+    updateRow(m_pressed.first);
+}
+
+void ClaimListView::updateRow(int row)
+{
+    if (m_model && row >= 0 && row < m_model->rowCount())
+        viewport()->update(visualRect(m_model->index(row)));
 }
 
 void ClaimListView::keyPressEvent(QKeyEvent *event)

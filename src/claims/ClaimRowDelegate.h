@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 class ClaimTile;
 class MemberAvatar;
 
@@ -144,6 +146,12 @@ public:
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
 
+    // Which part of a row the pointer is over or presses: the selection
+    // toggle and the row's surface light up on their own.
+    enum class RowPart { none, toggle, surface };
+    [[nodiscard]] RowPart hoveredPart(int row) const;
+    [[nodiscard]] RowPart pressedPart(int row) const;
+
     void setClaimModel(ClaimListModel *model);
     [[nodiscard]] ClaimListModel *claimModel() const { return m_model; }
     [[nodiscard]] ClaimRowDelegate *rowDelegate() const { return m_delegate; }
@@ -157,10 +165,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    [[nodiscard]] std::pair<int, RowPart> partAt(const QPointF &position) const;
+    void setHovered(std::pair<int, RowPart> hovered);
+    void setPressed(std::pair<int, RowPart> pressed);
+    void updateRow(int row);
+
     ClaimListModel *m_model = nullptr;
     QPointF m_lastRelease;
+    std::pair<int, RowPart> m_hovered{-1, RowPart::none};
+    std::pair<int, RowPart> m_pressed{-1, RowPart::none};
     ClaimRowDelegate *m_delegate;
 };

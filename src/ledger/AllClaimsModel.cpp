@@ -180,7 +180,7 @@ void AllClaimsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->drawPixmap(g.picture.topLeft(),
                             RowPictures::shared().avatar(
                                 index.data(AllClaimsModel::ProfileRole).value<PayeeProfile>(),
-                                m.pictureSize, ratio));
+                                m.pictureSize, ratio, option.widget));
     } else {
         painter->drawPixmap(g.picture.topLeft(),
                             RowPictures::shared().claimTile(

@@ -80,10 +80,10 @@ void MemberLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const int midY = row.center().y();
     int x = row.left() + m.horizontalPadding;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(
-        QPoint(x, midY - m.avatarSize / 2),
-        RowPictures::shared().avatar(
-            index.data(MemberLedgerModel::ProfileRole).value<PayeeProfile>(), m.avatarSize, ratio));
+    painter->drawPixmap(QPoint(x, midY - m.avatarSize / 2),
+                        RowPictures::shared().avatar(
+                            index.data(MemberLedgerModel::ProfileRole).value<PayeeProfile>(),
+                            m.avatarSize, ratio, option.widget));
     x += m.avatarSize + m.spacing;
 
     const int chevronX = row.right() - m.horizontalPadding - m.chevronSize;

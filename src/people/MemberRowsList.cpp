@@ -102,7 +102,7 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     int x = rect.left();
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
-                        RowPictures::shared().avatar(member, m.avatar, ratio));
+                        RowPictures::shared().avatar(member, m.avatar, ratio, option.widget));
     x += m.avatar + m.spacing;
 
     const int slotLeft = rect.right() - m.accessoryWidth;

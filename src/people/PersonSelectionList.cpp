@@ -126,7 +126,7 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     x += m.indicator + m.spacing;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
-                        RowPictures::shared().avatar(person, m.avatar, ratio));
+                        RowPictures::shared().avatar(person, m.avatar, ratio, option.widget));
     x += m.avatar + m.spacing;
 
     const QFont smallFont = uiFont(m.smallPixelSize);

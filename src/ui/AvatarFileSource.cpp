@@ -40,9 +40,22 @@ void AvatarFileSource::install(QWidget *scope, std::shared_ptr<AvatarFileSource>
 
 std::shared_ptr<AvatarFileSource> AvatarFileSource::find(const QWidget *widget)
 {
+    const QWidget *top = nullptr;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (SourceHolder *holder = holderOf(w))
             return holder->source;
+        top = w;
+    }
+    // A sheet over the workspace: the workspace view inside the same top
+    // window holds the source. One retired with an old session may linger
+    // hidden until it is deleted; the shown one is this session's.
+    if (!top || top == widget)
+        return nullptr;
+    const QList<QObject *> holders = top->findChildren<QObject *>(SourceHolder::holderName());
+    for (QObject *holder : holders) {
+        const auto *scope = qobject_cast<const QWidget *>(holder->parent());
+        if (scope && scope->isVisible())
+            return static_cast<SourceHolder *>(holder)->source;
     }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "ui/ReadingOrder.h"
 
+#include "ui/FormField.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -138,6 +140,22 @@ void applyReadingTabOrder(QWidget *root)
     const QList<QWidget *> stops = tabStopsInReadingOrder(root);
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+QWidget *firstField(QWidget *root)
+{
+    const auto inFieldBlock = [root](const QWidget *widget) {
+        for (const QWidget *w = widget->parentWidget(); w && w != root; w = w->parentWidget()) {
+            if (qobject_cast<const FormField *>(w))
+                return true;
+        }
+        return false;
+    };
+    const QList<QWidget *> stops = tabStopsInReadingOrder(root);
+    const auto found = std::find_if(stops.begin(), stops.end(), [&](QWidget *widget) {
+        return isInput(widget) || inFieldBlock(widget);
+    });
+    return found == stops.end() ? nullptr : *found;
 }
 
 QWidget *firstInputField(QWidget *root)

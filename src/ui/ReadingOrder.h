@@ -17,3 +17,8 @@ void applyReadingTabOrder(QWidget *root);
 // The first control of `root` that takes typed input (a text field, a text
 // editor, a spin box or an editable list), in reading order; null if none.
 [[nodiscard]] QWidget *firstInputField(QWidget *root);
+
+// The first field of `root` in reading order: a control that takes typed
+// input, or any control inside a labelled field block (a menu, a date
+// picker); buttons that stand on their own are no fields. Null if none.
+[[nodiscard]] QWidget *firstField(QWidget *root);

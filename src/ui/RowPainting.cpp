@@ -1,11 +1,14 @@
 #include "ui/RowPainting.h"
 
+#include "model/DetachedTask.h"
 #include "ui/Appearance.h"
+#include "ui/AvatarFileSource.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/StatusTile.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,11 @@ QString schemeKey()
     return Appearance::current() == Appearance::Scheme::dark ? u"d"_s : u"l"_s;
 }
 
+QString failedKey(const QString &storageKey, const void *source)
+{
+    return storageKey + u'|' + QString::number(quintptr(source), 16);
+}
+
 } // namespace
 
 RowPictures &RowPictures::shared()
@@ -36,8 +44,11 @@ RowPictures &RowPictures::shared()
     return pictures;
 }
 
-QPixmap RowPictures::avatar(const PayeeProfile &profile, int size, qreal ratio)
+QPixmap RowPictures::avatar(const PayeeProfile &given, int size, qreal ratio, const QWidget *view)
 {
+    PayeeProfile profile = given;
+    if (!profile.avatarData && profile.avatarStorageKey && view)
+        profile.avatarData = fetched(*profile.avatarStorageKey, view);
     // The picture's length and storage key stand for the picture: hashing
     // the bytes at every row repaint would cost more than the drawing.
     const QString picture = u"%1:%2"_s.arg(profile.avatarData ? profile.avatarData->size() : -1)
@@ -54,6 +65,48 @@ QPixmap RowPictures::avatar(const PayeeProfile &profile, int size, qreal ratio)
     const QPixmap pixmap = render(avatar, size, ratio);
     m_cache.insert(key, pixmap);
     return pixmap;
+}
+
+std::optional<QByteArray> RowPictures::fetched(const QString &storageKey, const QWidget *view)
+{
+    const auto found = m_fetched.constFind(storageKey);
+    if (found != m_fetched.cend())
+        return *found;
+    std::shared_ptr<AvatarFileSource> source = AvatarFileSource::find(view);
+    if (!source || m_failed.contains(failedKey(storageKey, source.get())))
+        return std::nullopt;
+    QList<QPointer<QWidget>> &waiting = m_waiting[storageKey];
+    const bool running = !waiting.isEmpty();
+    if (!waiting.contains(view))
+        waiting.append(const_cast<QWidget *>(view));
+    if (running)
+        return std::nullopt;
+    startDetached([](std::shared_ptr<AvatarFileSource> source, QString key) -> QCoro::Task<> {
+        auto fetching = source->fileData(key);
+        const std::optional<QByteArray> bytes = co_await std::move(fetching);
+        RowPictures::shared().arrived(key, source.get(), bytes);
+    }(std::move(source), storageKey));
+    return std::nullopt;
+}
+
+void RowPictures::arrived(const QString &storageKey, const void *source,
+                          const std::optional<QByteArray> &bytes)
+{
+    if (bytes)
+        m_fetched.insert(storageKey, *bytes);
+    else
+        m_failed.insert(failedKey(storageKey, source));
+    const QList<QPointer<QWidget>> waiting = m_waiting.take(storageKey);
+    if (!bytes)
+        return;
+    for (const QPointer<QWidget> &view : waiting) {
+        if (!view)
+            continue;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(view.data()))
+            area->viewport()->update();
+        else
+            view->update();
+    }
 }
 
 QPixmap RowPictures::claimTile(ClaimStatus status, bool capped, int size, qreal ratio)

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/EditorHeader.h"
+#include "ui/FormField.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ReadingOrder.h"
@@ -9,16 +10,20 @@
 #include "ui/SheetActionBar.h"
 #include "ui/SheetPresentation.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QInputEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -113,7 +118,90 @@ QWidget *boundingWindow(const QWidget *sheet)
     return window;
 }
 
+// The nearest control at or above `widget` that the Tab key reaches, inside
+// its window; null when there is none (a click on a popup menu, say).
+QWidget *tabStopAt(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return w;
+        if (w->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Which control the user last acted on: the one clicked (buttons here are
+// not focused by a click, so the focus alone does not tell) or the one that
+// had the focus for a key. A sheet opened by that action came from it.
+class LastActedOn : public QObject {
+public:
+    static LastActedOn &instance()
+    {
+        static LastActedOn *const tracker = [] {
+            auto *made = new LastActedOn(qApp);
+            qApp->installEventFilter(made);
+            return made;
+        }();
+        return *tracker;
+    }
+
+    [[nodiscard]] QWidget *control() const { return m_control; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // Only the widget under the pointer counts, not the parents the
+            // press goes on to when it is ignored.
+            if (auto *widget = qobject_cast<QWidget *>(watched);
+                widget && static_cast<QInputEvent *>(event)->timestamp() != m_lastPress) {
+                m_lastPress = static_cast<QInputEvent *>(event)->timestamp();
+                if (QWidget *stop = tabStopAt(widget))
+                    m_control = stop;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (QWidget *focused = QApplication::focusWidget())
+                m_control = focused;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit LastActedOn(QObject *parent)
+        : QObject(parent)
+    {
+    }
+
+    QPointer<QWidget> m_control;
+    quint64 m_lastPress = 0;
+};
+
+bool takesFocusBack(const QWidget *widget, const QWidget *host)
+{
+    return widget && widget->window() == host && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// How many controls after the one that opened a sheet are remembered, in case
+// that one is gone when the sheet closes.
+constexpr int returnFocusFollowers = 24;
+
+// From the start: the click that opens the first sheet comes before any sheet.
+void watchWhatIsActedOn()
+{
+    LastActedOn::instance();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchWhatIsActedOn)
 
 SheetDialog::SheetDialog(QWidget *parent)
     : QDialog(parent)
@@ -139,6 +227,10 @@ void SheetDialog::reject()
 
 void SheetDialog::setVisible(bool visible)
 {
+    const bool opening = visible && !isVisible();
+    const bool closing = !visible && isVisible();
+    if (opening)
+        rememberOpener();
     if (visible && !m_prepared) {
         prepare();
         if (m_fitWidth > 0)
@@ -148,16 +240,96 @@ void SheetDialog::setVisible(bool visible)
     if (m_window)
         m_window->removeEventFilter(this);
     m_window = nullptr;
-    if (!visible)
+    if (!visible) {
+        if (closing)
+            returnFocus();
         return;
+    }
     // The sheet follows its window's size while it shows.
     m_window = boundingWindow(this);
     if (m_window)
         m_window->installEventFilter(this);
     fitIntoWindow();
     applyReadingTabOrder(this);
-    if (QWidget *field = firstInputField(this))
-        field->setFocus(Qt::OtherFocusReason);
+    focusFirstField();
+}
+
+bool SheetDialog::focusNextPrevChild(bool next)
+{
+    // Controls may have come and gone since the sheet opened (a file added
+    // to a list, a field shown): the chain follows what shows now.
+    applyReadingTabOrder(this);
+    return QDialog::focusNextPrevChild(next);
+}
+
+void SheetDialog::focusFirstField()
+{
+    QWidget *field = firstField(this);
+    if (!field)
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    // Whatever scrolls it, it shows with its label: the field's block is
+    // brought into view, once the body is laid out at its final size.
+    QPointer<QWidget> target(field);
+    auto reveal = [target, sheet = QPointer<SheetDialog>(this)] {
+        if (!target || !sheet || !sheet->isVisible())
+            return;
+        QWidget *block = target;
+        for (QWidget *w = target->parentWidget(); w && w != sheet; w = w->parentWidget()) {
+            if (qobject_cast<FormField *>(w)) {
+                block = w;
+                break;
+            }
+        }
+        for (QWidget *w = target->parentWidget(); w && w != sheet; w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(target))
+                continue;
+            if (QLayout *inner = area->widget()->layout())
+                inner->activate();
+            if (block != target && block->height() <= area->viewport()->height())
+                area->ensureWidgetVisible(block);
+            area->ensureWidgetVisible(target);
+        }
+    };
+    if (layout())
+        layout()->activate();
+    reveal();
+    QTimer::singleShot(0, this, reveal);
+}
+
+void SheetDialog::rememberOpener()
+{
+    m_returnFocus.clear();
+    QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host)
+        return;
+    QWidget *opener = LastActedOn::instance().control();
+    if (!opener || opener->window() != host)
+        opener = QApplication::focusWidget();
+    if (!opener || opener->window() != host)
+        return;
+    m_returnFocus.append(opener);
+    QWidget *next = opener->nextInFocusChain();
+    for (int seen = 0; next && next != opener && m_returnFocus.size() <= returnFocusFollowers &&
+                       seen < 4 * returnFocusFollowers;
+         next = next->nextInFocusChain(), ++seen) {
+        if (next->window() == host && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            m_returnFocus.append(next);
+    }
+}
+
+void SheetDialog::returnFocus()
+{
+    QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    const QList<QPointer<QWidget>> candidates = std::exchange(m_returnFocus, {});
+    for (const QPointer<QWidget> &candidate : candidates) {
+        if (takesFocusBack(candidate, host)) {
+            // Given now, or when its window is active again.
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 QSize SheetDialog::room() const

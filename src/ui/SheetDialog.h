@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QSize>
 
@@ -23,8 +24,11 @@ struct SheetDialogMetrics {
 // A sheet never runs past its window: when the window is smaller than the
 // size the sheet asks for, the sheet shrinks to fit and its body (what lies
 // between its header and its action bar) scrolls. When it opens, its first
-// input field has the focus, Tab follows the reading order, and its window
-// title names it (the title of its header unless it sets one).
+// field in reading order has the focus and is scrolled into view, Tab follows
+// the reading order (also through controls added while it shows), and its
+// window title names it (the title of its header unless it sets one). When
+// it closes, the focus goes back to the control that opened it, or, when that
+// is gone or hidden, to the control that came after it.
 class SheetDialog : public QDialog {
     Q_OBJECT
 
@@ -49,6 +53,7 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     // Fixes the sheet at `width` and as tall as its layout's content at that
     // width, wrapped texts included.
     void fitHeightToContent(int width);
@@ -58,6 +63,10 @@ private:
     void scrollBody();
     void fitIntoWindow();
     void nameWindow();
+    void focusFirstField();
+    // Remembers the control the sheet was opened from and those after it.
+    void rememberOpener();
+    void returnFocus();
 
     bool m_dismissible = true;
     bool m_prepared = false;
@@ -67,5 +76,8 @@ private:
     int m_fitWidth = 0;
     QSize m_requested;
     QPointer<QWidget> m_window;
+    // Where the focus goes back to when the sheet closes: the control that
+    // opened it, then the controls that followed it in the Tab chain.
+    QList<QPointer<QWidget>> m_returnFocus;
     SheetPresentation *m_presentation;
 };

@@ -364,7 +364,13 @@ private slots:
         auto *sheet = AttachmentPreview::present(attachmentOf(u"a.png"_s, bytes), &window);
         QTRY_VERIFY(sheet->isLoaded());
         const QString target = dir.filePath(u"a.png"_s);
+        QVERIFY(!sheet->exportedLabel()->isVisible());
         QVERIFY(sheet->exportTo(target));
+        // Told as a downloaded package is: a tick and "已导出" by the button.
+        QVERIFY(sheet->exportedLabel()->isVisible());
+        QCOMPARE(sheet->exportedLabel()->text(), u"已导出"_s);
+        QCOMPARE(UiTest::findVisibleByAccessibleName(sheet, u"已导出"_s),
+                 static_cast<QWidget *>(sheet->exportedLabel()));
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), bytes);
@@ -375,6 +381,7 @@ private slots:
         // A failure while a picture is shown raises the alert; "确定" clears it.
         QVERIFY(!sheet->exportTo(dir.filePath(u"missing/folder/a.png"_s)));
         QCOMPARE(sheet->error(), AttachmentPreview::exportFailedMessage);
+        QVERIFY(!sheet->exportedLabel()->isVisible());
         AppAlert *alert = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *found = qobject_cast<AppAlert *>(widget); found && found->isVisible())
@@ -457,6 +464,31 @@ private slots:
         QVERIFY(!sheetCanvas.isFixedFit());
         sheetCanvas.magnifyBy(2);
         QVERIFY(!sheetCanvas.isFitting());
+    }
+
+    // The document is cut to the preview's rounded corners: a picture that
+    // fills the frame shows nothing of itself past them.
+    void inlinePreviewKeepsItsRoundedCorners()
+    {
+        UiTest::Stage window;
+        window.resize(600, 460);
+        auto *inline_ = new AttachmentInlinePreview(
+            attachmentOf(u"full.png"_s, pngOf(picture(1120, 800))), [] {}, &window);
+        inline_->setGeometry(10, 10, 560, 400);
+        window.showActive();
+        QTRY_VERIFY(!inline_->isLoading());
+        QVERIFY(inline_->contentArea()->imageCanvas());
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const auto isPicture = [&](QPoint point) {
+            const QColor color(shot.pixel((QPointF(point + QPoint(10, 10)) * ratio).toPoint()));
+            return color.red() > 150 && color.green() < 100 && color.blue() < 100;
+        };
+        QVERIFY(isPicture(QPoint(280, 200)));
+        QVERIFY(isPicture(QPoint(20, 200)));
+        for (const QPoint corner : {QPoint(2, 2), QPoint(557, 2), QPoint(2, 397), QPoint(557, 397)})
+            QVERIFY2(!isPicture(corner), qPrintable(u"%1,%2"_s.arg(corner.x()).arg(corner.y())));
     }
 
     void previewScreenshots()

@@ -23,6 +23,7 @@
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
@@ -1195,6 +1196,50 @@ private slots:
     }
 
     // --- Screens ---
+
+    // Over a window at its smallest: the first field of the form has the
+    // focus where it can be seen, and files added later are reached by Tab
+    // where they show, not after the last button.
+    void theComposerOpensOnItsFirstFieldAndTabsThroughAddedFiles()
+    {
+        signIn();
+        UiTest::Stage window;
+        window.resize(980, 700);
+        window.showActive();
+        QPointer<ClaimComposer> composer =
+            ClaimComposer::presentNew(m_store.get(), m_budget, &window);
+        QTRY_VERIFY(composer->isVisible());
+        QApplication::setActiveWindow(composer);
+        QVERIFY(QTest::qWaitForWindowActive(composer));
+        QWidget *first = composer->focusWidget();
+        QVERIFY(first);
+        QCOMPARE(UiTest::accessibleNameOf(first), u"类别"_s);
+        QScrollArea *form = composer->scrollArea();
+        QCOMPARE(form->verticalScrollBar()->value(), 0);
+        QVERIFY(form->viewport()->rect().contains(
+            QRect(first->mapTo(form->viewport(), QPoint(0, 0)), first->size())));
+
+        composer->setAttachments({attachmentOf(u"receipt.pdf"_s, u"Receipt"_s),
+                                  attachmentOf(u"other.pdf"_s, u"Other"_s)});
+        QCoreApplication::processEvents();
+        QList<QWidget *> expected = tabStopsInReadingOrder(composer);
+        QVERIFY(expected.size() > 8);
+        // The round starts at the focused field.
+        const qsizetype start = expected.indexOf(composer->focusWidget());
+        QVERIFY(start >= 0);
+        expected = expected.mid(start) + expected.mid(0, start);
+        QList<QWidget *> visited;
+        for (qsizetype i = 0; i <= expected.size(); ++i) {
+            QWidget *focused = composer->focusWidget();
+            QVERIFY(focused);
+            visited.append(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        // Round once, in reading order, and back to the first control.
+        QCOMPARE(visited.mid(0, expected.size()), expected);
+        QCOMPARE(visited.last(), expected.first());
+        composer->reject();
+    }
 
     void screenshots_data()
     {

@@ -11,11 +11,13 @@
 #include "support/LocalWorkspace.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Appearance.h"
+#include "ui/MonospacedDigits.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +153,24 @@ private slots:
             .width = 120, .bold = true, .marks = marks, .receipt = receipt};
         QCOMPARE(claimAmountText(claim, receipt), formatHKD(Decimal::fromString(shown).value()));
         QCOMPARE(claimAmountMarked(claim, options), marked);
+    }
+
+    void amountFiguresAreOfOneWidth_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("regular") << false;
+        QTest::newRow("semibold") << true;
+    }
+
+    // Amounts in a column line up: every figure takes the same width.
+    void amountFiguresAreOfOneWidth()
+    {
+        QFETCH(bool, bold);
+        const QFont font = ClaimAmount::font(bold);
+        QVERIFY(hasMonospacedDigits(font));
+        const QFontMetricsF metrics(font);
+        QCOMPARE(metrics.horizontalAdvance(u"HK$1,111.11"_s),
+                 metrics.horizontalAdvance(u"HK$8,808.80"_s));
     }
 
     void rowsOfAPayeeListCarryTheCapMarkInsteadOfTheAmount()
@@ -320,6 +340,67 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.toggle.center().toPoint());
         QCOMPARE(toggled.count(), 1);
         QCOMPARE(opened.count(), 1);
+    }
+
+    void thePointerLightsUpTheToggleOrTheRow_data()
+    {
+        QTest::addColumn<bool>("overToggle");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("toggleLit");
+        QTest::addColumn<bool>("rowLit");
+        QTest::newRow("over the toggle") << true << false << true << false;
+        QTest::newRow("over the row") << false << false << false << true;
+        QTest::newRow("over a disabled toggle") << true << true << false << false;
+    }
+
+    // The toggle and the row are two buttons: each takes the hover tint of
+    // its own surface, and only while the pointer is over it.
+    void thePointerLightsUpTheToggleOrTheRow()
+    {
+        QFETCH(bool, overToggle);
+        QFETCH(bool, disabled);
+        QFETCH(bool, toggleLit);
+        QFETCH(bool, rowLit);
+        const Claim claim = claimIn(m_plain, ClaimStatus::submitted);
+        UiTest::Stage stage;
+        stage.resize(760, 200);
+        auto *view = new ClaimListView(&stage);
+        view->setGeometry(0, 0, 760, 200);
+        ClaimListModel model(m_store.get(), {});
+        model.setClaims({claim});
+        model.setSelection(QSet<QUuid>{});
+        if (disabled)
+            model.setSelectionDisabled({claim.id});
+        view->setClaimModel(&model);
+        stage.showActive();
+        const ClaimRowDelegate::Layout layout =
+            ClaimRowDelegate::layout(model.contentAt(0), view->visualRect(model.index(0)), false);
+        // Bare parts of each surface: above the toggle's symbol, left of the
+        // row's tile.
+        const QPoint toggleSpot(qRound(layout.toggle.center().x()),
+                                qRound(layout.toggle.top() + 4));
+        const QPoint rowSpot(qRound(layout.surface.left() + 5),
+                             qRound(layout.surface.center().y()));
+        QTest::mouseMove(view->viewport(), QPoint(view->viewport()->width() - 2, 190));
+        QCoreApplication::processEvents();
+        const QImage rest = view->viewport()->grab().toImage();
+
+        const QPointF target = overToggle ? layout.toggle.center() : layout.surface.center();
+        QTest::mouseMove(view->viewport(), target.toPoint());
+        QTRY_COMPARE(view->hoveredPart(0),
+                     overToggle ? ClaimListView::RowPart::toggle : ClaimListView::RowPart::surface);
+        QCoreApplication::processEvents();
+        const QImage hovered = view->viewport()->grab().toImage();
+        const qreal ratio = hovered.devicePixelRatio();
+        const auto lit = [&](const QPoint &spot) {
+            const QPoint pixel = (QPointF(spot) * ratio).toPoint();
+            return hovered.pixel(pixel) != rest.pixel(pixel);
+        };
+        QCOMPARE(lit(toggleSpot), toggleLit);
+        QCOMPARE(lit(rowSpot), rowLit);
+        // The pointing hand over what can be pressed.
+        QCOMPARE(view->viewport()->cursor().shape(),
+                 toggleLit || rowLit ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 
     // The painted rows reach assistive technology: each row is a list item,

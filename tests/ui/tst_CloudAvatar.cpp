@@ -3,13 +3,17 @@
 #include "support/TestSupport.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/MemberAvatar.h"
+#include "ui/RowPainting.h"
+#include "ui/SheetDialog.h"
 #include "ui/UiTestSupport.h"
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 QByteArray jpegOf(const QColor &colour)
@@ -103,6 +107,48 @@ private slots:
         second->move(80, 0);
         second->show();
         QTRY_COMPARE(second->shows(), MemberAvatar::Shows::picture);
+        QCOMPARE(downloads(bobKey), 1);
+    }
+
+    void avatarsOutsideTheInstallingWidgetStillFetch_data()
+    {
+        QTest::addColumn<bool>("inSheet");
+        QTest::newRow("in a sheet over the window") << true;
+        QTest::newRow("painted into a list's rows") << false;
+    }
+
+    // The workspace view installs the source on itself; a sheet over its
+    // window and the pictures painted into list rows find it too.
+    void avatarsOutsideTheInstallingWidgetStillFetch()
+    {
+        QFETCH(bool, inSheet);
+        UiTest::Stage stage;
+        stage.resize(600, 400);
+        auto *layout = new QVBoxLayout(&stage);
+        auto *workspace = new QWidget;
+        auto *workspaceLayout = new QVBoxLayout(workspace);
+        auto *list = new QListView;
+        workspaceLayout->addWidget(list);
+        layout->addWidget(workspace);
+        AvatarFileSource::install(workspace, std::make_shared<CloudAvatarFiles>(m_api));
+        stage.showActive();
+        const PayeeProfile bob = member(QStringLiteral("bob"));
+        if (inSheet) {
+            auto *sheet = new SheetDialog(&stage);
+            sheet->setFixedSize(300, 200);
+            auto *avatar = new MemberAvatar(bob, 56, sheet);
+            sheet->open();
+            QTRY_COMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+            sheet->reject();
+        } else {
+            const auto centre = [&] {
+                return RowPictures::shared()
+                    .avatar(bob, 56, 1.0, list)
+                    .toImage()
+                    .pixelColor(28, 28);
+            };
+            QTRY_VERIFY(UiTest::near(centre(), QColor(Qt::darkGreen), 8));
+        }
         QCOMPARE(downloads(bobKey), 1);
     }
 

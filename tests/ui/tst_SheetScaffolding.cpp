@@ -1,5 +1,8 @@
 #include "ui/AppCheckbox.h"
+#include "ui/ChoiceMenu.h"
 #include "ui/CollapsibleSection.h"
+#include "ui/EditorHeader.h"
+#include "ui/FormField.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
 #include "ui/ScrollablePage.h"
@@ -7,9 +10,13 @@
 #include "ui/SheetDialog.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -47,6 +54,63 @@ struct FooterCalls {
         return a;
     }
 };
+
+// An editor sheet as the screens build one: header, body, footer. The body
+// holds what the test puts in `body` before the sheet opens.
+class Sheet : public SheetDialog {
+public:
+    explicit Sheet(QWidget *parent)
+        : SheetDialog(parent)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        EditorHeaderArguments header;
+        header.title = QStringLiteral("表单");
+        column->addWidget(new EditorHeader(header, this));
+        body = new QWidget(this);
+        bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(24, 24, 24, 24);
+        bodyLayout->setSpacing(16);
+        column->addWidget(body);
+        EditorFooterArguments footer;
+        footer.buttonTitle = QStringLiteral("保存");
+        footer.cancel = [this] {
+            reject();
+        };
+        footer.save = [this] {
+            accept();
+        };
+        column->addWidget(new EditorFooter(std::move(footer), this));
+        setFixedSize(420, 600);
+    }
+
+    QLineEdit *addTextField(const QString &name, int index = -1)
+    {
+        auto *input = new UniformTextField;
+        input->setAccessibleName(name);
+        bodyLayout->insertWidget(index, new FormField(name, input));
+        return input;
+    }
+
+    QWidget *body;
+    QVBoxLayout *bodyLayout;
+};
+
+// The accessible names of the controls the Tab key visits from the focus,
+// once round.
+QStringList tabRound(QWidget *window, int stops)
+{
+    QStringList names;
+    for (int i = 0; i < stops; ++i) {
+        QWidget *focused = window->focusWidget();
+        if (!focused)
+            break;
+        names.append(UiTest::accessibleNameOf(focused));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return names;
+}
 
 QWidget *tallContent(int height)
 {
@@ -200,6 +264,122 @@ private slots:
         QTest::mouseClick(confirm, Qt::LeftButton);
         QCOMPARE(calls.save, 1);
         sheet->close();
+    }
+
+    void sheetOpensOnItsFirstFieldInView_data()
+    {
+        QTest::addColumn<bool>("menuFirst");
+        QTest::addColumn<int>("fillerAbove");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("a menu before the text field") << true << 0 << QStringLiteral("类别");
+        QTest::newRow("the first field below the fold") << false << 900 << QStringLiteral("金额");
+    }
+
+    void sheetOpensOnItsFirstFieldInView()
+    {
+        QFETCH(bool, menuFirst);
+        QFETCH(int, fillerAbove);
+        QFETCH(QString, focused);
+        UiTest::Stage window;
+        window.resize(600, 480);
+        window.showActive();
+        QPointer<Sheet> sheet = new Sheet(&window);
+        if (fillerAbove > 0) {
+            auto *filler = new QLabel(QStringLiteral("说明"));
+            filler->setFixedHeight(fillerAbove);
+            sheet->bodyLayout->addWidget(filler);
+        }
+        if (menuFirst) {
+            auto *menu =
+                new ChoiceMenu(QStringLiteral("类别"),
+                               {{QStringLiteral("a"), QStringLiteral("甲")}}, QStringLiteral("a"));
+            sheet->bodyLayout->addWidget(new FormField(QStringLiteral("类别"), menu));
+        }
+        sheet->addTextField(QStringLiteral("金额"));
+        sheet->addTextField(QStringLiteral("备注"));
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QWidget *field = sheet->focusWidget();
+        QVERIFY(field);
+        QCOMPARE(UiTest::accessibleNameOf(field), focused);
+        // Where the user can see it: inside the body's visible part.
+        auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
+        QVERIFY(body);
+        QTRY_VERIFY(body->viewport()->rect().contains(
+            QRect(field->mapTo(body->viewport(), QPoint(0, 0)), field->size())));
+        sheet->reject();
+    }
+
+    void tabFollowsControlsAddedWhileTheSheetShows()
+    {
+        UiTest::Stage window;
+        window.resize(600, 700);
+        window.showActive();
+        QPointer<Sheet> sheet = new Sheet(&window);
+        sheet->addTextField(QStringLiteral("第一项"));
+        sheet->addTextField(QStringLiteral("第三项"));
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        // Added between the two, as a file joins its section's list.
+        sheet->addTextField(QStringLiteral("第二项"), 1);
+        QTRY_VERIFY(UiTest::findVisibleByAccessibleName(sheet, QStringLiteral("第二项")));
+        QCOMPARE(UiTest::accessibleNameOf(sheet->focusWidget()), QStringLiteral("第一项"));
+        QCOMPARE(tabRound(sheet, 6),
+                 (QStringList{QStringLiteral("第一项"), QStringLiteral("第二项"),
+                              QStringLiteral("第三项"), QStringLiteral("取消"),
+                              QStringLiteral("保存"), QStringLiteral("第一项")}));
+        sheet->reject();
+    }
+
+    void closingReturnsTheFocusToWhatOpenedTheSheet_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("openerGone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opened by a click") << false << false << QStringLiteral("打开");
+        QTest::newRow("opened by the keyboard") << true << false << QStringLiteral("打开");
+        QTest::newRow("the opener went while the sheet showed")
+            << false << true << QStringLiteral("之后");
+    }
+
+    void closingReturnsTheFocusToWhatOpenedTheSheet()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, openerGone);
+        QFETCH(QString, expected);
+        UiTest::Stage window;
+        auto *row = new QHBoxLayout(&window);
+        auto *before = new AppButton(QStringLiteral("之前"));
+        QPointer<AppButton> opener = new AppButton(QStringLiteral("打开"));
+        auto *after = new AppButton(QStringLiteral("之后"));
+        for (AppButton *b : {before, opener.data(), after})
+            row->addWidget(b);
+        window.resize(600, 480);
+        window.showActive();
+        before->setFocus();
+        QPointer<Sheet> sheet;
+        connect(opener, &AppButton::clicked, &window, [&] {
+            sheet = new Sheet(&window);
+            sheet->addTextField(QStringLiteral("金额"));
+            sheet->open();
+        });
+        if (byKey) {
+            opener->setFocus();
+            QTest::keyClick(opener, Qt::Key_Space);
+        } else {
+            // A click does not focus the button: the focus stays before it.
+            QTest::mouseClick(opener, Qt::LeftButton);
+            QCOMPARE(window.focusWidget(), before);
+        }
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        if (openerGone)
+            delete opener.data();
+        sheet->reject();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(window.focusWidget());
+        QCOMPARE(UiTest::accessibleNameOf(window.focusWidget()), expected);
     }
 
     void checkboxTogglesAnywhereOnItsRow()
