@@ -565,6 +565,16 @@ void EmailNotificationsControl::buildPopover()
     if (m_errorLabel)
         m_errorLook.show(m_errorLabel->parentWidget());
 
+    // Widgets added to a popover on screen would only show once the event
+    // loop runs, and hidden ones count for nothing in its size: shown now,
+    // the popover keeps its content's size when it is rebuilt while open.
+    if (m_popover->isVisible())
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget *row = layout->itemAt(i)->widget();
+            if (row && !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                row->show();
+        }
+    layout->activate();
     m_popover->adjustSize();
     // Under the button, its arrow edge at the bottom of the button.
     if (reopen)

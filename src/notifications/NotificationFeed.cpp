@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -511,6 +512,9 @@ public:
 
     std::shared_ptr<const QList<AppNotification>> feed;
     Date builtAt;
+    // The first instant at which the feed built at `builtAt` may read
+    // otherwise with nothing in the store changed.
+    Date validUntil;
     // The lists the feed was built from: a list the store replaces has
     // storage of its own, so a slot that runs before ours still sees the
     // change.
@@ -558,6 +562,31 @@ QList<AppNotification> build(const WorkspaceStore &store, const Date &now)
     return feed;
 }
 
+Date nextChange(const WorkspaceStore &store, const QList<AppNotification> &feed, const Date &now)
+{
+    // The day labels and the times' texts turn at Hong Kong midnight.
+    Date next = startOfHongKongDay(hongKongDay(now).addDays(1));
+    const auto consider = [&](const Date &at) {
+        if (now < at && at < next)
+            next = at;
+    };
+    // An item leaves the feed the moment it is more than 90 days old.
+    for (const AppNotification &item : feed)
+        consider(
+            Date(std::nextafter(item.time.addingSeconds(keptSeconds).secondsSinceReferenceDate(),
+                                std::numeric_limits<double>::infinity())));
+    // A budget's deadline items appear three days before and at the deadline.
+    const QUuid me = store.profile().accountID;
+    for (const Budget &budget : store.budgets()) {
+        if (!budget.memberIDs.contains(me) || budget.archived.value_or(false) ||
+            budget.endedEarlyAt)
+            continue;
+        consider(budget.deadline.addingSeconds(-closingSoonSeconds));
+        consider(budget.deadline);
+    }
+    return next;
+}
+
 std::shared_ptr<const QList<AppNotification>> of(const WorkspaceStore &store)
 {
     auto &mutableStore = const_cast<WorkspaceStore &>(store);
@@ -566,13 +595,16 @@ std::shared_ptr<const QList<AppNotification>> of(const WorkspaceStore &store)
     if (!cache)
         cache = new FeedCache(mutableStore);
     const Date now = Clock::now();
+    // Kept until the store changes or the clock reaches the next instant at
+    // which the feed reads otherwise (or goes back before it was built).
     const bool current = cache->feed && cache->claims == store.claims().constData() &&
                          cache->budgets == store.budgets().constData() &&
                          cache->activities == store.activities().constData() &&
-                         std::abs(now.secondsSince(cache->builtAt)) < 60;
+                         !(now < cache->builtAt) && now < cache->validUntil;
     if (!current) {
         cache->feed = std::make_shared<const QList<AppNotification>>(build(store, now));
         cache->builtAt = now;
+        cache->validUntil = nextChange(store, *cache->feed, now);
         cache->claims = store.claims().constData();
         cache->budgets = store.budgets().constData();
         cache->activities = store.activities().constData();

@@ -56,10 +56,14 @@ inline constexpr double closingSoonSeconds = 259200;
 [[nodiscard]] QList<AppNotification> build(const WorkspaceStore &store, const Date &now);
 
 // The feed of the store's current state, built once per change of what it
-// reads (and again when the cached one is over a minute old, since deadlines
-// and the 90-day window move with the clock). The badge and the screen share
-// it. Main thread only.
+// reads and again when the clock passes the next instant at which it reads
+// otherwise: a deadline item's appearance, an item's 90 days, Hong Kong
+// midnight (its "今天" and "昨天"). The badge and the screen share it. Main
+// thread only.
 [[nodiscard]] std::shared_ptr<const QList<AppNotification>> of(const WorkspaceStore &store);
+// That next instant for the feed built at `now`.
+[[nodiscard]] Date nextChange(const WorkspaceStore &store, const QList<AppNotification> &feed,
+                              const Date &now);
 
 [[nodiscard]] int unreadCount(const QList<AppNotification> &feed);
 

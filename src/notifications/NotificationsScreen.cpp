@@ -8,6 +8,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/Headings.h"
 #include "ui/PageHeading.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
@@ -178,7 +179,9 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const NotificationRowMetrics &m = metrics();
     const auto *view = qobject_cast<const NotificationListView *>(option.widget);
     const qreal hover = view ? view->hoverAmount(index.row()) : 0;
-    const bool current = view && view->hasFocus() && view->currentIndex() == index;
+    const bool current = view && view->hasFocus() && view->isCurrent(index.row());
+    const bool onRemove = current && view->removeHasFocus();
+    const bool ringed = current && view->showsFocus();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -188,7 +191,7 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         path.addRoundedRect(QRectF(main), m.cornerRadius, m.cornerRadius);
         painter->fillPath(path, Palette::tint(PaletteRole::accent, 0.05 * hover));
     }
-    if (item.location && current) {
+    if (item.location && ringed && !onRemove) {
         painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(main).adjusted(0.5, 0.5, -0.5, -0.5), m.cornerRadius,
@@ -284,6 +287,11 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (hover > 0 || current) {
         painter->setOpacity(current ? 1.0 : hover);
         const QRect remove = removeButtonRect(option.rect);
+        if (onRemove && ringed) {
+            painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(remove).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
         Symbol::paint(painter,
                       QRectF(remove).adjusted((m.removeBox - m.removeSymbol) / 2.0,
                                               (m.removeBox - m.removeSymbol) / 2.0,
@@ -317,6 +325,7 @@ NotificationListView::NotificationListView(QWidget *parent)
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(u"动态列表"_s);
+    installPaintedListAccessibility();
 }
 
 void NotificationListView::setItems(QList<AppNotification> items)
@@ -328,10 +337,17 @@ void NotificationListView::setItems(QList<AppNotification> items)
         return all;
     };
     const auto change = [&] {
+        // Focus stays at the same place in the list: after a removal, on
+        // the item that took the removed one's row.
+        const int current = currentIndex().row();
         m_hovered = -1;
         m_unhovered = -1;
         m_model->setItems(std::move(items));
         updateGeometry();
+        if (current >= 0 && m_model->rowCount() > 0) {
+            const int row = std::min(current, m_model->rowCount() - 1);
+            focusStop(row, m_onRemove || !m_model->item(row).location);
+        }
     };
     // Rows that come or go fade (ease in, 0.18 s): the old list fades out
     // over the new one, so rows that stay do not flicker. A change of what
@@ -422,23 +438,145 @@ void NotificationListView::mouseReleaseEvent(QMouseEvent *event)
         emit openRequested(item);
 }
 
+bool NotificationListView::isCurrent(int row) const
+{
+    return row >= 0 && currentIndex().isValid() && currentIndex().row() == row;
+}
+
+QList<std::pair<int, bool>> NotificationListView::stops() const
+{
+    QList<std::pair<int, bool>> all;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        // A row that leads nowhere is no button; its remove button is.
+        if (m_model->item(row).location)
+            all.append({row, false});
+        all.append({row, true});
+    }
+    return all;
+}
+
+void NotificationListView::focusStop(int row, bool onRemove)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_onRemove = onRemove || !m_model->item(row).location;
+    setCurrentIndex(m_model->index(row));
+    viewport()->update();
+}
+
+void NotificationListView::dismissRow(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        emit dismissRequested(m_model->item(row));
+}
+
+bool NotificationListView::focusNextPrevChild(bool next)
+{
+    // Tab goes through each row and its remove button, as it would between
+    // the buttons they stand for, then on to what follows the list.
+    if (hasFocus() && currentIndex().isValid()) {
+        const QList<std::pair<int, bool>> all = stops();
+        const qsizetype at = all.indexOf(std::pair(currentIndex().row(), m_onRemove));
+        const qsizetype to = at + (next ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < all.size()) {
+            m_focusVisible = true;
+            focusStop(all.at(to).first, all.at(to).second);
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+void NotificationListView::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters at the first stop, Backtab at the last.
+    const QList<std::pair<int, bool>> all = stops();
+    if (!all.isEmpty()) {
+        if (event->reason() == Qt::BacktabFocusReason)
+            focusStop(all.last().first, all.last().second);
+        else if (event->reason() == Qt::TabFocusReason || !currentIndex().isValid())
+            focusStop(all.first().first, all.first().second);
+    }
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void NotificationListView::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void NotificationListView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex index = currentIndex();
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
     if (index.isValid()) {
         const AppNotification item = m_model->item(index.row());
+        m_focusVisible = true;
         if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
             emit dismissRequested(item);
             return;
         }
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-             event->key() == Qt::Key_Space) &&
-            item.location) {
-            emit openRequested(item);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Space) {
+            if (event->isAutoRepeat())
+                return;
+            if (m_onRemove)
+                emit dismissRequested(item);
+            else if (item.location)
+                emit openRequested(item);
+            return;
+        }
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+            focusStop(index.row(), event->key() == Qt::Key_Right);
+            return;
+        }
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+            focusStop(index.row() + (event->key() == Qt::Key_Down ? 1 : -1), m_onRemove);
             return;
         }
     }
     QListView::keyPressEvent(event);
+}
+
+QList<PaintedRowPart> NotificationListView::accessibleParts(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return {};
+    const AppNotification &item = m_model->item(index.row());
+    PaintedRowPart remove;
+    remove.role = QAccessible::Button;
+    remove.name = u"移除动态："_s + item.title;
+    remove.description = u"移除这条动态"_s;
+    remove.rect = NotificationRowDelegate::removeButtonRect(visualRect(index));
+    QPointer<NotificationListView> self(const_cast<NotificationListView *>(this));
+    const QString id = item.id;
+    remove.press = [self, id] {
+        if (!self)
+            return;
+        for (int row = 0; row < self->m_model->rowCount(); ++row)
+            if (self->m_model->item(row).id == id) {
+                self->dismissRow(row);
+                return;
+            }
+    };
+    return {remove};
+}
+
+void NotificationListView::activateAccessibleRow(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return;
+    const AppNotification item = m_model->item(index.row());
+    if (item.location)
+        emit openRequested(item);
 }
 
 // --- NotificationsScreen ---

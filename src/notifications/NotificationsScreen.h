@@ -2,6 +2,7 @@
 
 #include "notifications/NotificationFeed.h"
 #include "ui/Animation.h"
+#include "ui/PaintedListAccessibility.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -74,9 +75,11 @@ public:
 
 // The rows of one day section, as tall as its rows (the page scrolls, not
 // the list). A click on a row's remove button dismisses it; a click
-// elsewhere on a row with a location opens it; Return opens and Delete
-// removes the current row.
-class NotificationListView : public QListView {
+// elsewhere on a row with a location opens it. By keyboard each row is two
+// stops, as its two buttons would be: the row itself (when it leads
+// somewhere) and its remove button; Space or Return presses the one that
+// has focus, and Delete removes the current row.
+class NotificationListView : public QListView, public PaintedRowParts {
     Q_OBJECT
 
 public:
@@ -93,8 +96,17 @@ public:
     // over 0.12 s.
     [[nodiscard]] qreal hoverAmount(int row) const;
 
+    // Where keyboard focus is: the current row, on its remove button or
+    // on the row itself, and whether it shows.
+    [[nodiscard]] bool isCurrent(int row) const;
+    [[nodiscard]] bool removeHasFocus() const { return m_onRemove; }
+    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
 
 signals:
     void openRequested(const AppNotification &item);
@@ -106,13 +118,22 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setHovered(int row);
+    // The keyboard stops in order: (row, on its remove button).
+    [[nodiscard]] QList<std::pair<int, bool>> stops() const;
+    void focusStop(int row, bool onRemove);
+    void dismissRow(int row);
 
     NotificationListModel *m_model;
     int m_hovered = -1;
     int m_unhovered = -1;
+    bool m_onRemove = false;
+    bool m_focusVisible = false;
     Animation *m_hoverIn;
     Animation *m_hoverOut;
 };

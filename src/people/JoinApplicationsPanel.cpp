@@ -9,8 +9,11 @@
 #include "ui/MemberIdentity.h"
 #include "ui/Panel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,15 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
     QPointer<WorkspaceStore> store = m_store;
     if (!store || m_busyID)
         co_return;
+    const QList<JoinApplication> listed = store->reviewableJoinApplications();
+    int row = 0;
+    while (row < listed.size() && listed.at(row).userID != application.userID)
+        ++row;
+    // The rows wait while the decision runs; the keyboard stays here rather
+    // than wandering off to the next control of the window.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     m_busyID = application.userID;
     rebuild();
     TeamMutation mutation;
@@ -52,6 +64,30 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
         co_return;
     m_busyID.reset();
     rebuild();
+    if (hadFocus || hasFocus())
+        focusRowLater(row);
+}
+
+void JoinApplicationsPanel::focusRowLater(int row)
+{
+    // The new rows show once the event loop runs; focus follows them: the
+    // request now at the decided one's place, else the last, else the
+    // empty list.
+    QPointer<JoinApplicationsPanel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, row] {
+            if (!self)
+                return;
+            QWidget *target = self->m_emptyState;
+            if (!self->m_approveButtons.isEmpty())
+                target = self->m_approveButtons
+                             .at(std::clamp(row, 0, int(self->m_approveButtons.size()) - 1))
+                             .data();
+            if (target)
+                target->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<QString>>
@@ -93,14 +129,20 @@ void JoinApplicationsPanel::openRejection(const JoinApplication &application)
 void JoinApplicationsPanel::rebuild()
 {
     clearLayoutLater(m_layout);
+    m_approveButtons.clear();
+    m_emptyState = nullptr;
     if (!m_store)
         return;
     const QList<JoinApplication> applications = m_store->reviewableJoinApplications();
     if (applications.isEmpty()) {
         auto *panel = new Panel(QString(), this);
-        panel->addWidget(new ContentUnavailableView(
+        auto *empty = new ContentUnavailableView(
             u"没有待处理的加入申请"_s, u"checkmark.circle"_s,
-            u"团队和成员组的加入申请会出现在这里，仅显示你有权审核的申请。"_s, panel));
+            u"团队和成员组的加入申请会出现在这里，仅显示你有权审核的申请。"_s, panel);
+        // Where the keyboard lands once the last request is decided.
+        empty->setFocusPolicy(Qt::ClickFocus);
+        m_emptyState = empty;
+        panel->addWidget(empty);
         m_layout->addWidget(panel);
         return;
     }
@@ -138,6 +180,7 @@ void JoinApplicationsPanel::rebuild()
         connect(approveButton, &QAbstractButton::clicked, this,
                 [this, application] { approve(application); });
         line->addWidget(approveButton);
+        m_approveButtons.append(approveButton);
         panel->addWidget(row);
     }
     m_layout->addWidget(panel);

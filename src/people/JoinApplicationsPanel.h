@@ -6,6 +6,7 @@
 
 #include "model/CloudTeam.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,8 +37,13 @@ public:
 
 private:
     void rebuild();
+    void focusRowLater(int row);
 
     QPointer<WorkspaceStore> m_store;
     std::optional<QUuid> m_busyID;
     QVBoxLayout *m_layout;
+    // The rows' "通过" buttons in order, and the empty state when there are
+    // none: where focus goes after a decision.
+    QList<QPointer<QWidget>> m_approveButtons;
+    QPointer<QWidget> m_emptyState;
 };

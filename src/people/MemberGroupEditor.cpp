@@ -67,6 +67,7 @@ MemberGroupEditor::MemberGroupEditor(WorkspaceStore *store, const MemberGroup &g
     m_draft.memberIDs = allMembersListed(group);
     Q_ASSERT(QSet<QUuid>(m_draft.memberIDs.cbegin(), m_draft.memberIDs.cend()) == all);
     m_openedMembers = m_draft.memberIDs;
+    m_openedName = m_draft.name;
 
     setFixedSize(sheetWidth, sheetHeight);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -218,6 +219,10 @@ void MemberGroupEditor::save()
     MemberGroup group = m_draft;
     for (const MemberGroup &stored : m_store->memberGroups())
         if (stored.id == group.id) {
+            // What the user left alone keeps what the store holds now, so
+            // that a change another administrator made meanwhile stands.
+            if (group.name == m_openedName)
+                group.name = stored.name;
             if (!m_administratorsEdited)
                 group.administratorIDs.reset();
             group.memberIDs =

@@ -84,6 +84,8 @@ private:
     // The member list as the editor opened it, and whether the user changed
     // it since.
     QList<QUuid> m_openedMembers;
+    // The name the sheet opened with, to tell whether the user changed it.
+    QString m_openedName;
     bool m_membersEdited = false;
     bool m_editingAdministrators = false;
     bool m_busy = false;

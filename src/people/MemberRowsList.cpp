@@ -1,12 +1,10 @@
 #include "people/MemberRowsList.h"
 
 #include "model/PeopleRules.h"
-#include "ui/Palette.h"
-#include "ui/PaletteLabel.h"
-#include "ui/RowPainting.h"
-#include "ui/Symbol.h"
+#include "ui/PaintedButton.h"
 
-#include <QPainter>
+#include <QKeyEvent>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -47,9 +45,7 @@ QVariant MemberRowsModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return box ? row.label : fullName(row.member);
     case Qt::AccessibleDescriptionRole:
-        if (box)
-            return row.checked ? u"已勾选"_s : u"未勾选"_s;
-        return row.administrator ? u"管理员"_s : u"成员"_s;
+        return row.roleText();
     case ProfileRole:
         return QVariant::fromValue(row.member);
     case AccountRole:
@@ -79,80 +75,21 @@ Qt::ItemFlags MemberRowsModel::flags(const QModelIndex &index) const
 
 // --- MemberRowsDelegate ---
 
-const MemberRowsMetrics &MemberRowsDelegate::metrics()
-{
-    static const MemberRowsMetrics m;
-    return m;
-}
-
 QSize MemberRowsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return {option.rect.width(), metrics().height};
+    return {option.rect.width(), MemberPermissionRow::paintedHeight()};
 }
 
 void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    const MemberRowsMetrics &m = metrics();
-    const auto member = index.data(MemberRowsModel::ProfileRole).value<PayeeProfile>();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect rect = option.rect;
-    const int midY = rect.center().y();
-    int x = rect.left();
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
-                        RowPictures::shared().avatar(member, m.avatar, ratio, option.widget));
-    x += m.avatar + m.spacing;
-
-    const int slotLeft = rect.right() - m.accessoryWidth;
-    if (index.data(MemberRowsModel::CheckBoxRole).toBool()) {
-        const bool enabled = index.flags() & Qt::ItemIsEnabled;
-        painter->setOpacity(enabled ? 1.0 : m.disabledOpacity);
-        const QColor color = index.data(MemberRowsModel::DangerRole).toBool() ? Palette::systemRed()
-                                                                              : Palette::accent();
-        const qreal inset = (m.box - m.boxSymbol) / 2.0;
-        Symbol::paint(painter,
-                      QRectF(rect.right() - m.box + inset, midY - m.boxSymbol / 2.0, m.boxSymbol,
-                             m.boxSymbol),
-                      index.data(MemberRowsModel::CheckedRole).toBool() ? u"checkmark.square.fill"_s
-                                                                        : u"square"_s,
-                      color);
-        painter->setOpacity(1.0);
-    } else {
-        const QFont roleFont = uiFont(m.rolePixelSize);
-        const QFontMetrics roleMetrics(roleFont);
-        const QString role =
-            index.data(MemberRowsModel::AdministratorRole).toBool() ? u"管理员"_s : u"成员"_s;
-        painter->setFont(roleFont);
-        painter->setPen(Palette::secondaryText());
-        painter->drawText(QPoint(rect.right() - roleMetrics.horizontalAdvance(role),
-                                 midY + roleMetrics.ascent() / 2 - 1),
-                          role);
-    }
-
-    const QFont nameFont = uiFont(m.namePixelSize, QFont::Medium);
-    const QFont smallFont = uiFont(m.smallPixelSize);
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics smallMetrics(smallFont);
-    const int block = nameMetrics.height() + m.lineSpacing + smallMetrics.height();
-    const int top = midY - block / 2;
-    const int width = std::max(0, slotLeft - 16 - x);
-    painter->setFont(nameFont);
-    painter->setPen(Palette::primaryText());
-    painter->drawText(QPoint(x, top + nameMetrics.ascent()),
-                      nameMetrics.elidedText(fullName(member), Qt::ElideRight, width));
-    painter->setFont(smallFont);
-    painter->setPen(Palette::secondaryText());
-    painter->drawText(QPoint(x, top + nameMetrics.height() + m.lineSpacing + smallMetrics.ascent()),
-                      smallMetrics.elidedText(u"@"_s + member.username, Qt::ElideRight, width));
-
-    if (index.row() + 1 < index.model()->rowCount()) {
-        painter->setPen(QPen(Palette::color(PaletteRole::border), 1));
-        painter->drawLine(QPointF(rect.left(), rect.bottom() + 0.5),
-                          QPointF(rect.right(), rect.bottom() + 0.5));
-    }
-    painter->restore();
+    const auto *model = qobject_cast<const MemberRowsModel *>(index.model());
+    if (!model || index.row() >= model->rows().size())
+        return;
+    const auto *view = qobject_cast<const MemberRowsView *>(option.widget);
+    MemberPermissionRow::paint(painter, option.rect, model->rows().at(index.row()),
+                               view && view->showsFocus(index.row()),
+                               index.row() + 1 < model->rowCount(), option.widget);
 }
 
 // --- MemberRowsView ---
@@ -168,22 +105,28 @@ MemberRowsView::MemberRowsView(QWidget *parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Focus only while some row has a check box to press.
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAccessibleName(u"成员列表"_s);
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (!index.data(MemberRowsModel::CheckBoxRole).toBool())
-            return;
-        emit toggled(index.data(MemberRowsModel::AccountRole).value<QUuid>(),
-                     !index.data(MemberRowsModel::CheckedRole).toBool());
-    });
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { toggleRow(index.row()); });
+    installPaintedListAccessibility();
 }
 
 void MemberRowsView::setRows(const QList<MemberRow> &rows)
 {
     m_model->setRows(rows);
-    setFixedHeight(int(rows.size()) * MemberRowsDelegate::metrics().height);
+    setFixedHeight(int(rows.size()) * MemberPermissionRow::paintedHeight());
+    const bool pressable = focusableRow(-1, 1) >= 0;
+    setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
+    // Focus stays on a check box that can take it.
+    const int current = currentIndex().row();
+    if (hasFocus() && pressable && focusableRow(current - 1, 1) != current) {
+        const int next = focusableRow(current - 1, 1);
+        focusRow(next >= 0 ? next : focusableRow(int(rows.size()), -1));
+    }
 }
 
 QModelIndex MemberRowsView::indexOfLabel(const QString &label) const
@@ -194,4 +137,130 @@ QModelIndex MemberRowsView::indexOfLabel(const QString &label) const
             return at;
     }
     return {};
+}
+
+bool MemberRowsView::showsFocus(int row) const
+{
+    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
+}
+
+int MemberRowsView::focusableRow(int from, int step) const
+{
+    const QList<MemberRow> &rows = m_model->rows();
+    for (int row = from + step; row >= 0 && row < rows.size(); row += step)
+        if (rows.at(row).hasCheckBox() && rows.at(row).enabled)
+            return row;
+    return -1;
+}
+
+void MemberRowsView::focusRow(int row)
+{
+    if (row < 0)
+        return;
+    setCurrentIndex(m_model->index(row));
+    viewport()->update();
+}
+
+void MemberRowsView::toggleRow(int row)
+{
+    if (row < 0 || row >= m_model->rows().size() || !isEnabled())
+        return;
+    const MemberRow &at = m_model->rows().at(row);
+    if (!at.hasCheckBox() || !at.enabled)
+        return;
+    emit toggled(at.member.accountID, !at.checked);
+}
+
+bool MemberRowsView::focusNextPrevChild(bool next)
+{
+    // Tab goes from check box to check box, as it would between buttons,
+    // then on to what follows the list.
+    if (hasFocus()) {
+        const int row = focusableRow(currentIndex().row(), next ? 1 : -1);
+        if (row >= 0) {
+            m_focusVisible = true;
+            focusRow(row);
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+void MemberRowsView::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters at the first check box, Backtab at the last.
+    const int current = currentIndex().row();
+    if (event->reason() == Qt::TabFocusReason)
+        focusRow(focusableRow(-1, 1));
+    else if (event->reason() == Qt::BacktabFocusReason)
+        focusRow(focusableRow(m_model->rowCount(), -1));
+    else if (focusableRow(current - 1, 1) != current || current < 0)
+        focusRow(focusableRow(-1, 1));
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void MemberRowsView::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void MemberRowsView::keyPressEvent(QKeyEvent *event)
+{
+    const int current = currentIndex().row();
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            toggleRow(current);
+        m_focusVisible = true;
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int row = focusableRow(current, event->key() == Qt::Key_Down ? 1 : -1);
+        m_focusVisible = true;
+        if (row >= 0)
+            focusRow(row);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        event->ignore();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_model->rows().size())
+        return {};
+    const MemberRow &row = m_model->rows().at(index.row());
+    if (!row.hasCheckBox())
+        return {};
+    QPointer<MemberRowsView> self(const_cast<MemberRowsView *>(this));
+    const int at = index.row();
+    return {MemberPermissionRow::checkBoxPart(visualRect(index), row, [self, at] {
+        if (self)
+            self->toggleRow(at);
+    })};
+}
+
+PaintedRowState MemberRowsView::accessibleRowState(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_model->rows().size())
+        return {};
+    return MemberPermissionRow::rowState(m_model->rows().at(index.row()));
+}
+
+void MemberRowsView::activateAccessibleRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        toggleRow(index.row());
 }

@@ -1,44 +1,21 @@
 #pragma once
 
 // The member lists of the permission screens as a model with a painting
-// delegate: the member on the left and, in a 100-point slot on the right,
-// either the role text or a check box (administrator or removal tick).
+// delegate. Each row is the shared member permission row, painted: the
+// member on the left and, in the 100-point slot on the right, either the
+// role text or a check box (administrator or removal tick). The check boxes
+// take keyboard focus one by one, like the buttons they stand for, and
+// toggle with Space.
 
-#include "model/PayeeProfile.h"
+#include "ui/MemberPermissionRow.h"
+#include "ui/PaintedListAccessibility.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
-struct MemberRowsMetrics {
-    int height = 60;
-    int spacing = 12;
-    int avatar = 36;
-    int accessoryWidth = 100;
-    int box = 24;
-    int boxSymbol = 18;
-    int namePixelSize = 14;
-    int smallPixelSize = 11;
-    int rolePixelSize = 12;
-    int lineSpacing = 4;
-    qreal disabledOpacity = 0.4;
-};
-
 // One row as its host decides it.
-struct MemberRow {
-    enum class Accessory { roleText, checkBox };
-    PayeeProfile member;
-    Accessory accessory = Accessory::roleText;
-    bool administrator = false;
-    bool checked = false;
-    bool enabled = true;
-    // The red tick of removal rather than the accent one.
-    bool danger = false;
-    // The check box's spoken label ("设置 … 为管理员", "选择移除 …").
-    QString label;
-
-    friend bool operator==(const MemberRow &, const MemberRow &) = default;
-};
+using MemberRow = MemberPermissionRowFace;
 
 class MemberRowsModel : public QAbstractListModel {
     Q_OBJECT
@@ -74,16 +51,15 @@ class MemberRowsDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    [[nodiscard]] static const MemberRowsMetrics &metrics();
-
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 // The list, as tall as its rows (it sits in a scrolling page), reporting a
-// press on an enabled check box as its new state.
-class MemberRowsView : public QListView {
+// press on an enabled check box (by pointer, Space or assistive technology)
+// as its new state.
+class MemberRowsView : public QListView, public PaintedRowParts {
     Q_OBJECT
 
 public:
@@ -93,10 +69,30 @@ public:
     [[nodiscard]] MemberRowsModel *rowsModel() const { return m_model; }
     // The row whose check box speaks `label`.
     [[nodiscard]] QModelIndex indexOfLabel(const QString &label) const;
+    // Whether the row's check box shows keyboard focus.
+    [[nodiscard]] bool showsFocus(int row) const;
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
 
 signals:
     void toggled(const QUuid &accountID, bool on);
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // Flips the row's check box when it has an enabled one.
+    void toggleRow(int row);
+    // The next row from `from` in `step` whose check box can take focus; -1
+    // for none.
+    [[nodiscard]] int focusableRow(int from, int step) const;
+    void focusRow(int row);
+
     MemberRowsModel *m_model;
+    bool m_focusVisible = false;
 };

@@ -149,7 +149,8 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
 
     m_personModel = new PersonSelectionModel(
         [this](const QUuid &id) { return PeopleSelection::joined(m_setup, id); }, this);
-    m_personList = new QListView(m_stack);
+    auto *personList = new PersonSelectionView(m_stack);
+    m_personList = personList;
     m_personList->setAccessibleName(u"成员列表"_s);
     m_personList->setModel(m_personModel);
     m_personList->setItemDelegate(new PersonSelectionDelegate(m_personList));
@@ -160,10 +161,8 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
     m_personList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_personList->viewport()->setAutoFillBackground(false);
     ScrollablePage::styleScrollBar(m_personList->verticalScrollBar());
-    connect(m_personList, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        const QUuid id = index.data(PersonSelectionModel::AccountRole).value<QUuid>();
-        if (!index.data(PersonSelectionModel::JoinedRole).toBool())
-            setSelected(PeopleSelection::toggledPerson(m_setup, id, m_selected));
+    connect(personList, &PersonSelectionView::toggleRequested, this, [this](const QUuid &id) {
+        setSelected(PeopleSelection::toggledPerson(m_setup, id, m_selected));
     });
     m_stack->addWidget(m_personList);
     auto *noPeople = new ContentUnavailableView(u"没有匹配的成员"_s, u"person.crop.circle"_s,

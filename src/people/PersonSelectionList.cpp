@@ -1,12 +1,15 @@
 #include "people/PersonSelectionList.h"
 
 #include "model/PeopleRules.h"
+#include "ui/MemberPermissionRow.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -124,15 +127,11 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         QRectF(x + inset, midY - m.indicatorSymbol / 2.0, m.indicatorSymbol, m.indicatorSymbol),
         joined || selected ? u"checkmark.square.fill"_s : u"square"_s, Palette::accent());
     x += m.indicator + m.spacing;
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(QPoint(x, midY - m.avatar / 2),
-                        RowPictures::shared().avatar(person, m.avatar, ratio, option.widget));
-    x += m.avatar + m.spacing;
 
-    const QFont smallFont = uiFont(m.smallPixelSize);
-    const QFontMetrics smallMetrics(smallFont);
     int right = option.rect.right() - m.paddingX;
     if (joined) {
+        const QFont smallFont = uiFont(m.smallPixelSize);
+        const QFontMetrics smallMetrics(smallFont);
         const QString text = u"已加入"_s;
         const int width = smallMetrics.horizontalAdvance(text);
         painter->setFont(smallFont);
@@ -140,18 +139,157 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->drawText(QPoint(right - width, midY + smallMetrics.ascent() / 2 - 1), text);
         right -= width + m.spacing;
     }
-    const QFont nameFont = uiFont(m.namePixelSize, QFont::Medium);
-    const QFontMetrics nameMetrics(nameFont);
-    const int block = nameMetrics.height() + m.lineSpacing + smallMetrics.height();
-    const int top = midY - block / 2;
-    const int width = std::max(0, right - x);
-    painter->setFont(nameFont);
-    painter->setPen(Palette::primaryText());
-    painter->drawText(QPoint(x, top + nameMetrics.ascent()),
-                      nameMetrics.elidedText(fullName(person), Qt::ElideRight, width));
-    painter->setFont(smallFont);
-    painter->setPen(Palette::secondaryText());
-    painter->drawText(QPoint(x, top + nameMetrics.height() + m.lineSpacing + smallMetrics.ascent()),
-                      smallMetrics.elidedText(u"@"_s + person.username, Qt::ElideRight, width));
+    MemberPermissionRow::paintIdentity(
+        painter, QRect(x, option.rect.top(), std::max(0, right - x), option.rect.height()), person,
+        option.widget);
+
+    const auto *view = qobject_cast<const PersonSelectionView *>(option.widget);
+    if (view && view->showsFocus(index.row())) {
+        const qreal half = m.focusBorder / 2;
+        painter->setPen(QPen(Palette::accent(), m.focusBorder));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(
+            Shapes::continuousRoundedRect(card.adjusted(half, half, -half, -half), m.cornerRadius));
+    }
     painter->restore();
+}
+
+// --- PersonSelectionView ---
+
+PersonSelectionView::PersonSelectionView(QWidget *parent)
+    : QListView(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { pressRow(index.row()); });
+    installPaintedListAccessibility();
+}
+
+bool PersonSelectionView::showsFocus(int row) const
+{
+    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
+}
+
+int PersonSelectionView::pressableRow(int from, int step) const
+{
+    if (!model())
+        return -1;
+    const int count = model()->rowCount();
+    for (int row = from + step; row >= 0 && row < count; row += step)
+        if (!model()->index(row, 0).data(PersonSelectionModel::JoinedRole).toBool())
+            return row;
+    return -1;
+}
+
+void PersonSelectionView::focusRow(int row)
+{
+    if (row < 0 || !model())
+        return;
+    setCurrentIndex(model()->index(row, 0));
+    scrollTo(currentIndex());
+    viewport()->update();
+}
+
+void PersonSelectionView::pressRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount() || !isEnabled())
+        return;
+    const QModelIndex at = model()->index(row, 0);
+    if (!at.data(PersonSelectionModel::JoinedRole).toBool())
+        emit toggleRequested(at.data(PersonSelectionModel::AccountRole).value<QUuid>());
+}
+
+bool PersonSelectionView::focusNextPrevChild(bool next)
+{
+    // Tab goes from row to row, as it would between buttons, then on to
+    // what follows the list.
+    if (hasFocus()) {
+        const int row = pressableRow(currentIndex().row(), next ? 1 : -1);
+        if (row >= 0) {
+            m_focusVisible = true;
+            focusRow(row);
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+void PersonSelectionView::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters at the first row that can be pressed, Backtab at the last.
+    const int current = currentIndex().row();
+    if (event->reason() == Qt::TabFocusReason)
+        focusRow(pressableRow(-1, 1));
+    else if (event->reason() == Qt::BacktabFocusReason)
+        focusRow(pressableRow(model() ? model()->rowCount() : 0, -1));
+    else if (current < 0)
+        focusRow(pressableRow(-1, 1));
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void PersonSelectionView::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void PersonSelectionView::keyPressEvent(QKeyEvent *event)
+{
+    const int current = currentIndex().row();
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            pressRow(current);
+        m_focusVisible = true;
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int row = pressableRow(current, event->key() == Qt::Key_Down ? 1 : -1);
+        m_focusVisible = true;
+        if (row >= 0)
+            focusRow(row);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        event->ignore();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+QList<PaintedRowPart> PersonSelectionView::accessibleParts(const QModelIndex &) const
+{
+    // The row is the control; its parts are pictures.
+    return {};
+}
+
+PaintedRowState PersonSelectionView::accessibleRowState(const QModelIndex &index) const
+{
+    PaintedRowState state;
+    if (!index.isValid())
+        return state;
+    const bool joined = index.data(PersonSelectionModel::JoinedRole).toBool();
+    const bool ticked = joined || index.data(PersonSelectionModel::SelectedRole).toBool();
+    state.checkable = true;
+    state.checked = ticked;
+    state.selected = ticked;
+    state.enabled = !joined;
+    state.value = ticked ? u"已勾选"_s : u"未勾选"_s;
+    return state;
+}
+
+void PersonSelectionView::activateAccessibleRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        pressRow(index.row());
 }

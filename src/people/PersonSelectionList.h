@@ -5,8 +5,10 @@
 // "已加入" for people already in the list.
 
 #include "model/PayeeProfile.h"
+#include "ui/PaintedListAccessibility.h"
 
 #include <QAbstractListModel>
+#include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -18,13 +20,11 @@ struct PersonSelectionRowMetrics {
     int spacing = 12;
     int indicator = 24;
     int indicatorSymbol = 18;
-    int avatar = 36;
-    int namePixelSize = 14;
     int smallPixelSize = 11;
-    int lineSpacing = 4;
     qreal cornerRadius = 10;
     qreal selectedWash = 0.06;
     qreal hoverWash = 0.035;
+    qreal focusBorder = 2;
 };
 
 class PersonSelectionModel : public QAbstractListModel {
@@ -70,4 +70,40 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The person list: each row is a button that ticks or unticks its person.
+// Rows take keyboard focus one by one, as buttons would, and toggle with
+// Space or Return; assistive technology hears each row as a check box that
+// is selected while its person is ticked (or already joined).
+class PersonSelectionView : public QListView, public PaintedRowParts {
+    Q_OBJECT
+
+public:
+    explicit PersonSelectionView(QWidget *parent = nullptr);
+
+    // Whether the row shows keyboard focus.
+    [[nodiscard]] bool showsFocus(int row) const;
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
+
+signals:
+    // A press on a person who is not joined.
+    void toggleRequested(const QUuid &accountID);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void pressRow(int row);
+    // The next row from `from` in `step` that can be pressed; -1 for none.
+    [[nodiscard]] int pressableRow(int from, int step) const;
+    void focusRow(int row);
+
+    bool m_focusVisible = false;
 };

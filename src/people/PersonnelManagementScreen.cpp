@@ -331,7 +331,16 @@ PersonnelEmptyTexts PersonnelManagementScreen::emptyTexts(const WorkspaceStore &
 {
     const QString rejected = u"申请未通过或已被移出团队，可通过新的邀请码重新申请。"_s;
     const std::optional<CloudTeam> &team = store.team();
-    const QString status = team ? team->membershipStatus : QString();
+    QString status = team ? team->membershipStatus : QString();
+    // An account that applied to a team with an invitation code stays in
+    // its own space until it is admitted; the team it waits for is in the
+    // team menu ("（待加入）"), and the application is what it reads about.
+    if (status != u"pending"_s && status != u"rejected"_s)
+        for (const CloudTeamSummary &summary : store.teams())
+            if (summary.status == u"pending"_s && (!team || summary.id != team->id)) {
+                status = u"pending"_s;
+                break;
+            }
     PersonnelEmptyTexts texts;
     texts.title =
         (status == u"pending"_s || status == u"rejected"_s) ? u"等待入组审核"_s : u"尚未加入团队"_s;

@@ -11,6 +11,7 @@
 #include "ui/FormField.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/Shapes.h"
 #include "ui/SheetActionBar.h"
 
 #include <QClipboard>
@@ -132,6 +133,75 @@ protected:
 QString invitationPresetTitle(int days)
 {
     return days == 0 ? u"自定义"_s : QString::number(days) + u" 天"_s;
+}
+
+// --- ValidityPresetButton ---
+
+ValidityPresetButton::ValidityPresetButton(const QString &title, QWidget *parent)
+    : PaintedButton(parent)
+{
+    setText(title);
+    setAccessibleName(title);
+}
+
+const ValidityPresetMetrics &ValidityPresetButton::metrics()
+{
+    static const ValidityPresetMetrics m;
+    return m;
+}
+
+QColor ValidityPresetButton::fillColor() const
+{
+    if (isSelected())
+        return Palette::selectedSurface();
+    const qreal level = isEnabled() && isPressed() ? 1.0 : hoverLevel();
+    return Palette::mix(Palette::color(PaletteRole::background),
+                        Palette::tint(PaletteRole::accent, metrics().hoverFill), level);
+}
+
+QColor ValidityPresetButton::borderColor() const
+{
+    if (hasVisibleFocus())
+        return Palette::accent();
+    return isSelected() ? Palette::tint(PaletteRole::accent, metrics().selectedBorder)
+                        : Palette::border();
+}
+
+QColor ValidityPresetButton::textColor() const
+{
+    return isSelected() ? Palette::accent() : Palette::primaryText();
+}
+
+QFont ValidityPresetButton::labelFont() const
+{
+    return uiFont(metrics().fontPixelSize, isSelected() ? QFont::DemiBold : QFont::Normal);
+}
+
+QSize ValidityPresetButton::sizeHint() const
+{
+    const int width =
+        QFontMetrics(uiFont(metrics().fontPixelSize, QFont::DemiBold)).horizontalAdvance(text());
+    return {width + 2 * metrics().horizontalPadding, metrics().height};
+}
+
+QSize ValidityPresetButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void ValidityPresetButton::paintEvent(QPaintEvent *)
+{
+    const ValidityPresetMetrics &m = metrics();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+    Shapes::paintFace(painter, QRectF(rect()), m.cornerRadius, fillColor(), borderColor(),
+                      m.borderWidth);
+    painter.setFont(labelFont());
+    painter.setPen(textColor());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, width()));
 }
 
 std::optional<qint64> parseInvitationMaximum(const QString &text)
@@ -275,7 +345,7 @@ QWidget *TeamInvitationSheet::makeForm()
     auto *presets = new QHBoxLayout;
     presets->setSpacing(8);
     for (int days : invitationValidityPresets) {
-        auto *button = new AppButton(invitationPresetTitle(days), card);
+        auto *button = new ValidityPresetButton(invitationPresetTitle(days), card);
         button->setFixedHeight(m.presetHeight);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, [this, days] { choosePreset(days); });
@@ -469,9 +539,7 @@ void TeamInvitationSheet::setError(const QString &error)
 void TeamInvitationSheet::refresh()
 {
     for (const auto &[days, button] : std::as_const(m_presets)) {
-        const bool selected = days == m_selectedDays;
-        button->setKind(selected ? AppButtonKind::primary : AppButtonKind::secondary);
-        button->setSelected(selected);
+        button->setSelected(days == m_selectedDays);
     }
     if (m_deadlineRow)
         Motion::setVisible(m_deadlineRow, m_selectedDays == 0, MotionCurve::easeInOut(250));

@@ -5,6 +5,7 @@
 
 #include "cloud/CloudInvitation.h"
 #include "model/Date.h"
+#include "ui/PaintedButton.h"
 #include "ui/SheetDialog.h"
 
 #include <QList>
@@ -52,6 +53,40 @@ invitationInputError(const QString &maximum, const Date &deadline, const Date &n
 [[nodiscard]] QString invitationShareText(const QString &teamName,
                                           const std::optional<QString> &groupName,
                                           const CloudInvitation &invitation);
+
+struct ValidityPresetMetrics {
+    int height = 36;
+    qreal cornerRadius = 8;
+    qreal borderWidth = 1;
+    int fontPixelSize = 13;
+    int horizontalPadding = 12;
+    qreal selectedBorder = 0.6;
+    qreal hoverFill = 0.04;
+};
+
+// One validity choice of the form: the chosen one has semibold accent text
+// on the selected surface inside an accent border, the others regular text
+// on the page background inside the ordinary border. It tells assistive
+// technology when it is selected.
+class ValidityPresetButton : public PaintedButton {
+    Q_OBJECT
+
+public:
+    explicit ValidityPresetButton(const QString &title, QWidget *parent = nullptr);
+
+    [[nodiscard]] static const ValidityPresetMetrics &metrics();
+    // The look it paints now.
+    [[nodiscard]] QColor fillColor() const;
+    [[nodiscard]] QColor borderColor() const;
+    [[nodiscard]] QColor textColor() const;
+    [[nodiscard]] QFont labelFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 struct TeamInvitationArguments {
     // None in a guest workspace.
@@ -110,7 +145,7 @@ private:
     QString m_error;
     bool m_copied = false;
 
-    QList<QPair<int, AppButton *>> m_presets;
+    QList<QPair<int, ValidityPresetButton *>> m_presets;
     QWidget *m_deadlineRow = nullptr;
     AppDatePicker *m_picker = nullptr;
     UniformTextField *m_maximum = nullptr;

@@ -33,6 +33,7 @@ TeamManagementSheet::TeamManagementSheet(WorkspaceStore *store, QWidget *parent)
 {
     if (m_store) {
         m_name = m_store->teamDisplayName();
+        m_loadedName = m_name;
         m_administrators = m_store->teamAdministratorIDs();
         m_loadedAdministrators = m_administrators;
     }
@@ -121,8 +122,11 @@ QCoro::Task<> TeamManagementSheet::runSave()
     QPointer<WorkspaceStore> store = m_store;
     if (!store)
         co_return;
+    // Only what the user changed is sent, so that a rename or an
+    // administrator change another manager made meanwhile stands.
     TeamMutation mutation;
-    mutation.name = m_name;
+    if (m_name != m_loadedName)
+        mutation.name = m_name;
     if (m_administrators != m_loadedAdministrators)
         mutation.administratorIDs =
             QList<QUuid>(m_administrators.cbegin(), m_administrators.cend());

@@ -65,6 +65,8 @@ private:
 
     QPointer<WorkspaceStore> m_store;
     QString m_name;
+    // The name as loaded from the store, to tell whether the user changed it.
+    QString m_loadedName;
     QSet<QUuid> m_administrators;
     // The set as loaded from the store, to tell whether the user changed it.
     QSet<QUuid> m_loadedAdministrators;

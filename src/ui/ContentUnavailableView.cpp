@@ -6,6 +6,38 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace {
+
+// A centred paragraph of the view, at most the text column wide. A layout
+// asks a centred item's height for the whole width it has, then sets it no
+// wider than its size hint: the paragraph answers for the width it will get,
+// so that no line of a long text is cut off.
+class UnavailableText : public PaletteLabel {
+public:
+    UnavailableText(const QString &text, ColorSource color, const QFont &font, int maximumWidth,
+                    QWidget *parent)
+        : PaletteLabel(text, std::move(color), font, TextWrap::wrap, parent)
+    {
+        setTextAlignment(Qt::AlignHCenter);
+        setMaximumWidth(maximumWidth);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int natural = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 1;
+        const int width = std::min(natural, maximumWidth());
+        return {width, PaletteLabel::heightForWidth(width)};
+    }
+
+    int heightForWidth(int width) const override
+    {
+        return PaletteLabel::heightForWidth(std::min(width, sizeHint().width()));
+    }
+};
+
+} // namespace
+
 ContentUnavailableView::ContentUnavailableView(const QString &title, const QString &symbol,
                                                const QString &description, QWidget *parent)
     : QWidget(parent)
@@ -23,17 +55,13 @@ ContentUnavailableView::ContentUnavailableView(const QString &title, const QStri
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *heading =
-        new PaletteLabel(title, roleColor(PaletteRole::primaryText),
-                         uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
-    heading->setTextAlignment(Qt::AlignHCenter);
-    heading->setMaximumWidth(m.maximumTextWidth);
+        new UnavailableText(title, roleColor(PaletteRole::primaryText),
+                            uiFont(m.titlePixelSize, QFont::DemiBold), m.maximumTextWidth, this);
     layout->addWidget(heading, 0, Qt::AlignHCenter);
 
     if (!description.isEmpty()) {
-        auto *text = new PaletteLabel(description, roleColor(PaletteRole::secondaryText),
-                                      uiFont(m.descriptionPixelSize), TextWrap::wrap, this);
-        text->setTextAlignment(Qt::AlignHCenter);
-        text->setMaximumWidth(m.maximumTextWidth);
+        auto *text = new UnavailableText(description, roleColor(PaletteRole::secondaryText),
+                                         uiFont(m.descriptionPixelSize), m.maximumTextWidth, this);
         layout->addWidget(text, 0, Qt::AlignHCenter);
     }
 

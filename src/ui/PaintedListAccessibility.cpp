@@ -116,6 +116,8 @@ public:
             return p->name;
         if (kind == QAccessible::Description)
             return p->description;
+        if (kind == QAccessible::Value)
+            return p->value;
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -139,6 +141,7 @@ public:
         }
         state.checkable = p->checkable;
         state.checked = p->checkable && p->checked;
+        state.selected = p->selected;
         state.disabled = !p->enabled;
         return state;
     }
@@ -182,6 +185,12 @@ public:
     }
 
     [[nodiscard]] QModelIndex index() const { return rowIndex(m_view, m_row); }
+    [[nodiscard]] PaintedRowState rowState() const
+    {
+        PaintedRowParts *provider = partsOf(m_view);
+        const QModelIndex at = index();
+        return provider && at.isValid() ? provider->accessibleRowState(at) : PaintedRowState();
+    }
     [[nodiscard]] QList<PaintedRowPart> parts() const
     {
         PaintedRowParts *provider = partsOf(m_view);
@@ -231,6 +240,8 @@ public:
         }
         if (kind == QAccessible::Description)
             return at.data(Qt::AccessibleDescriptionRole).toString();
+        if (kind == QAccessible::Value)
+            return rowState().value;
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -248,6 +259,11 @@ public:
             state.invalid = true;
             return state;
         }
+        const PaintedRowState row = rowState();
+        state.checkable = row.checkable;
+        state.checked = row.checkable && row.checked;
+        state.selected = row.selected;
+        state.disabled = !row.enabled;
         state.focusable = true;
         state.focused = m_view->hasFocus() && m_view->currentIndex() == at;
         const QRect shown = m_view->visualRect(at);
@@ -261,12 +277,20 @@ public:
             return static_cast<QAccessibleActionInterface *>(this);
         return nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override
+    {
+        const PaintedRowState row = rowState();
+        if (!row.enabled)
+            return {};
+        return row.checkable ? QStringList{toggleAction(), pressAction()}
+                             : QStringList{pressAction()};
+    }
     void doAction(const QString &name) override
     {
         PaintedRowParts *provider = partsOf(m_view);
         const QModelIndex at = index();
-        if (name == pressAction() && provider && at.isValid())
+        if ((name == pressAction() || name == toggleAction()) && provider && at.isValid() &&
+            rowState().enabled)
             provider->activateAccessibleRow(at);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }

@@ -20,10 +20,23 @@ struct PaintedRowPart {
     QRect rect;
     bool checkable = false;
     bool checked = false;
+    // Told as selected (a ticked choice).
+    bool selected = false;
     bool enabled = true;
+    // Read out after the name ("已勾选"); empty for none.
+    QString value;
     // What pressing it through assistive technology does; none: it cannot
     // be pressed.
     std::function<void()> press;
+};
+
+// The state of a row that is itself a control (a person that a press ticks).
+struct PaintedRowState {
+    bool checkable = false;
+    bool checked = false;
+    bool selected = false;
+    bool enabled = true;
+    QString value;
 };
 
 // Implemented by an item view that paints its rows. Each row is reported
@@ -35,6 +48,12 @@ public:
     virtual ~PaintedRowParts() = default;
 
     [[nodiscard]] virtual QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const = 0;
+    // What the row itself is told to be; a plain item by default.
+    [[nodiscard]] virtual PaintedRowState accessibleRowState(const QModelIndex &index) const
+    {
+        Q_UNUSED(index);
+        return {};
+    }
     // Pressing the row itself, as a click on it would.
     virtual void activateAccessibleRow(const QModelIndex &index) { Q_UNUSED(index); }
 };

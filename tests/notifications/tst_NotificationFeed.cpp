@@ -545,6 +545,45 @@ private slots:
         QVERIFY(second != first);
         QCOMPARE(WorkspaceWindowRules::unreadNotificationCount(*m_store), 0);
     }
+
+    // The shared feed lasts until the next instant at which it reads
+    // otherwise, and not a moment past it: a deadline item appears, an item
+    // grows older than 90 days, the day labels turn at Hong Kong midnight.
+    void sharedFeedEndsAtTheNextChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("itemsChange");
+        QTest::newRow("deadline passes") << u"deadline"_s << true;
+        QTest::newRow("closing soon begins") << u"soon"_s << true;
+        QTest::newRow("item turns 90 days old") << u"old"_s << true;
+        QTest::newRow("Hong Kong midnight") << u"midnight"_s << false;
+    }
+    void sharedFeedEndsAtTheNextChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, itemsChange);
+        Date boundary = hongKong(2026, 3, 11);
+        if (change == u"deadline"_s || change == u"soon"_s) {
+            const double lead = change == u"soon"_s ? NotificationFeed::closingSoonSeconds : 0;
+            m_budget.deadline = m_now.addingSeconds(lead + 5);
+            boundary = m_now.addingSeconds(5);
+            WorkspaceRecordWriter(*m_store).setBudgets({m_budget});
+        } else if (change == u"old"_s) {
+            WorkspaceRecordWriter(*m_store).setActivities(
+                {activity(u"budget.left"_s, NotificationFeed::keptSeconds - 5)});
+            boundary = m_now.addingSeconds(5);
+        }
+        const auto first = NotificationFeed::of(*m_store);
+        QVERIFY(NotificationFeed::nextChange(*m_store, *first, m_now) < boundary.addingSeconds(1));
+
+        Clock::setNow(boundary.addingSeconds(-1));
+        QCOMPARE(NotificationFeed::of(*m_store), first);
+        Clock::setNow(boundary.addingSeconds(1));
+        const auto later = NotificationFeed::of(*m_store);
+        QVERIFY(later != first);
+        QCOMPARE(*later, NotificationFeed::build(*m_store, Clock::now()));
+        QCOMPARE(*later != *first, itemsChange);
+    }
 };
 
 QTEST_MAIN(TestNotificationFeed)

@@ -15,6 +15,8 @@
 #include "ui/Panel.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -218,6 +220,79 @@ private slots:
         QCOMPARE(headingNote(*screen), u"没有未读动态"_s);
     }
 
+    // Every row's remove button is a pressable element that names its item,
+    // whether or not the row itself leads anywhere.
+    void removeButtonIsAnAccessibleButton_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("leads");
+        QTest::newRow("leads somewhere") << u"budget.left"_s << u"你已被移出预算"_s << true;
+        QTest::newRow("leads nowhere") << u"team.admin"_s << u"你已成为团队管理员"_s << false;
+    }
+    void removeButtonIsAnAccessibleButton()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(bool, leads);
+        WorkspaceRecordWriter(*m_store).setActivities({activity(kind, 60)});
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(today);
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 1);
+        QAccessibleInterface *row = list->child(0);
+        QCOMPARE(row->childCount(), 1);
+        QAccessibleInterface *remove = row->child(0);
+        QCOMPARE(remove->role(), QAccessible::Button);
+        QCOMPARE(remove->text(QAccessible::Name), u"移除动态："_s + title);
+        QVERIFY(row->rect().contains(remove->rect()));
+        QAccessibleActionInterface *press = remove->actionInterface();
+        QVERIFY(press);
+        QCOMPARE(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        // The row opens only when it leads somewhere.
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_store->navigation().navigationRequest().has_value(), leads);
+        m_store->navigation().setKeepsUnreadOnLeave(false);
+        const QString id = today->feedModel()->item(0).id;
+        // Opening marked the item read and rebuilt the rows: asked afresh.
+        list->child(0)->child(0)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(m_store->dismissedNotifications().contains(id));
+        QTRY_COMPARE(screen->visibleSections().size(), 0);
+    }
+
+    // By keyboard alone: Tab reaches each row and then its remove button;
+    // Space removes the item, and focus moves on to the item that takes
+    // its place.
+    void keyboardRemovesANotification()
+    {
+        fill();
+        auto screen = openScreen(m_store.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        const QString first = today->feedModel()->item(0).id;
+        const QString second = today->feedModel()->item(1).id;
+        screen->clearButton()->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int step = 0; step < 12 && !(QApplication::focusWidget() == today &&
+                                          today->removeHasFocus() && today->isCurrent(0));
+             ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget()->accessibleName();
+        }
+        QVERIFY2(QApplication::focusWidget() == today, qPrintable(stops.join(u", "_s)));
+        QVERIFY(today->isCurrent(0) && today->removeHasFocus() && today->showsFocus());
+        QTest::keyClick(today, Qt::Key_Space);
+        QVERIFY(m_store->dismissedNotifications().contains(first));
+        QVERIFY(!m_store->dismissedNotifications().contains(second));
+        QCOMPARE(today->model()->rowCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), today);
+        QVERIFY(today->isCurrent(0) && today->removeHasFocus());
+        QCOMPARE(today->feedModel()->item(0).id, second);
+        QVERIFY(m_store->readNotifications().isEmpty());
+    }
+
     void emailHints_data()
     {
         QTest::addColumn<bool>("hasEmail");
@@ -324,6 +399,39 @@ private slots:
         auto again = openScreen(&store);
         QVERIFY(again->emailControl()->button()->isEnabled());
         QCOMPARE(again->emailControl()->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
+    }
+
+    // Flipping the switch rebuilds the open popover: it keeps its content
+    // and its size instead of shrinking to its margins.
+    void emailPopoverKeepsItsSizeWhenSwitched()
+    {
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        auto screen = openScreen(signedIn.store.get());
+        EmailNotificationsControl *control = screen->emailControl();
+        QTRY_VERIFY(control->button()->isEnabled());
+        control->button()->click();
+        QFrame *popover = control->popover();
+        QVERIFY(popover);
+        QTRY_VERIFY(popover->isVisible() && control->toggle()->isVisible());
+        const int opened = popover->height();
+        QVERIFY2(opened > 150, qPrintable(QString::number(opened)));
+
+        control->toggle()->click();
+        QCOMPARE(control->popover(), popover);
+        QVERIFY(control->toggle()->isVisible());
+        QVERIFY(control->hintLabel()->isVisible());
+        QVERIFY2(popover->height() >= opened, qPrintable(QString::number(popover->height())));
+        QTRY_VERIFY(!control->isBusy());
+        // Now awaiting verification: the verify button joins, and the
+        // popover grows to hold it.
+        QVERIFY(control->verifyButton() && control->verifyButton()->isVisible());
+        QVERIFY(popover->height() > opened);
+        QVERIFY(popover->rect().contains(control->verifyButton()->mapTo(
+            popover, control->verifyButton()->rect().bottomRight())));
     }
 
     // A verification done through the mail's link shows up when the user

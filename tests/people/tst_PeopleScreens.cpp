@@ -30,6 +30,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
@@ -172,6 +174,45 @@ class TestPeopleScreens : public QObject {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
+    // Presses Tab until `reached` holds for the focus widget; false when it
+    // never does within a sheet's worth of stops.
+    template <typename Reached> static bool tabUntil(Reached reached)
+    {
+        for (int step = 0; step < 40; ++step) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus) {
+                // A window just opened has no focus yet: Tab gives it.
+                QWidget *window = QApplication::activeWindow();
+                if (!window)
+                    return false;
+                window->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(window, Qt::Key_Tab);
+                continue;
+            }
+            if (reached(focus))
+                return true;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        return false;
+    }
+
+    // Offscreen, a sheet opened over its window is not made the active
+    // window by itself, as a window manager would.
+    static void activate(QWidget *sheet)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        sheet->activateWindow();
+        QTRY_VERIFY(sheet->isActiveWindow());
+    }
+
+    static bool tabToButton(const QString &name)
+    {
+        return tabUntil([&](QWidget *focus) {
+            return qobject_cast<QAbstractButton *>(focus) &&
+                   UiTest::accessibleNameOf(focus) == name && focus->isEnabled();
+        });
+    }
+
     static void click(QWidget *root, const QString &name)
     {
         QAbstractButton *target = button(root, name);
@@ -245,6 +286,214 @@ private slots:
         QVERIFY(!panel->isRemoving());
     }
 
+    // The painted permission rows as assistive technology walks them: each
+    // check box is a checkable element with its label, its value and the
+    // selected trait when ticked; role texts are plain rows.
+    void permissionRowsTellAssistiveTechnology_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("administrators");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("enabled");
+        // Members in order: Ann, Bob, Mia; administrators: the first n.
+        QTest::newRow("administrator, ticked")
+            << u"administrators"_s << 2 << 0 << u"设置 Ann Lee 为管理员"_s << u"已勾选"_s << true
+            << true;
+        QTest::newRow("member, unticked")
+            << u"administrators"_s << 2 << 2 << u"设置 Mia Wong 为管理员"_s << u"未勾选"_s << false
+            << true;
+        QTest::newRow("last administrator, locked")
+            << u"administrators"_s << 1 << 0 << u"设置 Ann Lee 为管理员"_s << u"已勾选"_s << true
+            << false;
+        QTest::newRow("removal, unticked")
+            << u"removal"_s << 1 << 1 << u"选择移除 Bob Chan"_s << u"未勾选"_s << false << true;
+        QTest::newRow("role text")
+            << u"read"_s << 1 << 0 << u"Ann Lee"_s << QString() << false << true;
+    }
+    void permissionRowsTellAssistiveTechnology()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, administrators);
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        QFETCH(bool, enabled);
+        showWindow();
+        QList<QPair<QUuid, bool>> calls;
+        MemberPermissionsArguments arguments;
+        arguments.title = u"预算成员与管理员"_s;
+        arguments.members = {m_ann, m_bob, m_me};
+        for (int i = 0; i < administrators; ++i)
+            arguments.administrators.insert(arguments.members.at(i).accountID);
+        arguments.canEdit = mode != u"read"_s;
+        arguments.selectMembersTitle = u"添加成员"_s;
+        arguments.setAdministrator = [&](QUuid id, bool on) {
+            calls.append({id, on});
+        };
+        arguments.removeMembers = [](QSet<QUuid>) {
+        };
+        auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
+        panel->resize(700, 400);
+        panel->show();
+        if (mode == u"administrators"_s)
+            click(panel, u"设置管理员"_s);
+        else if (mode == u"removal"_s)
+            click(panel, u"移除成员"_s);
+        MemberRowsView *rows = panel->rowsView();
+        QTRY_VERIFY(rows->isVisible());
+        QCOMPARE(rows->focusPolicy() != Qt::NoFocus, mode != u"read"_s);
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rows);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *item = list->child(row);
+        QCOMPARE(item->text(QAccessible::Name), name);
+        QCOMPARE(item->text(QAccessible::Description),
+                 row < administrators ? u"管理员"_s : u"成员"_s);
+        if (mode == u"read"_s) {
+            QCOMPARE(item->childCount(), 0);
+            QVERIFY(!item->state().checkable);
+            return;
+        }
+        QCOMPARE(item->childCount(), 1);
+        QAccessibleInterface *box = item->child(0);
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QCOMPARE(box->text(QAccessible::Name), name);
+        QCOMPARE(box->text(QAccessible::Value), value);
+        QVERIFY(box->state().checkable);
+        QCOMPARE(bool(box->state().checked), checked);
+        QCOMPARE(bool(box->state().selected), checked);
+        QCOMPARE(bool(box->state().disabled), !enabled);
+        QVERIFY(item->rect().contains(box->rect()));
+        // The row, which takes the focus, says the same.
+        QCOMPARE(item->text(QAccessible::Value), value);
+        QCOMPARE(bool(item->state().checked), checked);
+        QCOMPARE(bool(item->state().selected), checked);
+
+        // Pressing it through assistive technology is a press on the box.
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        if (mode == u"administrators"_s)
+            QCOMPARE(calls.size(), enabled ? 1 : 0);
+        else
+            QTRY_COMPARE(rows->indexOfLabel(name).data(MemberRowsModel::CheckedRole).toBool(),
+                         !checked);
+    }
+
+    // By keyboard alone, in the member-group editor: "设置管理员", Tab to
+    // Bob's check box, Space, "保存".
+    void keyboardSetsASecondAdministrator()
+    {
+        openGuest();
+        MemberGroup stored = m_store->memberGroups().first();
+        stored.administratorIDs = QList<QUuid>{m_me.accountID};
+        WorkspaceRecordWriter(*m_store).setMemberGroups({stored});
+        auto *editor = MemberGroupEditor::present(m_store.get(), stored, m_window.get());
+        activate(editor);
+        QVERIFY(tabToButton(u"设置管理员"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        MemberRowsView *rows = editor->membersPanel()->rowsView();
+        QTRY_VERIFY(rows->indexOfLabel(u"设置 Bob Chan 为管理员"_s).isValid());
+        const auto onBob = [rows](QWidget *focus) {
+            return focus == rows && rows->currentIndex().data(MemberRowsModel::LabelRole) ==
+                                        u"设置 Bob Chan 为管理员"_s;
+        };
+        QVERIFY(tabUntil(onBob));
+        QVERIFY(rows->showsFocus(rows->currentIndex().row()));
+        shot(editor, u"group-editor-keyboard"_s);
+        QTest::keyClick(rows, Qt::Key_Space);
+        QCOMPARE(editor->administrators(), (QSet<QUuid>{m_me.accountID, m_bob.accountID}));
+        // Focus stays on the box, which now reads ticked.
+        QVERIFY(onBob(QApplication::focusWidget()));
+        QVERIFY(rows->currentIndex().data(MemberRowsModel::CheckedRole).toBool());
+        QVERIFY(tabToButton(u"保存"_s));
+        QPointer<MemberGroupEditor> guard(editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(idSet(*m_store->memberGroups().first().administratorIDs),
+                 (QSet<QUuid>{m_me.accountID, m_bob.accountID}));
+    }
+
+    // The picker's person rows as assistive technology walks them: checkable,
+    // selected while ticked or joined, a joined one not pressable.
+    void pickerRowsTellAssistiveTechnology_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("ticked") << u"Ann Lee"_s << true << true;
+        QTest::newRow("unticked") << u"Bob Chan"_s << false << true;
+        QTest::newRow("joined") << u"Mia Wong"_s << true << false;
+    }
+    void pickerRowsTellAssistiveTechnology()
+    {
+        QFETCH(QString, person);
+        QFETCH(bool, ticked);
+        QFETCH(bool, enabled);
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID, m_ann.accountID};
+        setup.editsExisting = true;
+        setup.protectedIDs = {m_me.accountID};
+        setup.requiredSelectionIDs = {m_me.accountID};
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QListView *view = picker->personList();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *row = nullptr;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->text(QAccessible::Name) == person)
+                row = list->child(i);
+        QVERIFY(row);
+        QVERIFY(row->state().checkable);
+        QCOMPARE(bool(row->state().checked), ticked);
+        QCOMPARE(bool(row->state().selected), ticked);
+        QCOMPARE(bool(row->state().disabled), !enabled);
+        QCOMPARE(row->text(QAccessible::Value), ticked ? u"已勾选"_s : u"未勾选"_s);
+        QCOMPARE(row->actionInterface()->actionNames().isEmpty(), !enabled);
+        const QString before = picker->summaryText();
+        row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(picker->summaryText() != before, enabled);
+        QCOMPARE(bool(row->state().selected), enabled ? !ticked : ticked);
+        picker->reject();
+    }
+
+    // By keyboard alone: Tab into the person list, Space ticks one person,
+    // Tab and Return the next, then "添加所选成员".
+    void keyboardChoosesTwoPeopleInThePicker()
+    {
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        QList<PayeeProfile> added;
+        auto *picker = PeoplePicker::present(
+            m_store.get(), setup, [&](QList<PayeeProfile> people) { added = people; },
+            m_window.get());
+        activate(picker);
+        QListView *list = picker->personList();
+        QVERIFY(tabUntil([list](QWidget *focus) { return focus == list; }));
+        QCOMPARE(list->currentIndex().data(Qt::DisplayRole).toString(), u"Ann Lee"_s);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().data(Qt::DisplayRole).toString(), u"Bob Chan"_s);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(picker->summaryText(), u"将新增 2 人"_s);
+        shot(picker, u"picker-keyboard"_s);
+        // The joined user is no stop: Tab leaves the list for the footer.
+        QVERIFY(tabToButton(u"添加所选成员"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(added.at(0).accountID, m_ann.accountID);
+        QCOMPARE(added.at(1).accountID, m_bob.accountID);
+    }
+
     void readOnlyPanelShowsRolesOnly()
     {
         showWindow();
@@ -258,25 +507,42 @@ private slots:
         QVERIFY(panel->findChildren<QAbstractButton *>().isEmpty());
     }
 
-    // The editor sends the administrators only when they were changed in
-    // it, so another administrator's change made meanwhile stays.
+    // The editor sends the name and the administrators only when they were
+    // changed in it, so another administrator's rename or role change made
+    // meanwhile stays.
+    void groupEditorKeepsAnotherAdministratorsChange_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<bool>("addMember");
+        QTest::newRow("renamed here") << true << false;
+        QTest::newRow("members changed here, renamed meanwhile") << false << true;
+    }
     void groupEditorKeepsAnotherAdministratorsChange()
     {
+        QFETCH(bool, rename);
+        QFETCH(bool, addMember);
         openGuest();
-        const MemberGroup stored = m_store->memberGroups().first();
+        MemberGroup stored = m_store->memberGroups().first();
+        stored.memberIDs = {m_me.accountID, m_ann.accountID};
+        WorkspaceRecordWriter(*m_store).setMemberGroups({stored});
         auto *editor = MemberGroupEditor::present(m_store.get(), stored, m_window.get());
         QVERIFY(QTest::qWaitForWindowExposed(editor));
         QCOMPARE(editor->accessibleName(), u"编辑成员组"_s);
         shot(editor, u"group-editor"_s);
         MemberGroup changed = stored;
+        changed.name = u"Design (renamed)"_s;
         changed.administratorIDs = QList<QUuid>{m_me.accountID, m_ann.accountID, m_bob.accountID};
+        changed.memberIDs.append(m_bob.accountID);
         WorkspaceRecordWriter(*m_store).setMemberGroups({changed});
-        editor->setName(u"Design team"_s);
+        if (rename)
+            editor->setName(u"Design team"_s);
+        if (addMember)
+            editor->takeMembers({m_me, m_ann, m_bob});
         QPointer<MemberGroupEditor> guard(editor);
         editor->save();
         QTRY_VERIFY(!guard);
         const MemberGroup saved = m_store->memberGroups().first();
-        QCOMPARE(saved.name, u"Design team"_s);
+        QCOMPARE(saved.name, rename ? u"Design team"_s : u"Design (renamed)"_s);
         QCOMPARE(idSet(*saved.administratorIDs),
                  (QSet<QUuid>{m_me.accountID, m_ann.accountID, m_bob.accountID}));
     }
@@ -418,6 +684,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("ownApplication");
         QTest::addColumn<QString>("otherApplication");
+        // The status of another team in the team menu; empty for none.
+        QTest::addColumn<QString>("menuStatus");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("description");
         const QString waiting = u"等待入组审核"_s;
@@ -426,20 +694,30 @@ private slots:
         const QString pending = u"管理员通过申请后，你将可以访问获授权的预算和成员组。"_s;
         const QString none =
             u"请使用左侧栏的团队菜单创建团队、输入邀请码申请加入，或切换到已有团队。"_s;
-        QTest::newRow("pending") << u"pending"_s << u"pending"_s << QString() << waiting << pending;
+        QTest::newRow("pending") << u"pending"_s << u"pending"_s << QString() << QString()
+                                 << waiting << pending;
         QTest::newRow("pending, own application rejected")
-            << u"pending"_s << u"rejected"_s << QString() << waiting << rejected;
+            << u"pending"_s << u"rejected"_s << QString() << QString() << waiting << rejected;
         QTest::newRow("pending, someone else's rejected application first")
-            << u"pending"_s << u"pending"_s << u"rejected"_s << waiting << pending;
-        QTest::newRow("rejected") << u"rejected"_s << QString() << QString() << waiting << rejected;
-        QTest::newRow("no team") << u"-"_s << QString() << QString() << notIn << none;
-        QTest::newRow("other status") << u"left"_s << QString() << QString() << notIn << none;
+            << u"pending"_s << u"pending"_s << u"rejected"_s << QString() << waiting << pending;
+        QTest::newRow("rejected") << u"rejected"_s << QString() << QString() << QString() << waiting
+                                  << rejected;
+        QTest::newRow("no team") << u"-"_s << QString() << QString() << QString() << notIn << none;
+        QTest::newRow("other status")
+            << u"left"_s << QString() << QString() << QString() << notIn << none;
+        // A new applicant stays in its own space; the team menu lists the
+        // team it applied to as "（待加入）".
+        QTest::newRow("own space, application waiting in the team menu")
+            << u"active"_s << QString() << QString() << u"pending"_s << waiting << pending;
+        QTest::newRow("own space, another active team in the menu")
+            << u"active"_s << QString() << QString() << u"active"_s << notIn << none;
     }
     void personnelEmptyTexts()
     {
         QFETCH(QString, status);
         QFETCH(QString, ownApplication);
         QFETCH(QString, otherApplication);
+        QFETCH(QString, menuStatus);
         QFETCH(QString, title);
         QFETCH(QString, description);
         WorkspaceStore store(std::nullopt, true);
@@ -447,6 +725,7 @@ private slots:
         writer.setProfile(m_me);
         if (status != u"-"_s) {
             CloudTeam team;
+            team.id = u"own"_s;
             team.name = u"Lab"_s;
             team.membershipStatus = status;
             const auto application = [](const QUuid &userID, const QString &applicationStatus) {
@@ -460,10 +739,54 @@ private slots:
             if (!ownApplication.isEmpty())
                 team.applications.append(application(m_me.accountID, ownApplication));
             writer.setTeam(team);
+            QList<CloudTeamSummary> menu{{u"own"_s, u"Lab"_s, status, false}};
+            if (!menuStatus.isEmpty())
+                menu.append({u"other"_s, u"Test Team"_s, menuStatus, false});
+            writer.setTeams(menu);
         }
         const PersonnelEmptyTexts texts = PersonnelManagementScreen::emptyTexts(store);
         QCOMPARE(texts.title, title);
         QCOMPARE(texts.description, description);
+    }
+
+    // The empty state's texts wrap over as many lines as they need, in the
+    // narrowest window and the default one.
+    void personnelEmptyStateWrapsItsTexts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("minimum window") << 700;
+        QTest::newRow("default window") << 900;
+        QTest::newRow("narrow panel") << 360;
+    }
+    void personnelEmptyStateWrapsItsTexts()
+    {
+        QFETCH(int, width);
+        // Carol applied with a code and waits in her own space, the team
+        // she applied to listed in her team menu.
+        carolAppliesToAlicesTeam();
+        signIn(u"carol"_s);
+        WorkspaceStore &store = *m_session.store;
+        auto *screen = new PersonnelManagementScreen(&store, m_window.get());
+        screen->resize(width, 600);
+        screen->show();
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"刷新申请状态"_s));
+        auto *empty = screen->findChild<ContentUnavailableView *>();
+        QVERIFY(empty);
+        QCOMPARE(empty->title(), u"等待入组审核"_s);
+        QCOMPARE(empty->description(), u"管理员通过申请后，你将可以访问获授权的预算和成员组。"_s);
+        int paragraphs = 0;
+        for (PaletteLabel *label : empty->findChildren<PaletteLabel *>()) {
+            if (label->wrap() != TextWrap::wrap || !label->isVisibleTo(screen))
+                continue;
+            ++paragraphs;
+            const int needed = label->heightForWidth(label->width());
+            QVERIFY2(label->height() >= needed,
+                     qPrintable(label->text() + u": "_s + QString::number(label->height()) +
+                                u" < "_s + QString::number(needed)));
+            QVERIFY(label->width() <= ContentUnavailableView::metrics().maximumTextWidth);
+        }
+        QCOMPARE(paragraphs, 2);
+        shot(screen, u"personnel-no-team-"_s + QString::number(width));
     }
 
     // An account without an active team sees the empty state in place of
@@ -515,16 +838,71 @@ private slots:
         QVERIFY(m_session.store->reviewableJoinApplications().isEmpty());
     }
 
+    // Approving from the keyboard leaves the focus in the list: on the
+    // request that took the decided one's place, or on the empty list.
+    void approvalKeepsTheKeyboardInTheList_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("next request") << true;
+        QTest::newRow("last request") << false;
+    }
+    void approvalKeepsTheKeyboardInTheList()
+    {
+        QFETCH(bool, another);
+        carolAppliesToAlicesTeam();
+        if (another) {
+            const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
+            const auto invitation = TestSupport::await(alice->createInvitation(
+                Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5,
+                std::nullopt));
+            QVERIFY(invitation);
+            m_backend->addUser(u"dave"_s, u"pw-dave-1"_s);
+            const auto dave = TestSupport::signedInClient(*m_backend, u"dave"_s);
+            QVERIFY(TestSupport::await(dave->mutateTeam(u"leave"_s, TeamMutation{})));
+            TeamMutation apply;
+            apply.code = invitation->code;
+            QVERIFY(TestSupport::await(dave->mutateTeam(u"apply"_s, apply)));
+        }
+        signIn(u"alice"_s);
+        auto *before = new AppButton(u"前一个"_s, m_window.get());
+        auto *panel = new JoinApplicationsPanel(m_session.store.get(), m_window.get());
+        auto *after = new AppButton(u"后一个"_s, m_window.get());
+        before->move(0, 0);
+        panel->setGeometry(0, 50, 900, 400);
+        after->move(0, 460);
+        before->show();
+        panel->show();
+        after->show();
+        QCOMPARE(m_session.store->reviewableJoinApplications().size(), another ? 2 : 1);
+        QTRY_VERIFY(button(panel, u"通过"_s));
+        before->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabToButton(u"通过"_s));
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!panel->busyID());
+        QTRY_COMPARE(m_session.store->reviewableJoinApplications().size(), another ? 1 : 0);
+        QWidget *focus = nullptr;
+        QTRY_VERIFY((focus = QApplication::focusWidget()) && panel->isAncestorOf(focus) &&
+                    focus->isVisible());
+        if (another)
+            QCOMPARE(UiTest::accessibleNameOf(focus), u"通过"_s);
+        else
+            QCOMPARE(UiTest::accessibleNameOf(focus), u"没有待处理的加入申请"_s);
+    }
+
     // Saving team settings keeps an administrator that another manager
     // added while the sheet was open, unless the user changed the set.
     void teamSettingsKeepAnotherManagersChange_data()
     {
+        QTest::addColumn<bool>("rename");
         QTest::addColumn<bool>("editAdministrators");
-        QTest::newRow("name only") << false;
-        QTest::newRow("administrators changed") << true;
+        QTest::newRow("name only") << true << false;
+        QTest::newRow("name and administrators") << true << true;
+        QTest::newRow("administrators only, renamed meanwhile") << false << true;
     }
     void teamSettingsKeepAnotherManagersChange()
     {
+        QFETCH(bool, rename);
         QFETCH(bool, editAdministrators);
         m_backend = std::make_unique<FakeBackend>();
         const QUuid aliceID = m_backend->addUser(u"alice"_s, u"pw-alice-1"_s).accountID;
@@ -542,14 +920,16 @@ private slots:
         QCOMPARE(sheet->administrators(), (QSet<QUuid>{aliceID, bobID}));
         shot(sheet, u"team-sheet"_s);
 
-        // Bob makes Carol an administrator meanwhile.
+        // Bob renames the team and makes Carol an administrator meanwhile.
         const auto bob = TestSupport::signedInClient(*m_backend, u"bob"_s);
         TeamMutation threeAdmins;
+        threeAdmins.name = u"Bob's Lab"_s;
         threeAdmins.administratorIDs = QList<QUuid>{aliceID, bobID, carolID};
         QVERIFY(TestSupport::await(bob->mutateTeam(u"settings"_s, threeAdmins)));
         m_backend->clearRequests();
 
-        sheet->setName(u"Renamed Lab"_s);
+        if (rename)
+            sheet->setName(u"Renamed Lab"_s);
         if (editAdministrators)
             sheet->setAdministrator(bobID, false);
         QPointer<TeamManagementSheet> guard(sheet);
@@ -558,14 +938,16 @@ private slots:
         const auto sent = m_backend->requests(u"POST"_s, u"v1/team/settings"_s);
         QCOMPARE(sent.size(), 1);
         const QJsonObject body = sent.first().json();
-        QCOMPARE(body.value(u"name"_s).toString(), u"Renamed Lab"_s);
+        QCOMPARE(body.contains(u"name"_s), rename);
+        if (rename)
+            QCOMPARE(body.value(u"name"_s).toString(), u"Renamed Lab"_s);
         QCOMPARE(body.contains(u"administratorIDs"_s), editAdministrators);
         const QSet<QUuid> now = idSet(m_session.store->team()->administratorIDs);
         if (editAdministrators)
             QCOMPARE(now, (QSet<QUuid>{aliceID}));
         else
             QCOMPARE(now, (QSet<QUuid>{aliceID, bobID, carolID}));
-        QCOMPARE(m_session.store->teamDisplayName(), u"Renamed Lab"_s);
+        QCOMPARE(m_session.store->teamDisplayName(), rename ? u"Renamed Lab"_s : u"Bob's Lab"_s);
     }
 
     // In a page taller than its content the one application stays a row at

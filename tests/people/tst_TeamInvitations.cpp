@@ -10,7 +10,9 @@
 #include "ui/AppButton.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
+#include "ui/Appearance.h"
 #include "ui/FormField.h"
+#include "ui/Palette.h"
 #include "ui/UiTestSupport.h"
 
 #include <QClipboard>
@@ -76,6 +78,7 @@ private slots:
     void cleanup()
     {
         Clock::setNow(std::nullopt);
+        Appearance::setOverride(std::nullopt);
         m_window.reset();
         m_session = {};
         m_backend.reset();
@@ -190,6 +193,49 @@ private slots:
         const QJsonObject body = m_backend->requests(u"POST"_s, u"v1/team/invite"_s).first().json();
         QCOMPARE(body.value(u"expiresAt"_s).toInteger(), qint64(tapped + day));
         QVERIFY(body.value(u"groupID"_s).isNull());
+    }
+
+    // The chosen validity is marked by its text and border on the selected
+    // surface, not filled like a primary button; the others are plain. Both
+    // appearances, and the mark follows a press.
+    void chosenPresetLook_data()
+    {
+        QTest::addColumn<Appearance::Scheme>("scheme");
+        QTest::newRow("light") << Appearance::Scheme::light;
+        QTest::newRow("dark") << Appearance::Scheme::dark;
+    }
+    void chosenPresetLook()
+    {
+        QFETCH(Appearance::Scheme, scheme);
+        Appearance::setOverride(scheme);
+        TeamInvitationSheet *sheet = openSheet(std::nullopt);
+        const auto preset = [sheet](const QString &title) {
+            for (auto *button : sheet->findChildren<ValidityPresetButton *>())
+                if (button->accessibleName() == title)
+                    return button;
+            return static_cast<ValidityPresetButton *>(nullptr);
+        };
+        const auto expectChosen = [](ValidityPresetButton *button, bool chosen) {
+            QVERIFY(button);
+            QCOMPARE(button->isSelected(), chosen);
+            QCOMPARE(bool(UiTest::accessibleStateOf(button).selected), chosen);
+            QCOMPARE(button->fillColor(),
+                     chosen ? Palette::selectedSurface() : Palette::color(PaletteRole::background));
+            QCOMPARE(button->borderColor(),
+                     chosen ? Palette::tint(PaletteRole::accent, 0.6) : Palette::border());
+            QCOMPARE(button->textColor(), chosen ? Palette::accent() : Palette::primaryText());
+            QCOMPARE(button->labelFont().weight(), chosen ? QFont::DemiBold : QFont::Normal);
+        };
+        expectChosen(preset(u"7 天"_s), true);
+        expectChosen(preset(u"1 天"_s), false);
+        if (!TestSupport::shotsFolder().isEmpty())
+            UiTest::saveShot(UiTest::grab(sheet),
+                             u"People-invitation-presets-"_s +
+                                 (scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s));
+        QTest::mouseClick(preset(u"1 天"_s), Qt::LeftButton);
+        QCOMPARE(sheet->selectedDays(), 1);
+        expectChosen(preset(u"1 天"_s), true);
+        expectChosen(preset(u"7 天"_s), false);
     }
 
     void failuresKeepTheForm()
