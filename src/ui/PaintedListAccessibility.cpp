@@ -139,6 +139,7 @@ public:
         }
         state.checkable = p->checkable;
         state.checked = p->checkable && p->checked;
+        state.selected = p->selected;
         state.disabled = !p->enabled;
         return state;
     }

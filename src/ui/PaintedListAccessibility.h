@@ -20,6 +20,8 @@ struct PaintedRowPart {
     QRect rect;
     bool checkable = false;
     bool checked = false;
+    // A part that stands for a chosen item (a selected row's button).
+    bool selected = false;
     bool enabled = true;
     // What pressing it through assistive technology does; none: it cannot
     // be pressed.
