@@ -1,5 +1,6 @@
 #include "ledger/AllClaimsModel.h"
 
+#include "ledger/LedgerWidgets.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -174,6 +175,7 @@ void AllClaimsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             Shapes::continuousRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), m.cornerRadius),
             Palette::tint(PaletteRole::accent, m.hoverTint));
     }
+    paintLedgerRowFocus(*painter, option, m.cornerRadius);
     const RowGeometry g(row);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (showsPayee) {

@@ -131,7 +131,7 @@ AllClaimsView::AllClaimsView(WorkspaceStore *store, std::optional<QSet<QUuid>> b
         refilter();
     });
     connect(m_clear, &QAbstractButton::clicked, this, &AllClaimsView::clearFilters);
-    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+    connect(m_list, &LedgerCardList::rowOpened, this, [this](const QModelIndex &index) {
         emit openClaimRequested(index.data(AllClaimsModel::ClaimIDRole).toUuid());
     });
     if (m_store)

@@ -3,7 +3,9 @@
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/RowPainting.h"
+#include "ui/Shapes.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -78,6 +80,30 @@ LedgerCardList::LedgerCardList(QWidget *parent)
     // Rows show the pointer over them.
     viewport()->setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractItemView::clicked, this, &LedgerCardList::rowOpened);
+}
+
+void LedgerCardList::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        emit rowOpened(currentIndex());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::accent(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(QRectF(option.rect).adjusted(2, 2, -2, -2), radius, 1));
+    painter.restore();
 }
 
 void LedgerCardList::fitToRows()

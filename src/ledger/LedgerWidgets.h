@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 
 class PaletteLabel;
@@ -46,7 +47,18 @@ public:
 
     // Sets the height from the row count; call after the model changed.
     void fitToRows();
+
+signals:
+    // A row was clicked, or Return or Enter was pressed on the current row.
+    void rowOpened(const QModelIndex &index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
+
+// The ring a ledger row wears while it is the keyboard's current row, inside
+// the row's rounded shape (inset as its hover tint is).
+void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius);
 
 // A bordered surface card around one piece of content.
 class LedgerCard : public QWidget {

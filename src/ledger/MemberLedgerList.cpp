@@ -77,6 +77,7 @@ void MemberLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             Shapes::continuousRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), m.cornerRadius),
             Palette::tint(PaletteRole::accent, m.hoverTint));
     }
+    paintLedgerRowFocus(*painter, option, m.cornerRadius);
     const int midY = row.center().y();
     int x = row.left() + m.horizontalPadding;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -188,7 +189,7 @@ MemberLedgerList::MemberLedgerList(WorkspaceStore *store, std::optional<QSet<QUu
     connect(m_search, &ClaimSearchField::textEdited, this, &MemberLedgerList::setSearch);
     connect(m_sortMenu, &FilterDropdown::valueChosen, this,
             [this](const QVariant &value) { setSort(MemberLedgerSort(value.toInt())); });
-    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+    connect(m_list, &LedgerCardList::rowOpened, this, [this](const QModelIndex &index) {
         emit openMember(index.data(MemberLedgerModel::UsernameRole).toString());
     });
     if (m_store)

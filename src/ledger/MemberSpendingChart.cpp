@@ -3,6 +3,7 @@
 #include "model/Formatters.h"
 #include "ui/AllowanceProgress.h"
 #include "ui/Headings.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ScrollablePage.h"
@@ -10,12 +11,15 @@
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
 
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolTip>
@@ -62,6 +66,141 @@ protected:
 
 } // namespace
 
+namespace {
+
+// One sector of the donut: its member (or the others) and what part of the
+// money it shows. Asked afresh each time, so it follows a new summary.
+class SpendingSliceAccessible : public QAccessibleInterface {
+public:
+    SpendingSliceAccessible(SpendingDonut *donut, int index)
+        : m_donut(donut)
+        , m_index(index)
+    {
+    }
+
+    [[nodiscard]] std::optional<SpendingSlice> slice() const
+    {
+        if (!m_donut)
+            return std::nullopt;
+        const QList<SpendingSlice> slices = spendingSlices(m_donut->chart()->summary().members);
+        if (m_index >= slices.size())
+            return std::nullopt;
+        return slices.at(m_index);
+    }
+
+    bool isValid() const override { return slice().has_value(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_donut && m_donut->window() ? m_donut->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return m_donut ? QAccessible::queryAccessibleInterface(m_donut) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const std::optional<SpendingSlice> shown = slice();
+        if (!shown)
+            return {};
+        if (kind == QAccessible::Name)
+            return m_donut->chart()->sliceName(*shown);
+        if (kind == QAccessible::Value)
+            return MemberSpendingChart::sliceValue(*shown);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_donut)
+            return {};
+        const QRect inDonut = m_donut->sliceRect(m_index);
+        return QRect(m_donut->mapToGlobal(inDonut.topLeft()), inDonut.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Graphic; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        return state;
+    }
+
+private:
+    QPointer<SpendingDonut> m_donut;
+    int m_index;
+};
+
+// The donut as a chart holding one element per sector, in drawing order.
+class SpendingDonutAccessible : public QAccessibleWidget {
+public:
+    explicit SpendingDonutAccessible(SpendingDonut *donut)
+        : QAccessibleWidget(donut, QAccessible::Chart)
+    {
+    }
+    ~SpendingDonutAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    [[nodiscard]] SpendingDonut *donut() const { return static_cast<SpendingDonut *>(widget()); }
+
+    int childCount() const override
+    {
+        return int(spendingSlices(donut()->chart()->summary().members).size());
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const auto found = m_children.constFind(index); found != m_children.cend()) {
+            if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*found))
+                return iface;
+        }
+        auto *made = new SpendingSliceAccessible(donut(), index);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+    int indexOfChild(const QAccessibleInterface *iface) const override
+    {
+        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
+            if (iface && QAccessible::accessibleInterface(*it) == iface)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const auto value = donut()->valueAt(donut()->mapFromGlobal(QPoint(x, y)));
+        if (!value)
+            return nullptr;
+        const QList<SpendingSlice> slices = spendingSlices(donut()->chart()->summary().members);
+        double end = 0;
+        for (int i = 0; i < slices.size(); ++i) {
+            end += slices.at(i).amount.toDouble();
+            if (*value < end)
+                return child(i);
+        }
+        return nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QAccessibleInterface *spendingDonutAccessible(const QString &, QObject *object)
+{
+    if (auto *donut = qobject_cast<SpendingDonut *>(object))
+        return new SpendingDonutAccessible(donut);
+    return nullptr;
+}
+
+} // namespace
+
 // --- Donut ---
 
 SpendingDonut::SpendingDonut(MemberSpendingChart *chart)
@@ -74,6 +213,11 @@ SpendingDonut::SpendingDonut(MemberSpendingChart *chart)
     setFixedSize(m.donutSide, m.donutSide);
     setMouseTracking(true);
     setAccessibleName(u"成员报销占比"_s);
+    static const bool accessible = [] {
+        QAccessible::installFactory(spendingDonutAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 double SpendingDonut::valueAtAngle(double radians) const
@@ -171,6 +315,28 @@ void SpendingDonut::paintEvent(QPaintEvent *)
                 m_fromName != name || m_fromAmount != amount ? t : 1);
 }
 
+QRect SpendingDonut::sliceRect(int index) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    const QList<SpendingSlice> slices = spendingSlices(m_chart->summary().members);
+    if (index < 0 || index >= slices.size())
+        return {};
+    double sum = 0;
+    for (const SpendingSlice &slice : slices)
+        sum += slice.amount.toDouble();
+    double start = 0;
+    for (int i = 0; i < index; ++i)
+        start += sum > 0 ? slices.at(i).amount.toDouble() / sum * 360.0 : 0;
+    const double span = sum > 0 ? slices.at(index).amount.toDouble() / sum * 360.0 : 0;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal available = std::min(width(), height()) / 2.0;
+    const SectorLook look = lookNow(slices.at(index).memberID);
+    return roundedSector(centre, available * m.innerRatio, available * look.outerRatio, start, span,
+                         0)
+        .boundingRect()
+        .toAlignedRect();
+}
+
 SpendingDonut::SectorLook SpendingDonut::lookFor(const QString &memberID,
                                                  const std::optional<QString> &focus) const
 {
@@ -265,13 +431,20 @@ MemberSpendingModel::MemberSpendingModel(MemberSpendingChart *chart)
 
 void MemberSpendingModel::reload()
 {
+    const int rows = int(m_chart->summary().members.size());
+    if (rows == m_rows) {
+        if (rows > 0)
+            emit dataChanged(index(0), index(rows - 1));
+        return;
+    }
     beginResetModel();
+    m_rows = rows;
     endResetModel();
 }
 
 int MemberSpendingModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_chart->summary().members.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 QVariant MemberSpendingModel::data(const QModelIndex &index, int role) const
@@ -377,10 +550,20 @@ void MemberSpendingRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     if (!open.isNull()) {
         const bool openHovered = hovered && open.contains(pointer);
         if (openHovered)
-            painter->fillPath(Shapes::continuousRoundedRect(QRectF(open), 7),
+            painter->fillPath(Shapes::continuousRoundedRect(QRectF(open), m.openRadius),
                               Palette::tint(PaletteRole::accent, 0.06));
         Symbol::paint(painter, QRectF(open).adjusted(8, 9, -8, -9), u"chevron.right"_s,
                       openHovered ? Palette::accent() : Palette::secondaryText());
+    }
+    // The keyboard's place: a ring round the member or round its arrow.
+    if ((option.state & QStyle::State_HasFocus) && m_chart->list() &&
+        m_chart->list()->showsFocus()) {
+        const bool onOpen = !open.isNull() && m_chart->list()->isOpenFocused();
+        painter->setOpacity(1);
+        painter->setPen(QPen(Palette::accent(), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(onOpen ? Shapes::innerStroke(QRectF(open), m.openRadius, 1)
+                                 : Shapes::innerStroke(QRectF(main), m.rowRadius, 1));
     }
     painter->restore();
 }
@@ -415,21 +598,155 @@ MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
     setUniformItemSizes(true);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_Hover);
     setAccessibleName(u"成员"_s);
+    installPaintedListAccessibility();
+}
+
+QString MemberSpendingList::memberIDAt(const QModelIndex &index) const
+{
+    return index.data(MemberSpendingModel::MemberIDRole).toString();
+}
+
+QRect MemberSpendingList::memberRect(const QModelIndex &index) const
+{
+    const MemberSpendingChartMetrics &m = MemberSpendingChart::metrics();
+    QRect row = visualRect(index).adjusted(0, 0, 0, -m.rowSpacing);
+    const QRect open = openRect(index);
+    if (!open.isNull())
+        row.setRight(open.left() - m.openGap);
+    return row;
+}
+
+QRect MemberSpendingList::openRect(const QModelIndex &index) const
+{
+    auto *delegate = qobject_cast<MemberSpendingRowDelegate *>(itemDelegate());
+    if (!delegate)
+        return {};
+    return delegate->openRect(
+        visualRect(index).adjusted(0, 0, 0, -MemberSpendingChart::metrics().rowSpacing));
+}
+
+QList<PaintedRowPart> MemberSpendingList::accessibleParts(const QModelIndex &index) const
+{
+    QList<PaintedRowPart> parts;
+    const auto &members = m_chart->summary().members;
+    if (!index.isValid() || index.row() >= members.size())
+        return parts;
+    const MemberSpending &member = members.at(index.row());
+    QPointer<MemberSpendingChart> chart(m_chart);
+    const QString id = member.id;
+    PaintedRowPart select;
+    select.role = QAccessible::Button;
+    select.name = member.name + u"，"_s + formatHKD(member.used());
+    select.description = m_chart->rowTooltip(member);
+    select.rect = memberRect(index);
+    select.selected = m_chart->selectedID() == id;
+    select.press = [chart, id] {
+        if (chart)
+            chart->toggleSelection(id);
+    };
+    parts.append(std::move(select));
+    if (m_chart->opensMembers()) {
+        PaintedRowPart open;
+        open.role = QAccessible::Button;
+        open.name = u"查看 "_s + member.name + u" 的报销明细"_s;
+        open.description = u"在报销明细中查看 "_s + member.name;
+        open.rect = openRect(index);
+        open.press = [chart, id] {
+            if (chart)
+                emit chart->openMember(id);
+        };
+        parts.append(std::move(open));
+    }
+    return parts;
+}
+
+void MemberSpendingList::activateAccessibleRow(const QModelIndex &index)
+{
+    // As a click on the row's member does.
+    if (index.isValid())
+        m_chart->toggleSelection(memberIDAt(index));
+}
+
+void MemberSpendingList::focusInEvent(QFocusEvent *event)
+{
+    // Arriving by keyboard lands on the first member, not on nothing.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0 &&
+        event->reason() != Qt::MouseFocusReason)
+        setCurrentIndex(model()->index(0, 0));
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+}
+
+void MemberSpendingList::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
+}
+
+void MemberSpendingList::mousePressEvent(QMouseEvent *event)
+{
+    m_focusVisible = false;
+    QListView::mousePressEvent(event);
+}
+
+void MemberSpendingList::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_focusVisible && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+        m_focusVisible = true;
+        viewport()->update();
+    }
+    const QModelIndex current = currentIndex();
+    const bool opens = m_chart->opensMembers();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (opens && current.isValid()) {
+            const bool onOpen = (event->key() == Qt::Key_Right) != isRightToLeft();
+            if (onOpen != m_openFocused) {
+                m_openFocused = onOpen;
+                viewport()->update(visualRect(current));
+            }
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (current.isValid()) {
+            const QString id = memberIDAt(current);
+            if (opens && m_openFocused)
+                emit m_chart->openMember(id);
+            else
+                m_chart->toggleSelection(id);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // On out of the list, not from row to row.
+        event->ignore();
+        return;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
 {
     QListView::mouseMoveEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    m_chart->setHoveredID(
-        index.isValid()
-            ? std::optional<QString>(index.data(MemberSpendingModel::MemberIDRole).toString())
-            : std::nullopt);
+    m_chart->setHoveredID(index.isValid() ? std::optional<QString>(memberIDAt(index))
+                                          : std::nullopt);
     viewport()->update();
 }
 
@@ -441,11 +758,8 @@ void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid())
         return;
-    const QString id = index.data(MemberSpendingModel::MemberIDRole).toString();
-    auto *delegate = qobject_cast<MemberSpendingRowDelegate *>(itemDelegate());
-    const QRect row =
-        visualRect(index).adjusted(0, 0, 0, -MemberSpendingChart::metrics().rowSpacing);
-    if (delegate && delegate->openRect(row).contains(event->position().toPoint())) {
+    const QString id = memberIDAt(index);
+    if (openRect(index).contains(event->position().toPoint())) {
         emit m_chart->openMember(id);
         return;
     }
@@ -643,6 +957,21 @@ QString MemberSpendingChart::rowTooltip(const MemberSpending &member) const
     if (member.waiting > Decimal(0))
         text += u"，审核中/待补件 "_s + formatHKD(member.waiting);
     return text;
+}
+
+QString MemberSpendingChart::sliceName(const SpendingSlice &slice) const
+{
+    if (slice.memberID == othersMemberID)
+        return u"其他成员"_s;
+    for (const MemberSpending &member : m_summary.members)
+        if (member.id == slice.memberID)
+            return member.name;
+    return {};
+}
+
+QString MemberSpendingChart::sliceValue(const SpendingSlice &slice)
+{
+    return (slice.isWaiting ? u"审核中/待补件 "_s : u"已通过 "_s) + formatHKD(slice.amount);
 }
 
 void MemberSpendingChart::focusChanged()

@@ -2,6 +2,7 @@
 
 #include "ledger/SpendingSummary.h"
 #include "ui/Animation.h"
+#include "ui/PaintedListAccessibility.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -54,6 +55,7 @@ struct MemberSpendingChartMetrics {
     int openWidth = 26;
     int openHeight = 28;
     int openGap = 4;
+    qreal openRadius = 7;
     int alwaysShowScrollBarFrom = 8;
 };
 
@@ -70,6 +72,9 @@ public:
     [[nodiscard]] double valueAtAngle(double radians) const;
     // The value under a point of the widget when it lies on the ring.
     [[nodiscard]] std::optional<double> valueAt(const QPointF &point) const;
+    [[nodiscard]] MemberSpendingChart *chart() const { return m_chart; }
+    // Where the sector of the slice at `index` is drawn.
+    [[nodiscard]] QRect sliceRect(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -107,12 +112,15 @@ public:
     enum Role { MemberIDRole = Qt::UserRole + 1, FocusedRole, SelectedRole };
 
     explicit MemberSpendingModel(MemberSpendingChart *chart);
+    // Takes the chart's members again: the same number of rows is only
+    // repainted, so the keyboard keeps its row.
     void reload();
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     MemberSpendingChart *m_chart;
+    int m_rows = 0;
 };
 
 class MemberSpendingRowDelegate : public QStyledItemDelegate {
@@ -133,19 +141,45 @@ private:
     MemberSpendingChart *m_chart;
 };
 
-class MemberSpendingList : public QListView {
+// The members beside the ring. Each row holds two buttons: the member
+// (choosing selects it, choosing again clears the selection) and, when the
+// chart opens members, the arrow that opens the member's ledger. By
+// keyboard: Tab reaches the list, Up and Down move between rows, Left and
+// Right between a row's two buttons, Return or Space presses the one that
+// has focus.
+class MemberSpendingList : public QListView, public PaintedRowParts {
     Q_OBJECT
 
 public:
     explicit MemberSpendingList(MemberSpendingChart *chart);
 
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
+
+    // Whether the keyboard is on the current row's open button rather than
+    // on the member.
+    [[nodiscard]] bool isOpenFocused() const { return m_openFocused; }
+    // Whether the keyboard's place is drawn: focus that came by keyboard.
+    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
+    // Where the two buttons of a row lie.
+    [[nodiscard]] QRect memberRect(const QModelIndex &index) const;
+    [[nodiscard]] QRect openRect(const QModelIndex &index) const;
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
+    [[nodiscard]] QString memberIDAt(const QModelIndex &index) const;
+
     MemberSpendingChart *m_chart;
+    bool m_openFocused = false;
+    bool m_focusVisible = false;
 };
 
 // The "成员报销占比" section: the spending donut and the ranked members.
@@ -186,6 +220,10 @@ public:
     // "显示全部".
     void showAll();
     [[nodiscard]] QString rowTooltip(const MemberSpending &member) const;
+    // What assistive technology is told of a sector: "其他成员" or the
+    // member's name, and its part with the amount.
+    [[nodiscard]] QString sliceName(const SpendingSlice &slice) const;
+    [[nodiscard]] static QString sliceValue(const SpendingSlice &slice);
 
     [[nodiscard]] SpendingDonut *donut() const { return m_donut; }
     [[nodiscard]] MemberSpendingList *list() const { return m_list; }

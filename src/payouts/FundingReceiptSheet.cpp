@@ -112,8 +112,12 @@ std::optional<Decimal> FundingReceiptSheet::entered() const
 
 void FundingReceiptSheet::refreshError()
 {
-    m_amount->setError(m_showsErrors && !entered() ? std::optional(invalidAmountText)
-                                                   : std::nullopt);
+    // The bottom line says what is wrong now: the amount while it stays
+    // invalid, else what the store last answered.
+    const bool invalid = m_showsErrors && !entered();
+    m_amount->setError(invalid ? std::optional(invalidAmountText) : std::nullopt);
+    m_error = invalid ? invalidAmountText : m_failure;
+    m_footer->setError(m_error);
     fitHeightToContent(metrics().width);
 }
 
@@ -122,12 +126,12 @@ void FundingReceiptSheet::save()
     if (m_busy)
         return;
     m_showsErrors = true;
-    refreshError();
     const auto amount = entered();
     if (!amount) {
-        setError(invalidAmountText);
+        setError(QString());
         return;
     }
+    refreshError();
     setBusy(true);
     run(amount);
 }
@@ -173,9 +177,8 @@ void FundingReceiptSheet::setBusy(bool busy)
     m_date->setEnabled(!busy);
 }
 
-void FundingReceiptSheet::setError(const QString &error)
+void FundingReceiptSheet::setError(const QString &failure)
 {
-    m_error = error;
-    m_footer->setError(error);
-    fitHeightToContent(metrics().width);
+    m_failure = failure;
+    refreshError();
 }

@@ -55,13 +55,16 @@ private:
     QCoro::Task<> run(std::optional<Decimal> amount);
     void refreshError();
     void setBusy(bool busy);
-    void setError(const QString &error);
+    // What the store answered last; empty after an attempt stopped by the
+    // amount.
+    void setError(const QString &failure);
 
     QPointer<WorkspaceStore> m_store;
     Budget m_budget;
     bool m_showsErrors = false;
     bool m_busy = false;
     QString m_error;
+    QString m_failure;
     ProfileField *m_amount = nullptr;
     AppDatePicker *m_date = nullptr;
     EditorFooter *m_footer = nullptr;

@@ -1,18 +1,19 @@
 #include "payouts/MyBatchPayoutPage.h"
 
+#include "budgets/BudgetCards.h"
+#include "claims/ClaimListModel.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "payouts/PayoutFigures.h"
 #include "payouts/PayoutWidgets.h"
 #include "store/WorkspaceStore.h"
-#include "budgets/BudgetCards.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,103 +23,83 @@ using namespace Qt::StringLiterals;
 
 // --- CountedClaimList ---
 
-CountedClaimList::CountedClaimList(QWidget *parent)
-    : QWidget(parent)
+namespace {
+ClaimRowOptions countedClaimRows()
 {
-    setMouseTracking(true);
-    setAccessibleName(u"计入应发的报销单"_s);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ClaimRowOptions options;
+    options.showsPayee = false;
+    options.showsSubmission = false;
+    options.showsBudget = false;
+    options.compact = true;
+    options.showsDocumentDate = true;
+    options.receipt = false;
+    return options;
 }
+} // namespace
 
-const CountedClaimListMetrics &CountedClaimList::metrics()
+CountedClaimList::CountedClaimList(WorkspaceStore *store, QWidget *parent)
+    : FittedClaimList(parent)
 {
-    static const CountedClaimListMetrics m;
-    return m;
+    setAccessibleName(u"计入应发的报销单"_s);
+    auto *model = new ClaimListModel(store, countedClaimRows(), this);
+    // These rows show nothing but the claim's own fields: they are made
+    // again only when the claims differ, and a refresh that changed other
+    // records leaves the keyboard's place in the list alone.
+    model->setFollowsStore(false);
+    setClaimModel(model);
+    rowDelegate()->setDividers(ClaimRowDelegate::Dividers::betweenRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &FittedClaimList::fitToRows);
+    fitToRows();
 }
 
 void CountedClaimList::setClaims(QList<Claim> claims)
 {
-    m_claims = std::move(claims);
-    m_hovered = -1;
-    updateGeometry();
-    update();
+    if (claims == claimModel()->claims())
+        return;
+    claimModel()->setClaims(std::move(claims));
 }
 
-QSize CountedClaimList::sizeHint() const
+const QList<Claim> &CountedClaimList::claims() const
 {
-    return {200, int(m_claims.size()) * metrics().rowHeight};
+    return claimModel()->claims();
 }
 
-void CountedClaimList::paintEvent(QPaintEvent *)
+QList<PaintedRowPart> CountedClaimList::accessibleParts(const QModelIndex &index) const
 {
-    const CountedClaimListMetrics &m = metrics();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFont titleFont = uiFont(m.titlePixelSize, QFont::Medium);
-    const QFont captionFont = uiFont(m.captionPixelSize);
-    const QFont amountFont = uiFont(m.amountPixelSize, QFont::DemiBold);
-    const QFontMetrics tf(titleFont);
-    const QFontMetrics cf(captionFont);
-    for (qsizetype i = 0; i < m_claims.size(); ++i) {
-        const Claim &claim = m_claims.at(i);
-        const QRect row(0, int(i) * m.rowHeight, width(), m.rowHeight);
-        if (i == m_hovered)
-            painter.fillRect(row, Palette::tint(PaletteRole::accent, 0.05));
-        const QRectF chevron(row.right() - m.chevronSize, row.center().y() - m.chevronSize / 2.0,
-                             m.chevronSize, m.chevronSize);
-        Symbol::paint(&painter, chevron, u"chevron.right"_s,
-                      i == m_hovered ? Palette::accent() : Palette::secondaryText());
-        const QString amount = formatHKD(effectiveHKDAmount(claim));
-        painter.setFont(amountFont);
-        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-        const int amountRight = int(chevron.left()) - m.spacing;
-        painter.setPen(Palette::primaryText());
-        painter.drawText(QRect(amountRight - amountWidth, row.top(), amountWidth, row.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, amount);
-        const int textWidth = std::max(0, amountRight - amountWidth - m.spacing);
-        const int top = row.center().y() - (tf.height() + m.lineSpacing + cf.height()) / 2;
-        painter.setFont(titleFont);
-        painter.drawText(
-            QRect(0, top, textWidth, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            tf.elidedText(claim.title.isEmpty() ? resolvedCategory(claim) : claim.title,
-                          Qt::ElideRight, textWidth));
-        painter.setFont(captionFont);
-        painter.setPen(Palette::secondaryText());
-        painter.drawText(
-            QRect(0, top + tf.height() + m.lineSpacing, textWidth, cf.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            cf.elidedText(resolvedCategory(claim) + u" · "_s + formatDate(claim.documentDate),
-                          Qt::ElideRight, textWidth));
-        if (i + 1 < m_claims.size()) {
-            painter.setPen(QPen(Palette::border(), 1));
-            painter.drawLine(QPointF(0, row.bottom() + 0.5),
-                             QPointF(row.right(), row.bottom() + 0.5));
-        }
+    QList<PaintedRowPart> parts = FittedClaimList::accessibleParts(index);
+    ClaimListModel *model = claimModel();
+    if (!model || !index.isValid() || index.row() >= model->rowCount())
+        return parts;
+    // The row is one button named by what it shows.
+    const ClaimRowContent &content = model->contentAt(index.row());
+    QStringList texts{content.title};
+    if (!content.dateLine.isEmpty())
+        texts.append(content.dateLine);
+    texts.append(content.amountText);
+    PaintedRowPart open;
+    open.role = QAccessible::Button;
+    open.name = texts.join(u"，"_s);
+    open.rect = ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value())
+                    .surface.toAlignedRect();
+    QPointer<CountedClaimList> self(const_cast<CountedClaimList *>(this));
+    const int row = index.row();
+    open.press = [self, row] {
+        if (self)
+            self->activateRow(row);
+    };
+    parts.prepend(std::move(open));
+    return parts;
+}
+
+void CountedClaimList::keyPressEvent(QKeyEvent *event)
+{
+    // Space opens the row as Return does: the rows have no toggle to take it.
+    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
+        activateRow(currentIndex().row());
+        event->accept();
+        return;
     }
-}
-
-void CountedClaimList::mouseMoveEvent(QMouseEvent *event)
-{
-    const int row = int(event->position().y()) / metrics().rowHeight;
-    const int hovered = row >= 0 && row < m_claims.size() ? row : -1;
-    if (hovered != m_hovered) {
-        m_hovered = hovered;
-        setCursor(hovered >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-}
-
-void CountedClaimList::leaveEvent(QEvent *)
-{
-    m_hovered = -1;
-    update();
-}
-
-void CountedClaimList::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int row = int(event->position().y()) / metrics().rowHeight;
-    if (event->button() == Qt::LeftButton && row >= 0 && row < m_claims.size())
-        emit claimClicked(m_claims.at(row).id);
+    FittedClaimList::keyPressEvent(event);
 }
 
 // --- MyBatchPayoutPage ---
@@ -217,8 +198,8 @@ void MyBatchPayoutPage::refresh()
         progress->addWidget(m_transfer);
         m_column->addWidget(progress);
         auto *claims = new Panel(u"计入应发的报销单"_s, this);
-        m_claims = new CountedClaimList(claims);
-        connect(m_claims, &CountedClaimList::claimClicked, this,
+        m_claims = new CountedClaimList(m_store, claims);
+        connect(m_claims, &ClaimListView::openClaimRequested, this,
                 &MyBatchPayoutPage::openClaimRequested);
         claims->addWidget(m_claims);
         m_column->addWidget(claims);

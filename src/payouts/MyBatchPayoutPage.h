@@ -1,5 +1,6 @@
 #pragma once
 
+#include "claims/NeedsActionPanel.h"
 #include "model/Claim.h"
 
 #include <QPointer>
@@ -15,41 +16,25 @@ class PayoutRecordList;
 class QVBoxLayout;
 class WorkspaceStore;
 
-struct CountedClaimListMetrics {
-    int rowHeight = 48;
-    int titlePixelSize = 13;
-    int captionPixelSize = 11;
-    int amountPixelSize = 13;
-    int lineSpacing = 3;
-    int chevronSize = 11;
-    int spacing = 12;
-};
-
-// The claims that make up what a member is owed in a batch, one painted row
-// each, a divider between rows. Clicking a row asks for that claim.
-class CountedClaimList : public QWidget {
+// The claims that make up what a member is owed in a batch: the shared
+// claim rows in their short form with the document date, a divider between
+// rows. Each row is a button: Tab reaches the list, the arrow keys move from
+// row to row, and Return, Space or a click opens the claim.
+class CountedClaimList : public FittedClaimList {
     Q_OBJECT
 
 public:
-    explicit CountedClaimList(QWidget *parent = nullptr);
-    [[nodiscard]] static const CountedClaimListMetrics &metrics();
-    void setClaims(QList<Claim> claims);
-    [[nodiscard]] const QList<Claim> &claims() const { return m_claims; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    explicit CountedClaimList(WorkspaceStore *store, QWidget *parent = nullptr);
 
-signals:
-    void claimClicked(const QUuid &claimID);
+    // Gives the rows; the same claims again leave them (and the keyboard's
+    // place in them) as they are.
+    void setClaims(QList<Claim> claims);
+    [[nodiscard]] const QList<Claim> &claims() const;
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    QList<Claim> m_claims;
-    int m_hovered = -1;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A member's own view of one batch: what has arrived of what is due, the

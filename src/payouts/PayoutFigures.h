@@ -51,6 +51,8 @@ struct PayoutRecord {
     Payout payout;
     QString budgetName;
     std::optional<QString> groupName;
+
+    friend bool operator==(const PayoutRecord &, const PayoutRecord &) = default;
 };
 
 // The payout figures of one state of the store: approved sums and payments

@@ -21,6 +21,7 @@
 #include "ui/TextLink.h"
 #include "ui/TextSelection.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -34,6 +35,16 @@ namespace {
 
 const QString saveFailedText = u"保存失败，请重试。"_s;
 const QString undoFailedText = u"撤销失败，请重试。"_s;
+
+// Amounts whose digits line up from row to row and do not jump while typed:
+// the monospaced face, as the other columns of figures use it.
+QFont payoutDigitsFont(int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
 
 std::optional<Budget> headingBatch(const WorkspaceStore &store, const QUuid &budgetID)
 {
@@ -93,9 +104,9 @@ void PayeeClaimLines::setClaims(QList<Claim> claims)
             amountLine->addWidget(new SymbolView(
                 u"exclamationmark.triangle.fill"_s, [] { return Palette::systemOrange(); },
                 symbolExtent(m.rowPixelSize), amountColumn));
-        amountLine->addWidget(new PaletteLabel(formatHKD(effective),
-                                               roleColor(PaletteRole::primaryText), font,
-                                               TextWrap::singleLine, amountColumn));
+        amountLine->addWidget(
+            new PaletteLabel(formatHKD(effective), roleColor(PaletteRole::primaryText),
+                             payoutDigitsFont(m.rowPixelSize), TextWrap::singleLine, amountColumn));
         line->addWidget(amountColumn);
         m_rows->addWidget(row);
     }
@@ -164,6 +175,7 @@ PayoutSheet::PayoutSheet(WorkspaceStore &store, const QUuid &budgetID, PayeeProf
                                            uiFont(textStyles().body), TextWrap::singleLine,
                                            amountRow));
     m_amount = new UniformTextField(amountRow);
+    m_amount->setFont(payoutDigitsFont(InputFieldSurface::metrics().fontPixelSize));
     m_amount->setAccessibleName(u"本次金额（港币）"_s);
     amountLine->addWidget(m_amount, 1);
     m_fillAll = new TextLink(u"全部待发"_s, amountRow);
@@ -354,6 +366,18 @@ void PayoutSheet::refreshAmountState()
     const QString warning = overpayWarning();
     m_warning->setText(warning);
     m_warning->setVisible(!warning.isEmpty());
+    refreshError();
+}
+
+void PayoutSheet::refreshError()
+{
+    // The bottom line says what is wrong now: the amount while it stays
+    // invalid, else what the store last answered.
+    const auto amount = entered();
+    const bool invalid = m_showsErrors && (!amount || !(*amount > Decimal(0)));
+    m_error = invalid ? invalidAmountText : m_failure;
+    if (m_footer)
+        m_footer->setError(m_error);
 }
 
 void PayoutSheet::refresh()
@@ -391,9 +415,9 @@ void PayoutSheet::rebuildPayments(const QList<Payout> &list)
                                              roleColor(PaletteRole::secondaryText),
                                              uiFont(m.rowPixelSize), TextWrap::singleLine, row));
         line->addStretch(1);
-        line->addWidget(
-            new PaletteLabel(formatHKD(payout.amount), roleColor(PaletteRole::primaryText),
-                             uiFont(m.rowPixelSize, QFont::Medium), TextWrap::singleLine, row));
+        line->addWidget(new PaletteLabel(
+            formatHKD(payout.amount), roleColor(PaletteRole::primaryText),
+            payoutDigitsFont(m.rowPixelSize, QFont::Medium), TextWrap::singleLine, row));
         auto *undoLink = new TextLink(u"撤销"_s, row);
         undoLink->setFont(uiFont(m.rowPixelSize));
         undoLink->setAccessibleName(u"撤销"_s);
@@ -417,7 +441,7 @@ void PayoutSheet::record()
     refreshAmountState();
     const auto amount = entered();
     if (!amount || !(*amount > Decimal(0))) {
-        setError(invalidAmountText);
+        setError(QString());
         return;
     }
     Payout payout;
@@ -436,8 +460,18 @@ void PayoutSheet::undo(const QUuid &payoutID)
     // would save against a list the first may still put back.
     if (m_busy)
         return;
+    // Disabled while it runs and then rebuilt, the pressed link would hand
+    // its focus on down the sheet, to "记录发放" in the end: it goes back
+    // to the link now in its place instead, else to the amount.
+    int focusedLink = -1;
+    bool focusShown = false;
+    for (qsizetype i = 0; i < m_undoLinks.size(); ++i)
+        if (m_undoLinks.at(i)->hasFocus()) {
+            focusedLink = int(i);
+            focusShown = m_undoLinks.at(i)->hasVisibleFocus();
+        }
     setBusy(true);
-    runUndo(payoutID);
+    runUndo(payoutID, focusedLink, focusShown);
 }
 
 QCoro::Task<> PayoutSheet::runRecord(Payout payout)
@@ -461,7 +495,7 @@ QCoro::Task<> PayoutSheet::runRecord(Payout payout)
     setBusy(false);
 }
 
-QCoro::Task<> PayoutSheet::runUndo(QUuid payoutID)
+QCoro::Task<> PayoutSheet::runUndo(QUuid payoutID, int focusedLink, bool focusShown)
 {
     QPointer<PayoutSheet> self(this);
     QPointer<WorkspaceStore> store = m_store;
@@ -477,6 +511,13 @@ QCoro::Task<> PayoutSheet::runUndo(QUuid payoutID)
     if (!saved)
         setError(store && store->persistenceError() ? *store->persistenceError() : undoFailedText);
     setBusy(false);
+    if (focusedLink >= 0) {
+        QWidget *next =
+            m_undoLinks.isEmpty()
+                ? static_cast<QWidget *>(m_amount)
+                : m_undoLinks.at(std::min<qsizetype>(focusedLink, m_undoLinks.size() - 1));
+        next->setFocus(focusShown ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
 }
 
 void PayoutSheet::setBusy(bool busy)
@@ -488,8 +529,8 @@ void PayoutSheet::setBusy(bool busy)
         link->setEnabled(!busy);
 }
 
-void PayoutSheet::setError(const QString &error)
+void PayoutSheet::setError(const QString &failure)
 {
-    m_error = error;
-    m_footer->setError(error);
+    m_failure = failure;
+    refreshError();
 }

@@ -97,12 +97,15 @@ public:
 
 private:
     QCoro::Task<> runRecord(Payout payout);
-    QCoro::Task<> runUndo(QUuid payoutID);
+    QCoro::Task<> runUndo(QUuid payoutID, int focusedLink, bool focusShown);
     void refresh();
     void refreshAmountState();
     void rebuildPayments(const QList<Payout> &payments);
     void setBusy(bool busy);
-    void setError(const QString &error);
+    // What the store answered last; empty after an attempt stopped by the
+    // amount.
+    void setError(const QString &failure);
+    void refreshError();
     [[nodiscard]] Decimal thisPayment() const;
 
     QPointer<WorkspaceStore> m_store;
@@ -111,6 +114,7 @@ private:
     bool m_showsErrors = false;
     bool m_busy = false;
     QString m_error;
+    QString m_failure;
 
     PayoutProgressSummary *m_figures = nullptr;
     PayeeClaimLines *m_claimLines = nullptr;

@@ -359,36 +359,30 @@ void PayoutRing::paintRing(QPainter &painter, const QRectF &ring, qreal shown,
 
 // --- PayoutRecordList ---
 
-PayoutRecordList::PayoutRecordList(QList<PayoutRecord> records, bool showsBudget, QWidget *parent)
-    : QWidget(parent)
-    , m_records(std::move(records))
+PayoutRecordModel::PayoutRecordModel(bool showsBudget, QObject *parent)
+    : QAbstractListModel(parent)
     , m_showsBudget(showsBudget)
 {
-    setAccessibleName(u"到账记录"_s);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-const PayoutRecordListMetrics &PayoutRecordList::metrics()
+void PayoutRecordModel::setRecords(QList<PayoutRecord> records)
 {
-    static const PayoutRecordListMetrics m;
-    return m;
-}
-
-void PayoutRecordList::setRecords(QList<PayoutRecord> records)
-{
+    // Unchanged rows keep the interfaces assistive technology holds.
+    if (records == m_records)
+        return;
+    beginResetModel();
     m_records = std::move(records);
-    updateGeometry();
-    update();
+    endResetModel();
 }
 
-QString PayoutRecordList::titleText(const PayoutRecord &record) const
+QString PayoutRecordModel::titleText(const PayoutRecord &record) const
 {
     if (!m_showsBudget)
         return formatDate(record.payout.date);
     return record.budgetName;
 }
 
-QString PayoutRecordList::captionText(const PayoutRecord &record) const
+QString PayoutRecordModel::captionText(const PayoutRecord &record) const
 {
     const QString &reference = record.payout.reference;
     if (m_showsBudget) {
@@ -400,90 +394,183 @@ QString PayoutRecordList::captionText(const PayoutRecord &record) const
     return reference.isEmpty() ? QString() : u"参考号 "_s + reference;
 }
 
-QSize PayoutRecordList::sizeHint() const
+QString PayoutRecordModel::spokenText(const PayoutRecord &record) const
 {
-    const PayoutRecordListMetrics &m = metrics();
-    if (m_records.isEmpty())
-        return {200, QFontMetrics(uiFont(m.titlePixelSize)).height()};
-    return {200, int(m_records.size()) * m.rowHeight};
+    QStringList parts;
+    if (m_showsBudget && record.groupName)
+        parts.append(*record.groupName);
+    parts.append(titleText(record));
+    if (const QString caption = captionText(record); !caption.isEmpty())
+        parts.append(caption);
+    parts.append(formatHKD(record.payout.amount));
+    return parts.join(u"，"_s);
 }
 
-void PayoutRecordList::paintEvent(QPaintEvent *event)
+int PayoutRecordModel::rowCount(const QModelIndex &parent) const
 {
-    const PayoutRecordListMetrics &m = metrics();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_records.isEmpty()) {
-        painter.setPen(Palette::secondaryText());
-        painter.setFont(uiFont(m.titlePixelSize));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, u"暂无到账记录。"_s);
-        return;
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+QVariant PayoutRecordModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const PayoutRecord &record = m_records.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return titleText(record);
+    case Qt::AccessibleTextRole:
+        return spokenText(record);
+    default:
+        return {};
     }
-    const QFont titleFont = uiFont(m.titlePixelSize, m_showsBudget ? QFont::Normal : QFont::Medium);
+}
+
+QSize PayoutRecordDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {200, PayoutRecordList::metrics().rowHeight};
+}
+
+void PayoutRecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const PayoutRecordModel *>(index.model());
+    if (!model || index.row() >= model->records().size())
+        return;
+    const PayoutRecordListMetrics &m = PayoutRecordList::metrics();
+    const PayoutRecord &record = model->records().at(index.row());
+    const bool showsBudget = model->showsBudget();
+    const QRect row = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QFont titleFont = uiFont(m.titlePixelSize, showsBudget ? QFont::Normal : QFont::Medium);
     const QFont captionFont = uiFont(m.captionPixelSize);
     const QFont amountFont = uiFont(m.amountPixelSize, QFont::DemiBold);
     const QFontMetrics tf(titleFont);
     const QFontMetrics cf(captionFont);
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
-        const QRect row(0, int(i) * m.rowHeight, width(), m.rowHeight);
-        if (!row.intersects(event->rect()))
-            continue;
-        const PayoutRecord &record = m_records.at(i);
-        const QRectF symbol(row.left(), row.center().y() - m.symbolSize / 2.0, m.symbolSize,
-                            m.symbolSize);
-        Symbol::paint(&painter, symbol, u"checkmark.circle.fill"_s, Palette::success());
+    const QRectF symbol(row.left(), row.center().y() - m.symbolSize / 2.0, m.symbolSize,
+                        m.symbolSize);
+    Symbol::paint(painter, symbol, u"checkmark.circle.fill"_s, Palette::success());
 
-        const QString amount = formatHKD(record.payout.amount);
-        painter.setFont(amountFont);
-        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-        painter.setPen(Palette::primaryText());
-        painter.drawText(QRect(row.right() - amountWidth, row.top(), amountWidth, row.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, amount);
+    const QString amount = formatHKD(record.payout.amount);
+    painter->setFont(amountFont);
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+    painter->setPen(Palette::primaryText());
+    painter->drawText(QRect(row.right() - amountWidth, row.top(), amountWidth, row.height()),
+                      Qt::AlignRight | Qt::AlignVCenter, amount);
 
-        const int textLeft = row.left() + m.symbolSize + m.spacing;
-        const int textWidth = std::max(0, row.right() - amountWidth - m.spacing - textLeft);
-        const int blockHeight = tf.height() + m.lineSpacing + cf.height();
-        const int top = row.center().y() - blockHeight / 2;
-        int x = textLeft;
-        if (m_showsBudget) {
-            const auto drawLabel = [&](const QString &symbolName, const QString &text,
-                                       const QColor &color) {
-                const int extent = symbolExtent(m.titlePixelSize);
-                Symbol::paint(&painter,
-                              QRectF(x, top + (tf.height() - extent) / 2.0, extent, extent),
-                              symbolName, color);
-                x += extent + m.labelSymbolSpacing;
-                painter.setFont(titleFont);
-                painter.setPen(color);
-                const QString shown =
-                    tf.elidedText(text, Qt::ElideRight, std::max(0, textLeft + textWidth - x));
-                painter.drawText(QRect(x, top, tf.horizontalAdvance(shown), tf.height()),
-                                 Qt::AlignLeft | Qt::AlignVCenter, shown);
-                x += tf.horizontalAdvance(shown) + m.groupSpacing;
-            };
-            if (record.groupName)
-                drawLabel(headingTitleSymbol(HeadingTitleStyle::group), *record.groupName,
-                          Palette::groupTint());
-            drawLabel(headingTitleSymbol(HeadingTitleStyle::budget), record.budgetName,
-                      Palette::accent());
-        } else {
-            painter.setFont(titleFont);
-            painter.setPen(Palette::primaryText());
-            painter.drawText(QRect(x, top, textWidth, tf.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             tf.elidedText(titleText(record), Qt::ElideRight, textWidth));
-        }
-        painter.setFont(captionFont);
-        painter.setPen(Palette::secondaryText());
-        painter.drawText(QRect(textLeft, top + tf.height() + m.lineSpacing, textWidth, cf.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         cf.elidedText(captionText(record), Qt::ElideRight, textWidth));
-        if (i + 1 < m_records.size()) {
-            painter.setPen(QPen(Palette::border(), 1));
-            painter.drawLine(QPointF(textLeft, row.bottom() + 0.5),
-                             QPointF(row.right(), row.bottom() + 0.5));
-        }
+    const int textLeft = row.left() + m.symbolSize + m.spacing;
+    const int textWidth = std::max(0, row.right() - amountWidth - m.spacing - textLeft);
+    const int blockHeight = tf.height() + m.lineSpacing + cf.height();
+    const int top = row.center().y() - blockHeight / 2;
+    int x = textLeft;
+    if (showsBudget) {
+        const auto drawLabel = [&](const QString &symbolName, const QString &text,
+                                   const QColor &color) {
+            const int extent = symbolExtent(m.titlePixelSize);
+            Symbol::paint(painter, QRectF(x, top + (tf.height() - extent) / 2.0, extent, extent),
+                          symbolName, color);
+            x += extent + m.labelSymbolSpacing;
+            painter->setFont(titleFont);
+            painter->setPen(color);
+            const QString shown =
+                tf.elidedText(text, Qt::ElideRight, std::max(0, textLeft + textWidth - x));
+            painter->drawText(QRect(x, top, tf.horizontalAdvance(shown), tf.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, shown);
+            x += tf.horizontalAdvance(shown) + m.groupSpacing;
+        };
+        if (record.groupName)
+            drawLabel(headingTitleSymbol(HeadingTitleStyle::group), *record.groupName,
+                      Palette::groupTint());
+        drawLabel(headingTitleSymbol(HeadingTitleStyle::budget), record.budgetName,
+                  Palette::accent());
+    } else {
+        painter->setFont(titleFont);
+        painter->setPen(Palette::primaryText());
+        painter->drawText(QRect(x, top, textWidth, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          tf.elidedText(model->titleText(record), Qt::ElideRight, textWidth));
     }
+    painter->setFont(captionFont);
+    painter->setPen(Palette::secondaryText());
+    painter->drawText(QRect(textLeft, top + tf.height() + m.lineSpacing, textWidth, cf.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      cf.elidedText(model->captionText(record), Qt::ElideRight, textWidth));
+    if (index.row() + 1 < model->records().size()) {
+        painter->setPen(QPen(Palette::border(), 1));
+        painter->drawLine(QPointF(textLeft, row.bottom() + 0.5),
+                          QPointF(row.right(), row.bottom() + 0.5));
+    }
+    painter->restore();
+}
+
+PayoutRecordView::PayoutRecordView(PayoutRecordModel *model, QWidget *parent)
+    : QListView(parent)
+{
+    setModel(model);
+    setItemDelegate(new PayoutRecordDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(u"到账记录"_s);
+    installPaintedListAccessibility();
+    connect(model, &QAbstractItemModel::modelReset, this, &PayoutRecordView::fitToRows);
+    fitToRows();
+}
+
+QList<PaintedRowPart> PayoutRecordView::accessibleParts(const QModelIndex &) const
+{
+    // Everything a row says is in its own name; its check mark is decoration.
+    return {};
+}
+
+void PayoutRecordView::fitToRows()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    setFixedHeight(rows * PayoutRecordList::metrics().rowHeight + 2 * frameWidth());
+}
+
+PayoutRecordList::PayoutRecordList(QList<PayoutRecord> records, bool showsBudget, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new PayoutRecordModel(showsBudget, this))
+{
+    const PayoutRecordListMetrics &m = metrics();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_empty = new PaletteLabel(u"暂无到账记录。"_s, roleColor(PaletteRole::secondaryText),
+                               uiFont(m.titlePixelSize), TextWrap::wrap, this);
+    column->addWidget(m_empty);
+    m_view = new PayoutRecordView(m_model, this);
+    column->addWidget(m_view);
+    setRecords(std::move(records));
+}
+
+const PayoutRecordListMetrics &PayoutRecordList::metrics()
+{
+    static const PayoutRecordListMetrics m;
+    return m;
+}
+
+void PayoutRecordList::setRecords(QList<PayoutRecord> records)
+{
+    m_model->setRecords(std::move(records));
+    refresh();
+}
+
+void PayoutRecordList::refresh()
+{
+    const bool empty = m_model->records().isEmpty();
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    updateGeometry();
 }
 
 // --- AmountFigure ---

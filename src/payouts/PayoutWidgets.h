@@ -4,8 +4,12 @@
 #include "payouts/PayoutFigures.h"
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaintedListAccessibility.h"
 
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -196,8 +200,58 @@ struct PayoutRecordListMetrics {
     int groupSpacing = 14;
 };
 
-// Payments, one painted row each (no widget per row): a check mark, the
-// batch (or the date) and a caption, and the amount at the end.
+// The payments of a PayoutRecordList as rows.
+class PayoutRecordModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    PayoutRecordModel(bool showsBudget, QObject *parent = nullptr);
+
+    [[nodiscard]] const QList<PayoutRecord> &records() const { return m_records; }
+    void setRecords(QList<PayoutRecord> records);
+    [[nodiscard]] bool showsBudget() const { return m_showsBudget; }
+    // The two text lines of a row as shown.
+    [[nodiscard]] QString titleText(const PayoutRecord &record) const;
+    [[nodiscard]] QString captionText(const PayoutRecord &record) const;
+    // What assistive technology reads for a row: the batch (with its
+    // group), the date, the reference and the amount.
+    [[nodiscard]] QString spokenText(const PayoutRecord &record) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<PayoutRecord> m_records;
+    bool m_showsBudget;
+};
+
+// Paints one payment: a check mark, the batch (or the date) over a caption,
+// and the amount at the end; a divider under every row but the last.
+class PayoutRecordDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The rows of a PayoutRecordList, as tall as they are; each row is told to
+// assistive technology as one element with all its texts (the check mark
+// says nothing). The rows open nothing, so the list takes no focus.
+class PayoutRecordView : public QListView, public PaintedRowParts {
+    Q_OBJECT
+
+public:
+    explicit PayoutRecordView(PayoutRecordModel *model, QWidget *parent = nullptr);
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    void fitToRows();
+};
+
+// Payments, one painted row each (no widget per row), or "暂无到账记录。".
 class PayoutRecordList : public QWidget {
     Q_OBJECT
 
@@ -205,21 +259,25 @@ public:
     PayoutRecordList(QList<PayoutRecord> records, bool showsBudget, QWidget *parent = nullptr);
 
     [[nodiscard]] static const PayoutRecordListMetrics &metrics();
-    [[nodiscard]] const QList<PayoutRecord> &records() const { return m_records; }
+    [[nodiscard]] const QList<PayoutRecord> &records() const { return m_model->records(); }
     void setRecords(QList<PayoutRecord> records);
     // The two text lines of a row as shown.
-    [[nodiscard]] QString titleText(const PayoutRecord &record) const;
-    [[nodiscard]] QString captionText(const PayoutRecord &record) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] QString titleText(const PayoutRecord &record) const
+    {
+        return m_model->titleText(record);
+    }
+    [[nodiscard]] QString captionText(const PayoutRecord &record) const
+    {
+        return m_model->captionText(record);
+    }
+    [[nodiscard]] PayoutRecordView *view() const { return m_view; }
 
 private:
-    QList<PayoutRecord> m_records;
-    bool m_showsBudget;
+    void refresh();
+
+    PayoutRecordModel *m_model;
+    PayoutRecordView *m_view;
+    PaletteLabel *m_empty;
 };
 
 struct AmountFigureMetrics {

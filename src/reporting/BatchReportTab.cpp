@@ -15,11 +15,13 @@
 #include "reporting/ReportStepPanels.h"
 #include "reporting/TransferToPayoutSheet.h"
 #include "store/WorkspaceStore.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
@@ -68,6 +70,13 @@ protected:
             fit();
     }
 };
+
+// Changes of the report's state move the tab's controls as they move the
+// step panels.
+MotionCurve reportStateMotion()
+{
+    return MotionCurve::easeInOut(StepPanel::stateChangeMs);
+}
 
 ClaimRowOptions rowOptions()
 {
@@ -150,9 +159,11 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
 
     // --- "上报金额" ---
     auto *amounts = new Panel(u"上报金额"_s, this);
-    m_figures = new QHBoxLayout;
+    m_figuresRow = new QWidget(amounts);
+    m_figures = new QHBoxLayout(m_figuresRow);
+    m_figures->setContentsMargins(0, 0, 0, 0);
     m_figures->setSpacing(m.figureSpacing);
-    amounts->addLayout(m_figures);
+    amounts->addWidget(m_figuresRow);
     m_bar = new ClaimAllowanceSummary(ClaimAllowanceSummaryArguments{}, amounts);
     amounts->addWidget(m_bar);
     auto *capRow = new QHBoxLayout;
@@ -168,6 +179,8 @@ BatchReportTab::BatchReportTab(WorkspaceStore *store, const QUuid &budgetID,
     m_capField = new PrefixedTextField(u"HK$"_s, amounts);
     m_capField->setFixedWidth(m.capFieldWidth);
     m_capField->lineEdit()->setAccessibleName(u"自定义上限（港币）"_s);
+    m_capDim = new Animation(m_capField, reportStateMotion(), 1);
+    m_capDim->setOnStep([this] { applyCapDim(); });
     capRow->addWidget(m_capField, 0, Qt::AlignVCenter);
     m_resetCap = new TextLink(u"恢复默认"_s, amounts);
     capRow->addWidget(m_resetCap, 0, Qt::AlignVCenter);
@@ -886,10 +899,26 @@ void BatchReportTab::recordExport(const QList<ReportEntry> &entries)
     }(m_store, m_budgetID, std::move(change));
 }
 
-QCoro::Task<> BatchReportTab::perform(std::function<QCoro::Task<bool>()> action)
+namespace {
+// Whether the focus of `widget` shows, as it does after Tab.
+bool reportTabFocusShows(QWidget *widget)
+{
+    if (auto *button = qobject_cast<PaintedButton *>(widget))
+        return button->hasVisibleFocus();
+    return true;
+}
+} // namespace
+
+QCoro::Task<> BatchReportTab::perform(std::function<QCoro::Task<bool>()> action,
+                                      std::function<QWidget *(bool ok)> next)
 {
     QPointer<BatchReportTab> self(this);
     QPointer<WorkspaceStore> store = m_store;
+    // The busy tab is disabled, which sends focus out of it; it comes back
+    // when the action has answered.
+    QWidget *focused = window() ? window()->focusWidget() : nullptr;
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const bool focusShown = hadFocus && reportTabFocusShows(focused);
     setBusy(true);
     m_reportError.clear();
     refresh();
@@ -901,7 +930,33 @@ QCoro::Task<> BatchReportTab::perform(std::function<QCoro::Task<bool>()> action)
             store && store->persistenceError() ? *store->persistenceError() : failedText;
     setBusy(false);
     refresh();
+    if (hadFocus && next)
+        moveFocusTo(next(ok), focusShown);
     emit actionFinished(ok);
+}
+
+void BatchReportTab::moveFocusTo(QWidget *target, bool shown)
+{
+    if (target && target->isVisibleTo(this) && target->isEnabled())
+        target->setFocus(shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+QWidget *BatchReportTab::focusAfterProgress() const
+{
+    AppButton *transfer = m_transferStep->transferButton();
+    if (transfer->isVisibleTo(this) && transfer->isEnabled())
+        return transfer;
+    return m_redownload;
+}
+
+QWidget *BatchReportTab::focusAfterReturn() const
+{
+    // The next thing to do is choosing again and exporting.
+    if (m_export->isVisibleTo(this) && m_export->isEnabled())
+        return m_export;
+    if (m_autoPick->isVisibleTo(this) && m_autoPick->isEnabled())
+        return m_autoPick;
+    return m_list;
 }
 
 void BatchReportTab::markReported()
@@ -910,15 +965,19 @@ void BatchReportTab::markReported()
         return;
     QPointer<WorkspaceStore> store = m_store;
     const QUuid id = m_budgetID;
-    perform([store, id]() -> QCoro::Task<bool> {
-        if (!store)
-            co_return false;
-        const QUuid accountID = store->profile().accountID;
-        std::function<void(Budget &)> change = [accountID](Budget &budget) {
-            WorkspaceStore::markReportedChange(budget, accountID);
-        };
-        co_return co_await store->updateBudget(id, std::move(change));
-    });
+    perform(
+        [store, id]() -> QCoro::Task<bool> {
+            if (!store)
+                co_return false;
+            const QUuid accountID = store->profile().accountID;
+            std::function<void(Budget &)> change = [accountID](Budget &budget) {
+                WorkspaceStore::markReportedChange(budget, accountID);
+            };
+            co_return co_await store->updateBudget(id, std::move(change));
+        },
+        [this](bool ok) -> QWidget * {
+            return ok ? focusAfterProgress() : m_reportStep->reportButton();
+        });
 }
 
 void BatchReportTab::returnReport()
@@ -927,11 +986,15 @@ void BatchReportTab::returnReport()
         return;
     QPointer<WorkspaceStore> store = m_store;
     const QUuid id = m_budgetID;
-    perform([store, id]() -> QCoro::Task<bool> {
-        if (!store)
-            co_return false;
-        co_return co_await store->markBatchReturned(id, QString());
-    });
+    perform(
+        [store, id]() -> QCoro::Task<bool> {
+            if (!store)
+                co_return false;
+            co_return co_await store->markBatchReturned(id, QString());
+        },
+        [this](bool ok) -> QWidget * {
+            return ok ? focusAfterReturn() : m_reportStep->returnButton();
+        });
 }
 
 void BatchReportTab::openTransfer()
@@ -947,7 +1010,19 @@ void BatchReportTab::openTransfer()
     arguments.payoutTotal = approvedPayoutTotal();
     arguments.awaitingChanges = changesCount();
     arguments.amount = hkdTotal(versionClaims()).toString();
+    QWidget *focused = window() ? window()->focusWidget() : nullptr;
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const bool focusShown = hadFocus && reportTabFocusShows(focused);
     m_transferSheet = TransferToPayoutSheet::present(m_store, std::move(arguments), this);
+    // The transfer button leaves once the batch is in payout; the undo
+    // button that takes its place is not where focus returns to.
+    connect(m_transferSheet.data(), &TransferToPayoutSheet::transferFinished, this,
+            [this, hadFocus, focusShown](bool ok) {
+                if (ok && hadFocus) {
+                    refresh();
+                    moveFocusTo(m_redownload, focusShown);
+                }
+            });
 }
 
 void BatchReportTab::openUndo()
@@ -963,11 +1038,21 @@ void BatchReportTab::openUndo()
     arguments.confirmationPrompt = u"请输入以下名称确认："_s;
     arguments.confirmationPlaceholder = u"完整输入名称"_s;
     arguments.buttonTitle = u"撤销转入待发放"_s;
-    arguments.confirm =
-        [self = QPointer<BatchReportTab>(this)](QString) -> QCoro::Task<std::optional<QString>> {
+    QWidget *focused = window() ? window()->focusWidget() : nullptr;
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const bool focusShown = hadFocus && reportTabFocusShows(focused);
+    arguments.confirm = [self = QPointer<BatchReportTab>(this), hadFocus,
+                         focusShown](QString) -> QCoro::Task<std::optional<QString>> {
         if (!self)
             co_return BatchReportTab::undoFailedText;
-        co_return co_await self->undoTransfer();
+        std::optional<QString> failure = co_await self->undoTransfer();
+        // Undone, the transfer button is back where the undo button was:
+        // focus does not land on it.
+        if (self && !failure && hadFocus) {
+            self->refresh();
+            self->moveFocusTo(self->m_redownload, focusShown);
+        }
+        co_return failure;
     };
     m_undoSheet = DestructiveConfirmationSheet::present(std::move(arguments), this);
 }
@@ -1041,12 +1126,16 @@ void BatchReportTab::refresh()
     m_refreshing = true;
     m_scan = scanBatch(batch);
     reconcile();
+    const ReportState state = reportState();
+    m_stateChanging = m_shownState && *m_shownState != state;
+    m_shownState = state;
     m_find->setBudget(*batch);
     refreshAmounts(*batch);
     refreshClaims(*batch);
     m_reportStep->refresh(*batch, m_scan->version, m_reportError, m_scan->review, m_scan->changes);
     m_transferStep->refresh(*batch, int(m_scan->approved.size()), m_scan->review, m_scan->changes);
     m_scan.reset();
+    m_stateChanging = false;
     m_refreshing = false;
 }
 
@@ -1059,20 +1148,27 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
     const QString figuresKey = (cap ? cap->toString() : u"-"_s) + u'|' + approvedTotal.toString() +
                                u'|' + selectedTotal.toString() + u'|' + QString::number(reported);
     if (figuresKey != m_figuresKey) {
+        const bool relabelled = m_figuresKey.isEmpty() || m_figuresKey.back() != figuresKey.back();
         m_figuresKey = figuresKey;
-        // Plain labels, gone at once so that old and new never overlap.
-        while (QLayoutItem *item = m_figures->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto *parent = m_figures->parentWidget();
-        m_figures->addStretch(1);
-        m_figures->addWidget(new BudgetAmount(u"上报上限"_s, cap, u"不限"_s, parent));
-        m_figures->addWidget(
-            new BudgetAmount(u"已通过合计"_s, approvedTotal, u"未设总额"_s, parent));
-        m_figures->addWidget(new BudgetAmount(reported ? u"本批上报"_s : u"已选中"_s, selectedTotal,
-                                              u"未设总额"_s, parent));
-        m_figures->addStretch(1);
+        const auto rebuild = [&] {
+            // Plain labels, gone at once so that old and new never overlap.
+            while (QLayoutItem *item = m_figures->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            m_figures->addStretch(1);
+            m_figures->addWidget(new BudgetAmount(u"上报上限"_s, cap, u"不限"_s, m_figuresRow));
+            m_figures->addWidget(
+                new BudgetAmount(u"已通过合计"_s, approvedTotal, u"未设总额"_s, m_figuresRow));
+            m_figures->addWidget(new BudgetAmount(reported ? u"本批上报"_s : u"已选中"_s,
+                                                  selectedTotal, u"未设总额"_s, m_figuresRow));
+            m_figures->addStretch(1);
+        };
+        // "已选中" becomes "本批上报" (and back) as the report's state changes.
+        if (m_stateChanging && relabelled)
+            Motion::crossFade(m_figuresRow, reportStateMotion(), rebuild);
+        else
+            rebuild();
     }
 
     const bool inGroup = group().has_value();
@@ -1101,15 +1197,11 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
     m_explanation->setText(capExplanation());
     m_capField->lineEdit()->setPlaceholderText(defaultCapText());
     m_capField->setEnabled(!reported);
-    if (reported != bool(m_capField->graphicsEffect())) {
-        if (reported) {
-            auto *fade = new QGraphicsOpacityEffect(m_capField);
-            fade->setOpacity(metrics().disabledFieldOpacity);
-            m_capField->setGraphicsEffect(fade);
-        } else {
-            m_capField->setGraphicsEffect(nullptr);
-        }
-    }
+    const qreal dim = reported ? metrics().disabledFieldOpacity : 1.0;
+    if (m_stateChanging)
+        m_capDim->setTarget(dim);
+    else if (!m_capDim->isRunning() && m_capDim->value() != dim)
+        m_capDim->jumpTo(dim);
     const bool invalid = !m_capText.isEmpty() && !cap;
     // The field wears the error frame the way a form field block sets it.
     if (m_capField->property("vestranoFieldHasError").toBool() != invalid) {
@@ -1121,6 +1213,29 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
     m_capErrorLine->setMessage(invalid ? std::optional(capError) : std::nullopt);
     m_resetCap->setVisible(!m_capText.isEmpty() && !reported);
     (void)budget;
+}
+
+void BatchReportTab::showForState(QWidget *widget, bool visible)
+{
+    if (m_stateChanging)
+        Motion::setVisible(widget, visible, reportStateMotion());
+    else
+        widget->setVisible(visible);
+}
+
+void BatchReportTab::applyCapDim()
+{
+    const qreal opacity = m_capDim->value();
+    if (opacity >= 1 && !m_capDim->isRunning()) {
+        m_capField->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_capField->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_capField);
+        m_capField->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 void BatchReportTab::refreshClaims(const Budget &budget)
@@ -1238,13 +1353,15 @@ void BatchReportTab::refreshClaims(const Budget &budget)
     }
     m_warning->setText(warning);
     m_warning->setVisible(!warning.isEmpty());
-    m_export->setVisible(!reported);
+    // The export button gives way to the re-download as the batch is
+    // reported, and comes back when it is returned.
+    showForState(m_export, !reported);
     m_export->setEnabled(!m_selected.isEmpty() && unapproved.isEmpty() && review + changes == 0);
-    m_redownload->setVisible(reported);
+    showForState(m_redownload, reported);
 
     // Claims approved since the report.
     const QList<Claim> unreported = unreportedApprovedClaims();
-    m_unreported->setVisible(reported && !unreported.isEmpty());
+    showForState(m_unreported, reported && !unreported.isEmpty());
     if (reported && !unreported.isEmpty()) {
         m_unreportedTitle->setText(u"未上报的已通过单据（"_s + QString::number(unreported.size()) +
                                    u"）"_s);

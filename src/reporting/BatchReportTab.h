@@ -24,6 +24,7 @@
 #include <optional>
 
 class AmountMatchSheet;
+class Animation;
 class AppButton;
 class ClaimAllowanceSummary;
 class ClaimDetails;
@@ -152,6 +153,10 @@ public:
     [[nodiscard]] ReportStep *reportStep() const { return m_reportStep; }
     [[nodiscard]] TransferStep *transferStep() const { return m_transferStep; }
     [[nodiscard]] ClaimAllowanceSummary *capBar() const { return m_bar; }
+    // The row of the three figures and the section of claims approved since
+    // the report, which move when the report's state changes.
+    [[nodiscard]] QWidget *figuresRow() const { return m_figuresRow; }
+    [[nodiscard]] QWidget *unreportedSection() const { return m_unreported; }
     [[nodiscard]] QString exportWarning() const;
     [[nodiscard]] QString pendingNotice() const;
     [[nodiscard]] QStringList figureTexts() const;
@@ -176,12 +181,25 @@ private:
     [[nodiscard]] std::optional<BudgetGroup> group() const;
     [[nodiscard]] QString reportKey() const;
     QCoro::Task<> runAutoPick(QList<Claim> candidates, std::int64_t cents);
-    QCoro::Task<> perform(std::function<QCoro::Task<bool>()> action);
+    // Runs a store action with the tab busy. Keyboard focus that was in the
+    // tab goes afterwards to what `next` names for the outcome, never to the
+    // opposite action that has just appeared where the pressed button was.
+    QCoro::Task<> perform(std::function<QCoro::Task<bool>()> action,
+                          std::function<QWidget *(bool ok)> next);
+    // Focus for after an action that moved the batch on: the next step's
+    // button when it can be pressed, else the package download.
+    [[nodiscard]] QWidget *focusAfterProgress() const;
+    [[nodiscard]] QWidget *focusAfterReturn() const;
+    void moveFocusTo(QWidget *target, bool shown);
     void setBusy(bool busy);
     void reconcile();
     void refresh();
     void refreshAmounts(const Budget &budget);
     void refreshClaims(const Budget &budget);
+    // Shows or hides a control that follows the report's state; it moves
+    // when the state has just changed.
+    void showForState(QWidget *widget, bool visible);
+    void applyCapDim();
 
     QPointer<WorkspaceStore> m_store;
     QUuid m_budgetID;
@@ -206,12 +224,20 @@ private:
     QList<QUuid> m_listedIDs;
     QString m_reportKey;
 
+    // The report state the controls show, and whether this refresh moves
+    // them from another one.
+    std::optional<ReportState> m_shownState;
+    bool m_stateChanging = false;
+
     // Amount panel.
+    QWidget *m_figuresRow = nullptr;
     QHBoxLayout *m_figures = nullptr;
     QString m_figuresKey;
     ClaimAllowanceSummary *m_bar = nullptr;
     PaletteLabel *m_explanation = nullptr;
     PrefixedTextField *m_capField = nullptr;
+    // The cap field's opacity: dimmed while the batch is reported.
+    Animation *m_capDim = nullptr;
     TextLink *m_resetCap = nullptr;
     FieldErrorText *m_capErrorLine = nullptr;
 

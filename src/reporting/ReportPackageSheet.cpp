@@ -104,7 +104,6 @@ ReportPackageSheet::ReportPackageSheet(WorkspaceStore *store, QList<ReportPackag
     const ReportPackageSheetMetrics &m = metrics();
     setWindowTitle(title);
     setAccessibleName(title);
-    setFixedSize(m.width, m.height);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -186,10 +185,14 @@ ReportPackageSheet::ReportPackageSheet(WorkspaceStore *store, QList<ReportPackag
         QStringLiteral("folder"),
         QStringLiteral("按类别分文件夹，每张报销单一个文件夹，文件按“上报编号_附件类型”命名"),
         m.notePixelSize));
-    if (const auto example = ReportPackage::examplePath(m_plans))
-        contents->addWidget(new PaletteLabel(QStringLiteral("例如 ") + *example,
-                                             roleColor(PaletteRole::secondaryText),
-                                             monospaced(m.captionPixelSize)));
+    int exampleWidth = 0;
+    if (const auto example = ReportPackage::examplePath(m_plans)) {
+        auto *line =
+            new PaletteLabel(QStringLiteral("例如 ") + *example,
+                             roleColor(PaletteRole::secondaryText), monospaced(m.captionPixelSize));
+        exampleWidth = line->fontMetrics().horizontalAdvance(line->text()) + 1;
+        contents->addWidget(line);
+    }
     contents->addWidget(new PaletteLabel(
         QStringLiteral("每个压缩包不超过 5 MB；同一张报销单的文件不会拆到两个包里，放不下的类别"
                        "在下一个包里接着排上报编号。"),
@@ -207,6 +210,20 @@ ReportPackageSheet::ReportPackageSheet(WorkspaceStore *store, QList<ReportPackag
     });
     column->addWidget(m_actionBar);
     refresh();
+
+    // As wide as the example path needs, an unbroken line that wrapping
+    // cannot help, and as tall as the packages' list; never below the
+    // sheet's own size. The window bounds it (the list then scrolls).
+    const int around =
+        2 * m.padding + 2 * Panel::metrics().padding + ScrollablePage::metrics().scrollBarWidth;
+    const int width = std::max(m.width, exampleWidth + around);
+    QWidget *body = page->column();
+    const int bodyWidth = width - ScrollablePage::metrics().scrollBarWidth;
+    const int bodyHeight =
+        body->hasHeightForWidth() ? body->heightForWidth(bodyWidth) : body->sizeHint().height();
+    const int height = findChild<EditorHeader *>()->sizeHint().height() + bodyHeight +
+                       m_actionBar->sizeHint().height();
+    setFixedSize(width, std::max(m.height, height));
 }
 
 AppButton *ReportPackageSheet::downloadButton(const QString &planName) const

@@ -139,10 +139,11 @@ void TransferToPayoutSheet::setAmount(const QString &text)
 
 void TransferToPayoutSheet::refreshErrors()
 {
-    if (m_showsErrors && !parseTransferAmount(amount()))
-        m_field->setError(amountError);
-    else
-        m_field->setError(std::nullopt);
+    // The bottom line says what is wrong now: the amount while it stays
+    // invalid, else what the last attempt was refused with.
+    const bool invalid = m_showsErrors && !parseTransferAmount(amount());
+    m_field->setError(invalid ? std::optional(amountError) : std::nullopt);
+    m_error = invalid ? amountError : m_failure;
     m_footer->setError(m_error);
     fitHeightToContent(metrics().width);
 }
@@ -154,7 +155,7 @@ void TransferToPayoutSheet::confirm()
     m_showsErrors = true;
     const std::optional<Decimal> parsed = parseTransferAmount(amount());
     if (!parsed) {
-        m_error = amountError;
+        m_failure.clear();
         refreshErrors();
         return;
     }
@@ -163,7 +164,7 @@ void TransferToPayoutSheet::confirm()
     if (m_store) {
         if (const std::optional<QString> refusal =
                 BatchTransfer::refusal(*m_store, m_arguments.budget.id)) {
-            m_error = *refusal;
+            m_failure = *refusal;
             refreshErrors();
             return;
         }
@@ -190,7 +191,7 @@ QCoro::Task<> TransferToPayoutSheet::runTransfer(Decimal amount)
         accept();
         co_return;
     }
-    m_error = store && store->persistenceError() ? *store->persistenceError() : failedText;
+    m_failure = store && store->persistenceError() ? *store->persistenceError() : failedText;
     m_busy = false;
     m_footer->setBusy(false);
     refreshErrors();

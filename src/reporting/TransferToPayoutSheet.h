@@ -82,7 +82,9 @@ private:
     TransferToPayoutArguments m_arguments;
     bool m_showsErrors = false;
     bool m_busy = false;
+    // What the footer shows, and the last refusal or failed save.
     QString m_error;
+    QString m_failure;
     ProfileField *m_field = nullptr;
     EditorFooter *m_footer = nullptr;
 };

@@ -20,7 +20,7 @@ struct PaintedRowPart {
     QRect rect;
     bool checkable = false;
     bool checked = false;
-    // Told as selected (a ticked choice).
+    // Told as selected: a ticked choice, or the button of a chosen row.
     bool selected = false;
     bool enabled = true;
     // Read out after the name ("已勾选"); empty for none.

@@ -1,13 +1,16 @@
 #include "../ui/UiTestSupport.h"
+#include "budgets/BudgetDetailScreen.h"
 #include "budgets/BudgetsScreen.h"
 #include "claims/ClaimAllowance.h"
 #include "claims/MyClaimsHome.h"
+#include "ledger/AllClaimsModel.h"
 #include "ledger/AllClaimsView.h"
 #include "ledger/ClaimLedgerScreen.h"
 #include "ledger/LedgerFilterControls.h"
 #include "ledger/LedgerWidgets.h"
 #include "ledger/MemberLedgerList.h"
 #include "ledger/MemberLedgerPage.h"
+#include "ledger/MemberSpendingChart.h"
 #include "payouts/PayoutSheet.h"
 #include "session/GuestWorkspace.h"
 #include "store/WorkspaceNavigation.h"
@@ -27,6 +30,7 @@
 #include "ui/TextLink.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSettings>
@@ -124,6 +128,9 @@ private slots:
     void personClearedWhenTheScopeLosesThem();
     void modelsPassTheTester();
     void memberListFiguresAndOrder();
+    void rowsOpenWithReturn_data();
+    void rowsOpenWithReturn();
+    void memberLedgerOpensFromTheSpendingChartByKeyboard();
     void noAdministeredBudgetShowsTheEmptyState();
     void scopeNarrowsBothModes();
     void jumpFromAnotherPageReturnsThere();
@@ -276,6 +283,96 @@ void TestClaimLedgerScreen::memberListFiguresAndOrder()
     QCOMPARE(list.entries().size(), 3);
     list.setSearch(u"nobody"_s);
     QCOMPARE(list.emptyState()->title(), u"没有匹配的成员"_s);
+}
+
+// A ledger row that a click opens opens with Return (or Enter) on the
+// keyboard's current row too.
+void TestClaimLedgerScreen::rowsOpenWithReturn_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::addColumn<int>("key");
+    QTest::newRow("claim, Return") << false << int(Qt::Key_Return);
+    QTest::newRow("claim, Enter") << false << int(Qt::Key_Enter);
+    QTest::newRow("member, Return") << true << int(Qt::Key_Return);
+}
+
+void TestClaimLedgerScreen::rowsOpenWithReturn()
+{
+    QFETCH(bool, members);
+    QFETCH(int, key);
+    LedgerFixture f;
+    UiTest::Stage stage;
+    stage.resize(900, 700);
+    QWidget *root = nullptr;
+    LedgerCardList *rows = nullptr;
+    QStringList opened;
+    if (members) {
+        auto *list = new MemberLedgerList(f.store.get(), std::nullopt, &stage);
+        connect(list, &MemberLedgerList::openMember, &stage,
+                [&opened](const QString &username) { opened.append(username); });
+        root = list;
+        rows = list->list();
+    } else {
+        auto *view = new AllClaimsView(f.store.get(), std::nullopt, std::nullopt, &stage);
+        connect(view, &AllClaimsView::openClaimRequested, &stage,
+                [&opened](const QUuid &id) { opened.append(id.toString()); });
+        root = view;
+        rows = view->list();
+    }
+    root->setGeometry(0, 0, 900, 700);
+    stage.showActive();
+    rows->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rows->hasFocus());
+    QVERIFY(rows->currentIndex().isValid());
+    QTest::keyClick(rows, Qt::Key_Down);
+    const QModelIndex current = rows->currentIndex();
+    QCOMPARE(current.row(), 1);
+    QTest::keyClick(rows, Qt::Key(key));
+    QCOMPARE(opened.size(), 1);
+    if (members)
+        QCOMPARE(opened.first(), current.data(MemberLedgerModel::UsernameRole).toString());
+    else
+        QCOMPARE(opened.first(), current.data(AllClaimsModel::ClaimIDRole).toUuid().toString());
+}
+
+// By keyboard alone: from a budget's spending chart to a member's ledger.
+// Tab reaches the chart's members, Space selects one, Right moves to its
+// open button and Return opens its ledger.
+void TestClaimLedgerScreen::memberLedgerOpensFromTheSpendingChartByKeyboard()
+{
+    LedgerFixture f;
+    UiTest::Stage stage;
+    stage.resize(1000, 900);
+    auto *detail = new BudgetDetailScreen(
+        f.store.get(), f.solo.id, u"预算管理"_s, [] {}, &stage);
+    detail->setGeometry(0, 0, 1000, 900);
+    stage.showActive();
+    auto *chart = detail->findChild<MemberSpendingChart *>();
+    QVERIFY(chart);
+    QTRY_COMPARE(chart->summary().members.size(), 2);
+    bool reached = false;
+    for (int i = 0; i < 200 && !reached; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        reached = focused == chart->list();
+        if (!reached)
+            QTest::keyClick(focused ? focused : &stage, Qt::Key_Tab);
+    }
+    QVERIFY(reached);
+    // amy first (100 under review), then bob (40 sent back).
+    QTest::keyClick(chart->list(), Qt::Key_Space);
+    QCOMPARE(chart->selectedID(), u"amy"_s);
+    QVERIFY(chart->list()->showsFocus());
+    QTest::keyClick(chart->list(), Qt::Key_Down);
+    QTest::keyClick(chart->list(), Qt::Key_Right);
+    QVERIFY(chart->list()->isOpenFocused());
+    QTest::keyClick(chart->list(), Qt::Key_Return);
+    QCOMPARE(f.store->navigation().ledgerMemberRequest(), std::optional(u"bob"_s));
+    QCOMPARE(f.store->navigation().navigationRequest(), std::optional(WorkspacePage::claimLedger));
+
+    ClaimLedgerScreen screen(f.store.get());
+    screen.show();
+    QVERIFY(screen.destination());
+    QCOMPARE(screen.destination()->username, u"bob"_s);
 }
 
 void TestClaimLedgerScreen::noAdministeredBudgetShowsTheEmptyState()

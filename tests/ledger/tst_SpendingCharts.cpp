@@ -14,6 +14,8 @@
 #include "ui/InteractiveSurface.h"
 #include "ui/TextLink.h"
 
+#include <QAccessible>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -56,6 +58,9 @@ private slots:
     void hoverAndSelection();
     void othersFocus();
     void summaryChangeClearsAGoneSelection();
+    void chartTellsAssistiveTechnology_data();
+    void chartTellsAssistiveTechnology();
+    void keyboardKeepsItsRowAcrossSummaries();
     void usageBarStatus_data();
     void usageBarStatus();
     void limitsPanel();
@@ -121,6 +126,119 @@ void TestSpendingCharts::hoverAndSelection()
     const MemberSpending &bob = chart.summary().members.at(1);
     QCOMPARE(chart.rowTooltip(bob), u"Bob：已通过 HK$0.00，审核中/待补件 HK$50.00"_s);
     QCOMPARE(chart.rowTooltip(chart.summary().members.at(0)), u"Amy：已通过 HK$100.00"_s);
+}
+
+// Walking the chart from the top: the donut is a chart of one element per
+// sector, named by the member ("其他成员" for the others) with its part
+// and amount as value; each member row holds the member's button (selected
+// while chosen) and the button that opens the member's ledger.
+void TestSpendingCharts::chartTellsAssistiveTechnology_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<int>("sectors");
+    QTest::newRow("approved and waiting") << 0 << 2;
+    QTest::newRow("approved only") << 3 << 1;
+    QTest::newRow("among the others") << 8 << 0;
+}
+
+void TestSpendingCharts::chartTellsAssistiveTechnology()
+{
+    QFETCH(int, member);
+    QFETCH(int, sectors);
+    QList<Claim> claims;
+    for (int i = 0; i < 9; ++i)
+        claims.append(spend(u"m%1"_s.arg(i), 100 - i));
+    claims.append(spend(u"m0"_s, 30, ClaimStatus::submitted));
+    MemberSpendingChart chart(SpendingSummary::build(claims, {budgetID}), true);
+    chart.resize(760, 320);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QSignalSpy opened(&chart, &MemberSpendingChart::openMember);
+    const MemberSpending shown = chart.summary().members.at(member);
+    const QList<SpendingSlice> slices = spendingSlices(chart.summary().members);
+
+    QAccessibleInterface *donut = QAccessible::queryAccessibleInterface(chart.donut());
+    QVERIFY(donut);
+    QCOMPARE(donut->role(), QAccessible::Chart);
+    QCOMPARE(donut->text(QAccessible::Name), u"成员报销占比"_s);
+    QCOMPARE(donut->childCount(), int(slices.size()));
+    int named = 0;
+    for (int i = 0; i < slices.size(); ++i) {
+        QAccessibleInterface *sector = donut->child(i);
+        QVERIFY(sector);
+        QCOMPARE(donut->indexOfChild(sector), i);
+        QCOMPARE(sector->parent(), donut);
+        QVERIFY(donut->rect().intersects(sector->rect()));
+        const QString part = slices.at(i).isWaiting ? u"审核中/待补件 "_s : u"已通过 "_s;
+        QCOMPARE(sector->text(QAccessible::Value), part + formatHKD(slices.at(i).amount));
+        if (slices.at(i).memberID == othersMemberID) {
+            QCOMPARE(sector->text(QAccessible::Name), u"其他成员"_s);
+            continue;
+        }
+        if (sector->text(QAccessible::Name) == shown.name) {
+            ++named;
+            QCOMPARE(slices.at(i).memberID, shown.id);
+            QCOMPARE(slices.at(i).amount, slices.at(i).isWaiting ? shown.waiting : shown.approved);
+        }
+    }
+    QCOMPARE(named, sectors);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(chart.list());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 9);
+    QAccessibleInterface *row = list->child(member);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->childCount(), 2);
+    QAccessibleInterface *select = row->child(0);
+    QCOMPARE(select->role(), QAccessible::Button);
+    QCOMPARE(select->text(QAccessible::Name), shown.name + u"，"_s + formatHKD(shown.used()));
+    QCOMPARE(select->text(QAccessible::Description), chart.rowTooltip(shown));
+    QVERIFY(!select->state().selected);
+    select->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chart.selectedID(), shown.id);
+    QVERIFY(select->state().selected);
+    QVERIFY(!list->child((member + 1) % 9)->child(0)->state().selected);
+    QAccessibleInterface *open = row->child(1);
+    QCOMPARE(open->role(), QAccessible::Button);
+    QCOMPARE(open->text(QAccessible::Name), u"查看 "_s + shown.name + u" 的报销明细"_s);
+    QVERIFY(row->rect().contains(open->rect()));
+    QVERIFY(!open->rect().intersects(select->rect()));
+    open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toString(), shown.id);
+    // Pressed again, the member's button lets go of the selection.
+    select->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chart.selectedID(), std::nullopt);
+    QVERIFY(!select->state().selected);
+}
+
+// A new summary with as many members (a refresh) keeps the keyboard on its
+// row and its button.
+void TestSpendingCharts::keyboardKeepsItsRowAcrossSummaries()
+{
+    MemberSpendingChart chart(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 50)}, {budgetID}), true);
+    chart.resize(700, 320);
+    chart.show();
+    chart.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&chart));
+    chart.list()->setFocus(Qt::TabFocusReason);
+    QVERIFY(chart.list()->hasFocus());
+    QCOMPARE(chart.list()->currentIndex().row(), 0);
+    QTest::keyClick(chart.list(), Qt::Key_Down);
+    QTest::keyClick(chart.list(), Qt::Key_Right);
+    QCOMPARE(chart.list()->currentIndex().row(), 1);
+    chart.setSummary(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 60)}, {budgetID}));
+    QCOMPARE(chart.list()->currentIndex().row(), 1);
+    QVERIFY(chart.list()->isOpenFocused());
+    QSignalSpy opened(&chart, &MemberSpendingChart::openMember);
+    QTest::keyClick(chart.list(), Qt::Key_Space);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toString(), u"bob"_s);
+    QTest::keyClick(chart.list(), Qt::Key_Left);
+    QTest::keyClick(chart.list(), Qt::Key_Return);
+    QCOMPARE(chart.selectedID(), u"bob"_s);
 }
 
 void TestSpendingCharts::othersFocus()

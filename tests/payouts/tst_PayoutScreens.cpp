@@ -5,6 +5,8 @@
 #include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetsScreen.h"
+#include "claims/ClaimDetails.h"
+#include "claims/ClaimListModel.h"
 #include "model/Formatters.h"
 #include "payouts/BatchPayoutPage.h"
 #include "payouts/DisbursementWorkspace.h"
@@ -29,6 +31,7 @@
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -112,6 +115,19 @@ GuestAdmin guestAdmin()
 QString suffixOf(Appearance::Scheme scheme)
 {
     return scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
+}
+
+// Presses Tab until `reached` holds for the focused widget; false when it
+// never does.
+bool tabUntil(QWidget *window, const std::function<bool(QWidget *)> &reached)
+{
+    for (int i = 0; i < 400; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && reached(focused))
+            return true;
+        QTest::keyClick(focused ? focused : window, Qt::Key_Tab);
+    }
+    return false;
 }
 
 } // namespace
@@ -554,6 +570,167 @@ private slots:
         again.show();
         settle();
         QVERIFY(again.fresh().isEmpty());
+    }
+
+    // Every payment is one element that says its batch (with its group),
+    // date, reference and amount; the check mark says nothing.
+    void payoutRecordRowsAreOneElementEach_data()
+    {
+        QTest::addColumn<bool>("showsBudget");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("overview, grouped")
+            << true << u"Lab"_s << u"FPS-1"_s << u"Lab，March，{date}，参考号 FPS-1，{amount}"_s;
+        QTest::newRow("overview, no group or reference")
+            << true << QString() << QString() << u"March，{date}，{amount}"_s;
+        QTest::newRow("batch page")
+            << false << QString() << u"FPS-9"_s << u"{date}，参考号 FPS-9，{amount}"_s;
+        QTest::newRow("batch page, no reference")
+            << false << QString() << QString() << u"{date}，{amount}"_s;
+    }
+    void payoutRecordRowsAreOneElementEach()
+    {
+        QFETCH(bool, showsBudget);
+        QFETCH(QString, group);
+        QFETCH(QString, reference);
+        QFETCH(QString, expected);
+        Payout payout;
+        payout.id = QUuid::createUuid();
+        payout.amount = Decimal::fromString(QByteArray("1234.5")).value();
+        payout.date = Date(800000000);
+        payout.reference = reference;
+        Payout older = payout;
+        older.id = QUuid::createUuid();
+        older.date = Date(799000000);
+        const std::optional<QString> groupName =
+            group.isEmpty() ? std::nullopt : std::optional(group);
+        UiTest::Stage stage;
+        stage.resize(700, 300);
+        auto *list = new PayoutRecordList({PayoutRecord{payout, u"March"_s, groupName},
+                                           PayoutRecord{older, u"March"_s, groupName}},
+                                          showsBudget, &stage);
+        list->setGeometry(0, 0, 700, 200);
+        stage.showActive();
+
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list->view());
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::List);
+        QCOMPARE(view->text(QAccessible::Name), u"到账记录"_s);
+        QCOMPARE(view->childCount(), 2);
+        QAccessibleInterface *row = view->child(0);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name),
+                 QString(expected)
+                     .replace(u"{date}"_s, formatDate(payout.date))
+                     .replace(u"{amount}"_s, formatHKD(payout.amount)));
+        QCOMPARE(row->childCount(), 0);
+        QVERIFY(view->rect().contains(row->rect()));
+        QVERIFY(view->child(1)->text(QAccessible::Name).contains(formatDate(older.date)));
+        // Nothing to press: the list is no stop of the Tab key.
+        QCOMPARE(list->view()->focusPolicy(), Qt::NoFocus);
+
+        list->setRecords({});
+        QVERIFY(!list->view()->isVisibleTo(&stage));
+        PaletteLabel *empty = shown<PaletteLabel>(list);
+        QVERIFY(empty);
+        QCOMPARE(empty->text(), u"暂无到账记录。"_s);
+    }
+
+    // The counted claims are the shared claim rows: each row is a button
+    // named by what it shows, which opens the claim when pressed.
+    void countedClaimsAreButtons_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("allowed");
+        QTest::newRow("plain") << u"Travel"_s << 300 << -1;
+        QTest::newRow("capped by the allowance") << u"Books"_s << 500 << 320;
+        QTest::newRow("blank category") << QString() << 80 << -1;
+    }
+    void countedClaimsAreButtons()
+    {
+        QFETCH(QString, category);
+        QFETCH(int, amount);
+        QFETCH(int, allowed);
+        GuestAdmin guest = guestAdmin();
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.memberIDs = {guest.me.accountID};
+        batch.transferredToPayoutAt = Date(800000000);
+        WorkspaceRecordWriter(*guest.store).setBudgets({batch});
+        Claim claim = Fixtures::claim(guest.me, batch.id, ClaimStatus::approved);
+        claim.category = category;
+        claim.amount = Decimal(amount);
+        claim.rate = Decimal(1);
+        claim.documentDate = Date(799500000);
+        if (allowed >= 0)
+            claim.allowedAmount = Decimal(allowed);
+        Claim later = Fixtures::claim(guest.me, batch.id, ClaimStatus::approved);
+        later.submittedAt = Date(800100000);
+        claim.submittedAt = Date(800000000);
+        WorkspaceRecordWriter(*guest.store).setClaims({later, claim});
+
+        UiTest::Stage stage;
+        stage.resize(900, 700);
+        auto *page = new MyBatchPayoutPage(
+            *guest.store, batch.id, u"我的到账"_s, [] {}, &stage);
+        page->setGeometry(0, 0, 900, 700);
+        stage.showActive();
+        QVERIFY(page->isFound());
+        QSignalSpy opened(page, &MyBatchPayoutPage::openClaimRequested);
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page->claimList());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), u"计入应发的报销单"_s);
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface *row = list->child(0);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->childCount(), 1);
+        QAccessibleInterface *button = row->child(0);
+        QCOMPARE(button->role(), QAccessible::Button);
+        const QString shownCategory = category.isEmpty() ? u"AI tools"_s : category;
+        QCOMPARE(button->text(QAccessible::Name),
+                 shownCategory + u"，"_s + claimDateLine(claim, false) + u"，"_s +
+                     formatHKD(allowed >= 0 ? Decimal(allowed) : Decimal(amount)));
+        QVERIFY(row->rect().contains(button->rect()));
+        QVERIFY(button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toUuid(), claim.id);
+        // The row itself presses the same way.
+        list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.last().first().toUuid(), later.id);
+    }
+
+    // By keyboard alone: from the page to the batch, then to one of its
+    // counted claims, whose details open.
+    void memberOpensACountedClaimByKeyboard()
+    {
+        TestSupport::SignedInWorkspace cloud = cloudWorkspace();
+        QVERIFY(cloud.store);
+        Window w(cloud.store.get());
+        w.show();
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.view->setPage(WorkspacePage::payouts);
+        settle();
+        QVERIFY(tabUntil(&w.window, [](QWidget *focused) {
+            return focused->accessibleName() == u"Conference travel"_s &&
+                   qobject_cast<QAbstractButton *>(focused);
+        }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        auto *page = shown<MyBatchPayoutPage>(&w.window);
+        QVERIFY(page);
+        QVERIFY(
+            tabUntil(&w.window, [page](QWidget *focused) { return focused == page->claimList(); }));
+        QVERIFY(!w.window.findChild<ClaimDetails *>());
+        QTest::keyClick(page->claimList(), Qt::Key_Space);
+        QTRY_VERIFY(w.window.findChild<ClaimDetails *>());
+        QCOMPARE(w.window.findChild<ClaimDetails *>()->claimID(),
+                 page->claimList()->claims().first().id);
     }
 
     void ringRepaintsWhatItShowsNow_data()

@@ -16,10 +16,13 @@
 #include "ui/TextLink.h"
 #include "ui/TextSelection.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -135,7 +138,14 @@ private slots:
         if (entered.isEmpty()) {
             sheet.record();
             QCOMPARE(sheet.error(), PayoutSheet::invalidAmountText);
+            QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
             QVERIFY(!sheet.isBusy());
+            // Corrected, the form is valid again and the bottom line says so.
+            sheet.setAmountText(u"250"_s);
+            QCOMPARE(sheet.error(), QString());
+            QCOMPARE(sheet.footer()->error(), QString());
+            sheet.setAmountText(typed);
+            QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
         }
     }
 
@@ -287,6 +297,9 @@ private slots:
         QCOMPARE(sheet->amountField()->error(),
                  std::optional(FundingReceiptSheet::invalidAmountText));
         sheet->setAmountText(u"12,000.5"_s);
+        // The corrected amount takes the bottom error away with the field's.
+        QCOMPARE(sheet->footer()->error(), QString());
+        QCOMPARE(sheet->amountField()->error(), std::nullopt);
         sheet->setDate(Date(800300000));
         sheet->save();
         QTRY_VERIFY(!sheet);
@@ -302,6 +315,62 @@ private slots:
         QTRY_VERIFY(!again);
         QCOMPARE(store->budgets().first().fundingReceivedAmount, std::nullopt);
         QCOMPARE(store->budgets().first().fundingReceivedAt, std::nullopt);
+    }
+
+    // The typed amount and the claims' amounts keep their digits in columns.
+    void amountsShowMonospacedDigits()
+    {
+        openCloudWorkspace();
+        PayoutSheet sheet(*m_store, m_batch.id, m_bob);
+        QLineEdit *amount = nullptr;
+        for (QLineEdit *field : sheet.findChildren<QLineEdit *>())
+            if (field->accessibleName() == u"本次金额（港币）"_s)
+                amount = field;
+        QVERIFY(amount);
+        QVERIFY(QFontInfo(amount->font()).fixedPitch());
+        PaletteLabel *claimAmount = labelWithText(&sheet, formatHKD(Decimal(300)));
+        QVERIFY(claimAmount);
+        QVERIFY(QFontInfo(claimAmount->font()).fixedPitch());
+    }
+
+    // Undone from the keyboard, a payment's link hands focus to the link
+    // now in its place, then to the amount: never down to "记录发放".
+    void undoKeepsFocusAmongThePayments()
+    {
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        const PayeeProfile me = Fixtures::person(u"alice"_s);
+        WorkspaceRecordWriter(*store).setProfile(me);
+        const PayeeProfile bob = Fixtures::person(u"bob"_s);
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.administratorIDs = {me.accountID};
+        batch.transferredToPayoutAt = Date(800000000);
+        for (int i = 0; i < 2; ++i) {
+            Payout payout;
+            payout.id = QUuid::createUuid();
+            payout.payeeID = bob.accountID;
+            payout.amount = Decimal(10 + i);
+            payout.date = Date(800100000 + i);
+            batch.payouts.append(payout);
+        }
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        PayoutSheet sheet(*store, batch.id, bob);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QCOMPARE(sheet.undoLinks().size(), 2);
+        sheet.undoLinks().first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet.undoLinks().first(), Qt::Key_Space);
+        QTRY_COMPARE(store->budgets().first().payouts.size(), 1);
+        QTRY_VERIFY(!sheet.isBusy());
+        QCOMPARE(sheet.undoLinks().size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet.undoLinks().first());
+        QVERIFY(sheet.undoLinks().first()->hasVisibleFocus());
+        QTest::keyClick(sheet.undoLinks().first(), Qt::Key_Space);
+        QTRY_VERIFY(store->budgets().first().payouts.isEmpty());
+        QTRY_VERIFY(!sheet.isBusy());
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"本次金额（港币）"_s);
     }
 
     void aBatchTheUserDoesNotAdministerIsRefused()
@@ -322,6 +391,14 @@ private slots:
         QTRY_VERIFY(!sheet.isBusy());
         QCOMPARE(sheet.error(), u"保存失败，请重试。"_s);
         QVERIFY(store->budgets().first().payouts.isEmpty());
+        // A store's refusal is not about the amount: it stays while the form
+        // is valid, gives way to the amount's error and comes back after.
+        sheet.setAmountText(u"25"_s);
+        QCOMPARE(sheet.footer()->error(), u"保存失败，请重试。"_s);
+        sheet.setAmountText(u"0"_s);
+        QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
+        sheet.setAmountText(u"25"_s);
+        QCOMPARE(sheet.footer()->error(), u"保存失败，请重试。"_s);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/ChoiceMenu.h"
@@ -28,7 +29,9 @@
 #include "ui/UiTestSupport.h"
 
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -687,6 +690,150 @@ private slots:
         QVERIFY(!tab->exportButton()->isVisibleTo(tab));
         QVERIFY(!tab->autoPickButton()->isVisibleTo(tab));
         QVERIFY(UiTest::findVisibleByAccessibleName(tab, u"上报单据"_s) == nullptr);
+    }
+
+    // When the report's state changes, the controls that follow it move
+    // over 0.25 s (ease in and out) on the test clock: the export button's
+    // place, the section of claims approved since the report, the cap
+    // field's dimming and the third figure. With reduced motion the end
+    // state is there at once.
+    void reportStateChangesMove_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("moving") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void reportStateChangesMove()
+    {
+        QFETCH(bool, reduced);
+        auto session = openSession(Kind::guest);
+        BatchReportTab *tab = openTab(session->store(), session->budget.id);
+        QTRY_VERIFY(tab->isInitialized());
+        QVERIFY(tab->exportButton()->isVisibleTo(tab));
+        QVERIFY(!tab->capField()->graphicsEffect());
+        Animations::setReducedMotion(reduced);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] {
+            Animations::setManualClock(false);
+            Animations::setReducedMotion(true);
+        });
+        const auto capOpacity = [tab] {
+            auto *effect =
+                qobject_cast<QGraphicsOpacityEffect *>(tab->capField()->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+
+        // Reported with two of the three claims: the third is listed apart.
+        BatchReport report = reportedOnce(*session->store());
+        report.versions[0].entries = {ReportEntry{session->claims[0].id, u"1.1"_s, u"AI tools"_s},
+                                      ReportEntry{session->claims[1].id, u"1.2"_s, u"AI tools"_s}};
+        session->bringChange([&](Budget &b) { b.report = report; });
+
+        // The new state holds at once; only its look moves.
+        QVERIFY(tab->redownloadButton()->isVisibleTo(tab));
+        QVERIFY(!tab->exportButton()->isVisibleTo(tab));
+        QVERIFY(tab->unreportedSection()->isVisibleTo(tab));
+        QVERIFY(tab->figureTexts().contains(u"本批上报"_s));
+        QVERIFY(!tab->capField()->isEnabled());
+        if (reduced) {
+            QCOMPARE(Motion::opacity(tab->redownloadButton()), 1.0);
+            QCOMPARE(Motion::opacity(tab->unreportedSection()), 1.0);
+            QCOMPARE(Motion::opacity(tab->figuresRow()), 1.0);
+            QCOMPARE(capOpacity(), BatchReportTab::metrics().disabledFieldOpacity);
+            return;
+        }
+        QVERIFY(Motion::opacity(tab->redownloadButton()) < 0.01);
+        QVERIFY(Motion::opacity(tab->unreportedSection()) < 0.01);
+        QVERIFY(Motion::opacity(tab->figuresRow()) < 0.01);
+        QCOMPARE(capOpacity(), 1.0);
+
+        // Halfway, an ease in and out is halfway too.
+        Animations::advanceClock(125);
+        QVERIFY(qAbs(Motion::opacity(tab->redownloadButton()) - 0.5) < 0.05);
+        QVERIFY(qAbs(Motion::opacity(tab->unreportedSection()) - 0.5) < 0.05);
+        QVERIFY(qAbs(Motion::opacity(tab->figuresRow()) - 0.5) < 0.05);
+        QVERIFY(qAbs(capOpacity() - 0.75) < 0.03);
+        // Still short of the end a little before 0.25 s.
+        Animations::advanceClock(100);
+        QVERIFY(Motion::opacity(tab->redownloadButton()) < 1.0);
+        QVERIFY(capOpacity() > BatchReportTab::metrics().disabledFieldOpacity);
+        Animations::advanceClock(25);
+        QCOMPARE(Motion::opacity(tab->redownloadButton()), 1.0);
+        QCOMPARE(Motion::opacity(tab->unreportedSection()), 1.0);
+        QCOMPARE(Motion::opacity(tab->figuresRow()), 1.0);
+        QCOMPARE(capOpacity(), BatchReportTab::metrics().disabledFieldOpacity);
+
+        // Returned: the field brightens again the same way.
+        session->bringChange([&](Budget &b) { b.report->state = BatchReport::State::returned; });
+        QVERIFY(tab->exportButton()->isVisibleTo(tab));
+        QVERIFY(Motion::opacity(tab->exportButton()) < 0.01);
+        Animations::advanceClock(125);
+        QVERIFY(qAbs(capOpacity() - 0.75) < 0.03);
+        Animations::advanceClock(125);
+        QCOMPARE(Motion::opacity(tab->exportButton()), 1.0);
+        QVERIFY(!tab->capField()->graphicsEffect());
+    }
+
+    // Pressed from the keyboard, an action hands focus on to what comes
+    // next, never to the opposite action that takes the pressed button's
+    // place.
+    void keyboardFocusMovesOnAfterEachStep()
+    {
+        auto session = openSession(Kind::guest);
+        BatchReportTab *tab = openTab(session->store(), session->budget.id);
+        QTRY_VERIFY(tab->isInitialized());
+        exportAndSave(tab, *session);
+        AppButton *report = tab->reportStep()->reportButton();
+        AppButton *giveBack = tab->reportStep()->returnButton();
+        AppButton *transfer = tab->transferStep()->transferButton();
+        AppButton *undo = tab->transferStep()->undoButton();
+        const auto press = [&](AppButton *button) {
+            QSignalSpy finished(tab, &BatchReportTab::actionFinished);
+            // The package sheet has been and gone: the window is active again.
+            m_stage->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_stage));
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY(button->hasVisibleFocus());
+            QTest::keyClick(button, Qt::Key_Space);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+            QVERIFY(finished.first().first().toBool());
+        };
+
+        QTRY_VERIFY(report->isEnabled());
+        press(report);
+        QCOMPARE(m_stage->focusWidget(), transfer);
+        QVERIFY(transfer->hasVisibleFocus());
+
+        press(giveBack);
+        QVERIFY(m_stage->focusWidget() != report);
+        QCOMPARE(m_stage->focusWidget(), tab->exportButton());
+        QVERIFY(tab->exportButton()->hasVisibleFocus());
+
+        m_clock->advance(std::chrono::seconds(60));
+        exportAndSave(tab, *session);
+        QTRY_VERIFY(report->isEnabled());
+        press(report);
+        QCOMPARE(m_stage->focusWidget(), transfer);
+
+        // Into payout through the sheet: the undo button stays unfocused.
+        QTest::keyClick(transfer, Qt::Key_Space);
+        QTRY_VERIFY(tab->transferSheet());
+        QSignalSpy transferred(tab->transferSheet(), &TransferToPayoutSheet::transferFinished);
+        tab->transferSheet()->confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(transferred.size(), 1, 10000);
+        QTRY_VERIFY(!tab->transferSheet());
+        QTRY_COMPARE(m_stage->focusWidget(), tab->redownloadButton());
+
+        // And out again: the transfer button is back, but focus is not on it.
+        m_stage->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_stage));
+        undo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(undo, Qt::Key_Space);
+        QTRY_VERIFY(tab->undoSheet());
+        tab->undoSheet()->run();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->undoSheet(), 10000);
+        QVERIFY(transfer->isVisibleTo(tab));
+        QTRY_COMPARE(m_stage->focusWidget(), tab->redownloadButton());
     }
 
     // The tab in each report state, light and dark.

@@ -178,6 +178,47 @@ private slots:
         delete sheet;
     }
 
+    // The example path is one unbroken line: the sheet grows to show it
+    // whole while its window has room, and keeps its own size otherwise.
+    void sizesToTheExamplePath_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("short path") << u"Travel"_s << 1180 << false;
+        QTest::newRow("long path")
+            << u"Conference registration and accommodation"_s << 1180 << true;
+        QTest::newRow("long path, narrow window")
+            << u"Conference registration and accommodation"_s << 700 << true;
+    }
+    void sizesToTheExamplePath()
+    {
+        QFETCH(QString, category);
+        QFETCH(int, windowWidth);
+        QFETCH(bool, wider);
+        m_stage->resize(windowWidth, 820);
+        WorkspaceStore guest;
+        Claim claim = inlineClaim(Fixtures::person(u"mary"_s), QUuid::createUuid(), u"Long"_s, 10);
+        claim.category = category;
+        const QList<ReportPackage::Plan> plans = ReportPackage::plans({claim}, budgetNames(guest));
+        auto *sheet = openSheet(&guest, plans, {});
+        const QString text = u"例如 "_s + *ReportPackage::examplePath(plans);
+        PaletteLabel *line = nullptr;
+        for (PaletteLabel *label : sheet->findChildren<PaletteLabel *>())
+            if (label->text() == text)
+                line = label;
+        QVERIFY(line);
+        QCOMPARE(sheet->requestedSize().width() > 620, wider);
+        QVERIFY(sheet->requestedSize().height() >= 520);
+        QVERIFY(sheet->width() <= sheet->room().width());
+        // Shown whole where the window leaves the room for it.
+        if (sheet->room().width() >= sheet->requestedSize().width())
+            QVERIFY2(line->width() >= line->fontMetrics().horizontalAdvance(text),
+                     qPrintable(u"%1 < %2"_s.arg(line->width())
+                                    .arg(line->fontMetrics().horizontalAdvance(text))));
+        delete sheet;
+    }
+
     // Two packages saved in turn: both marked, the export reported once,
     // right after the first save, with the entries of every package.
     void savesAndReportsTheExportOnce()

@@ -128,6 +128,13 @@ private slots:
                  std::optional(TransferToPayoutSheet::amountError));
         QVERIFY(!m_store->budgets().first().transferredToPayoutAt);
         QVERIFY(sheet->isVisible());
+        // Corrected, both errors go: the footer's is not left behind.
+        sheet->setAmount(u"12.34"_s);
+        QVERIFY(!sheet->amountField()->errorText()->message());
+        QCOMPARE(sheet->error(), QString());
+        QCOMPARE(sheet->footer()->error(), QString());
+        sheet->setAmount(u"-1"_s);
+        QCOMPARE(sheet->footer()->error(), TransferToPayoutSheet::amountError);
         delete sheet;
     }
 
