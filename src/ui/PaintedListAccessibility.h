@@ -37,6 +37,12 @@ public:
     [[nodiscard]] virtual QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const = 0;
     // Pressing the row itself, as a click on it would.
     virtual void activateAccessibleRow(const QModelIndex &index) { Q_UNUSED(index); }
+    // The row is the one shown beside the list (reported as selected).
+    [[nodiscard]] virtual bool isAccessibleRowSelected(const QModelIndex &index) const
+    {
+        Q_UNUSED(index);
+        return false;
+    }
 };
 
 // Teaches accessibility clients the rows and parts of every item view that
