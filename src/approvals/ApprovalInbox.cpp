@@ -433,11 +433,6 @@ void ApprovalInbox::presentClaimSheet(const Claim &claim)
         if (self)
             self->m_sheetClaim.reset();
     });
-    connect(sheet, &ClaimDetails::composerRequested, this,
-            [self, sheet](ClaimComposerRole role, const Claim &edited) {
-                if (self && self->m_store && role == ClaimComposerRole::adminEditing)
-                    ClaimComposer::presentAdminEdit(self->m_store, edited, sheet);
-            });
 }
 
 void ApprovalInbox::editClaim(const Claim &claim)

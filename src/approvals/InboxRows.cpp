@@ -20,10 +20,12 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 QFont nameFont()
@@ -436,7 +438,7 @@ InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal
 }
 
 void InboxRowDelegate::paintContent(QPainter *painter, const QRect &rect, const InboxRow &row,
-                                    Fitted &fitted, qreal presence, bool hovered) const
+                                    Fitted &fitted, qreal presence, Touch touch) const
 {
     const InboxRowMetrics &m = metrics();
     const Layout l = layout(row, rect, fitted.amountWidth);
@@ -460,11 +462,20 @@ void InboxRowDelegate::paintContent(QPainter *painter, const QRect &rect, const 
         painter->restore();
     }
 
+    // The shown row's own tint, under the surface's tint of the pointer or
+    // a press.
     const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
     if (row.selected)
         painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.selectedTint));
-    else if (hovered)
+    if (touch.pressed)
+        painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.pressedTint));
+    else if (touch.hovered)
         painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.hoverTint));
+    if (touch.focused) {
+        painter->setPen(QPen(Palette::accent(), m.focusRingWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(Shapes::innerStroke(l.surface, m.cornerRadius, m.focusRingWidth));
+    }
 
     avatarFor(row.avatarProfile)->paintAvatar(*painter, l.avatar.topLeft());
 
@@ -566,7 +577,10 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     Fitted &fitted = fittedFor(row);
     const auto *rows = qobject_cast<const InboxRowView *>(m_view.data());
     const qreal presence = rows ? rows->checkBoxPresence() : (row.selecting ? 1.0 : 0.0);
-    const bool hovered = option.state & QStyle::State_MouseOver;
+    Touch touch;
+    touch.hovered = option.state & QStyle::State_MouseOver;
+    touch.pressed = rows && rows->pressedRow() == index.row();
+    touch.focused = (option.state & QStyle::State_HasFocus) && m_view && m_view->hasFocus();
 
     // A row at rest on its card is painted once into a picture, on the
     // card's own colour, which later frames of the same row (the page's
@@ -578,7 +592,9 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         key.size = option.rect.size();
         key.ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         key.selected = row.selected;
-        key.hovered = hovered;
+        key.hovered = touch.hovered;
+        key.pressed = touch.pressed;
+        key.focused = touch.focused;
         key.checked = row.checked;
         key.selecting = row.selecting;
         key.boxesIn = presence == 1;
@@ -603,13 +619,13 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             // under what this row paints.
             if (key.dividerAbove)
                 paintDivider(onPicture, local.translated(0, -local.height()), row.selecting);
-            paintContent(&onPicture, local, row, fitted, presence, hovered);
+            paintContent(&onPicture, local, row, fitted, presence, touch);
             onPicture.end();
             found = pictures.insert(row.id, {key, picture});
         }
         painter->drawPixmap(option.rect.topLeft(), found->picture);
     } else {
-        paintContent(painter, option.rect, row, fitted, presence, hovered);
+        paintContent(painter, option.rect, row, fitted, presence, touch);
     }
     if (!row.last)
         paintDivider(*painter, option.rect, row.selecting);
@@ -693,6 +709,7 @@ InboxRowView::InboxRowView(QWidget *parent)
         if (index.isValid())
             emit rowActivated(index.data(InboxRowModel::IDRole).toUuid());
     });
+    installPaintedListAccessibility();
 }
 
 void InboxRowView::setRowModel(InboxRowModel *model)
@@ -720,11 +737,104 @@ void InboxRowView::activateRow(int row)
 
 void InboxRowView::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-         event->key() == Qt::Key_Space) &&
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentIndex().isValid()) {
         activateRow(currentIndex().row());
         return;
     }
+    // Space holds the row down, as a button, and presses it on release.
+    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
+        if (!event->isAutoRepeat())
+            setPressedRow(currentIndex().row());
+        return;
+    }
     QListView::keyPressEvent(event);
+}
+
+void InboxRowView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_pressedRow >= 0) {
+        const int row = m_pressedRow;
+        setPressedRow(-1);
+        activateRow(row);
+        return;
+    }
+    QListView::keyReleaseEvent(event);
+}
+
+void InboxRowView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        setPressedRow(index.isValid() ? index.row() : -1);
+    }
+    QListView::mousePressEvent(event);
+}
+
+void InboxRowView::mouseReleaseEvent(QMouseEvent *event)
+{
+    setPressedRow(-1);
+    QListView::mouseReleaseEvent(event);
+}
+
+void InboxRowView::focusOutEvent(QFocusEvent *event)
+{
+    setPressedRow(-1);
+    QListView::focusOutEvent(event);
+}
+
+void InboxRowView::setPressedRow(int row)
+{
+    if (row == m_pressedRow)
+        return;
+    const int previous = std::exchange(m_pressedRow, row);
+    for (const int changed : {previous, row}) {
+        if (m_model && changed >= 0 && changed < m_model->rowCount())
+            update(m_model->index(changed));
+    }
+}
+
+QList<PaintedRowPart> InboxRowView::accessibleParts(const QModelIndex &index) const
+{
+    QList<PaintedRowPart> parts;
+    if (!m_model || !index.isValid() || index.row() >= m_model->rowCount())
+        return parts;
+    const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
+    const InboxRowDelegate::Layout layout = InboxRowDelegate::layout(row, visualRect(index));
+    if (row.selecting) {
+        PaintedRowPart toggle;
+        toggle.role = QAccessible::CheckBox;
+        toggle.name = row.toggleName();
+        toggle.rect = layout.toggle.toAlignedRect();
+        toggle.checkable = true;
+        toggle.checked = row.checked;
+        // In selection mode pressing the row flips its check.
+        QPointer<InboxRowView> self(const_cast<InboxRowView *>(this));
+        const int at = index.row();
+        toggle.press = [self, at] {
+            if (self && self->m_model && self->m_model->isSelecting())
+                self->activateRow(at);
+        };
+        parts.append(std::move(toggle));
+    }
+    if (row.flagged) {
+        PaintedRowPart mark;
+        mark.role = QAccessible::Graphic;
+        mark.name = QStringLiteral("有提示");
+        mark.description = QStringLiteral("有额度或重复提示");
+        mark.rect = layout.flag.toAlignedRect();
+        parts.append(std::move(mark));
+    }
+    return parts;
+}
+
+void InboxRowView::activateAccessibleRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        activateRow(index.row());
+}
+
+bool InboxRowView::isAccessibleRowSelected(const QModelIndex &index) const
+{
+    return index.isValid() && index.data(InboxRowModel::RowRole).value<InboxRow>().selected;
 }

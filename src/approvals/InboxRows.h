@@ -6,6 +6,7 @@
 #include "model/PayeeProfile.h"
 #include "ui/Animation.h"
 #include "ui/MemberAvatar.h"
+#include "ui/PaintedListAccessibility.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -105,7 +106,8 @@ struct InboxRowMetrics {
     qreal cornerRadius = 10;
     qreal selectedTint = 0.08;
     qreal hoverTint = 0.035;
-    qreal pressedTint = 0.06;
+    qreal pressedTint = 0.08;
+    qreal focusRingWidth = 1;
     int namePixelSize = 13;
     int calloutPixelSize = 12;
     int captionPixelSize = 11;
@@ -244,14 +246,22 @@ private:
     };
     [[nodiscard]] Fitted &fittedFor(const InboxRow &row) const;
     // Everything but the divider, in `rect`.
+    // How the row's surface is being touched.
+    struct Touch {
+        bool hovered = false;
+        bool pressed = false;
+        bool focused = false;
+    };
     void paintContent(QPainter *painter, const QRect &rect, const InboxRow &row, Fitted &fitted,
-                      qreal presence, bool hovered) const;
+                      qreal presence, Touch touch) const;
     // What a row's picture shows besides its texts.
     struct PictureKey {
         QSize size;
         qreal ratio = 1;
         bool selected = false;
         bool hovered = false;
+        bool pressed = false;
+        bool focused = false;
         bool checked = false;
         bool selecting = false;
         bool boxesIn = false;
@@ -281,8 +291,10 @@ private:
 };
 
 // The list of rows. A click on a row (or its check box) reports the row's
-// id; the page decides whether that opens or toggles.
-class InboxRowView : public QListView {
+// id; the page decides whether that opens or toggles. Return, Enter and
+// Space press the current row; assistive technology sees each row with its
+// check box (in selection mode) and its hint mark.
+class InboxRowView : public QListView, public PaintedRowParts {
     Q_OBJECT
 
 public:
@@ -294,14 +306,27 @@ public:
     void activateRow(int row);
     // How far the rows' check boxes have come in (0 out, 1 in).
     [[nodiscard]] qreal checkBoxPresence() const;
+    // The row held down by the mouse or the space key; -1 for none.
+    [[nodiscard]] int pressedRow() const { return m_pressedRow; }
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
+    [[nodiscard]] bool isAccessibleRowSelected(const QModelIndex &index) const override;
 
 signals:
     void rowActivated(const QUuid &id);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void setPressedRow(int row);
+
     InboxRowModel *m_model = nullptr;
     Animation *m_checkBoxes;
+    int m_pressedRow = -1;
 };

@@ -225,8 +225,13 @@ bool ReviewHistoryView::showsNoMatches() const
 
 bool ReviewHistoryView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_contentArea && event->type() == QEvent::Resize)
+    if (watched == m_contentArea && event->type() == QEvent::Resize) {
+        const bool wide = m_wide;
         refreshLayout();
+        // Only the two-column layout marks the row shown beside the list.
+        if (wide != m_wide)
+            refreshRows();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

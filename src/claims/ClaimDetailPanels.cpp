@@ -12,7 +12,9 @@
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/TextLink.h"
+#include "ui/TextSelection.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPlainTextEdit>
@@ -39,6 +41,40 @@ PaletteLabel *secondaryText(const QString &text, int size, QWidget *parent)
 {
     return new PaletteLabel(text, roleColor(PaletteRole::secondaryText), uiFont(size),
                             TextWrap::wrap, parent);
+}
+
+// The longest start of `text` that fits in `width`.
+qsizetype fittingPrefix(const QFontMetrics &fm, const QString &text, int width)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fm.horizontalAdvance(text.left(middle)) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && low < text.size() && text.at(low - 1).isHighSurrogate())
+        --low;
+    return low;
+}
+
+// The longest end of `text` that fits in `width` after `lead`.
+qsizetype fittingSuffix(const QFontMetrics &fm, const QString &lead, const QString &text, int width)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fm.horizontalAdvance(lead + text.right(middle)) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && low < text.size() && text.at(text.size() - low).isLowSurrogate())
+        --low;
+    return low;
 }
 
 SymbolLabel *orangeNote(const QString &symbol, const QString &text, QWidget *parent)
@@ -109,6 +145,41 @@ QString duplicateWarningText(const Claim &claim, const QList<Claim> &duplicates)
     return QStringLiteral("可能重复：") + fullName(claim.payee) + QStringLiteral(" 还有 ") +
            QString::number(duplicates.size()) + QStringLiteral(" 张同一天、同金额的报销单（") +
            titles.join(QStringLiteral("、")) + QStringLiteral("）。");
+}
+
+QString attachmentLinkText(const QString &name, const QFontMetrics &fm, int width)
+{
+    if (fm.horizontalAdvance(name) <= width)
+        return name;
+    const qsizetype first = std::max<qsizetype>(1, fittingPrefix(fm, name, width));
+    const QString rest = name.mid(first);
+    if (fm.horizontalAdvance(rest) <= width)
+        return name.left(first) + QLatin1Char('\n') + rest;
+    // Too long for two lines: the start on the first line, the end (with the
+    // extension) on the second, the middle left out.
+    const QString ellipsis = QStringLiteral("…");
+    const qsizetype last = fittingSuffix(fm, ellipsis, rest, width);
+    return name.left(first) + QLatin1Char('\n') + ellipsis + rest.right(last);
+}
+
+void makeClaimTextsSelectable(QWidget *root)
+{
+    if (!root)
+        return;
+    for (PaletteLabel *label : root->findChildren<PaletteLabel *>()) {
+        if (TextSelection::of(label))
+            continue;
+        // A label that names a button keeps its clicks for the button.
+        bool inButton = false;
+        for (QWidget *up = label->parentWidget(); up && up != root; up = up->parentWidget()) {
+            if (qobject_cast<QAbstractButton *>(up)) {
+                inButton = true;
+                break;
+            }
+        }
+        if (!inButton)
+            new TextSelection(label);
+    }
 }
 
 QStringList attachmentNotes(const WorkspaceStore &store, const Claim &claim)
@@ -203,7 +274,8 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         const QFontMetrics fm(uiFont(13));
-        auto *link = new TextLink(fm.elidedText(attachment.name, Qt::ElideMiddle, 420), row);
+        auto *link =
+            new TextLink(attachmentLinkText(attachment.name, fm, attachmentNameWidth), row);
         link->setFont(uiFont(13));
         link->setToolTip(attachment.name.toHtmlEscaped());
         link->setAccessibleName(attachment.name);
@@ -246,6 +318,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
     const QList<ClaimEvent> events = claim.history.value_or(QList<ClaimEvent>());
     if (events.isEmpty())
         history->addWidget(secondaryText(QStringLiteral("暂无操作记录。"), 13, history));
+    bool firstEvent = true;
     for (const ClaimEvent &event : events) {
         auto *entry = new QWidget(history);
         auto *entryColumn = new QVBoxLayout(entry);
@@ -264,10 +337,14 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
                                                 TextWrap::wrap, entry));
         if (!event.note.isEmpty())
             entryColumn->addWidget(secondaryText(event.note, 13, entry));
+        // Dividers stand between entries, none after the last.
+        if (!firstEvent)
+            history->addWidget(new Divider(history));
+        firstEvent = false;
         history->addWidget(entry);
-        history->addWidget(new Divider(history));
     }
     column->addWidget(history);
+    makeClaimTextsSelectable(this);
 }
 
 void ClaimDetailPanels::openClaimantLedger()
@@ -389,14 +466,28 @@ ChangesRequestedControls::ChangesRequestedControls(const Claim &claim, const QSt
     if (claim.status != ClaimStatus::changesRequested)
         return;
     if (!claim.reviewNote.isEmpty()) {
-        SymbolLabelParts parts;
-        parts.symbol = QStringLiteral("doc.badge.ellipsis");
-        parts.text = QStringLiteral("退回原因：") + claim.reviewNote;
-        parts.color = roleColor(PaletteRole::secondaryText);
-        parts.font = uiFont(13);
-        auto *reason = new SymbolLabel(parts, this);
-        reason->symbolView()->setColorSource([] { return Palette::systemOrange(); });
+        // Only the lead-in is secondary; the reason itself reads as text.
+        auto *reason = new QWidget(this);
+        reason->setObjectName(QStringLiteral("returnReason"));
+        auto *line = new QHBoxLayout(reason);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        const QFont font = uiFont(13);
+        auto *lead =
+            new PaletteLabel(QStringLiteral("退回原因："), roleColor(PaletteRole::secondaryText),
+                             font, TextWrap::singleLine, reason);
+        auto *symbol = new SymbolView(
+            QStringLiteral("doc.badge.ellipsis"), [] { return Palette::systemOrange(); },
+            symbolExtent(13), reason);
+        symbol->setBoxSize(QSize(symbol->extent(), lead->lineHeight()));
+        auto *text = new PaletteLabel(claim.reviewNote, roleColor(PaletteRole::primaryText), font,
+                                      TextWrap::wrap, reason);
+        line->addWidget(symbol, 0, Qt::AlignTop);
+        line->addSpacing(6);
+        line->addWidget(lead, 0, Qt::AlignTop);
+        line->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(reason);
+        makeClaimTextsSelectable(reason);
     }
     m_note = new GrowingTextField(1, 4, this);
     m_note->setPlaceholderText(QStringLiteral("拒绝时必填原因"));

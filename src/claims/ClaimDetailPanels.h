@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppButton;
+class QFontMetrics;
 class GrowingTextField;
 class WorkspaceStore;
 
@@ -32,6 +33,14 @@ class WorkspaceStore;
 [[nodiscard]] QString duplicateWarningText(const Claim &claim, const QList<Claim> &duplicates);
 // The notes at the top of the "附件" panel, in order.
 [[nodiscard]] QStringList attachmentNotes(const WorkspaceStore &store, const Claim &claim);
+// How wide an attachment's name may run before it breaks onto a second line.
+inline constexpr int attachmentNameWidth = 420;
+// An attachment's name for its link: on one line when it fits in `width`,
+// else on two, and when two are not enough with its middle left out.
+[[nodiscard]] QString attachmentLinkText(const QString &name, const QFontMetrics &fm, int width);
+// Lets the user select and copy the texts under `root`, except those that
+// label a button.
+void makeClaimTextsSelectable(QWidget *root);
 
 struct ClaimDetailPanelsArguments {
     QPointer<WorkspaceStore> store;

@@ -369,27 +369,27 @@ void ClaimDetails::runAction(ClaimDetailsAction::Kind kind)
     }
 }
 
-void ClaimDetails::openComposer(ClaimComposerRole role)
+ClaimComposer *ClaimDetails::openComposer(ClaimComposerRole role)
 {
     const std::optional<Claim> claim = m_shown ? m_shown->claim : std::nullopt;
-    if (!claim)
-        return;
-    emit composerRequested(role, *claim);
+    if (!claim || !m_store)
+        return nullptr;
     // The composer opens over the details with no preset budget; the details
     // show the claim as the store holds it once the composer has closed.
-    if (!m_store)
-        return;
+    ClaimComposer *composer = nullptr;
     switch (role) {
     case ClaimComposerRole::editing:
-        ClaimComposer::presentEdit(m_store, *claim, this);
+        composer = ClaimComposer::presentEdit(m_store, *claim, this);
         break;
     case ClaimComposerRole::adminEditing:
-        ClaimComposer::presentAdminEdit(m_store, *claim, this);
+        composer = ClaimComposer::presentAdminEdit(m_store, *claim, this);
         break;
     case ClaimComposerRole::copying:
-        ClaimComposer::presentCopy(m_store, *claim, std::nullopt, this);
+        composer = ClaimComposer::presentCopy(m_store, *claim, std::nullopt, this);
         break;
     }
+    emit composerOpened(role, *claim, composer);
+    return composer;
 }
 
 void ClaimDetails::setBusy(bool busy)

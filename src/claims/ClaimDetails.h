@@ -12,6 +12,7 @@
 #include <optional>
 
 class AttachmentPreview;
+class ClaimComposer;
 class ClaimReviewControls;
 class DestructiveConfirmationSheet;
 class QScrollArea;
@@ -86,6 +87,7 @@ struct ClaimDetailsMetrics {
 // "找不到报销单".
 class ClaimDetails : public SheetDialog {
     Q_OBJECT
+    Q_MOC_INCLUDE("claims/ClaimComposer.h")
 
 public:
     ClaimDetails(WorkspaceStore *store, QUuid claimID, ClaimDetailsOptions options,
@@ -125,16 +127,20 @@ public:
     DestructiveConfirmationSheet *presentWithdrawal();
     ReasonDecisionSheet *presentReason(ReasonDecision decision);
     AttachmentPreview *presentPreview(const ClaimAttachment &attachment);
-    void openComposer(ClaimComposerRole role);
+    // Presents the composer over the details; the details are its one
+    // presenter, whoever opened them.
+    ClaimComposer *openComposer(ClaimComposerRole role);
 
     // The confirmations' steps.
     QCoro::Task<std::optional<QString>> deleteTask();
     QCoro::Task<std::optional<QString>> withdrawTask();
 
 signals:
-    // Asks for the composer with this claim in this role. The sheet stays
+    // The details presented the composer with this claim in this role. It
+    // tells, and asks nothing: a second composer over the same claim would
+    // save its own copy over the first one's correction. The sheet stays
     // open and shows the claim as the store holds it after the composer.
-    void composerRequested(ClaimComposerRole role, const Claim &claim);
+    void composerOpened(ClaimComposerRole role, const Claim &claim, ClaimComposer *composer);
     // A review decision was saved.
     void reviewed(ClaimStatus decision);
 

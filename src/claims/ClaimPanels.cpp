@@ -10,6 +10,7 @@
 #include "ui/MemberAvatar.h"
 #include "ui/PaletteLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -118,9 +119,12 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
     header->setSpacing(m.headerSpacing);
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(m.titleColumnSpacing);
-    titleColumn->addWidget(new PaletteLabel(claim.title, roleColor(PaletteRole::primaryText),
-                                            uiFont(m.titlePixelSize, QFont::DemiBold),
-                                            TextWrap::wrap, this));
+    m_title = new PaletteLabel(claim.title, roleColor(PaletteRole::primaryText),
+                               uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
+    m_title->setMaximumLines(m.titleMaximumLines);
+    m_title->setAccessibleName(claim.title);
+    m_title->installEventFilter(this);
+    titleColumn->addWidget(m_title);
     auto *labels = new QHBoxLayout;
     labels->setSpacing(m.labelLineSpacing);
     if (arguments.groupName)
@@ -209,7 +213,12 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
     addLayout(amountRow);
 
     addWidget(new Divider(this));
-    addWidget(rowsBlock(claimFieldRows(claim), m.fieldSpacing, this));
+    auto *fields = rowsBlock(claimFieldRows(claim), m.fieldSpacing, this);
+    m_wholeDescription = new LabeledRow(QStringLiteral("描述"), claim.title, fields);
+    m_wholeDescription->setObjectName(QStringLiteral("wholeDescription"));
+    m_wholeDescription->hide();
+    fields->layout()->addWidget(m_wholeDescription);
+    addWidget(fields);
 
     for (const QString &warning : claimCapWarnings(claim)) {
         SymbolLabelParts parts;
@@ -221,4 +230,21 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
         parts.font = uiFont(13);
         addWidget(new SymbolLabel(parts, this));
     }
+}
+
+bool ClaimSummaryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        showWholeDescriptionIfCut();
+    return Panel::eventFilter(watched, event);
+}
+
+void ClaimSummaryPanel::showWholeDescriptionIfCut()
+{
+    if (!m_title || !m_wholeDescription)
+        return;
+    const bool cut = m_title->isVisible() && m_title->isTextCut();
+    m_title->setToolTip(cut ? m_title->text().toHtmlEscaped() : QString());
+    if (m_wholeDescription->isVisibleTo(this) != cut)
+        m_wholeDescription->setVisible(cut);
 }

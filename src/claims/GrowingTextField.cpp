@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 
 GrowingTextField::GrowingTextField(int minimumLines, int maximumLines, QWidget *parent)
@@ -26,6 +27,8 @@ GrowingTextField::GrowingTextField(int minimumLines, int maximumLines, QWidget *
     m_editor->setFont(uiFont(m.fontPixelSize));
     m_editor->setTabChangesFocus(true);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The field grows with its text; it scrolls only past its last line.
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -56,13 +59,18 @@ void GrowingTextField::setPlaceholderText(const QString &text)
         m_editor->setAccessibleName(text);
 }
 
-int GrowingTextField::visibleLines() const
+int GrowingTextField::textLines() const
 {
     int lines = 0;
     const QTextDocument *document = m_editor->document();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    return std::clamp(lines, m_minimumLines, m_maximumLines);
+    return lines;
+}
+
+int GrowingTextField::visibleLines() const
+{
+    return std::clamp(textLines(), m_minimumLines, m_maximumLines);
 }
 
 QSize GrowingTextField::sizeHint() const
@@ -79,6 +87,13 @@ void GrowingTextField::refreshHeight()
 {
     setFixedHeight(sizeHint().height());
     updateGeometry();
+    // Text that fits shows no scroll bar, not even an empty field's, whose
+    // placeholder the editor measures a shade taller than its one line.
+    const bool overflows = textLines() > m_maximumLines;
+    m_editor->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
+    if (!overflows)
+        m_editor->verticalScrollBar()->setValue(0);
 }
 
 void GrowingTextField::paintEvent(QPaintEvent *)

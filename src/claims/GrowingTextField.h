@@ -30,6 +30,8 @@ protected:
 
 private:
     void refreshHeight();
+    // Lines the text takes as laid out now.
+    [[nodiscard]] int textLines() const;
     [[nodiscard]] int visibleLines() const;
 
     QPlainTextEdit *m_editor;

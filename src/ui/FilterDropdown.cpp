@@ -1,6 +1,7 @@
 #include "ui/FilterDropdown.h"
 
 #include "model/TextSearch.h"
+#include "ui/AppStyle.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 #include "ui/WidgetAccessibility.h"
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTextDocument>
 
@@ -386,7 +388,12 @@ void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const FilterDropdownMetrics &m = FilterDropdown::metrics();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF row(option.rect);
+    QRectF row(option.rect);
+    // The scroll bar lies over the list: a long list's rows (their tint and
+    // check mark) end before it.
+    if (const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
+        view && view->verticalScrollBar()->maximum() > 0)
+        row.setRight(row.right() - AppStyle::scrollBarMetrics().extent);
     QFont f = option.font;
     // Section headings and the no-match line are texts, not options.
     const bool noMatch = index.data(NoMatchRole).toBool();

@@ -266,6 +266,11 @@ public:
         state.disabled = !row.enabled;
         state.focusable = true;
         state.focused = m_view->hasFocus() && m_view->currentIndex() == at;
+        if (PaintedRowParts *provider = partsOf(m_view);
+            provider && provider->isAccessibleRowSelected(at)) {
+            state.selectable = true;
+            state.selected = true;
+        }
         const QRect shown = m_view->visualRect(at);
         state.offscreen = !m_view->viewport()->rect().intersects(shown);
         return state;

@@ -56,6 +56,12 @@ public:
     }
     // Pressing the row itself, as a click on it would.
     virtual void activateAccessibleRow(const QModelIndex &index) { Q_UNUSED(index); }
+    // The row is the one shown beside the list (reported as selected).
+    [[nodiscard]] virtual bool isAccessibleRowSelected(const QModelIndex &index) const
+    {
+        Q_UNUSED(index);
+        return false;
+    }
 };
 
 // Teaches accessibility clients the rows and parts of every item view that

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
@@ -182,10 +183,62 @@ void PaletteLabel::forgetMeasures()
     m_measured.fill({-1, 0});
 }
 
+void PaletteLabel::setMaximumLines(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == m_maximumLines)
+        return;
+    m_maximumLines = lines;
+    forgetMeasures();
+    updateGeometry();
+    update();
+}
+
+QString PaletteLabel::clampedText(int width) const
+{
+    if (m_wrap != TextWrap::wrap || m_maximumLines <= 0 || m_text.isEmpty())
+        return m_text;
+    QString text = m_text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<int> starts;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        starts.append(line.textStart());
+        if (starts.size() > m_maximumLines)
+            break;
+    }
+    layout.endLayout();
+    if (starts.size() <= m_maximumLines)
+        return m_text;
+    // Every allowed line but the last as laid out, then the rest of the text
+    // on the last line, cut at its end.
+    const int lastStart = starts.at(m_maximumLines - 1);
+    QString rest = text.mid(lastStart);
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    QString head = m_text.left(lastStart);
+    while (head.endsWith(QLatin1Char(' ')) || head.endsWith(QLatin1Char('\n')))
+        head.chop(1);
+    const QString last = fontMetrics().elidedText(rest.simplified(), Qt::ElideRight, width);
+    return head.isEmpty() ? last : head + QLatin1Char('\n') + last;
+}
+
+bool PaletteLabel::isTextCut() const
+{
+    return shownText() != m_text;
+}
+
 QString PaletteLabel::shownText() const
 {
     if (m_wrap == TextWrap::wrap)
-        return m_text;
+        return m_maximumLines > 0 ? clampedText(contentsRect().width()) : m_text;
     return fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
 }
 
@@ -233,8 +286,10 @@ int PaletteLabel::heightForWidth(int width) const
     for (const auto &[measuredWidth, height] : m_measured)
         if (measuredWidth == inner)
             return height + m.top() + m.bottom();
-    const int height =
-        fontMetrics().boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(), m_text).height();
+    const int height = fontMetrics()
+                           .boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(),
+                                         m_maximumLines > 0 ? clampedText(inner) : m_text)
+                           .height();
     m_measured[m_nextMeasure] = {inner, height};
     m_nextMeasure = (m_nextMeasure + 1) % m_measured.size();
     return height + m.top() + m.bottom();

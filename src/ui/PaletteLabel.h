@@ -58,8 +58,15 @@ public:
     [[nodiscard]] TextWrap wrap() const { return m_wrap; }
     // Horizontal placement of the lines inside the label; leading by default.
     void setTextAlignment(Qt::Alignment alignment);
-    // The text as painted now (elided for a single line that does not fit).
+    // Wrapped text stops after this many lines, its last one cut with an
+    // ellipsis; 0 (the default) shows every line.
+    void setMaximumLines(int lines);
+    [[nodiscard]] int maximumLines() const { return m_maximumLines; }
+    // The text as painted now (elided for a single line that does not fit,
+    // cut after the last allowed line of wrapped text).
     [[nodiscard]] QString shownText() const;
+    // Part of the text is left out for want of room.
+    [[nodiscard]] bool isTextCut() const;
     // Height of the first line, for lining up symbols beside it.
     [[nodiscard]] int lineHeight() const;
 
@@ -80,6 +87,9 @@ private:
     ColorSource m_color;
     TextWrap m_wrap;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_maximumLines = 0;
+    // The wrapped text cut to the allowed lines at an inner width.
+    [[nodiscard]] QString clampedText(int width) const;
     // The text's measures, which layouts ask for again and again: laying
     // the text out is the costly part. Dropped when text, font or margins
     // change.

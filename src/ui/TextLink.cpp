@@ -4,7 +4,10 @@
 #include "ui/Symbol.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <QtMath>
+
+#include <algorithm>
 
 TextLink::TextLink(const QString &text, QWidget *parent)
     : PaintedButton(parent)
@@ -50,13 +53,18 @@ int TextLink::symbolSize() const
 
 int TextLink::labelHeight() const
 {
-    return fontMetrics().height();
+    // A text broken over lines with "\n" takes a line each.
+    const QFontMetrics fm = fontMetrics();
+    const int lines = int(text().count(QLatin1Char('\n'))) + 1;
+    return fm.height() + (lines - 1) * fm.lineSpacing();
 }
 
 QRect TextLink::labelRect() const
 {
     const QFontMetrics fm = fontMetrics();
-    int width = fm.horizontalAdvance(text());
+    int width = 0;
+    for (const QString &line : text().split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
     if (!m_symbol.isEmpty())
         width += symbolSize() + (text().isEmpty() ? 0 : metrics().symbolSpacing);
     return {0, 0, width, labelHeight()};
@@ -94,17 +102,26 @@ void TextLink::paintEvent(QPaintEvent *)
     }
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(QRect(x, label.top(), label.right() + 1 - x, label.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-
-    if (isUnderlined()) {
-        const qreal y = label.bottom() + 1 - m.underlineHeight + m.underlineOffset;
-        painter.fillRect(QRectF(label.left(), y, label.width(), m.underlineHeight), ink);
+    const QFontMetrics fm = fontMetrics();
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int top = label.top() + int(i) * fm.lineSpacing();
+        painter.drawText(QRect(x, top, label.right() + 1 - x, fm.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(i));
     }
-    if (hasVisibleFocus()) {
-        // Keyboard focus shows as the underline at full strength.
-        const qreal y = label.bottom() + 1 - m.underlineHeight + m.underlineOffset;
+
+    // Each line is underlined under its own text; keyboard focus shows as
+    // the underline at full strength.
+    const bool focused = hasVisibleFocus();
+    if (!isUnderlined() && !focused)
+        return;
+    if (focused)
         painter.setOpacity(1.0);
-        painter.fillRect(QRectF(label.left(), y, label.width(), m.underlineHeight), ink);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int bottom = label.top() + int(i) * fm.lineSpacing() + fm.height() - 1;
+        const qreal y = bottom + 1 - m.underlineHeight + m.underlineOffset;
+        const int width = lines.size() == 1 ? label.width()
+                                            : x - label.left() + fm.horizontalAdvance(lines.at(i));
+        painter.fillRect(QRectF(label.left(), y, width, m.underlineHeight), ink);
     }
 }

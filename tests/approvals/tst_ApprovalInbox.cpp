@@ -10,6 +10,7 @@
 #include "claims/ClaimDetails.h"
 #include "claims/ClaimStatusBadge.h"
 #include "cloud/CloudAPI.h"
+#include "model/ClaimRules.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
@@ -27,6 +28,7 @@
 
 #include <QVBoxLayout>
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QSettings>
 #include <QTest>
@@ -656,6 +658,149 @@ private slots:
         const QImage after = rows->grab().toImage();
         QVERIFY(after != before);
         QCOMPARE(after, rowsPicture());
+    }
+
+    // Assistive technology reads the painted rows from the list: each row's
+    // name, the row shown beside the list as selected, the check box of
+    // selection mode by its name and state, pressable, and the hint mark.
+    void rowsTellAssistiveTechnology_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("selecting");
+        QTest::addColumn<bool>("shownRowSelected");
+        QTest::newRow("inbox, wide") << false << 1280 << false << true;
+        QTest::newRow("inbox, wide, selection mode") << false << 1280 << true << true;
+        QTest::newRow("inbox, narrow, selection mode") << false << 780 << true << false;
+        QTest::newRow("review history, wide") << true << 1280 << false << true;
+        QTest::newRow("review history, narrow") << true << 760 << false << false;
+    }
+
+    void rowsTellAssistiveTechnology()
+    {
+        QFETCH(bool, history);
+        QFETCH(int, width);
+        QFETCH(bool, selecting);
+        QFETCH(bool, shownRowSelected);
+        QList<Claim> claims = submittedClaims(3, m_budget);
+        // The last one was cut down by the allowance: it carries the hint.
+        claims[2].allowedAmount = Decimal(1);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        if (history) {
+            for (const Claim &claim : claims)
+                QVERIFY(TestSupport::await(
+                    store().reviewClaims({claim.id}, ClaimStatus::rejected, u"No"_s)));
+        }
+        ApprovalInbox *inbox = showInbox(width, 860);
+        InboxRowView *view = nullptr;
+        if (history) {
+            inbox->setQueue(ApprovalQueue::history);
+            QVERIFY(inbox->historyView());
+            view = inbox->historyView()->rowView();
+        } else {
+            view = inbox->rowView();
+            if (selecting)
+                inbox->setSelecting(true);
+        }
+        QCoreApplication::processEvents();
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
+        // The history lays itself out for its width once shown.
+        QTRY_COMPARE(bool(list->child(0)->state().selected), shownRowSelected);
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface *row = list->child(i);
+            QVERIFY(row);
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QVERIFY2(row->text(QAccessible::Name).startsWith(u"Mei Chan"_s) ||
+                         row->text(QAccessible::Name).startsWith(u"Tom Lee"_s),
+                     qPrintable(row->text(QAccessible::Name)));
+            QCOMPARE(bool(row->state().selected), shownRowSelected && i == 0);
+        }
+
+        const auto partNames = [&](int i) {
+            QStringList names;
+            QAccessibleInterface *row = list->child(i);
+            for (int part = 0; part < row->childCount(); ++part)
+                names.append(row->child(part)->text(QAccessible::Name));
+            return names;
+        };
+        if (history) {
+            // No check boxes and no hints in the history; a press opens.
+            QCOMPARE(partNames(0), QStringList());
+            list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            if (shownRowSelected) {
+                QCOMPARE(inbox->historyView()->selectedID(),
+                         std::optional(inbox->historyView()->sortedRecords().at(1).id));
+                QVERIFY(list->child(1)->state().selected);
+            } else {
+                QVERIFY(openSheet<ReviewRecordSheet>());
+            }
+            return;
+        }
+        const QString first = resolvedCategory(inbox->queueClaims().at(0));
+        const QUuid firstID = inbox->queueClaims().at(0).id;
+        int flagged = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (inbox->queueClaims().at(i).id == claims.at(2).id)
+                flagged = i;
+        }
+        QVERIFY(flagged >= 0);
+        QVERIFY(partNames(flagged).contains(u"有提示"_s));
+        if (!selecting) {
+            QCOMPARE(partNames(0), QStringList());
+            return;
+        }
+        QAccessibleInterface *box = list->child(0)->child(0);
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QCOMPARE(box->text(QAccessible::Name), u"选择 "_s + first);
+        QVERIFY(box->state().checkable && !box->state().checked);
+        QVERIFY(box->actionInterface());
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(inbox->checked(), QSet<QUuid>{firstID});
+        box = list->child(0)->child(0);
+        QCOMPARE(box->text(QAccessible::Name), u"取消选择 "_s + first);
+        QVERIFY(box->state().checked);
+        // Pressing the row itself in selection mode flips the check too.
+        list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(inbox->checked().isEmpty());
+        QVERIFY(!openSheet<ClaimDetails>());
+    }
+
+    // The focused row shows its focus ring and a held row its press tint,
+    // also where the row's picture was kept from before.
+    void focusAndPressAreDrawnOnTheRow()
+    {
+        Animations::setReducedMotion(true);
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(3, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        InboxRowView *view = inbox->rowView();
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        const auto rowPicture = [&] {
+            QCoreApplication::processEvents();
+            return view->viewport()->grab(second).toImage();
+        };
+        const QImage resting = rowPicture();
+        UiTest::tabFocus(view);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        const QImage focused = rowPicture();
+        QVERIFY(focused != resting);
+        // Leaving the list shows the row as at rest again, and coming back
+        // its focus again, though both pictures were kept.
+        inbox->setFocus();
+        QVERIFY(!view->hasFocus());
+        QCOMPARE(rowPicture(), resting);
+        UiTest::tabFocus(view);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QCOMPARE(rowPicture(), focused);
+        QTest::keyPress(view, Qt::Key_Space);
+        QCOMPARE(view->pressedRow(), 1);
+        QVERIFY(rowPicture() != focused);
+        QTest::keyRelease(view, Qt::Key_Space);
+        QCOMPARE(view->pressedRow(), -1);
+        QCOMPARE(inbox->selectedID(), std::optional(inbox->queueClaims().at(1).id));
     }
 
     // The page paints its own colour: a window with the stock palette under it

@@ -1,11 +1,19 @@
+#include "app/PageScreens.h"
+#include "approvals/ApprovalInbox.h"
+#include "approvals/InboxReviewPane.h"
+#include "approvals/InboxRows.h"
+#include "claims/ClaimComposer.h"
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
 #include "claims/ClaimPanels.h"
 #include "claims/GrowingTextField.h"
+#include "claims/MyBudgetClaims.h"
 #include "claims/ReasonDecisionSheet.h"
 #include "cloud/CloudAPI.h"
+#include "ledger/ClaimLedgerScreen.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
+#include "payouts/MyPayoutsScreen.h"
 #include "payouts/PayoutFigures.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
@@ -20,14 +28,21 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
 #include "ui/SheetActionBar.h"
+#include "ui/TextSelection.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +75,18 @@ template <typename T> T *openSheet()
             found = sheet;
     }
     return found;
+}
+
+// The composers open now, wherever they were opened from.
+QList<ClaimComposer *> openComposers()
+{
+    QList<ClaimComposer *> open;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *composer = qobject_cast<ClaimComposer *>(widget);
+            composer && composer->isVisible())
+            open.append(composer);
+    }
+    return open;
 }
 
 void closeAllSheets()
@@ -355,7 +382,7 @@ private slots:
         QVERIFY(!details->presentDeletion());
     }
 
-    void composerButtonsAskForTheComposer_data()
+    void composerButtonsOpenTheComposer_data()
     {
         QTest::addColumn<ClaimStatus>("status");
         QTest::addColumn<QString>("button");
@@ -368,7 +395,7 @@ private slots:
             << ClaimStatus::rejected << u"复制为新报销单"_s << int(ClaimComposerRole::copying);
     }
 
-    void composerButtonsAskForTheComposer()
+    void composerButtonsOpenTheComposer()
     {
         QFETCH(ClaimStatus, status);
         QFETCH(QString, button);
@@ -376,13 +403,109 @@ private slots:
         const Claim claim = claimOf(m_member, status);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         ClaimDetails details(m_store.get(), claim.id, {});
-        QSignalSpy requested(&details, &ClaimDetails::composerRequested);
+        QSignalSpy opened(&details, &ClaimDetails::composerOpened);
         details.actionButton(button)->click();
-        QCOMPARE(requested.count(), 1);
-        QCOMPARE(int(requested.at(0).at(0).value<ClaimComposerRole>()), role);
-        QCOMPARE(requested.at(0).at(1).value<Claim>(), claim);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(int(opened.at(0).at(0).value<ClaimComposerRole>()), role);
+        QCOMPARE(opened.at(0).at(1).value<Claim>(), claim);
+        QCOMPARE(openComposers().size(), 1);
+        QCOMPARE(opened.at(0).at(2).value<ClaimComposer *>(), openComposers().first());
         // The rejected claim itself is not changed.
         QCOMPARE(m_store->claims(), QList<Claim>{claim});
+    }
+
+    // Every screen that opens a claim's details, and the inbox's own pane,
+    // opens exactly one composer for one press; a reviewer's correction
+    // saved there stays.
+    void oneComposerFromEveryCreator_data()
+    {
+        QTest::addColumn<QString>("creator");
+        QTest::addColumn<bool>("reviewer");
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<QString>("button");
+        using enum ClaimStatus;
+        QTest::newRow("my budget's claims")
+            << u"myBudget"_s << false << changesRequested << u"修改并补件"_s;
+        QTest::newRow("my budget's claims, copy")
+            << u"myBudget"_s << false << rejected << u"复制为新报销单"_s;
+        QTest::newRow("my payouts") << u"payouts"_s << false << draft << u"继续编辑"_s;
+        QTest::newRow("inbox, narrow")
+            << u"inboxNarrow"_s << true << changesRequested << u"修改单据"_s;
+        QTest::newRow("inbox, narrow, submitted")
+            << u"inboxNarrow"_s << true << submitted << u"修改单据"_s;
+        QTest::newRow("inbox, wide") << u"inboxWide"_s << true << changesRequested << u"修改单据"_s;
+        QTest::newRow("claim ledger") << u"ledger"_s << true << approved << u"修改单据"_s;
+    }
+
+    void oneComposerFromEveryCreator()
+    {
+        QFETCH(QString, creator);
+        QFETCH(bool, reviewer);
+        QFETCH(ClaimStatus, status);
+        QFETCH(QString, button);
+        Claim claim = claimOf(m_member, status);
+        // Complete as it stands, so that the correction can be saved.
+        claim.paidWithAppleGiftCard = true;
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        useProfile(reviewer ? m_reviewer : m_member);
+
+        UiTest::Stage stage;
+        auto *layout = new QVBoxLayout(&stage);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stage.resize(creator == u"inboxNarrow"_s ? 780 : 1280, 860);
+        if (creator == u"myBudget"_s) {
+            auto *screen = new MyBudgetClaims(
+                m_store.get(), m_budget.id, [](const ComposerRequest &) {}, u"返回"_s, [] {},
+                &stage);
+            layout->addWidget(screen);
+            stage.showActive();
+            screen->tapRow(claim);
+        } else if (creator == u"payouts"_s || creator == u"ledger"_s) {
+            QWidget *screen = PageScreens::makeColumnScreen(
+                creator == u"payouts"_s ? WorkspacePage::payouts : WorkspacePage::claimLedger,
+                m_store.get());
+            screen->setParent(&stage);
+            layout->addWidget(screen);
+            stage.showActive();
+            if (auto *payouts = qobject_cast<MyPayoutsScreen *>(screen))
+                emit payouts->openClaimRequested(claim.id);
+            else
+                emit qobject_cast<ClaimLedgerScreen *>(screen)->openClaimRequested(claim.id);
+        } else {
+            auto *inbox = new ApprovalInbox(m_store.get(), &stage);
+            layout->addWidget(inbox);
+            stage.showActive();
+            inbox->setQueue(status == ClaimStatus::submitted ? ApprovalQueue::review
+                                                             : ApprovalQueue::changes);
+            QCoreApplication::processEvents();
+            QCOMPARE(inbox->isWide(), creator == u"inboxWide"_s);
+            if (inbox->isWide()) {
+                QVERIFY(inbox->reviewPane() && inbox->reviewPane()->changesControls());
+                inbox->reviewPane()->changesControls()->editButton()->click();
+            } else {
+                inbox->rowView()->activateRow(0);
+            }
+        }
+        if (creator != u"inboxWide"_s) {
+            ClaimDetails *details = openSheet<ClaimDetails>();
+            QVERIFY(details);
+            QVERIFY(details->actionButton(button));
+            details->actionButton(button)->click();
+        }
+        QCoreApplication::processEvents();
+        const QList<ClaimComposer *> composers = openComposers();
+        QCOMPARE(composers.size(), 1);
+        if (!reviewer)
+            return;
+
+        // The correction is saved once and nothing writes the old amount back.
+        QVERIFY(composers.first()->isAdminEdit());
+        composers.first()->setAmount(u"150"_s);
+        composers.first()->submit(false);
+        QTRY_VERIFY(openComposers().isEmpty());
+        QCOMPARE(m_store->claims().first().amount, Decimal(150));
+        closeAllSheets();
+        QCOMPARE(m_store->claims().first().amount, Decimal(150));
     }
 
     void payoutNoticeNamesBatchAmountAndPayee()
@@ -625,6 +748,184 @@ private slots:
         QVERIFY(group->isVisible());
         if (width < 900)
             QVERIFY(group->shownText() != *arguments.groupName);
+    }
+
+    // A long description is cut in the heading, the amount and fields stay
+    // in view, and the whole text stands with the key fields; a short one
+    // is shown once, whole, in the heading.
+    void longDescriptionLeavesRoomForTheClaim_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << 40 << false;
+        QTest::newRow("a thousand characters") << 1000 << true;
+    }
+
+    void longDescriptionLeavesRoomForTheClaim()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, cut);
+        QString title;
+        while (title.size() < length)
+            title += u"Conference travel and lodging "_s;
+        title.truncate(length);
+        Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        claim.title = title;
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        ClaimDetails details(m_store.get(), claim.id, {});
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        auto *summary = details.findChild<ClaimSummaryPanel *>();
+        QVERIFY(summary);
+        PaletteLabel *heading = summary->titleLabel();
+        QTRY_COMPARE(heading->isTextCut(), cut);
+        const int line = heading->fontMetrics().lineSpacing();
+        QVERIFY2(heading->height() <= ClaimSummaryPanel::metrics().titleMaximumLines * line + line,
+                 qPrintable(QString::number(heading->height())));
+        QCOMPARE(summary->wholeDescription()->isVisibleTo(summary), cut);
+        // The amount is on the sheet's first screen.
+        PaletteLabel *amount = nullptr;
+        for (auto *label : summary->findChildren<PaletteLabel *>()) {
+            if (label->text() == formatHKD(Decimal(120)))
+                amount = label;
+        }
+        QVERIFY(amount);
+        const QPoint at = amount->mapTo(&details, QPoint(0, amount->height()));
+        QVERIFY2(at.y() < details.height(), qPrintable(QString::number(at.y())));
+        if (cut) {
+            QVERIFY(heading->shownText().endsWith(u"…"_s));
+            QCOMPARE(heading->toolTip(), title.toHtmlEscaped());
+            auto *whole = qobject_cast<PaletteLabel *>(summary->wholeDescription()->value());
+            QVERIFY(whole);
+            QCOMPARE(whole->text(), title);
+            // Copying the whole heading copies the whole description.
+            TextSelection *selection = TextSelection::of(heading);
+            QVERIFY(selection);
+            selection->selectAll();
+            QCOMPARE(selection->selectedText(), title);
+        }
+    }
+
+    // The texts of the details are selectable and copy what they show; the
+    // claimant's button keeps its clicks.
+    void detailTextsCanBeSelectedAndCopied_data()
+    {
+        QTest::addColumn<bool>("isAdmin");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title") << false << u"Taxi to the airport"_s;
+        QTest::newRow("amount") << false << formatHKD(Decimal(120));
+        QTest::newRow("FPS payee name") << false << u"CHAN MEI"_s;
+        QTest::newRow("FPS phone") << false << u"+852 91234567"_s;
+        QTest::newRow("remarks") << false << u"Late flight"_s;
+        QTest::newRow("review note") << true << u"Please add the boarding pass"_s;
+        QTest::newRow("history actor") << true << u"Rita Wong"_s;
+    }
+
+    void detailTextsCanBeSelectedAndCopied()
+    {
+        QFETCH(bool, isAdmin);
+        QFETCH(QString, text);
+        useProfile(isAdmin ? m_reviewer : m_member);
+        Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        claim.title = u"Taxi to the airport"_s;
+        claim.remarks = u"Late flight"_s;
+        claim.reviewNote = u"Please add the boarding pass"_s;
+        claim.payee.fpsName = u"CHAN MEI"_s;
+        claim.payee.phone = u"91234567"_s;
+        claim.history = QList<ClaimEvent>{
+            {QUuid::createUuid(), Date(840000000), u"提交"_s, u"Rita Wong"_s, QString()}};
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        ClaimDetails details(m_store.get(), claim.id, {isAdmin, false, false});
+        PaletteLabel *found = nullptr;
+        for (auto *label : details.findChildren<PaletteLabel *>()) {
+            if (label->text() == text && label->isVisibleTo(&details))
+                found = label;
+        }
+        QVERIFY(found);
+        TextSelection *selection = TextSelection::of(found);
+        QVERIFY(selection);
+        selection->selectAll();
+        selection->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        if (auto *summary = details.findChild<ClaimSummaryPanel *>();
+            summary && summary->claimantButton()) {
+            for (auto *label : summary->claimantButton()->findChildren<PaletteLabel *>())
+                QVERIFY(!TextSelection::of(label));
+        }
+    }
+
+    // Looks of the panels: attachment names take two lines before they are
+    // cut in the middle, the history has dividers only between entries, the
+    // send-back reason's lead-in alone is secondary, and an empty note field
+    // shows no scroll bar.
+    void attachmentNamesTakeTwoLinesBeforeTheirMiddleIsCut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("middleCut");
+        QTest::newRow("short") << u"receipt.pdf"_s << 1 << false;
+        QTest::newRow("two lines") << QString(u"W"_s.repeated(45) + u".pdf"_s) << 2 << false;
+        QTest::newRow("too long") << QString(u"W"_s.repeated(120) + u"-end.pdf"_s) << 2 << true;
+    }
+
+    void attachmentNamesTakeTwoLinesBeforeTheirMiddleIsCut()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+        QFETCH(bool, middleCut);
+        const QFontMetrics fm(uiFont(13));
+        const QString shown = attachmentLinkText(name, fm, attachmentNameWidth);
+        const QStringList shownLines = shown.split(u'\n');
+        QCOMPARE(shownLines.size(), lines);
+        for (const QString &line : shownLines)
+            QVERIFY(fm.horizontalAdvance(line) <= attachmentNameWidth);
+        QCOMPARE(shownLines.last().startsWith(u"…"_s), middleCut);
+        if (middleCut)
+            QVERIFY(shown.endsWith(u"-end.pdf"_s));
+        else
+            QCOMPARE(shownLines.join(QString()), name);
+    }
+
+    void panelLooks()
+    {
+        useProfile(m_reviewer);
+        Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        claim.reviewNote = u"Add the boarding pass"_s;
+        claim.history = QList<ClaimEvent>{
+            {QUuid::createUuid(), Date(840000000), u"提交"_s, u"Mei Chan"_s, QString()},
+            {QUuid::createUuid(), Date(840000100), u"要求补件"_s, u"Rita Wong"_s, QString()}};
+        ClaimDetailPanels panels({m_store.get(), claim, true, false, std::nullopt, {}, {}});
+        Panel *history = nullptr;
+        for (auto *label : panels.findChildren<PaletteLabel *>()) {
+            if (label->text() != u"Rita Wong"_s)
+                continue;
+            for (QWidget *up = label; up && !history; up = up->parentWidget())
+                history = qobject_cast<Panel *>(up);
+        }
+        QVERIFY(history);
+        QCOMPARE(history->findChildren<Divider *>().size(), 1);
+
+        ChangesRequestedControls controls(claim, QString(), std::nullopt);
+        QWidget *reason = controls.findChild<QWidget *>(u"returnReason"_s);
+        QVERIFY(reason);
+        QHash<QString, QColor> colors;
+        for (auto *label : reason->findChildren<PaletteLabel *>())
+            colors.insert(label->text(), label->color());
+        QCOMPARE(colors.value(u"退回原因："_s), Palette::secondaryText());
+        QCOMPARE(colors.value(claim.reviewNote), Palette::primaryText());
+
+        UiTest::Stage stage;
+        auto *layout = new QVBoxLayout(&stage);
+        auto *field = new GrowingTextField(1, 4, &stage);
+        field->setPlaceholderText(u"审核意见；要求补件或拒绝时必填"_s);
+        layout->addWidget(field);
+        stage.resize(480, 200);
+        stage.showActive();
+        QCoreApplication::processEvents();
+        QVERIFY(!field->editor()->verticalScrollBar()->isVisible());
+        field->setText(u"one\ntwo\nthree\nfour\nfive\nsix"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(field->editor()->verticalScrollBar()->isVisible());
     }
 
     void claimantLinkOpensTheLedgerAndLeaves()

@@ -1,0 +1,198 @@
+#include "app/ContentView.h"
+#include "app/RoadTestSupport.h"
+#include "app/VestranoApp.h"
+#include "approvals/ApprovalInbox.h"
+#include "approvals/InboxRows.h"
+#include "model/Json.h"
+#include "session/AccountSession.h"
+#include "session/LoginMemory.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+using RoadTest::settle;
+
+namespace {
+
+constexpr int stepTimeout = 20000;
+const QString password = u"keyboard pass 1"_s;
+
+QList<Claim> backendClaims(const FakeBackend &backend)
+{
+    QList<Claim> claims;
+    for (const QJsonValue &value : backend.collection(u"claims"_s).toArray()) {
+        if (auto claim = decodeJsonObject<Claim>(value.toObject(), Claim::fromJson))
+            claims.append(*claim);
+    }
+    return claims;
+}
+
+std::optional<ClaimStatus> statusIn(const QList<Claim> &claims, const QUuid &id)
+{
+    for (const Claim &claim : claims) {
+        if (claim.id == id)
+            return claim.status;
+    }
+    return std::nullopt;
+}
+
+// Presses Tab until the focus lands on a widget `wanted` accepts, as a person
+// looking for a control would; none after a lap of the window.
+QWidget *tabTo(const std::function<bool(QWidget *)> &wanted)
+{
+    for (int step = 0; step < 80; ++step) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && wanted(focus))
+            return focus;
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), Qt::Key_Tab);
+        settle();
+    }
+    return nullptr;
+}
+
+bool named(QWidget *widget, const QString &name)
+{
+    return UiTest::accessibleNameOf(widget) == name;
+}
+
+void press(Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key);
+    settle();
+}
+
+} // namespace
+
+// An administrator at the keyboard alone, over the backend: opens the
+// approval page from the sidebar, turns on selection, ticks two of three
+// claims and approves them in bulk. No mouse event is sent.
+class TestInboxKeyboardRoad : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<LoginMemory> m_memory;
+    std::unique_ptr<AccountSession> m_session;
+    std::unique_ptr<AppWindow> m_window;
+    ContentView *m_view = nullptr;
+    QList<Claim> m_claims;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        TestSupport::useOwnSettings(u"tst_InboxKeyboardRoad"_s);
+        Animations::setReducedMotion(true);
+
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->setCaptchaRequired(false);
+        const FakeBackend::Account admin = m_backend->addUser(u"amy.chan"_s, password);
+        const FakeBackend::Account member = m_backend->addUser(u"ben.lee"_s, password);
+
+        Budget budget = Fixtures::budget(u"Field Trip"_s);
+        budget.memberLimits = {Fixtures::memberLimit(member.username, 5000)};
+        budget.creatorID = admin.accountID;
+        budget.administratorIDs = {admin.accountID};
+        budget.memberIDs = {admin.accountID, member.accountID};
+        m_backend->setCollection(u"budgets"_s, QJsonArray{budget.toJson()});
+
+        PayeeProfile payee = Fixtures::person(member.username, member.accountID);
+        QJsonArray claims;
+        for (int i = 0; i < 3; ++i) {
+            Claim claim = Fixtures::claim(payee, budget.id, ClaimStatus::submitted);
+            claim.amount = Decimal(100 + i);
+            claim.category = u"Category %1"_s.arg(i + 1);
+            claim.submittedAt = Clock::now().addingSeconds(-3600 + i);
+            m_claims.append(claim);
+            claims.append(claim.toJson());
+        }
+        m_backend->setCollection(u"claims"_s, claims);
+
+        qputenv("VESTRANO_API_URL", m_backend->baseURL().toString().toUtf8());
+        m_memory = std::make_unique<LoginMemory>(u"Selvaranthe.remembered-login.keyboard"_s);
+        m_session = std::make_unique<AccountSession>(*m_memory);
+        TestSupport::await(m_session->login(admin.username, password, false, QString(), QString()));
+        QVERIFY2(m_session->workspace(), qPrintable(m_session->error()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_session.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_backend.reset();
+        qunsetenv("VESTRANO_API_URL");
+    }
+
+    void ticksTwoClaimsAndApprovesThemByKeyboard()
+    {
+        m_window = std::make_unique<AppWindow>();
+        m_view = new ContentView(m_session->workspace(), [] {});
+        m_window->setContent(m_view);
+        m_window->resize(1180, 820);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        settle();
+
+        // The sidebar's page row, then the page's selection button.
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"审批管理"_s); }));
+        press(Qt::Key_Space);
+        ApprovalInbox *inbox = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((inbox = RoadTest::shown<ApprovalInbox>(m_window.get())),
+                                 stepTimeout);
+        QTRY_COMPARE(inbox->queueClaims().size(), 3);
+        QVERIFY(tabTo(
+            [](QWidget *w) { return named(w, u"选择"_s) && qobject_cast<QAbstractButton *>(w); }));
+        press(Qt::Key_Space);
+        QVERIFY(inbox->isSelecting());
+
+        // Into the list: Space ticks the current row, Down moves on.
+        QVERIFY(tabTo([](QWidget *w) { return qobject_cast<InboxRowView *>(w) != nullptr; }));
+        auto *rows = qobject_cast<InboxRowView *>(QApplication::focusWidget());
+        if (!rows->currentIndex().isValid())
+            press(Qt::Key_Down);
+        QCOMPARE(rows->currentIndex().row(), 0);
+        press(Qt::Key_Space);
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        const ClaimPicks queue = inbox->queueClaims();
+        QCOMPARE(inbox->checked(), (QSet<QUuid>{queue.at(0).id, queue.at(1).id}));
+        UiTest::saveShot(UiTest::grab(m_window.get()), u"InboxKeyboardRoad-ticked"_s);
+
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"通过所选"_s); }));
+        press(Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy() && !inbox->isSelecting(), stepTimeout);
+        QVERIFY2(!m_session->workspace()->persistenceError(),
+                 qPrintable(m_session->workspace()->persistenceError().value_or(QString())));
+
+        const QList<Claim> stored = backendClaims(*m_backend);
+        QCOMPARE(statusIn(stored, queue.at(0).id), std::optional(ClaimStatus::approved));
+        QCOMPARE(statusIn(stored, queue.at(1).id), std::optional(ClaimStatus::approved));
+        QCOMPARE(statusIn(stored, queue.at(2).id), std::optional(ClaimStatus::submitted));
+        QCOMPARE(inbox->queueClaims().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestInboxKeyboardRoad)
+#include "tst_InboxKeyboardRoad.moc"
