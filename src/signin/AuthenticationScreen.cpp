@@ -522,6 +522,10 @@ void AuthenticationScreen::makeEmailField()
     m_emailField->setEmail(m_profile.email.value_or(QString()));
     m_emailField->setValue(m_emailVerification);
     m_emailLayout->insertWidget(0, m_emailField);
+    // Made after the rest of the form, it would come last in the Tab order.
+    QWidget::setTabOrder(m_usernameInput->lineEdit(), m_emailField->addressField());
+    QWidget::setTabOrder(m_emailField->addressField(), m_emailField->sendButton());
+    QWidget::setTabOrder(m_emailField->sendButton(), m_emailNotificationsBox);
     connect(m_emailField, &RegistrationEmailField::emailChanged, this, [this](const QString &text) {
         m_profile.email = text;
         refresh();

@@ -912,6 +912,9 @@ private slots:
         QTest::keyClick(focused(), Qt::Key_Space);
         QVERIFY(window.screen()->isRegistering());
         QCOMPARE(focusedName(), QStringLiteral("用户名"));
+        // The e-mail field, made for this visit, follows the username.
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("邮箱"));
         QVERIFY(tabTo(&window, "已有账号？返回登录"));
         QTest::keyClick(focused(), Qt::Key_Space);
         QVERIFY(!window.screen()->isRegistering());
