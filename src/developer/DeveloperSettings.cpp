@@ -8,9 +8,13 @@
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SectionTabs.h"
+#include "ui/Symbol.h"
+#include "ui/TypedDate.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <limits>
 
@@ -243,31 +247,19 @@ void EmailLimitPanel::setEmail(const DeveloperStatus::EmailStatus &email)
 
 QString EmailLimitPanel::filterText(const QString &text)
 {
-    QString kept;
-    for (auto it = text.cbegin(); it != text.cend();) {
-        // One character: a whole surrogate pair counts once.
-        char32_t scalar = it->unicode();
-        qsizetype length = 1;
-        if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
-            scalar = QChar::surrogateToUcs4(*it, *(it + 1));
-            length = 2;
-        }
-        if (QChar::isDigit(scalar) || QChar::category(scalar) == QChar::Number_Letter ||
-            QChar::category(scalar) == QChar::Number_Other || QChar::digitValue(scalar) >= 0 ||
-            scalar == U'〇' ||
-            QStringView(u"零一二三四五六七八九十百千万亿").contains(QChar(scalar)))
-            kept.append(QStringView(it, length));
-        it += length;
+    // The characters whose first code point has a Unicode numeric type (any
+    // script's digits, fractions, circled numbers, CJK numerals such as 壹
+    // and 廿), in order.
+    const QString numeric = splitDigitRuns(text).join(QString());
+    // At most five characters, each counted once however many code points
+    // it takes.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, numeric);
+    qsizetype end = 0;
+    for (int count = 0; count < 5 && end < numeric.size(); ++count) {
+        const qsizetype next = finder.toNextBoundary();
+        end = next > end ? next : numeric.size();
     }
-    // At most five characters, counting a surrogate pair once.
-    QString result;
-    int count = 0;
-    for (qsizetype i = 0; i < kept.size() && count < 5; ++count) {
-        const qsizetype length = kept.at(i).isHighSurrogate() && i + 1 < kept.size() ? 2 : 1;
-        result.append(kept.mid(i, length));
-        i += length;
-    }
-    return result;
+    return numeric.left(end);
 }
 
 std::optional<qint64> EmailLimitPanel::parseDecimalInt(const QString &text)
@@ -369,6 +361,54 @@ void EmailLimitPanel::setError(const QString &error)
     showError(m_errorLine, error);
 }
 
+RoleTransferButton::RoleTransferButton(QWidget *parent)
+    : AppButton(u"转让开发者权限"_s, parent)
+{
+}
+
+const RoleTransferButtonMetrics &RoleTransferButton::metrics()
+{
+    static const RoleTransferButtonMetrics m;
+    return m;
+}
+
+QSize RoleTransferButton::sizeHint() const
+{
+    return AppButton::sizeHint() + QSize(2 * metrics().labelSidePadding, 0);
+}
+
+QSize RoleTransferButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+QRectF RoleTransferButton::symbolRect() const
+{
+    // The text is centred with equal room on both sides, so the leading room
+    // starts where the button's padding ends.
+    const int padding = AppButton::metrics().horizontalPadding;
+    const qreal available = width() - 2.0 * padding;
+    const qreal label = sizeHint().width() - 2.0 * padding;
+    const qreal left = padding + std::max(0.0, (available - label) / 2);
+    const qreal side = metrics().symbolFrameWidth;
+    return {left, (height() - side) / 2, side, side};
+}
+
+void RoleTransferButton::paintEvent(QPaintEvent *event)
+{
+    AppButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(AppButton::metrics().disabledOpacity);
+    const QRectF frame = symbolRect();
+    const qreal size = AppButton::metrics().symbolSize;
+    Symbol::paint(
+        &painter,
+        QRectF(frame.left(), frame.center().y() - size / 2, std::min(size, frame.width()), size),
+        symbolName, textColor());
+}
+
 DeveloperActionsPanel::DeveloperActionsPanel(std::function<void()> pause,
                                              std::function<void()> cleanup,
                                              std::function<void()> transfer, QWidget *parent)
@@ -381,8 +421,8 @@ DeveloperActionsPanel::DeveloperActionsPanel(std::function<void()> pause,
     m_pause->setSymbol(u"pause"_s);
     auto *clean = new AppButton(u"执行清理"_s, m_row);
     clean->setSymbol(u"arrow.triangle.2.circlepath"_s);
-    auto *hand = new AppButton(u"转让开发者权限"_s, m_row);
-    hand->setSymbol(u"person.crop.circle"_s);
+    auto *hand = new RoleTransferButton(m_row);
+    m_transfer = hand;
     hand->setToolTip(u"转让后你会立即失去开发者权限；Cloudflare 账户所有权不变"_s);
     row->addWidget(m_pause);
     row->addWidget(clean);

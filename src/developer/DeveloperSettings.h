@@ -2,6 +2,7 @@
 
 #include "cloud/DeveloperStatus.h"
 #include "model/CompressionPolicy.h"
+#include "ui/AppButton.h"
 #include "ui/Panel.h"
 
 #include <QCoro/QCoroTask>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class AppButton;
 class AppCheckbox;
 class SectionTabs;
 class SymbolLabel;
@@ -102,6 +102,35 @@ private:
     SymbolLabel *m_errorLine;
 };
 
+struct RoleTransferButtonMetrics {
+    // Room on each side of the text, inside the button's own padding.
+    int labelSidePadding = 24;
+    // The symbol's frame, over the leading room.
+    int symbolFrameWidth = 16;
+};
+
+// "转让开发者权限": the text with room on both sides and the hand-over
+// symbol laid over the leading room. The symbol is painted, not a widget of
+// its own, so assistive technology hears only the text.
+class RoleTransferButton : public AppButton {
+    Q_OBJECT
+
+public:
+    explicit RoleTransferButton(QWidget *parent = nullptr);
+
+    [[nodiscard]] static const RoleTransferButtonMetrics &metrics();
+    static inline const QString symbolName =
+        QStringLiteral("person.crop.circle.badge.arrow.trianglehead.counterclockwise");
+    // Where the symbol is painted.
+    [[nodiscard]] QRectF symbolRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // Pause or resume uploads, start a cleanup, hand the developer role on.
 class DeveloperActionsPanel : public Panel {
     Q_OBJECT
@@ -112,8 +141,10 @@ public:
     void setState(const DeveloperStatus &status, bool busy);
     [[nodiscard]] QWidget *row() const { return m_row; }
     [[nodiscard]] AppButton *pauseButton() const { return m_pause; }
+    [[nodiscard]] RoleTransferButton *transferButton() const { return m_transfer; }
 
 private:
     QWidget *m_row;
     AppButton *m_pause;
+    RoleTransferButton *m_transfer;
 };

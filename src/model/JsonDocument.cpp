@@ -102,7 +102,11 @@ public:
         auto &nodes = m_document.m_nodes;
         nodes.reserve(size_t(m_end - m_begin) / 12 + 16);
         std::vector<quint32> open;
-        const char *p = skipSpace(m_begin);
+        // A UTF-8 byte-order mark in front is passed over, as Qt passes it.
+        const char *p = m_begin;
+        if (m_end - p > 3 && uchar(p[0]) == 0xef && uchar(p[1]) == 0xbb && uchar(p[2]) == 0xbf)
+            p += 3;
+        p = skipSpace(p);
         if (p == m_end || (*p != '{' && *p != '['))
             return false;
         // Expects a value at p.
@@ -202,8 +206,9 @@ private:
         return p + size;
     }
 
-    // A string from its opening quote: the escapes JSON knows and
-    // well-formed UTF-8 only.
+    // A string from its opening quote: well-formed UTF-8 only. A backslash
+    // before a byte JSON gives no meaning stands for that byte's own
+    // character, as Qt reads it ("\\x" is "x").
     const char *string(const char *p, bool isKey)
     {
         const char *start = ++p;
@@ -239,7 +244,7 @@ private:
                     p += 5;
                     break;
                 default:
-                    return nullptr;
+                    ++p;
                 }
             } else if (c < 0x80) {
                 ++p;
@@ -258,27 +263,35 @@ private:
     }
 
     // A number by the JSON grammar, in the range of a double (as Qt checks).
+    // Qt also takes a number without digits on one side of its point ("1.",
+    // ".5", "-.5e3"): it is kept as written too, so that its decimal reads
+    // exactly like any other.
     const char *number(const char *p)
     {
         const char *start = p;
         if (*p == '-')
             ++p;
-        if (p == m_end || !isDigit(*p))
-            return nullptr;
-        if (*p == '0')
+        bool digits = false;
+        if (p != m_end && *p == '0') {
             ++p;
-        else
-            while (p != m_end && isDigit(*p))
+            digits = true;
+        } else {
+            while (p != m_end && isDigit(*p)) {
                 ++p;
+                digits = true;
+            }
+        }
         quint8 flags = Document::integralFlag;
         if (p != m_end && *p == '.') {
             flags = 0;
             ++p;
-            if (p == m_end || !isDigit(*p))
-                return nullptr;
-            while (p != m_end && isDigit(*p))
+            while (p != m_end && isDigit(*p)) {
                 ++p;
+                digits = true;
+            }
         }
+        if (!digits)
+            return nullptr;
         bool exponent = false;
         if (p != m_end && (*p == 'e' || *p == 'E')) {
             flags = 0;
@@ -313,17 +326,19 @@ std::optional<Document> Document::parse(const QByteArray &text, QString *error)
     document.m_text = text;
     if (Parser(document).run())
         return document;
-    // Not plain JSON: Qt decides, and its reading is taken as it writes it.
-    QJsonParseError parseError;
-    const QJsonDocument qt = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("malformed JSON at offset %1: %2")
-                         .arg(parseError.offset)
-                         .arg(parseError.errorString());
-        return std::nullopt;
+    // Refused: Qt's reading of the text says where and why. Its values are
+    // never taken, since Qt keeps every number as a double; a text it would
+    // take after all is refused as well.
+    if (error) {
+        QJsonParseError parseError;
+        QJsonDocument::fromJson(text, &parseError);
+        *error = parseError.error != QJsonParseError::NoError
+                     ? QStringLiteral("malformed JSON at offset %1: %2")
+                           .arg(parseError.offset)
+                           .arg(parseError.errorString())
+                     : QStringLiteral("malformed JSON: a form this reader does not take");
     }
-    return fromJsonValue(qt.isObject() ? QJsonValue(qt.object()) : QJsonValue(qt.array()));
+    return std::nullopt;
 }
 
 namespace {
@@ -414,7 +429,7 @@ QString Document::string(quint32 index) const
             result.append(QChar(unit));
             break;
         }
-        default: // '"', '\\', '/'
+        default: // '"', '\\', '/' and any byte JSON gives no meaning
             result.append(QLatin1Char(p[-1]));
         }
     }

@@ -16,9 +16,9 @@
 // A JSON text read once into a flat list of nodes that point back into the
 // text. Records are read straight from it: a number keeps its digits, so a
 // decimal reads back exactly, and texts are converted only when a record
-// asks for them. It accepts exactly the texts QJsonDocument accepts; where
-// QJsonDocument is lenient (".5", "\x"), the text is read through Qt's own
-// reading of it instead, and a refused text gets Qt's own error.
+// asks for them. It accepts the texts QJsonDocument accepts, its lenient
+// forms (".5", "1.", "\x", a byte-order mark) included, and a refused text
+// gets Qt's own error; no number ever passes through a double on the way.
 
 namespace Json {
 

@@ -1,6 +1,7 @@
 #include "payouts/TransferList.h"
 
 #include "model/PeopleRules.h"
+#include "packaging/ReportPackageArchive.h"
 #include "ui/FileDialogs.h"
 
 #include <QFileDialog>
@@ -61,20 +62,9 @@ QByteArray csv(const QList<PayoutRow> &rows)
     return (QChar(0xFEFF) + lines.join(u"\r\n"_s)).toUtf8();
 }
 
-QString fileBaseName(const QString &name)
-{
-    static const QString unsafe = u"/\\:*?\"<>|\n\r\t"_s;
-    QString result = name;
-    for (QChar &c : result)
-        if (unsafe.contains(c))
-            c = u'-';
-    result = result.trimmed();
-    return result.isEmpty() ? u"报销包"_s : result;
-}
-
 QString suggestedFileName(const QString &budgetName)
 {
-    return fileBaseName(budgetName) + u" 转账清单.csv"_s;
+    return exportFileBaseName(budgetName) + u" 转账清单.csv"_s;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &data)

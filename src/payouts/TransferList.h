@@ -19,12 +19,9 @@ namespace TransferList {
 
 [[nodiscard]] QByteArray csv(const QList<PayoutRow> &rows);
 
-// "<batch name made safe for a file name> 转账清单.csv".
+// "<batch name made safe for a file name> 转账清单.csv", the name made safe
+// as every exported file's name is (exportFileBaseName).
 [[nodiscard]] QString suggestedFileName(const QString &budgetName);
-
-// The batch name with characters not allowed in file names as "-", trimmed;
-// "报销包" when nothing is left.
-[[nodiscard]] QString fileBaseName(const QString &name);
 
 // Writes `data` to `path` whole or not at all (an existing file stays as it
 // was on failure). True when written.

@@ -48,34 +48,22 @@ QImage glow(const QImage &mark, const QColor &color, qreal radius)
 }
 } // namespace
 
-AuthenticationIllustration::AuthenticationIllustration(QWidget *parent)
-    : QWidget(parent)
-{
-    BrandResources::ensureLoaded();
-    const int side = metrics().frameSize;
-    setFixedSize(side, side);
-    setAccessibleName(QString());
-}
-
 const AuthenticationIllustrationMetrics &AuthenticationIllustration::metrics()
 {
     static const AuthenticationIllustrationMetrics m;
     return m;
 }
 
-QSize AuthenticationIllustration::sizeHint() const
+QSize AuthenticationIllustration::size()
 {
     return {metrics().frameSize, metrics().frameSize};
 }
 
-void AuthenticationIllustration::paintEvent(QPaintEvent *)
+void AuthenticationIllustration::paint(QPainter &painter, const QPointF &origin, qreal ratio)
 {
-    const qreal ratio = devicePixelRatioF();
     const QImage image = rendered(Palette::accent(), ratio);
-    if (image.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), image);
+    if (!image.isNull())
+        painter.drawImage(origin, image);
 }
 
 QImage AuthenticationIllustration::rendered(const QColor &accent, qreal ratio)
@@ -121,7 +109,10 @@ AuthenticationHeader::AuthenticationHeader(bool registering, QWidget *parent)
     : QWidget(parent)
 {
     const AuthenticationHeaderMetrics &m = metrics();
-    auto *illustration = new AuthenticationIllustration(this);
+    BrandResources::ensureLoaded();
+    const QSize illustration = AuthenticationIllustration::size();
+    m_illustrationRoom = new QSpacerItem(illustration.width(), illustration.height(),
+                                         QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_title = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
                                uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
     m_title->setTextAlignment(Qt::AlignHCenter);
@@ -132,7 +123,7 @@ AuthenticationHeader::AuthenticationHeader(bool registering, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(m.spacing);
-    layout->addWidget(illustration, 0, Qt::AlignHCenter);
+    layout->addItem(m_illustrationRoom);
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
     setRegistering(registering);
@@ -153,6 +144,19 @@ QString AuthenticationHeader::subtitle(bool registering)
 {
     return registering ? QStringLiteral("让每一笔报销都有条不紊。")
                        : QStringLiteral("欢迎回来，继续处理你的报销。");
+}
+
+QRect AuthenticationHeader::illustrationRect() const
+{
+    const QRect room = m_illustrationRoom->geometry();
+    const QSize size = AuthenticationIllustration::size();
+    return QRect(QPoint(room.left() + (room.width() - size.width()) / 2, room.top()), size);
+}
+
+void AuthenticationHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_illustration.paint(painter, illustrationRect().topLeft(), devicePixelRatioF());
 }
 
 void AuthenticationHeader::setRegistering(bool registering)

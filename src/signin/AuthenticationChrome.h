@@ -4,6 +4,8 @@
 #include <QWidget>
 
 class PaletteLabel;
+class QPainter;
+class QSpacerItem;
 class TextLink;
 
 struct AuthenticationIllustrationMetrics {
@@ -15,19 +17,15 @@ struct AuthenticationIllustrationMetrics {
 };
 
 // The brand mark above the sign-in card, with a soft accent glow below it.
-// Decoration only: assistive technology skips it.
-class AuthenticationIllustration : public QWidget {
-    Q_OBJECT
-
+// Decoration only, so it is no widget: the header paints it into room of its
+// own, and assistive technology never meets it as an element.
+class AuthenticationIllustration {
 public:
-    explicit AuthenticationIllustration(QWidget *parent = nullptr);
-
     [[nodiscard]] static const AuthenticationIllustrationMetrics &metrics();
+    [[nodiscard]] static QSize size();
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    // Paints the mark and its glow in the square whose top left is `origin`.
+    void paint(QPainter &painter, const QPointF &origin, qreal ratio);
 
 private:
     // The mark and its glow, drawn once per accent colour and pixel ratio.
@@ -59,8 +57,15 @@ public:
     void setRegistering(bool registering);
     [[nodiscard]] PaletteLabel *titleLabel() const { return m_title; }
     [[nodiscard]] PaletteLabel *subtitleLabel() const { return m_subtitle; }
+    // Where the illustration is painted, in the header's coordinates.
+    [[nodiscard]] QRect illustrationRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    AuthenticationIllustration m_illustration;
+    QSpacerItem *m_illustrationRoom;
     PaletteLabel *m_title;
     PaletteLabel *m_subtitle;
 };

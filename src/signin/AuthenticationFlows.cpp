@@ -32,6 +32,7 @@ void AuthenticationScreen::submitAuthentication()
     switch (decision.action) {
     case SubmissionDecision::Action::refuse:
         m_session->setError(decision.message);
+        revealFirstFieldInError();
         return;
     case SubmissionDecision::Action::login:
         startDetached(this, &AuthenticationScreen::startLogin, m_username, m_password,

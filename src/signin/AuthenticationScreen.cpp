@@ -10,6 +10,7 @@
 #include "signin/RegistrationPayeeFields.h"
 #include "signin/RestoreAccountSheet.h"
 #include "store/WorkspaceStore.h"
+#include "ui/Animation.h"
 #include "ui/AppCheckbox.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -19,24 +20,86 @@
 #include "ui/ScrollablePage.h"
 #include "ui/Shapes.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-// The sign-in card: the surface colour in a rounded frame.
+// The sign-in card: the surface colour in a rounded frame around the rows.
+// The rows are laid out at their full height at once; the card itself grows
+// or shrinks to them over a moment (ease in and out), so that field messages
+// coming or going move the form smoothly instead of making it jump. While it
+// grows, the rows below its edge wait out of sight.
 class CardSurface : public QWidget {
 public:
     explicit CardSurface(QWidget *parent)
         : QWidget(parent)
+        , m_rows(new QWidget(this))
+        , m_height(new Animation(
+              this, MotionCurve::easeInOut(AuthenticationScreen::metrics().cardResizeMs)))
     {
+        m_rows->installEventFilter(this);
+        m_height->setOnStep([this] {
+            updateGeometry();
+            update();
+        });
     }
 
+    // The widget the rows are laid out in.
+    [[nodiscard]] QWidget *rows() const { return m_rows; }
+    // Takes the rows' height at once, without moving there.
+    void settle()
+    {
+        follow();
+        m_height->finish();
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {m_rows->sizeHint().width(), int(std::ceil(m_height->value()))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_rows && event->type() == QEvent::LayoutRequest)
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        follow();
+        // What the first layout on screen brings is no change to show.
+        if (!m_shown)
+            QTimer::singleShot(0, this, [this] {
+                follow();
+                m_height->finish();
+                updateGeometry();
+                m_shown = true;
+            });
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        follow();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const AuthenticationScreenMetrics &m = AuthenticationScreen::metrics();
@@ -49,6 +112,36 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Shapes::innerStroke(box, m.cardCornerRadius, m.cardBorderWidth));
     }
+
+private:
+    [[nodiscard]] int rowsHeight() const
+    {
+        QLayout *layout = m_rows->layout();
+        if (!layout)
+            return 0;
+        const int width = this->width() > 0 ? this->width() : layout->totalSizeHint().width();
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                           : layout->totalSizeHint().height();
+    }
+
+    // Lays the rows out at their own height and moves the card towards it;
+    // a card not on screen yet takes it at once.
+    void follow()
+    {
+        const int target = rowsHeight();
+        m_rows->setGeometry(0, 0, width(), target);
+        if (target == int(m_height->target()))
+            return;
+        if (!isVisible() || !m_shown)
+            m_height->jumpTo(target);
+        else
+            m_height->setTarget(target);
+        updateGeometry();
+    }
+
+    QWidget *m_rows;
+    Animation *m_height;
+    bool m_shown = false;
 };
 
 // Pressing the page or the card (not a control) takes the keyboard focus away.
@@ -117,6 +210,8 @@ AuthenticationScreen::AuthenticationScreen(AccountSession *session, bool registe
 {
     setAccessibleName(QStringLiteral("登录或注册"));
     build();
+    if (m_registering)
+        makeEmailField();
     connect(m_session, &AccountSession::changed, this, &AuthenticationScreen::sessionChanged);
     refresh();
 }
@@ -164,7 +259,8 @@ void AuthenticationScreen::build()
     m_header = new AuthenticationHeader(m_registering, m_column);
     column->addWidget(m_header, 0, Qt::AlignHCenter);
 
-    m_card = new CardSurface(m_column);
+    auto *cardSurface = new CardSurface(m_column);
+    m_card = cardSurface;
     m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->addWidget(m_card, 0, Qt::AlignHCenter);
     auto *footnote = new PaletteLabel(QStringLiteral("登录后可同步团队预算和报销记录。"),
@@ -174,10 +270,11 @@ void AuthenticationScreen::build()
     column->addWidget(footnote, 0, Qt::AlignHCenter);
 
     auto *tap = new BackgroundTap(this, [this] { clearFocus(); });
-    for (QWidget *ground : {m_scroll->widget(), m_scroll->column(), above, m_column, m_card})
+    for (QWidget *ground :
+         {m_scroll->widget(), m_scroll->column(), above, m_column, m_card, cardSurface->rows()})
         ground->installEventFilter(tap);
 
-    auto *card = new QVBoxLayout(m_card);
+    auto *card = new QVBoxLayout(cardSurface->rows());
     card->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
     card->setSpacing(m.cardSpacing);
 
@@ -204,16 +301,15 @@ void AuthenticationScreen::build()
     m_usernameField->setAccessory(m_availability);
     card->addWidget(m_usernameField);
 
-    // 2. E-mail and its verification, then the e-mail reminders.
+    // 2. E-mail and its verification (a field made for each visit to the
+    // registration, makeEmailField), then the e-mail reminders.
     m_emailBlock = new QWidget(m_card);
-    m_emailField = new RegistrationEmailField(m_session, m_emailBlock);
     m_emailNotificationsBox = new AppCheckbox(QStringLiteral("接收重要动态的邮件提醒"),
                                               m_emailNotifications, m_emailBlock);
-    auto *email = new QVBoxLayout(m_emailBlock);
-    email->setContentsMargins(0, 0, 0, 0);
-    email->setSpacing(m.emailSpacing);
-    email->addWidget(m_emailField);
-    email->addWidget(m_emailNotificationsBox, 0, Qt::AlignLeft);
+    m_emailLayout = new QVBoxLayout(m_emailBlock);
+    m_emailLayout->setContentsMargins(0, 0, 0, 0);
+    m_emailLayout->setSpacing(m.emailSpacing);
+    m_emailLayout->addWidget(m_emailNotificationsBox, 0, Qt::AlignLeft);
     card->addWidget(m_emailBlock);
 
     // 3, 4. Password and its confirmation.
@@ -268,9 +364,11 @@ void AuthenticationScreen::build()
     m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_submit->setMinimumHeight(m.submitMinimumHeight);
     card->addWidget(m_submit);
+    // Return is the button's default action anywhere in the window, also
+    // after a click on the background took the focus from every field.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &AuthenticationScreen::submitAuthentication);
     }
 
@@ -288,15 +386,6 @@ void AuthenticationScreen::build()
         m_confirmation = text;
         refresh();
     });
-    connect(m_emailField, &RegistrationEmailField::emailChanged, this, [this](const QString &text) {
-        m_profile.email = text;
-        refresh();
-    });
-    connect(m_emailField, &RegistrationEmailField::valueChanged, this,
-            [this](const EmailVerification &value) {
-                m_emailVerification = value;
-                refresh();
-            });
     connect(m_emailNotificationsBox, &QAbstractButton::toggled, this, [this](bool on) {
         m_emailNotifications = on;
         refresh();
@@ -343,6 +432,116 @@ void AuthenticationScreen::build()
         if (m_session && !m_session->busy())
             m_session->enterGuestMode();
     });
+}
+
+QList<QWidget *> AuthenticationScreen::fieldsInError() const
+{
+    QList<QWidget *> blocks;
+    const QMap<AuthField, QString> errors = authenticationFieldErrors();
+    const std::pair<AuthField, QWidget *> authBlocks[] = {
+        {AuthField::username, m_usernameField},         {AuthField::password, m_passwordField},
+        {AuthField::confirmation, m_confirmationField}, {AuthField::teamName, m_teamNameField},
+        {AuthField::inviteCode, m_inviteField},         {AuthField::captcha, m_captchaField}};
+    for (const auto &[field, block] : authBlocks) {
+        if (errors.contains(field))
+            blocks.append(block);
+    }
+    if (m_registering) {
+        const QMap<PayeeProfileField, QString> payee = payeeFieldErrors();
+        const std::pair<PayeeProfileField, QWidget *> payeeBlocks[] = {
+            {PayeeProfileField::email, m_emailField},
+            {PayeeProfileField::firstName, m_payee->firstNameField()},
+            {PayeeProfileField::lastName, m_payee->lastNameField()},
+            {PayeeProfileField::studentNumber, m_payee->numberField()},
+            {PayeeProfileField::phone, m_payee->phoneField()},
+            {PayeeProfileField::fpsName, m_payee->fpsNameField()}};
+        for (const auto &[field, block] : payeeBlocks) {
+            if (payee.contains(field) && block)
+                blocks.append(block);
+        }
+    }
+    return blocks;
+}
+
+void AuthenticationScreen::revealFirstFieldInError()
+{
+    // The first in reading order: top to bottom, then leading to trailing
+    // (the two names share a row).
+    // Lay out first, so that every place is where it will be drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *first = nullptr;
+    QPoint firstAt;
+    for (QWidget *block : fieldsInError()) {
+        if (!block->isVisibleTo(m_card))
+            continue;
+        const QPoint at = block->mapTo(m_card, QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = block;
+            firstAt = at;
+        }
+    }
+    if (!first)
+        return;
+    for (QLineEdit *input : first->findChildren<QLineEdit *>()) {
+        if (input->isVisibleTo(first) && input->focusPolicy() != Qt::NoFocus) {
+            input->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+
+    // Scrolls the block to the middle of the page over 0.25 s (at once with
+    // reduced motion).
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    QWidget *content = m_scroll->widget();
+    const int top = first->mapTo(content, QPoint(0, 0)).y();
+    const int goal = std::clamp(top + first->height() / 2 - m_scroll->viewport()->height() / 2,
+                                bar->minimum(), bar->maximum());
+    delete m_scroll->findChild<Animation *>(QStringLiteral("fieldScroll"),
+                                            Qt::FindDirectChildrenOnly);
+    if (goal == bar->value())
+        return;
+    auto *scroll =
+        new Animation(m_scroll, MotionCurve::easeInOut(metrics().scrollMs), bar->value());
+    scroll->setObjectName(QStringLiteral("fieldScroll"));
+    scroll->setOnStep([bar, scroll] { bar->setValue(qRound(scroll->value())); });
+    scroll->setOnFinished([scroll] {
+        if (!scroll->isRunning())
+            scroll->deleteLater();
+    });
+    scroll->setTarget(goal);
+}
+
+void AuthenticationScreen::makeEmailField()
+{
+    // Each visit gets a field of its own, with no mailing under way, no
+    // error, no countdown; the address and its proof are the screen's and
+    // carry over.
+    if (m_emailField)
+        return;
+    m_emailField = new RegistrationEmailField(m_session, m_emailBlock);
+    m_emailField->setEmail(m_profile.email.value_or(QString()));
+    m_emailField->setValue(m_emailVerification);
+    m_emailLayout->insertWidget(0, m_emailField);
+    // Made after the rest of the form, it would come last in the Tab order.
+    QWidget::setTabOrder(m_usernameInput->lineEdit(), m_emailField->addressField());
+    QWidget::setTabOrder(m_emailField->addressField(), m_emailField->sendButton());
+    QWidget::setTabOrder(m_emailField->sendButton(), m_emailNotificationsBox);
+    connect(m_emailField, &RegistrationEmailField::emailChanged, this, [this](const QString &text) {
+        m_profile.email = text;
+        refresh();
+    });
+    connect(m_emailField, &RegistrationEmailField::valueChanged, this,
+            [this](const EmailVerification &value) {
+                m_emailVerification = value;
+                refresh();
+            });
+}
+
+void AuthenticationScreen::dropEmailField()
+{
+    // Its countdown and its checks end with it.
+    delete m_emailField;
+    m_emailField = nullptr;
 }
 
 AccountSession *AuthenticationScreen::session() const
@@ -398,6 +597,11 @@ void AuthenticationScreen::setRegistering(bool registering)
         return;
     m_registering = registering;
     resetForMode();
+    // The link that switched is gone in the new mode; the keyboard goes on
+    // at the form's first field rather than wherever Qt would pass it.
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || isAncestorOf(focused))
+        m_usernameInput->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthenticationScreen::showEvent(QShowEvent *event)
@@ -454,8 +658,15 @@ void AuthenticationScreen::resetForMode()
     m_confirmation.clear();
     m_showsErrors = false;
     m_username = m_registering ? QString() : storedLastUsername();
+    if (m_registering)
+        makeEmailField();
+    else
+        dropEmailField();
     updateTaskKeys();
     refresh();
+    // Another form altogether: the card takes its height at once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    static_cast<CardSurface *>(m_card)->settle();
     startDetached(this, &AuthenticationScreen::afterModeSwitch, m_registering);
 }
 
@@ -503,13 +714,15 @@ void AuthenticationScreen::refresh()
 
     // E-mail.
     m_emailBlock->setVisible(m_registering);
-    m_emailField->setEmail(m_profile.email.value_or(QString()));
-    m_emailField->setValue(m_emailVerification);
     const QMap<PayeeProfileField, QString> payeeErrors = payeeFieldErrors();
-    m_emailField->setFieldError(
-        m_showsErrors && payeeErrors.contains(PayeeProfileField::email)
-            ? std::optional<QString>(payeeErrors.value(PayeeProfileField::email))
-            : std::nullopt);
+    if (m_emailField) {
+        m_emailField->setEmail(m_profile.email.value_or(QString()));
+        m_emailField->setValue(m_emailVerification);
+        m_emailField->setFieldError(
+            m_showsErrors && payeeErrors.contains(PayeeProfileField::email)
+                ? std::optional<QString>(payeeErrors.value(PayeeProfileField::email))
+                : std::nullopt);
+    }
     m_emailNotificationsBox->setChecked(m_emailNotifications);
 
     // Passwords.

@@ -21,6 +21,7 @@ class FormField;
 class LabelledButton;
 class PaletteLabel;
 class PrefixedTextField;
+class QVBoxLayout;
 class ProfileField;
 class ProgressSpinner;
 class RegistrationEmailField;
@@ -48,6 +49,9 @@ struct AuthenticationScreenMetrics {
     int errorPixelSize = 12;
     int submitMinimumHeight = 40;
     std::chrono::milliseconds usernameCheckDelay{450};
+    int scrollMs = 250;
+    // Field messages appearing or going grow or shrink the card over this.
+    int cardResizeMs = 200;
 };
 
 // What a signed-out user sees: one screen for signing in and for registering,
@@ -106,6 +110,7 @@ public:
     [[nodiscard]] QWidget *card() const { return m_card; }
     [[nodiscard]] LabelledButton *submitButton() const { return m_submit; }
     [[nodiscard]] CaptchaField *captchaField() const { return m_captchaField; }
+    // The e-mail field of this visit to the registration; null in login.
     [[nodiscard]] RegistrationEmailField *emailField() const { return m_emailField; }
     [[nodiscard]] RegistrationPayeeFields *payeeFields() const { return m_payee; }
     [[nodiscard]] AuthenticationOptions *options() const { return m_options; }
@@ -132,6 +137,12 @@ private:
     void syncRestoreSheet();
     void presentRestoreSheet();
     void clearFocus();
+    void makeEmailField();
+    // The field blocks whose rule fails now (any order).
+    [[nodiscard]] QList<QWidget *> fieldsInError() const;
+    // Scrolls to the first field in error and puts the keyboard there.
+    void revealFirstFieldInError();
+    void dropEmailField();
 
     QCoro::Task<> start();
     QCoro::Task<> afterModeSwitch(bool registering);
@@ -185,6 +196,8 @@ private:
     ProgressSpinner *m_availabilitySpinner = nullptr;
     PaletteLabel *m_availabilityNotice = nullptr;
     QWidget *m_emailBlock = nullptr;
+    QVBoxLayout *m_emailLayout = nullptr;
+    // Only while registering.
     RegistrationEmailField *m_emailField = nullptr;
     AppCheckbox *m_emailNotificationsBox = nullptr;
     FormField *m_passwordField = nullptr;

@@ -170,6 +170,10 @@ void RegistrationEmailField::setValue(const EmailVerification &value)
 {
     if (value == m_value)
         return;
+    // A proof the host kept from an earlier field: the host drops a proof as
+    // soon as its address changes, so the link went to the address it holds.
+    if (m_value.isIdle() && !value.isIdle() && m_sentTo.isEmpty())
+        m_sentTo = normalisedEmail(email());
     m_value = value;
     m_polling.setKey(m_value);
     refresh();
@@ -268,6 +272,9 @@ QCoro::Task<> RegistrationEmailField::pollStatus(TaskToken token)
 
 void RegistrationEmailField::addressEdited(const QString &text)
 {
+    // The host hears of the new text first: it redraws on the proof's reset
+    // below and must not write its older address back into the field.
+    emit emailChanged(text);
     // A different address than the one mailed to needs a new proof; the
     // countdown keeps running for the old one.
     if (!m_value.isIdle() && normalisedEmail(text) != m_sentTo) {
@@ -275,7 +282,6 @@ void RegistrationEmailField::addressEdited(const QString &text)
         assignValue(EmailVerification::idle());
     }
     refresh();
-    emit emailChanged(text);
 }
 
 void RegistrationEmailField::assignValue(const EmailVerification &value)

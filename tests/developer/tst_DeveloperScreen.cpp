@@ -249,6 +249,14 @@ private slots:
         QTest::newRow("too long") << u"1234567"_s << u"12345"_s << false;
         QTest::newRow("sign") << u"-5"_s << u"5"_s << true;
         QTest::newRow("full width") << u"１２"_s << u"１２"_s << false;
+        QTest::newRow("accounting numeral") << u"壹2"_s << u"壹2"_s << false;
+        QTest::newRow("CJK twenty") << u"廿1"_s << u"廿1"_s << false;
+        QTest::newRow("fraction and circled") << u"½②x"_s << u"½②"_s << false;
+        QTest::newRow("digit beyond the basic plane")
+            << u"\U0001D7D9a7"_s << u"\U0001D7D97"_s << false;
+        // A keycap is one character: it stays whole and counts once.
+        QTest::newRow("keycap counted once")
+            << u"1\uFE0F\u20E32345"_s << u"1\uFE0F\u20E32345"_s << false;
         QTest::newRow("maximum") << u"1000"_s << u"1000"_s << true;
         QTest::newRow("above maximum") << u"1001"_s << u"1001"_s << false;
         QTest::newRow("zero") << u"0"_s << u"0"_s << true;

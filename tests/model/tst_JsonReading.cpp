@@ -99,6 +99,41 @@ private slots:
         QCOMPARE(Json::write(*reread), again);
     }
 
+    // Forms Qt takes beyond the JSON grammar: the whole text is still read
+    // by the exact reader, so no decimal in it goes through a double.
+    void decimalsStayExactInLenientTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value");
+        const QByteArray exact = "1234567890.123456789";
+        QTest::newRow("byte-order mark")
+            << "\xef\xbb\xbf" + payoutText(exact) << u"1234567890.123456789"_s;
+        QTest::newRow("byte-order mark and white space")
+            << "\xef\xbb\xbf \r\n" + payoutText(exact) << u"1234567890.123456789"_s;
+        QTest::newRow("another number written 1.")
+            << payoutText(exact).replace("\"date\":0", "\"date\":0.") << u"1234567890.123456789"_s;
+        QTest::newRow("another number written .5")
+            << payoutText(exact).replace("\"reference\"", "\"other\":[.5,-.5e1],\"reference\"")
+            << u"1234567890.123456789"_s;
+        QTest::newRow("an escape JSON does not know")
+            << payoutText(exact).replace("\"r\"", "\"\\x\"") << u"1234567890.123456789"_s;
+        QTest::newRow("amount written with a trailing point")
+            << payoutText("12345678901234567890.") << u"12345678901234567890"_s;
+        QTest::newRow("amount written without integer digits")
+            << payoutText("-.123456789012345678901") << u"-0.123456789012345678901"_s;
+        QTest::newRow("point before the exponent")
+            << payoutText("1234567890123456789.e-9") << u"1234567890.123456789"_s;
+    }
+    void decimalsStayExactInLenientTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        QCOMPARE(qtVerdict(text), QString());
+        const auto payout = decodeJson<Payout>(text, Payout::fromJson);
+        QVERIFY2(payout, qPrintable(payout ? QString() : payout.error().text()));
+        QCOMPARE(payout->amount.toString(), value);
+    }
+
     void decimalsBeyondTheTypeAreRefused_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -163,6 +198,13 @@ private slots:
             "{\"a\":1.7976931348623159e308}",
             "{\"a\":1.}",
             "{\"a\":.5}",
+            "{\"a\":-.5e2}",
+            "{\"a\":1.e5}",
+            "{\"a\":.}",
+            "{\"a\":-.}",
+            "{\"a\":.e5}",
+            "{\"a\":5.e}",
+            "{\"a\":..5}",
             "{\"a\":01}",
             "{\"a\":-}",
             "{\"a\":1e}",
@@ -176,6 +218,11 @@ private slots:
             "",
             " ",
             "\xef\xbb\xbf{}",
+            "\xef\xbb\xbf",
+            "\xef\xbb\xbf\xef\xbb\xbf{}",
+            " \xef\xbb\xbf{}",
+            "{\"a\":\"\\\x80\"}",
+            "{\"a\":\"\\\xc3\xa9\"}",
             "{\"a\":\"\\x\"}",
             "{\"a\":\"\\u12\"}",
             "{\"a\":\"\\uzzzz\"}",

@@ -306,6 +306,9 @@ private slots:
         QCOMPARE(TransferList::suggestedFileName(u" A/B:C "_s), u"A-B-C 转账清单.csv"_s);
         QCOMPARE(TransferList::suggestedFileName(u" / "_s), u"- 转账清单.csv"_s);
         QCOMPARE(TransferList::suggestedFileName(u"  "_s), u"报销包 转账清单.csv"_s);
+        // A right-to-left override would show the name as "Tripexe.csv".
+        QCOMPARE(TransferList::suggestedFileName(u"Trip\u202Evsc.exe"_s),
+                 u"Tripvsc.exe 转账清单.csv"_s);
     }
 
     void transferListWriteIsAllOrNothing()

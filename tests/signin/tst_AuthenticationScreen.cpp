@@ -21,10 +21,13 @@
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -130,6 +133,26 @@ struct Window : QWidget {
                     (screen()->captcha() || !session()->error().isEmpty()));
     }
 };
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+QString focusedName()
+{
+    QAccessibleInterface *face =
+        focused() ? QAccessible::queryAccessibleInterface(focused()) : nullptr;
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// Presses Tab until the control named `name` has the keyboard focus.
+bool tabTo(QWidget *window, const QString &name)
+{
+    for (int i = 0; i < 60 && focusedName() != name; ++i)
+        QTest::keyClick(focused() ? focused() : window, Qt::Key_Tab);
+    return focusedName() == name;
+}
 
 void shot(QWidget *widget, const QString &name)
 {
@@ -758,6 +781,231 @@ private slots:
         QTRY_VERIFY(window.root->contentView());
         QCOMPARE(window.root->contentView()->store()->profile().username,
                  QStringLiteral("mei.wong"));
+    }
+
+    // Typing into the middle of an address that was mailed (or proven)
+    // keeps the caret where it is: the field and the profile get the text as
+    // typed, and the proof starts over.
+    void editingAMailedAddressInTheMiddle_data()
+    {
+        QTest::addColumn<bool>("verified");
+        QTest::newRow("mailed") << false;
+        QTest::newRow("verified") << true;
+    }
+    void editingAMailedAddressInTheMiddle()
+    {
+        QFETCH(bool, verified);
+        TestSupport::PinnedClock clock;
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        AuthenticationScreen *screen = window.screen();
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        window.type("邮箱", "mei@example.com");
+        window.click("发送验证邮件");
+        QTRY_VERIFY(screen->emailVerification().isSent());
+        if (verified) {
+            screen->emailField()->checkStatus();
+            QTRY_VERIFY(screen->emailVerification().isVerified());
+        }
+
+        QLineEdit *address = window.field("邮箱");
+        address->setFocus();
+        address->setCursorPosition(3);
+        QTest::keyClicks(address, "xy");
+        QCOMPARE(address->text(), QStringLiteral("meixy@example.com"));
+        QCOMPARE(address->cursorPosition(), 5);
+        QCOMPARE(screen->profile().email, std::optional<QString>("meixy@example.com"));
+        QVERIFY(screen->emailVerification().isIdle());
+        QCOMPARE(screen->emailField()->sendButton()->title(), QStringLiteral("发送验证邮件"));
+    }
+
+    // The e-mail control lives only while the registration is on show: in
+    // login nothing counts down and nothing asks whether the link was opened,
+    // and the next visit starts with a fresh control for the same address.
+    void leavingTheRegistrationEndsTheMailing()
+    {
+        TestSupport::PinnedClock clock;
+        const auto interval = RegistrationEmailField::metrics().pollInterval;
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        AuthenticationScreen *screen = window.screen();
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        window.type("邮箱", "Mei@Example.com");
+        window.click("发送验证邮件");
+        QTRY_VERIFY(screen->emailVerification().isSent());
+        QPointer<RegistrationEmailField> first = screen->emailField();
+        QCOMPARE(first->resendIn(), 60);
+        m_backend->fail("POST", "v1/auth/email-status", FakeReply(500, R"({"message":"忙"})"));
+        clock.advance(interval);
+        QTRY_COMPARE(first->errorText(), QStringLiteral("忙"));
+
+        window.click("已有账号？返回登录");
+        QVERIFY(!first);
+        QVERIFY(!screen->emailField());
+        QTRY_VERIFY(!screen->isLoadingCaptcha() && screen->captcha());
+        m_backend->clearRequests();
+        for (int i = 0; i < 4; ++i)
+            clock.advance(interval);
+        // A round trip of the screen's own lets anything still polling show.
+        screen->loadCaptcha();
+        QTRY_VERIFY(!screen->isLoadingCaptcha() && screen->captcha());
+        QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 0);
+        QCOMPARE(m_backend->requests().size(), 1);
+
+        window.click("注册新用户");
+        RegistrationEmailField *fresh = screen->emailField();
+        QVERIFY(fresh);
+        QVERIFY(fresh->errorText().isEmpty());
+        QVERIFY(!window.control("忙"));
+        QCOMPARE(fresh->resendIn(), 0);
+        QVERIFY(!fresh->isBusy());
+        QCOMPARE(fresh->email(), QStringLiteral("Mei@Example.com"));
+        // The proof is the screen's and stays; the link went to this address.
+        QVERIFY(screen->emailVerification().isSent());
+        QCOMPARE(fresh->sentTo(), QStringLiteral("mei@example.com"));
+        QCOMPARE(fresh->sendButton()->title(), QStringLiteral("重新发送"));
+        QCOMPARE(fresh->bannerText(), QStringLiteral("验证邮件已发送到 mei@example.com"));
+        // And its checks go on, for that address.
+        m_backend->clearRequests();
+        clock.advance(interval);
+        QTRY_COMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 1);
+        QCOMPARE(m_backend->requests("POST", "v1/auth/email-status")
+                     .first()
+                     .json()
+                     .value("email")
+                     .toString(),
+                 QStringLiteral("mei@example.com"));
+    }
+
+    // Signing in by keyboard alone: Return submits even after a click on the
+    // card's background took the focus from every field (the one mouse
+    // event here).
+    void returnSubmitsAfterTheFocusWasClickedAway()
+    {
+        m_backend->addUser("mei.wong", "right");
+        Window window;
+        window.open();
+        QVERIFY(tabTo(&window, "用户名"));
+        QTest::keyClicks(focused(), "mei.wong");
+        QVERIFY(tabTo(&window, "密码"));
+        QTest::keyClicks(focused(), "right");
+        QVERIFY(tabTo(&window, "图片验证码"));
+        QTest::keyClicks(focused(), anyAnswer);
+
+        QWidget *card = window.screen()->card();
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+        QVERIFY(!focused() || !window.isAncestorOf(focused()));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(window.root->contentView());
+        QCOMPARE(m_backend->requests("POST", "v1/auth/login").size(), 1);
+    }
+
+    // Switching modes by keyboard goes on at the username, the form's first
+    // field, not wherever the vanished link would pass the focus.
+    void modeSwitchPutsTheKeyboardOnTheUsername()
+    {
+        Window window;
+        window.open();
+        QVERIFY(tabTo(&window, "注册新用户"));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QVERIFY(window.screen()->isRegistering());
+        QCOMPARE(focusedName(), QStringLiteral("用户名"));
+        // The e-mail field, made for this visit, follows the username.
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("邮箱"));
+        QVERIFY(tabTo(&window, "已有账号？返回登录"));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QVERIFY(!window.screen()->isRegistering());
+        QCOMPARE(focusedName(), QStringLiteral("用户名"));
+        QCOMPARE(window.field("用户名")->text(), QString());
+    }
+
+    // A registration refused for several fields scrolls to the first of
+    // them and puts the keyboard there.
+    void refusedRegistrationRevealsTheFirstFieldInError()
+    {
+        Window window;
+        window.resize(980, 700);
+        window.open();
+        window.click("注册新用户");
+        AuthenticationScreen *screen = window.screen();
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        window.type("用户名", "new.person");
+        window.type("邮箱", "new@example.com");
+        window.type("密码", "long enough");
+        window.type("确认密码", "long enough");
+        window.type("名（英文）", "new");
+        window.type("姓（英文）", "chan");
+        QScrollBar *bar = screen->page()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        window.click("创建账号");
+        QVERIFY(screen->session()->error().startsWith("还有 "));
+        QTRY_COMPARE(focusedName(), QStringLiteral("学生编号"));
+        QWidget *viewport = screen->page()->viewport();
+        const QRect place(focused()->mapTo(viewport, QPoint(0, 0)), focused()->size());
+        QVERIFY2(viewport->rect().contains(place), qPrintable(QString::number(place.y())));
+    }
+
+    // Field messages appearing grow the card over a moment instead of
+    // making the form jump; the rows themselves are laid out at once.
+    void cardGrowsSmoothlyWhenMessagesAppear()
+    {
+        Window window;
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        QWidget *card = screen->card();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int before = card->height();
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] {
+            Animations::setManualClock(false);
+            Animations::setReducedMotion(true);
+        });
+        QTest::keyClick(window.field("用户名"), Qt::Key_Return);
+        QVERIFY(screen->showsErrors());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *rows = card->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(rows);
+        const int after = rows->height();
+        QVERIFY2(after > before + 60, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
+        QCOMPARE(card->sizeHint().height(), before);
+        Animations::advanceClock(AuthenticationScreen::metrics().cardResizeMs / 2);
+        const int halfway = card->sizeHint().height();
+        QVERIFY2(halfway > before && halfway < after, qPrintable(QString::number(halfway)));
+        Animations::advanceClock(AuthenticationScreen::metrics().cardResizeMs);
+        QCOMPARE(card->sizeHint().height(), after);
+        QTRY_COMPARE(card->height(), after);
+    }
+
+    // The brand picture is drawn, but it is no element that assistive
+    // technology meets: the header holds the title and subtitle only.
+    void illustrationIsHiddenFromAssistiveTechnology()
+    {
+        Window window;
+        window.open();
+        auto *header = window.findChild<AuthenticationHeader *>();
+        QVERIFY(header);
+        const QList<QWidget *> children =
+            header->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), 2);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(header);
+        QVERIFY(face);
+        QCOMPARE(face->childCount(), 2);
+        for (int i = 0; i < face->childCount(); ++i)
+            QVERIFY(face->child(i)->object() == header->titleLabel() ||
+                    face->child(i)->object() == header->subtitleLabel());
+        // Still drawn: the square over the title is not all background.
+        const QImage picture = header->grab(header->illustrationRect()).toImage();
+        const QRgb corner = picture.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < picture.height() && !drawn; y += 2)
+            for (int x = 0; x < picture.width() && !drawn; x += 2)
+                drawn = picture.pixel(x, y) != corner;
+        QVERIFY(drawn);
     }
 
 private:
