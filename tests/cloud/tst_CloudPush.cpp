@@ -497,17 +497,20 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("decoding");
+        QTest::addColumn<bool>("unreadable");
         QTest::newRow("paused uploads")
             << 503 << QByteArray(R"({"message":"上传已暂停。"})") << false;
         QTest::newRow("reply without a key") << 200 << QByteArray(R"({"key":"x"})") << true;
         QTest::newRow("HTML reply") << 200 << QByteArray("<html>") << true;
     }
+    // A refusal passes through. A success whose reply cannot be read may
+    // have stored the file (a reply cut short reads the same), so it is told
+    // as the change set's own unreadable reply is, as a broken exchange.
     void failuresOfUploadsPassThroughAndKeepTheBaseline()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, decoding);
+        QFETCH(bool, unreadable);
         const CloudEnvelope baseline = load();
         WorkspaceSnapshot snapshot = baseline.snapshot;
         snapshot.claims = {Fixtures::claim(m_aliceProfile, m_budget.id, ClaimStatus::draft,
@@ -515,9 +518,15 @@ private slots:
         m_backend->fail(u"PUT"_s, u"v1/files/*"_s, FakeReply(status, body));
         const auto pushed = await(m_api->push(snapshot));
         QVERIFY(!pushed);
-        QCOMPARE(bool(pushed.error().decodingError()), decoding);
-        if (!decoding)
-            QCOMPARE(pushed.error().status(), status);
+        const CloudFailure *failure = pushed.error().failure();
+        QVERIFY(failure);
+        QCOMPARE(failure->interrupted, unreadable);
+        if (unreadable) {
+            QCOMPARE(failure->message, CloudText::incompatibleWorkspace);
+        } else {
+            QCOMPARE(failure->status, status);
+            QCOMPARE(failure->message, u"上传已暂停。"_s);
+        }
         QVERIFY(patches().isEmpty());
         QCOMPARE(m_api->baseline()->revision, baseline.revision);
     }
