@@ -8,9 +8,7 @@
 #include "ui/Headings.h"
 #include "ui/TextLink.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -69,16 +67,8 @@ bool MemberPermissionsPanel::removalLocked(const QSet<QUuid> &administrators,
 
 void MemberPermissionsPanel::rebuild()
 {
-    // A button pressed from the keyboard is replaced by the next mode's:
-    // the first of those takes the focus, so the keyboard stays here.
-    bool buttonHadFocus = false;
-    QWidget *focus = QApplication::focusWidget();
-    for (int i = 0; focus && i < m_buttons->count(); ++i)
-        if (QWidget *widget = m_buttons->itemAt(i)->widget())
-            buttonHadFocus = buttonHadFocus || widget == focus || widget->isAncestorOf(focus);
-    const auto *painted = qobject_cast<const PaintedButton *>(focus);
-    const Qt::FocusReason reason =
-        painted && painted->hasVisibleFocus() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    // A button pressed from the keyboard is replaced by the next mode's.
+    const KeptFocus focus = focusWithin(m_buttons);
     clearLayoutLater(m_buttons);
     const bool editing = m_arguments.editingAdministrators;
     if (m_arguments.canEdit) {
@@ -125,17 +115,7 @@ void MemberPermissionsPanel::rebuild()
         }
     }
 
-    if (buttonHadFocus && m_buttons->count() > 0)
-        if (QWidget *first = m_buttons->itemAt(0)->widget()) {
-            QPointer<QWidget> target(first);
-            QMetaObject::invokeMethod(
-                first,
-                [target, reason] {
-                    if (target && target->isVisible())
-                        target->setFocus(reason);
-                },
-                Qt::QueuedConnection);
-        }
+    keepFocusAfterRebuild(this, m_buttons, focus);
 
     const QSet<QUuid> &admins = m_arguments.administrators;
     QList<MemberRow> rows;

@@ -381,6 +381,8 @@ void TeamManagementSheet::rebuildMembers()
 {
     if (!m_store || !m_rows)
         return;
+    // A mode button pressed from the keyboard is replaced by the next mode's.
+    const KeptFocus focus = focusWithin(m_modeButtons);
     clearLayoutLater(m_modeButtons);
     const bool manager = m_builtManager;
     if (manager) {
@@ -408,6 +410,7 @@ void TeamManagementSheet::rebuildMembers()
             m_modeButtons->addWidget(remove);
         }
     }
+    keepFocusAfterRebuild(this, m_modeButtons, focus);
     const QUuid me = m_store->profile().accountID;
     QList<MemberRow> rows;
     for (const PayeeProfile &person : m_store->allProfiles()) {

@@ -754,16 +754,26 @@ private slots:
     void personnelEmptyStateWrapsItsTexts_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("minimum window") << 700;
-        QTest::newRow("default window") << 900;
-        QTest::newRow("narrow panel") << 360;
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("minimum window, not in a team") << 700 << false;
+        QTest::newRow("default window, not in a team") << 900 << false;
+        QTest::newRow("narrow panel, not in a team") << 360 << false;
+        QTest::newRow("minimum window, applied") << 700 << true;
     }
     void personnelEmptyStateWrapsItsTexts()
     {
         QFETCH(int, width);
-        // Carol applied with a code and waits in her own space, the team
-        // she applied to listed in her team menu.
-        carolAppliesToAlicesTeam();
+        QFETCH(bool, applied);
+        // Carol left her team and waits in her own space; having applied with
+        // a code, the team she applied to is listed in her team menu.
+        if (applied) {
+            carolAppliesToAlicesTeam();
+        } else {
+            m_backend = std::make_unique<FakeBackend>();
+            m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
+            const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
+            QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
+        }
         signIn(u"carol"_s);
         WorkspaceStore &store = *m_session.store;
         auto *screen = new PersonnelManagementScreen(&store, m_window.get());
@@ -772,8 +782,11 @@ private slots:
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"刷新申请状态"_s));
         auto *empty = screen->findChild<ContentUnavailableView *>();
         QVERIFY(empty);
-        QCOMPARE(empty->title(), u"等待入组审核"_s);
-        QCOMPARE(empty->description(), u"管理员通过申请后，你将可以访问获授权的预算和成员组。"_s);
+        QCOMPARE(empty->title(), applied ? u"等待入组审核"_s : u"尚未加入团队"_s);
+        QCOMPARE(empty->description(),
+                 applied
+                     ? u"管理员通过申请后，你将可以访问获授权的预算和成员组。"_s
+                     : u"请使用左侧栏的团队菜单创建团队、输入邀请码申请加入，或切换到已有团队。"_s);
         int paragraphs = 0;
         for (PaletteLabel *label : empty->findChildren<PaletteLabel *>()) {
             if (label->wrap() != TextWrap::wrap || !label->isVisibleTo(screen))
@@ -786,7 +799,8 @@ private slots:
             QVERIFY(label->width() <= ContentUnavailableView::metrics().maximumTextWidth);
         }
         QCOMPARE(paragraphs, 2);
-        shot(screen, u"personnel-no-team-"_s + QString::number(width));
+        shot(screen,
+             u"personnel-empty-"_s + QString::number(width) + (applied ? u"-applied"_s : u""_s));
     }
 
     // An account without an active team sees the empty state in place of
