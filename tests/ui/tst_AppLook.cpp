@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -570,6 +572,14 @@ private slots:
                 QTRY_VERIFY2(text.horizontalAdvance(shown) < header->sectionSize(column),
                              qPrintable(u"%1 in %2"_s.arg(shown).arg(header->sectionSize(column))));
             }
+        }
+        // Each of them is exactly as wide as its widest text or its heading,
+        // with no room to spare that the name could use.
+        for (int column = 1; column < header->count(); ++column) {
+            const int content =
+                std::max(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column),
+                         header->sectionSizeHint(column));
+            QTRY_COMPARE(header->sectionSize(column), content);
         }
         // The columns fill the list's width, no more.
         QCOMPARE(header->length(), list->viewport()->width());
