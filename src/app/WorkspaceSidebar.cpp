@@ -232,6 +232,7 @@ void WorkspaceSidebar::rebuildRows()
         delete item;
     }
     m_rows.clear();
+    m_fitted.reset();
     m_dividedPages.clear();
     m_dividerLayouts.clear();
 
@@ -255,51 +256,57 @@ void WorkspaceSidebar::rebuildRows()
         m_rows.insert(page, row);
     }
     updateRows();
-    fitRows();
 }
 
-int WorkspaceSidebar::listHeight(int rowSpacing, int dividerPadding) const
+void WorkspaceSidebar::layOutRows(bool compact, int rowSpacing, int dividerPadding)
 {
-    const WorkspaceSidebarMetrics &m = metrics();
-    int height = m.listTopPadding + m.listBottomPadding;
-    int items = 0;
-    // The closing stretch is the last item and takes no room of its own.
-    for (int i = 0; i < m_listLayout->count() - 1; ++i) {
-        QWidget *widget = m_listLayout->itemAt(i)->widget();
-        if (!widget)
-            continue;
-        if (auto *dividerLayout = qobject_cast<QVBoxLayout *>(widget->layout());
-            dividerLayout && m_dividerLayouts.contains(dividerLayout)) {
-            const QMargins margins = dividerLayout->contentsMargins();
-            height +=
-                widget->sizeHint().height() - margins.top() - margins.bottom() + 2 * dividerPadding;
-        } else {
-            height += widget->sizeHint().height();
-            // Measured as a full-size row, whatever it shows now.
-            if (auto *row = qobject_cast<SidebarRow *>(widget); row && row->isCompact()) {
-                const SidebarRowMetrics &r = SidebarRow::metrics();
-                height += 2 * (r.verticalPadding - r.compactVerticalPadding);
-            }
-        }
-        ++items;
-    }
-    return height + rowSpacing * std::max(0, items - 1);
+    m_compact = compact;
+    for (SidebarRow *row : std::as_const(m_rows))
+        row->setCompact(compact);
+    m_listLayout->setSpacing(rowSpacing);
+    for (QVBoxLayout *dividerLayout : std::as_const(m_dividerLayouts))
+        dividerLayout->setContentsMargins(0, dividerPadding, 0, dividerPadding);
+    m_listLayout->invalidate();
+}
+
+int WorkspaceSidebar::listHeight() const
+{
+    return m_listLayout->sizeHint().height();
 }
 
 void WorkspaceSidebar::fitRows()
 {
     const WorkspaceSidebarMetrics &m = metrics();
     const int available = m_scroll->contentsRect().height();
-    // The rows close up only where they do not fit at full size.
-    const bool compact =
-        available > 0 && listHeight(m.rowSpacing, m.sectionDividerPadding) > available;
-    m_compact = compact;
-    for (SidebarRow *row : std::as_const(m_rows))
-        row->setCompact(compact);
-    const int padding = compact ? m.compactSectionDividerPadding : m.sectionDividerPadding;
-    m_listLayout->setSpacing(compact ? m.compactRowSpacing : m.rowSpacing);
-    for (QVBoxLayout *dividerLayout : std::as_const(m_dividerLayouts))
-        dividerLayout->setContentsMargins(0, padding, 0, padding);
+    // The window's state comes again and again unchanged: rows that were
+    // fitted to the same room and badges are left as they are.
+    QList<WorkspacePage> badged;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (it.value()->showsBadge())
+            badged.append(it.key());
+    }
+    const FitKey key{available, m_state.pages, badged};
+    if (m_fitted && *m_fitted == key)
+        return;
+    m_fitted = key;
+    // Full size where every row fits so.
+    layOutRows(false, m.rowSpacing, m.sectionDividerPadding);
+    if (available <= 0 || listHeight() <= available)
+        return;
+    // Else the rows close up; where even that leaves the list a little too
+    // tall (a few pixels at the window's least height, with badges or a
+    // larger font), the gaps close further rather than a scroll bar coming
+    // for them: first around the dividers, then between the rows.
+    int spacing = m.compactRowSpacing;
+    int padding = m.compactSectionDividerPadding;
+    layOutRows(true, spacing, padding);
+    while (listHeight() > available && (padding > 0 || spacing > 0)) {
+        if (padding > 0)
+            --padding;
+        else
+            --spacing;
+        layOutRows(true, spacing, padding);
+    }
 }
 
 bool WorkspaceSidebar::eventFilter(QObject *watched, QEvent *event)
@@ -319,6 +326,8 @@ void WorkspaceSidebar::updateRows()
                                                                     : QStringLiteral(" 项待处理");
         row->setBadge(m_state.badges.value(page, 0), suffix);
     }
+    // A badge can make its row taller.
+    fitRows();
 }
 
 void WorkspaceSidebar::updateProfile()

@@ -110,12 +110,24 @@ private:
     void rebuildRows();
     void updateRows();
     void updateProfile();
-    // The list's height with the given spacing between rows and padding
-    // around each section divider.
-    [[nodiscard]] int listHeight(int rowSpacing, int dividerPadding) const;
+    // Full-size or compact rows, with the given spacing between them and
+    // padding around each section divider.
+    void layOutRows(bool compact, int rowSpacing, int dividerPadding);
+    // The list's height as laid out now.
+    [[nodiscard]] int listHeight() const;
     void fitRows();
 
+    // What the rows were last fitted to: the room, the pages and the rows
+    // showing a badge.
+    struct FitKey {
+        int available = 0;
+        QList<WorkspacePage> pages;
+        QList<WorkspacePage> badged;
+        bool operator==(const FitKey &) const = default;
+    };
+
     State m_state;
+    std::optional<FitKey> m_fitted;
     bool m_compact = false;
     QList<QVBoxLayout *> m_dividerLayouts;
     bool m_rowsBuilt = false;

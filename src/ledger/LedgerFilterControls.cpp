@@ -6,6 +6,7 @@
 #include "ui/FilterDropdown.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
+#include "ui/PopupPlacement.h"
 #include "ui/SectionTabs.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -262,6 +262,15 @@ void DateRangePopover::refresh()
     adjustSize();
 }
 
+void DateRangePopover::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // Grown or shrunk (the custom range or its error came or went): placed
+    // anew, so that a popover over the button still ends at it.
+    if (isVisible())
+        m_filter->place();
+}
+
 void DateRangePopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -331,14 +340,19 @@ void DateRangeFilter::showPopover()
     auto *popover = new DateRangePopover(this);
     m_popover = popover;
     popover->adjustSize();
-    QPoint at = mapToGlobal(QPoint(0, height() + 4));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), available.left(),
-                           std::max(available.left(), available.right() - popover->width())));
-    }
-    popover->move(at);
+    place();
     popover->show();
+}
+
+void DateRangeFilter::place()
+{
+    if (!m_popover)
+        return;
+    const LedgerFilterMetrics &m = ClaimSearchField::metrics();
+    // The window's own rectangle, not its frame's: a popup has none.
+    m_popover->setGeometry(PopupPlacement::beside(this, m_popover->size(),
+                                                  PopupPlacement::Alignment::leading, m.popoverGap)
+                               .geometry);
 }
 
 void DateRangeFilter::chooseBasis(ClaimDateBasis basis)

@@ -31,6 +31,7 @@ struct LedgerFilterMetrics {
     int dateMinimumWidth = 170;
     int datePopoverWidth = 300;
     int popoverPadding = 10;
+    int popoverGap = 4;
 };
 
 // The search box of claim lists. The text is reported exactly as typed.
@@ -87,6 +88,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     DateRangeFilter *m_filter;
@@ -119,6 +121,9 @@ public:
 
     [[nodiscard]] DateRangePopover *popover() const { return m_popover; }
     void showPopover();
+    // Places the open popover beside the button, again after it changed
+    // its height (the custom range shows or hides).
+    void place();
     // What the popover reports; each emits queryChanged.
     void chooseBasis(ClaimDateBasis basis);
     void choosePreset(DateRangePreset preset);

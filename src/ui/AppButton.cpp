@@ -67,6 +67,13 @@ void AppButton::setSymbol(const QString &symbol)
     update();
 }
 
+void AppButton::setLabelPixelSize(int pixelSize)
+{
+    m_labelPixelSize = pixelSize;
+    updateGeometry();
+    update();
+}
+
 QColor AppButton::textColor() const
 {
     switch (effectiveKind()) {
@@ -136,7 +143,7 @@ QColor AppButton::borderColor() const
 QFont AppButton::labelFont() const
 {
     QFont f = font();
-    f.setPixelSize(metrics().fontPixelSize);
+    f.setPixelSize(m_labelPixelSize > 0 ? m_labelPixelSize : metrics().fontPixelSize);
     f.setWeight(effectiveKind() == AppButtonKind::primary ? QFont::DemiBold : QFont::Medium);
     return f;
 }

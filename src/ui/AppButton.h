@@ -66,6 +66,10 @@ public:
     [[nodiscard]] QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
 
+    // A label in another size than the style's (a compact shortcut's);
+    // 0 for the style's own.
+    void setLabelPixelSize(int pixelSize);
+
     // Colours in effect now, for the current state and appearance.
     [[nodiscard]] QColor textColor() const;
     [[nodiscard]] QColor fillColor() const;
@@ -85,4 +89,5 @@ private:
     AppButtonStyle m_style;
     ButtonRole m_role = ButtonRole::none;
     QString m_symbol;
+    int m_labelPixelSize = 0;
 };

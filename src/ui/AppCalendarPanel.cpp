@@ -1,7 +1,11 @@
 #include "ui/AppCalendarPanel.h"
 
+#include "ui/Animation.h"
+#include "ui/AppButton.h"
 #include "ui/DatePickerAccessibility.h"
 #include "ui/DatePickerControls.h"
+#include "ui/Shapes.h"
+#include "ui/TextLink.h"
 #include "ui/TimeRow.h"
 
 #include <QGraphicsOpacityEffect>
@@ -12,7 +16,6 @@
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace M = DatePickerMetrics;
 
@@ -36,7 +39,8 @@ public:
         field->setAccessibleName(QStringLiteral("输入日期"));
         field->setFont(pickerFont(M::typedRowFontSize));
         field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-        jump = new PickerLinkButton(QStringLiteral("跳转"), M::typedLinkFontSize, this);
+        jump = new TextLink(QStringLiteral("跳转"), this);
+        jump->setFont(pickerFont(M::typedLinkFontSize));
         jump->setAccessibleName(QStringLiteral("跳转"));
         jump->setFocusPolicy(Qt::NoFocus);
 
@@ -59,7 +63,7 @@ public:
     [[nodiscard]] bool isInvalid() const { return m_invalid; }
 
     QLineEdit *field = nullptr;
-    PickerLinkButton *jump = nullptr;
+    TextLink *jump = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -69,12 +73,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal width = m_invalid ? 1.5 : 1.0;
-        const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-        QPainterPath shape;
-        shape.addRoundedRect(box, M::typedRowRadius, M::typedRowRadius);
-        painter.fillPath(shape, colors.background);
+        const QRectF box(rect());
+        painter.fillPath(Shapes::continuousRoundedRect(box, M::typedRowRadius), colors.background);
         painter.setPen(QPen(m_invalid ? colors.errorRed : colors.border, width));
-        painter.drawPath(shape);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Shapes::innerStroke(box, M::typedRowRadius, width));
         const QRectF symbolBox(M::typedRowPaddingX, 0, M::typedRowSymbolSize, height());
         DatePickerGlyphs::drawKeyboard(painter, symbolBox, M::typedRowSymbolSize,
                                        colors.secondaryText);
@@ -237,17 +240,15 @@ QWidget *AppCalendarPanel::buildGridArea()
     layers->addWidget(m_fadeOverlay, 0, 0);
     m_fadeOverlay->raise();
 
-    m_fade = new QVariantAnimation(this);
-    m_fade->setDuration(M::modeFadeMs);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        const qreal progress = value.toReal();
+    m_fade = new Animation(this, MotionCurve::easeOut(M::modeFadeMs), 1.0);
+    m_fade->setOnStep([this] {
+        const qreal progress = m_fade->value();
         m_fadeIn->setOpacity(progress);
         m_fadeOverlay->setOpacity(1.0 - progress);
     });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+    m_fade->setOnFinished([this] {
+        if (m_fade->value() < 1.0)
+            return;
         m_fadeOverlay->hide();
         m_fadeIn->setEnabled(false);
     });
@@ -315,7 +316,8 @@ QWidget *AppCalendarPanel::buildPageGrid(QList<PickerCellButton *> &cells, bool 
 QWidget *AppCalendarPanel::buildFooter()
 {
     auto *footer = new QWidget(this);
-    m_todayButton = new PickerLinkButton(QStringLiteral("今天"), M::footerFontSize, footer);
+    m_todayButton = new TextLink(QStringLiteral("今天"), footer);
+    m_todayButton->setFont(pickerFont(M::footerFontSize));
     m_todayButton->setAccessibleName(QStringLiteral("今天"));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
@@ -323,8 +325,8 @@ QWidget *AppCalendarPanel::buildFooter()
     row->addStretch(1);
     connect(m_todayButton, &QAbstractButton::clicked, m_model, &CalendarPanelModel::pickToday);
     if (m_model->includesTime()) {
-        m_doneButton = new PickerPushButton(QStringLiteral("完成"), PickerPushButton::Kind::Primary,
-                                            M::footerFontSize, footer);
+        m_doneButton =
+            new AppButton(QStringLiteral("完成"), {AppButtonKind::primary, false}, footer);
         m_doneButton->setAccessibleName(QStringLiteral("完成"));
         row->addWidget(m_doneButton, 0, Qt::AlignVCenter);
         connect(m_doneButton, &QAbstractButton::clicked, this, &AppCalendarPanel::closeRequested);
@@ -403,9 +405,12 @@ void AppCalendarPanel::refreshFooter()
 
 void AppCalendarPanel::fadeToNewPage()
 {
-    if (!isVisible())
+    // With reduced motion the new page shows at once.
+    if (!isVisible() || Animations::reducedMotion())
         return;
-    m_fade->stop();
+    // A fade under way ends before the next one takes its picture.
+    m_fade->jumpTo(1.0);
+    m_fade->jumpTo(0.0);
     // Only the cells: the panel's own fill stays visible beneath.
     const qreal ratio = devicePixelRatioF();
     QPixmap picture(m_gridArea->size() * ratio);
@@ -418,14 +423,5 @@ void AppCalendarPanel::fadeToNewPage()
     m_fadeOverlay->raise();
     m_fadeIn->setOpacity(0.0);
     m_fadeIn->setEnabled(true);
-    m_fade->start();
-}
-
-void AppCalendarPanel::paintEvent(QPaintEvent *)
-{
-    const DatePickerColors colors = DatePickerColors::forWidget(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), colors.surface);
-    painter.setPen(colors.border);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    m_fade->setTarget(1.0);
 }

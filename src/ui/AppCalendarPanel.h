@@ -8,12 +8,12 @@
 class QGraphicsOpacityEffect;
 class QLineEdit;
 class QStackedLayout;
-class QVariantAnimation;
+class Animation;
 class PickerCellButton;
 class PickerGlyphButton;
 class PickerHeaderButton;
-class PickerLinkButton;
-class PickerPushButton;
+class TextLink;
+class AppButton;
 class TimeRow;
 class TypedDateRow;
 class CalendarGridSnapshot;
@@ -22,7 +22,8 @@ class CalendarGridSnapshot;
 // with the year and month buttons and the page buttons, the day, month or
 // year grid, the time row when the value has a time of day, and the footer
 // with "今天" (and "完成" with a time of day). It edits a copy of the value
-// and reports every change through selectionChanged.
+// and reports every change through selectionChanged. It paints no
+// background: the popover it lies in does.
 class AppCalendarPanel : public QWidget {
     Q_OBJECT
 
@@ -31,13 +32,12 @@ public:
                      QWidget *parent = nullptr);
 
     [[nodiscard]] CalendarPanelModel *model() const { return m_model; }
+    // The grid's fade between pages; at rest when none runs.
+    [[nodiscard]] const Animation *pageFade() const { return m_fade; }
 
 signals:
     void selectionChanged(const Date &selection);
     void closeRequested();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -77,9 +77,9 @@ private:
     // The old grid, drawn over the new one while it fades out.
     CalendarGridSnapshot *m_fadeOverlay = nullptr;
     QGraphicsOpacityEffect *m_fadeIn = nullptr;
-    QVariantAnimation *m_fade = nullptr;
+    Animation *m_fade = nullptr;
 
     TimeRow *m_timeRow = nullptr;
-    PickerLinkButton *m_todayButton = nullptr;
-    PickerPushButton *m_doneButton = nullptr;
+    TextLink *m_todayButton = nullptr;
+    AppButton *m_doneButton = nullptr;
 };

@@ -1,20 +1,112 @@
 #include "ui/AppDatePicker.h"
 
 #include "model/Formatters.h"
+#include "ui/Animation.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/DatePickerAccessibility.h"
 #include "ui/DatePickerStyle.h"
 #include "ui/FormField.h"
+#include "ui/Palette.h"
+#include "ui/PopoverPanel.h"
+#include "ui/PopupPlacement.h"
+#include "ui/Shapes.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace M = DatePickerMetrics;
+
+// The popover of the field: a window of its own (it may reach past a small
+// sheet), shaped as the app's popovers are, its arrow on the edge that
+// faces the field. Without a compositor a window cannot cast a soft shadow,
+// so this one has none; its shape is cut out of the screen.
+class DatePickerPopup : public QFrame {
+public:
+    explicit DatePickerPopup(QWidget *field)
+        : QFrame(field, Qt::Popup)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setAttribute(Qt::WA_NoMouseReplay);
+        applyMargins();
+    }
+
+    // Opens beside `field`: under it, or over it where there is no room.
+    void placeBeside(QWidget *field)
+    {
+        const PopoverPanelMetrics &m = PopoverPanel::metrics();
+        adjustSize();
+        // The arrow's room is as tall on either side, so the size holds.
+        const PopupPlacement placement =
+            PopupPlacement::beside(field, size(), PopupPlacement::Alignment::centred, M::popupGap);
+        m_above = placement.above;
+        applyMargins();
+        // The window's own rectangle, not its frame's: a popup has none.
+        setGeometry(placement.geometry);
+        m_arrowX =
+            field->mapToGlobal(QPoint(field->width() / 2, 0)).x() - placement.geometry.left();
+        m_arrowHeight = m.arrowHeight;
+        updateMask();
+    }
+
+    [[nodiscard]] bool opensAbove() const { return m_above; }
+    [[nodiscard]] QRectF body() const
+    {
+        return QRectF(rect()).marginsRemoved(QMarginsF(contentsMargins()));
+    }
+    [[nodiscard]] QPointF arrowTip() const
+    {
+        const QRectF panel = body();
+        const qreal x = popoverArrowX(panel, m_arrowX);
+        return {x, m_above ? panel.bottom() + m_arrowHeight : panel.top() - m_arrowHeight};
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QFrame::event(event);
+        // A frame resets its margins when polished or restyled.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            applyMargins();
+        return handled;
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        updateMask();
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Outside the shape lies what the mask cuts away.
+        painter.fillRect(rect(), Palette::surface());
+        const QPainterPath shape = popoverOutline(body(), arrowTip(), m_above);
+        painter.setClipPath(shape);
+        painter.strokePath(shape, QPen(Palette::border(), 2));
+    }
+
+private:
+    void applyMargins()
+    {
+        const int arrow = PopoverPanel::metrics().arrowHeight;
+        setContentsMargins(0, m_above ? 0 : arrow, 0, m_above ? arrow : 0);
+    }
+
+    void updateMask()
+    {
+        const QPainterPath shape = popoverOutline(body(), arrowTip(), m_above);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+
+    bool m_above = false;
+    qreal m_arrowX = 0;
+    int m_arrowHeight = PopoverPanel::metrics().arrowHeight;
+};
 
 AppDatePicker::AppDatePicker(const QString &title, const Date &selection,
                              std::optional<CalendarRange> range, bool includesTime, QWidget *parent)
@@ -31,13 +123,7 @@ AppDatePicker::AppDatePicker(const QString &title, const Date &selection,
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    m_openAnimation = new QVariantAnimation(this);
-    m_openAnimation->setDuration(M::openAnimationMs);
-    m_openAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_openAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_openProgress = value.toReal();
-        update();
-    });
+    m_openMotion = new Animation(this, MotionCurve::easeOut(M::openAnimationMs));
 
     connect(this, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
 }
@@ -82,7 +168,7 @@ void AppDatePicker::setOpen(bool open)
         showPopup();
     else
         closePopup();
-    animateOpenState();
+    m_openMotion->setTarget(m_open ? 1.0 : 0.0);
     emit openChanged(m_open);
 }
 
@@ -113,8 +199,7 @@ void AppDatePicker::showPopup()
 {
     // The panel's month, grid, typed text and error mark live only as long
     // as one opening, so every opening starts from the current value.
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_NoMouseReplay);
+    auto *popup = new DatePickerPopup(this);
     auto *panel = new AppCalendarPanel(m_selection, m_range, m_includesTime, popup);
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,21 +207,7 @@ void AppDatePicker::showPopup()
     connect(panel, &AppCalendarPanel::selectionChanged, this, &AppDatePicker::setSelection);
     connect(panel, &AppCalendarPanel::closeRequested, this, [this] { setOpen(false); });
     popup->installEventFilter(this);
-    popup->adjustSize();
-
-    const QSize size = popup->sizeHint();
-    QPoint topLeft = mapToGlobal(QPoint((width() - size.width()) / 2, height() + M::popupGap));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        if (topLeft.y() + size.height() > available.bottom()) {
-            const int above = mapToGlobal(QPoint(0, 0)).y() - M::popupGap - size.height();
-            if (above >= available.top())
-                topLeft.setY(above);
-        }
-        topLeft.setX(qBound(available.left(), topLeft.x(),
-                            qMax(available.left(), available.right() - size.width())));
-    }
-    popup->move(topLeft);
+    popup->placeBeside(this);
     m_popup = popup;
     m_panel = panel;
     panel->setFocus(Qt::PopupFocusReason);
@@ -145,7 +216,7 @@ void AppDatePicker::showPopup()
 
 void AppDatePicker::closePopup()
 {
-    QFrame *popup = m_popup;
+    DatePickerPopup *popup = m_popup;
     m_popup = nullptr;
     m_panel = nullptr;
     if (!popup)
@@ -158,9 +229,8 @@ void AppDatePicker::closePopup()
 bool AppDatePicker::hitButton(const QPoint &pos) const
 {
     // The rounded field, including the space between text and chevron.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), M::fieldRadius, M::fieldRadius);
-    return shape.contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return Shapes::continuousRoundedRect(QRectF(rect()), M::fieldRadius)
+        .contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 bool AppDatePicker::eventFilter(QObject *watched, QEvent *event)
@@ -171,12 +241,26 @@ bool AppDatePicker::eventFilter(QObject *watched, QEvent *event)
     return QAbstractButton::eventFilter(watched, event);
 }
 
-void AppDatePicker::animateOpenState()
+qreal AppDatePicker::openLevel() const
 {
-    m_openAnimation->stop();
-    m_openAnimation->setStartValue(m_openProgress);
-    m_openAnimation->setEndValue(m_open ? 1.0 : 0.0);
-    m_openAnimation->start();
+    return m_openMotion->value();
+}
+
+QWidget *AppDatePicker::popup() const
+{
+    return m_popup;
+}
+
+QPointF AppDatePicker::popupArrowTip() const
+{
+    if (!m_popup)
+        return {};
+    return m_popup->arrowTip() + QPointF(m_popup->mapToGlobal(QPoint(0, 0)));
+}
+
+bool AppDatePicker::popupOpensAbove() const
+{
+    return m_popup && m_popup->opensAbove();
 }
 
 void AppDatePicker::paintEvent(QPaintEvent *)
@@ -189,30 +273,22 @@ void AppDatePicker::paintEvent(QPaintEvent *)
     const bool hasError = m_fieldHasError || InputFieldSurface::fieldHasError(this);
     const qreal borderWidth = hasError ? 1.5 : 1.0;
     const QRectF bounds(rect());
-    QPainterPath surface;
-    surface.addRoundedRect(bounds, M::fieldRadius, M::fieldRadius);
-    painter.fillPath(surface, colors.surface);
-    QPainterPath border;
-    const qreal inset = borderWidth / 2;
-    border.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), M::fieldRadius - inset,
-                          M::fieldRadius - inset);
+    painter.fillPath(Shapes::continuousRoundedRect(bounds, M::fieldRadius), colors.surface);
     painter.setPen(QPen(hasError ? colors.errorRed : colors.border, borderWidth));
-    painter.drawPath(border);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(bounds, M::fieldRadius, borderWidth));
     // The ring shows while the calendar is open and while the field has the
     // keyboard focus, as on the text fields.
-    const qreal ringLevel = hasFocus() ? 1.0 : m_openProgress;
+    const qreal ringLevel = hasFocus() ? 1.0 : openLevel();
     if (ringLevel > 0) {
-        QPainterPath ring;
-        ring.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), M::fieldRadius - 0.5,
-                            M::fieldRadius - 0.5);
         painter.setPen(QPen(withOpacity(colors.accent, M::focusOpacity * ringLevel), 1.0));
-        painter.drawPath(ring);
+        painter.drawPath(Shapes::innerStroke(bounds, M::fieldRadius, 1.0));
     }
 
     qreal x = M::fieldPaddingX;
     const QRectF symbolBox(x, 0, M::fieldSymbolSize, height());
     DatePickerGlyphs::drawCalendar(painter, symbolBox, M::fieldSymbolSize,
-                                   blended(colors.secondaryText, colors.accent, m_openProgress));
+                                   blended(colors.secondaryText, colors.accent, openLevel()));
     x += M::fieldSymbolSize + M::fieldSpacing;
 
     const qreal chevronLeft = width() - M::fieldPaddingX - M::fieldChevronSize;
@@ -226,5 +302,5 @@ void AppDatePicker::paintEvent(QPaintEvent *)
     const QRectF chevronBox(chevronLeft, 0, M::fieldChevronSize, height());
     DatePickerGlyphs::drawChevron(painter, chevronBox, M::fieldChevronSize,
                                   DatePickerGlyphs::Chevron::Down, colors.secondaryText, 1.6,
-                                  180.0 * m_openProgress);
+                                  180.0 * openLevel());
 }

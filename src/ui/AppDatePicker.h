@@ -7,12 +7,14 @@
 
 #include <optional>
 
-class QFrame;
-class QVariantAnimation;
+class Animation;
 class AppCalendarPanel;
+class DatePickerPopup;
 
 // The one date field of the app: a field-like button showing the value in
-// Hong Kong time that opens the calendar panel in a popup below it. Every
+// Hong Kong time that opens the calendar panel in a popover below it, its
+// arrow on the field's bottom edge (over it where the window has no room
+// below). Every
 // opening starts afresh from the current value. The value belongs to the
 // caller, who sets it with setSelection; selectionChanged reports every
 // change, whether set by the caller or picked in the panel.
@@ -40,6 +42,9 @@ public:
     void setOpen(bool open);
     // The open popup's panel, or null while closed.
     [[nodiscard]] AppCalendarPanel *panel() const { return m_panel; }
+    // How far the field shows itself open (0 to 1): the ring, the symbol's
+    // colour and the chevron's turn follow it.
+    [[nodiscard]] qreal openLevel() const;
 
     // Set by a surrounding form whose validation failed: red field border.
     void setFieldHasError(bool hasError);
@@ -47,6 +52,13 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // The open popover, or null while closed.
+    [[nodiscard]] QWidget *popup() const;
+    // Where the open popover's arrow points, on the screen: at the middle of
+    // the field's bottom edge, or of its top edge for a popover over it.
+    [[nodiscard]] QPointF popupArrowTip() const;
+    [[nodiscard]] bool popupOpensAbove() const;
 
 signals:
     void selectionChanged(const Date &selection);
@@ -60,7 +72,6 @@ protected:
 private:
     void showPopup();
     void closePopup();
-    void animateOpenState();
 
     QString m_title;
     Date m_selection;
@@ -69,8 +80,7 @@ private:
     bool m_open = false;
     bool m_fieldHasError = false;
 
-    QPointer<QFrame> m_popup;
+    QPointer<DatePickerPopup> m_popup;
     QPointer<AppCalendarPanel> m_panel;
-    QVariantAnimation *m_openAnimation = nullptr;
-    qreal m_openProgress = 0.0;
+    Animation *m_openMotion = nullptr;
 };

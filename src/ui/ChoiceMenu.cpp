@@ -2,6 +2,7 @@
 
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
+#include "ui/PopupPlacement.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -65,7 +66,11 @@ void ChoiceMenu::openMenu()
         connect(action, &QAction::triggered, this, [this, value] { choose(value); });
     }
     m_menu = menu;
-    menu->popup(mapToGlobal(QPoint(0, height())));
+    // The list is at least as wide as the field it drops from.
+    menu->setMinimumWidth(width());
+    menu->popup(PopupPlacement::beside(this, menu->sizeHint().expandedTo(QSize(width(), 0)),
+                                       PopupPlacement::Alignment::leading, 0)
+                    .geometry.topLeft());
 }
 
 void ChoiceMenu::choose(const QString &value)

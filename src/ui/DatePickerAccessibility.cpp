@@ -2,7 +2,6 @@
 
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
-#include "ui/DatePickerControls.h"
 
 #include <QAccessibleWidget>
 
@@ -68,34 +67,10 @@ public:
     }
 };
 
-class CalendarCellAccessible : public PressableAccessible {
-public:
-    explicit CalendarCellAccessible(PickerCellButton *cell)
-        : PressableAccessible(cell)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = PressableAccessible::state();
-        state.selectable = true;
-        state.selected = static_cast<const PickerCellButton *>(widget())->isSelectedCell();
-        return state;
-    }
-};
-
 QAccessibleInterface *datePickerFactory(const QString &, QObject *object)
 {
     if (auto *picker = qobject_cast<AppDatePicker *>(object))
         return new DateFieldAccessible(picker);
-    if (auto *cell = dynamic_cast<PickerCellButton *>(object))
-        return new CalendarCellAccessible(cell);
-    if (auto *button = dynamic_cast<PickerSurfaceButton *>(object))
-        return new PressableAccessible(button);
-    if (auto *button = dynamic_cast<PickerLinkButton *>(object))
-        return new PressableAccessible(button);
-    if (auto *button = dynamic_cast<PickerPushButton *>(object))
-        return new PressableAccessible(button);
     return nullptr;
 }
 } // namespace

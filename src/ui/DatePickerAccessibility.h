@@ -1,6 +1,6 @@
 #pragma once
 
-// Teaches accessibility clients what the painted parts of the date picker
-// are: the field reports its display text as its value, and a calendar cell
-// reports whether it is the selected one. Safe to call more than once.
+// Teaches accessibility clients what the date field is: it reports its
+// display text as its value. (The panel's buttons are the shared painted
+// buttons, which report themselves.) Safe to call more than once.
 void installDatePickerAccessibility();

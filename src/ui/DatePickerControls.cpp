@@ -1,87 +1,16 @@
 #include "ui/DatePickerControls.h"
 
-#include <QEvent>
+#include "ui/Shapes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace M = DatePickerMetrics;
 
-namespace {
-QPainterPath roundedPath(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-// A 1-pixel stroke drawn inside `rect`.
-void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color,
-                  qreal width)
-{
-    if (color.alpha() == 0)
-        return;
-    const QRectF inset = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    painter.setPen(QPen(color, width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(roundedPath(inset, qMax<qreal>(0, radius - width / 2)));
-}
-
-void setHandCursor(QAbstractButton *button)
-{
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAttribute(Qt::WA_Hover);
-}
-
-void updateCursor(QAbstractButton *button, QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        button->setCursor(button->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-} // namespace
-
-PickerSurfaceButton::PickerSurfaceButton(qreal cornerRadius, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_cornerRadius(cornerRadius)
-{
-    setHandCursor(this);
-}
-
-qreal PickerSurfaceButton::disabledOpacity() const
-{
-    return M::disabledSurfaceOpacity;
-}
-
-QRectF PickerSurfaceButton::surfaceRect() const
-{
-    return QRectF(rect());
-}
-
-void PickerSurfaceButton::changeEvent(QEvent *event)
-{
-    updateCursor(this, event);
-    QAbstractButton::changeEvent(event);
-}
-
-void PickerSurfaceButton::paintEvent(QPaintEvent *)
-{
-    const DatePickerColors colors = DatePickerColors::forWidget(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? enabledOpacity() : disabledOpacity());
-    const QPainterPath shape = roundedPath(surfaceRect(), m_cornerRadius);
-    painter.setClipPath(shape);
-    paintContent(painter, colors);
-    if (isEnabled()) {
-        const qreal tint = isDown() ? M::pressTint : (underMouse() ? M::hoverTint : 0.0);
-        if (tint > 0)
-            painter.fillPath(shape, withOpacity(colors.accent, tint));
-    }
-}
-
 PickerGlyphButton::PickerGlyphButton(DatePickerGlyphs::Chevron chevron, qreal symbolSize,
                                      qreal lineWidth, QColor DatePickerColors::*role,
                                      qreal cornerRadius, QSize size, QWidget *parent)
-    : PickerSurfaceButton(cornerRadius, parent)
+    : InteractiveSurface(cornerRadius, false, parent)
     , m_chevron(chevron)
     , m_symbolSize(symbolSize)
     , m_lineWidth(lineWidth)
@@ -91,14 +20,16 @@ PickerGlyphButton::PickerGlyphButton(DatePickerGlyphs::Chevron chevron, qreal sy
     setFixedSize(size);
 }
 
-void PickerGlyphButton::paintContent(QPainter &painter, const DatePickerColors &colors)
+void PickerGlyphButton::paintEvent(QPaintEvent *)
 {
+    const DatePickerColors colors = DatePickerColors::forWidget(this);
+    QPainter painter(this);
     DatePickerGlyphs::drawChevron(painter, QRectF(rect()), m_symbolSize, m_chevron, colors.*m_role,
                                   m_lineWidth);
 }
 
 PickerCellButton::PickerCellButton(qreal cornerRadius, int fontSize, QWidget *parent)
-    : PickerSurfaceButton(cornerRadius, parent)
+    : InteractiveSurface(cornerRadius, false, parent)
     , m_fontSize(fontSize)
 {
 }
@@ -107,29 +38,35 @@ void PickerCellButton::setCell(const QString &title, bool selected, bool marked,
                                qreal contentOpacity)
 {
     setText(title);
-    m_selected = selected;
+    setSelected(selected);
     m_marked = marked;
     m_contentOpacity = contentOpacity;
     update();
 }
 
-void PickerCellButton::paintContent(QPainter &painter, const DatePickerColors &colors)
+void PickerCellButton::paintEvent(QPaintEvent *)
 {
-    const QRectF box = surfaceRect();
-    if (m_selected) {
-        painter.fillPath(roundedPath(box, cornerRadius()), colors.accent);
+    const DatePickerColors colors = DatePickerColors::forWidget(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_contentOpacity);
+    const QRectF box(rect());
+    const bool selected = isSelected();
+    if (selected) {
+        painter.fillPath(Shapes::continuousRoundedRect(box, cornerRadius()), colors.accent);
     } else if (m_marked) {
-        strokeInside(painter, box, cornerRadius(),
-                     withOpacity(colors.accent, M::markedOutlineOpacity), 1.0);
+        painter.setPen(QPen(withOpacity(colors.accent, M::markedOutlineOpacity), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Shapes::innerStroke(box, cornerRadius(), 1.0));
     }
-    const bool strong = m_selected || m_marked;
+    const bool strong = selected || m_marked;
     painter.setFont(pickerFont(m_fontSize, strong ? QFont::DemiBold : QFont::Normal));
-    painter.setPen(m_selected ? colors.onAccent : (m_marked ? colors.accent : colors.primaryText));
+    painter.setPen(selected ? colors.onAccent : (m_marked ? colors.accent : colors.primaryText));
     painter.drawText(box, Qt::AlignCenter, text());
 }
 
 PickerHeaderButton::PickerHeaderButton(QWidget *parent)
-    : PickerSurfaceButton(M::headerButtonRadius, parent)
+    : InteractiveSurface(M::headerButtonRadius, false, parent)
 {
     setFixedHeight(M::headerButtonHeight);
 }
@@ -155,11 +92,14 @@ QSize PickerHeaderButton::sizeHint() const
     return QSize(width, M::headerButtonHeight);
 }
 
-void PickerHeaderButton::paintContent(QPainter &painter, const DatePickerColors &colors)
+void PickerHeaderButton::paintEvent(QPaintEvent *)
 {
-    const QRectF box = surfaceRect();
+    const DatePickerColors colors = DatePickerColors::forWidget(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
     if (m_active)
-        painter.fillPath(roundedPath(box, cornerRadius()),
+        painter.fillPath(Shapes::continuousRoundedRect(box, cornerRadius()),
                          withOpacity(colors.accent, M::activeHeaderFill));
     const QFont font = pickerFont(M::headerTitleFontSize, QFont::DemiBold);
     const QFontMetricsF metrics(font);
@@ -174,102 +114,6 @@ void PickerHeaderButton::paintContent(QPainter &painter, const DatePickerColors 
     DatePickerGlyphs::drawChevron(
         painter, chevronBox, M::headerChevronSize * 0.8, DatePickerGlyphs::Chevron::Down,
         m_active ? colors.accent : colors.secondaryText, 1.6, m_active ? 180 : 0);
-}
-
-PickerLinkButton::PickerLinkButton(const QString &text, int fontSize, QWidget *parent)
-    : QAbstractButton(parent)
-{
-    setText(text);
-    setFont(pickerFont(fontSize));
-    setHandCursor(this);
-}
-
-QSize PickerLinkButton::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height() + 4);
-}
-
-void PickerLinkButton::changeEvent(QEvent *event)
-{
-    updateCursor(this, event);
-    QAbstractButton::changeEvent(event);
-}
-
-void PickerLinkButton::paintEvent(QPaintEvent *)
-{
-    const DatePickerColors colors = DatePickerColors::forWidget(this);
-    QPainter painter(this);
-    qreal opacity = 1.0;
-    if (!isEnabled())
-        opacity = M::disabledButtonOpacity;
-    else if (isDown())
-        opacity = 0.55;
-    else if (underMouse())
-        opacity = 0.75;
-    painter.setOpacity(opacity);
-    painter.setFont(font());
-    painter.setPen(colors.accent);
-    const QFontMetrics metrics(font());
-    const QRect textBox(0, (height() - metrics.height()) / 2, width(), metrics.height());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (isEnabled() && underMouse()) {
-        const int textWidth = metrics.horizontalAdvance(text());
-        painter.fillRect(QRectF(0, textBox.bottom() + 2, textWidth, 1), colors.accent);
-    }
-}
-
-PickerPushButton::PickerPushButton(const QString &text, Kind kind, int fontSize, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_kind(kind)
-{
-    setText(text);
-    setFont(pickerFont(fontSize, kind == Kind::Primary ? QFont::DemiBold : QFont::Medium));
-    setFixedHeight(M::buttonHeight);
-    setHandCursor(this);
-}
-
-QSize PickerPushButton::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(text()) + 2 * M::buttonPaddingX;
-    return QSize(qMax(width, M::buttonMinWidth), M::buttonHeight);
-}
-
-void PickerPushButton::changeEvent(QEvent *event)
-{
-    updateCursor(this, event);
-    QAbstractButton::changeEvent(event);
-}
-
-void PickerPushButton::paintEvent(QPaintEvent *)
-{
-    const DatePickerColors colors = DatePickerColors::forWidget(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : M::disabledButtonOpacity);
-    const bool active = isEnabled() && (isDown() || underMouse());
-    const QRectF box(rect());
-    const QPainterPath shape = roundedPath(box, M::buttonRadius);
-    QColor border;
-    if (m_kind == Kind::Primary) {
-        QColor fill = colors.primaryButtonFill;
-        if (active)
-            fill = fill.darker(isDown() ? 112 : 106);
-        painter.fillPath(shape, fill);
-        border = Qt::transparent;
-    } else {
-        painter.fillPath(shape, colors.surface);
-        if (active)
-            painter.fillPath(shape, withOpacity(colors.accent, isDown() ? 0.16 : 0.09));
-        border = active ? withOpacity(colors.accent, M::focusOpacity) : colors.border;
-    }
-    if (hasFocus())
-        border = colors.accent;
-    strokeInside(painter, box, M::buttonRadius, border, 1.0);
-    painter.setFont(font());
-    painter.setPen(m_kind == Kind::Primary ? colors.onAccent : colors.primaryText);
-    painter.drawText(box, Qt::AlignCenter, text());
 }
 
 PickerLabel::PickerLabel(const QString &text, QFont font, QColor DatePickerColors::*role,

@@ -1,37 +1,17 @@
 #pragma once
 
 #include "ui/DatePickerStyle.h"
+#include "ui/InteractiveSurface.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
-// Small painted controls of the calendar panel and the time row. They draw
-// the clickable-surface, text-link and push-button looks of the app on their
-// own, from DatePickerColors, until the shared button styles take over.
-
-// A clickable surface: the subclass paints its content; the surface adds a
-// soft accent tint on hover and press and dims itself when disabled.
-class PickerSurfaceButton : public QAbstractButton {
-public:
-    PickerSurfaceButton(qreal cornerRadius, QWidget *parent = nullptr);
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    virtual void paintContent(QPainter &painter, const DatePickerColors &colors) = 0;
-    // Opacity of the whole surface when enabled; disabled surfaces use their own.
-    [[nodiscard]] virtual qreal enabledOpacity() const { return 1.0; }
-    [[nodiscard]] virtual qreal disabledOpacity() const;
-
-    [[nodiscard]] QRectF surfaceRect() const;
-    [[nodiscard]] qreal cornerRadius() const { return m_cornerRadius; }
-
-private:
-    qreal m_cornerRadius;
-};
+// The buttons of the calendar panel and the time row that paint their own
+// face: each is a shared InteractiveSurface (its hover, press, focus and
+// disabled looks), holding the picker's own content. The links and push
+// buttons of the picker are the shared TextLink and AppButton.
 
 // A symbol alone: the page buttons of the panel and the time steppers.
-class PickerGlyphButton : public PickerSurfaceButton {
+class PickerGlyphButton : public InteractiveSurface {
 public:
     PickerGlyphButton(DatePickerGlyphs::Chevron chevron, qreal symbolSize, qreal lineWidth,
                       QColor DatePickerColors::*role, qreal cornerRadius, QSize size,
@@ -39,7 +19,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return m_size; }
 
 protected:
-    void paintContent(QPainter &painter, const DatePickerColors &colors) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     DatePickerGlyphs::Chevron m_chevron;
@@ -49,70 +29,43 @@ private:
     QSize m_size;
 };
 
-// One cell of the day, month or year grid.
-class PickerCellButton : public PickerSurfaceButton {
+// One cell of the day, month or year grid. The selected cell is filled with
+// the accent and reported as selected; a marked one (today, this month,
+// this year) is outlined.
+class PickerCellButton : public InteractiveSurface {
 public:
     PickerCellButton(qreal cornerRadius, int fontSize, QWidget *parent = nullptr);
 
     void setCell(const QString &title, bool selected, bool marked, qreal contentOpacity);
-    [[nodiscard]] bool isSelectedCell() const { return m_selected; }
+    [[nodiscard]] bool isSelectedCell() const { return isSelected(); }
     [[nodiscard]] bool isMarkedCell() const { return m_marked; }
     [[nodiscard]] qreal contentOpacity() const { return m_contentOpacity; }
 
 protected:
-    void paintContent(QPainter &painter, const DatePickerColors &colors) override;
-    [[nodiscard]] qreal enabledOpacity() const override { return m_contentOpacity; }
-    [[nodiscard]] qreal disabledOpacity() const override { return m_contentOpacity; }
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_fontSize;
-    bool m_selected = false;
     bool m_marked = false;
     qreal m_contentOpacity = 1.0;
 };
 
 // The year and month buttons of the panel header: a title and a chevron that
 // turns up while its grid is shown.
-class PickerHeaderButton : public PickerSurfaceButton {
+class PickerHeaderButton : public InteractiveSurface {
 public:
     explicit PickerHeaderButton(QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     void setActive(bool active);
-    [[nodiscard]] bool isActive() const { return m_active; }
+    [[nodiscard]] bool isActiveHeader() const { return m_active; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
-    void paintContent(QPainter &painter, const DatePickerColors &colors) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_active = false;
-};
-
-// A coloured text link that underlines itself on hover.
-class PickerLinkButton : public QAbstractButton {
-public:
-    PickerLinkButton(const QString &text, int fontSize, QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A push button in the primary or secondary look.
-class PickerPushButton : public QAbstractButton {
-public:
-    enum class Kind { Primary, Secondary };
-    PickerPushButton(const QString &text, Kind kind, int fontSize, QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Kind m_kind;
 };
 
 // A line of text in one colour of the picker.

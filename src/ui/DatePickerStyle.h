@@ -95,13 +95,8 @@ inline constexpr qreal bigCellRadius = 9;
 inline constexpr int bigCellFontSize = 14;
 inline constexpr qreal unselectableBigCellOpacity = 0.25;
 
-// Footer and push buttons.
+// Footer.
 inline constexpr int footerFontSize = 13;
-inline constexpr int buttonHeight = 36;
-inline constexpr int buttonPaddingX = 14;
-inline constexpr int buttonMinWidth = 36;
-inline constexpr qreal buttonRadius = 8;
-inline constexpr int buttonFontSize = 13;
 
 // Time row.
 inline constexpr int timeRowSpacing = 8;
@@ -119,11 +114,8 @@ inline constexpr qreal stepperRadius = 4;
 inline constexpr int stepperSymbolSize = 8;
 inline constexpr int lastMinuteFontSize = 12;
 
-// Shared looks.
-inline constexpr qreal hoverTint = 0.035;
-inline constexpr qreal pressTint = 0.08;
-inline constexpr qreal disabledSurfaceOpacity = 0.45;
-inline constexpr qreal disabledButtonOpacity = 0.4;
+// Looks of the picker's own (the buttons take theirs from the shared
+// controls).
 inline constexpr qreal markedOutlineOpacity = 0.5;
 inline constexpr qreal focusOpacity = 0.6;
 inline constexpr qreal activeHeaderFill = 0.1;

@@ -58,8 +58,15 @@ QFileDialog *makeDialog(QWidget *parent, const FileDialogOptions &options)
     if (window)
         size = size.boundedTo(window->size() - QSize(m.windowMargin, m.windowMargin));
     dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
-    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
-        list->header()->resizeSection(0, int(size.width() * m.nameColumnShare));
+    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        // Size, type and date take what their texts need, as the folder's
+        // files come in; the name takes the rest, so nothing is cut while
+        // room is left over.
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     return dialog;
 }
 

@@ -37,8 +37,6 @@ struct FileDialogMetrics {
     int width = 900;
     int height = 560;
     int windowMargin = 40;
-    // The share of the list's width the name column takes.
-    qreal nameColumnShare = 0.5;
 };
 
 // The one way the app asks for files: a window-modal dialog over `parent`'s

@@ -2,6 +2,7 @@
 
 #include "model/TextSearch.h"
 #include "ui/AppStyle.h"
+#include "ui/PopupPlacement.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 #include "ui/WidgetAccessibility.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTextDocument>
@@ -228,7 +228,9 @@ void FilterDropdown::setMarksActive(bool marksActive)
 
 bool FilterDropdown::isMarkedActive() const
 {
-    return m_marksActive && !m_options.isEmpty() && currentIndex() != 0;
+    // With no options there is no first one to match: a filter that offers
+    // nothing reads as set.
+    return m_marksActive && (m_options.isEmpty() || currentIndex() != 0);
 }
 
 void FilterDropdown::setButtonWidths(int minimumWidth, std::optional<int> width)
@@ -250,17 +252,12 @@ void FilterDropdown::showPopup()
     auto *popup = new FilterDropdownPopup(this);
     m_popup = popup;
     const FilterDropdownMetrics &m = metrics();
-    popup->setFixedWidth(std::max(width(), m.popupMinimumWidth));
+    popup->setFixedWidth(m.popupWidth);
     popup->adjustSize();
-    QPoint at = mapToGlobal(QPoint(0, height() + 4));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        if (at.y() + popup->height() > available.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height() - 4);
-        at.setX(std::clamp(at.x(), available.left(),
-                           std::max(available.left(), available.right() - popup->width())));
-    }
-    popup->move(at);
+    // The window's own rectangle, not its frame's: a popup has none.
+    popup->setGeometry(
+        PopupPlacement::beside(this, popup->size(), PopupPlacement::Alignment::leading, m.popupGap)
+            .geometry);
     popup->show();
 }
 

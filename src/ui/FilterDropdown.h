@@ -25,10 +25,10 @@ struct FilterDropdownMetrics {
     int titlePixelSize = 13;
     int symbolSize = 14;
     int chevronSize = 10;
-    // The list.
-    // The list is at least this wide and its scrolling part at most this
-    // tall.
-    int popupMinimumWidth = 280;
+    // The list is this wide, whatever the button's width, and its scrolling
+    // part at most this tall.
+    int popupWidth = 280;
+    int popupGap = 4;
     int popupMaximumHeight = 340;
     int popupPadding = 6;
     int rowHeight = 30;

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
+#include "ui/PopupPlacement.h"
 #include "ui/Shapes.h"
 
 #include <QApplication>
@@ -21,11 +22,43 @@ PopoverPanel::PopoverPanel(QWidget *anchor)
     hide();
 }
 
+QPainterPath popoverOutline(const QRectF &body, QPointF tip, bool arrowBelow, qreal grow)
+{
+    const PopoverPanelMetrics &m = PopoverPanel::metrics();
+    const QRectF panel = body.adjusted(-grow, -grow, grow, grow);
+    // Up is towards the tip.
+    const qreal up = arrowBelow ? 1 : -1;
+    tip += QPointF(0, up * grow);
+    const qreal half = m.arrowWidth / 2 + grow;
+    const qreal base = arrowBelow ? panel.bottom() : panel.top();
+    // Flanks that leave the edge smoothly and meet in a rounded tip; the
+    // arrow reaches a little into the body so the two join without a seam.
+    QPainterPath arrow;
+    arrow.moveTo(tip.x() - half, base - up);
+    arrow.lineTo(tip.x() - half, base);
+    arrow.cubicTo(tip.x() - half * 0.45, base, tip.x() - 2.5, tip.y(), tip.x(), tip.y());
+    arrow.cubicTo(tip.x() + 2.5, tip.y(), tip.x() + half * 0.45, base, tip.x() + half, base);
+    arrow.lineTo(tip.x() + half, base - up);
+    arrow.closeSubpath();
+    return Shapes::continuousRoundedRect(panel, m.cornerRadius + grow).united(arrow);
+}
+
+qreal popoverArrowX(const QRectF &body, qreal wantedX)
+{
+    const PopoverPanelMetrics &m = PopoverPanel::metrics();
+    // The arrow keeps clear of the rounded corners.
+    const qreal inset = m.cornerRadius + m.arrowWidth / 2;
+    return body.width() > 2 * inset ? std::clamp(wantedX, body.left() + inset, body.right() - inset)
+                                    : body.center().x();
+}
+
 void PopoverPanel::applyMargins()
 {
     const PopoverPanelMetrics &m = metrics();
-    setContentsMargins(m.shadowExtent, m.shadowExtent - m.shadowOffsetY + m.arrowHeight,
-                       m.shadowExtent, m.shadowExtent + m.shadowOffsetY);
+    const int top = m.shadowExtent - m.shadowOffsetY;
+    const int bottom = m.shadowExtent + m.shadowOffsetY;
+    setContentsMargins(m.shadowExtent, top + (m_above ? 0 : m.arrowHeight), m.shadowExtent,
+                       bottom + (m_above ? m.arrowHeight : 0));
 }
 
 bool PopoverPanel::event(QEvent *event)
@@ -58,16 +91,22 @@ void PopoverPanel::popUnder(QWidget *anchor)
     m_anchor = anchor;
     QWidget *window = parentWidget();
     adjustSize();
-    const QPoint bottomCentre =
-        anchor->mapTo(window, QPoint(anchor->width() / 2, anchor->height()));
-    // The arrow's tip sits just under the anchor; the panel is centred on it
-    // unless that would leave the window.
-    QPoint topLeft(bottomCentre.x() - width() / 2,
-                   bottomCentre.y() + m.gap - (m.shadowExtent - m.shadowOffsetY));
-    topLeft.setX(std::clamp(topLeft.x(), 0, std::max(0, window->width() - width())));
-    topLeft.setY(std::clamp(topLeft.y(), 0, std::max(0, window->height() - height())));
+    // The panel and its arrow are placed; the room for the shadow lies
+    // around them and stays inside the window too.
+    const QMargins shadow(m.shadowExtent, m.shadowExtent - m.shadowOffsetY, m.shadowExtent,
+                          m.shadowExtent + m.shadowOffsetY);
+    const QRect bounds = window->rect().marginsRemoved(shadow);
+    const QRect control(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
+    const PopupPlacement placement =
+        PopupPlacement::place(control, size().shrunkBy(shadow), bounds, bounds,
+                              PopupPlacement::Alignment::centred, m.gap);
+    if (placement.above != m_above) {
+        m_above = placement.above;
+        applyMargins();
+    }
+    const QPoint topLeft = placement.geometry.topLeft() - QPoint(shadow.left(), shadow.top());
     move(topLeft);
-    m_arrowX = bottomCentre.x() - topLeft.x();
+    m_arrowX = control.left() + control.width() / 2 - topLeft.x();
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
@@ -83,32 +122,13 @@ QPointF PopoverPanel::arrowTip() const
 {
     const PopoverPanelMetrics &m = metrics();
     const QRectF panel = body();
-    // The arrow keeps clear of the rounded corners.
-    const qreal inset = m.cornerRadius + m.arrowWidth / 2;
-    const qreal x = panel.width() > 2 * inset
-                        ? std::clamp(m_arrowX.value_or(panel.center().x()), panel.left() + inset,
-                                     panel.right() - inset)
-                        : panel.center().x();
-    return {x, panel.top() - m.arrowHeight};
+    const qreal x = popoverArrowX(panel, m_arrowX.value_or(panel.center().x()));
+    return {x, m_above ? panel.bottom() + m.arrowHeight : panel.top() - m.arrowHeight};
 }
 
 QPainterPath PopoverPanel::outline(qreal grow) const
 {
-    const PopoverPanelMetrics &m = metrics();
-    const QRectF panel = body().adjusted(-grow, -grow, grow, grow);
-    const QPointF tip = arrowTip() - QPointF(0, grow);
-    const qreal half = m.arrowWidth / 2 + grow;
-    const qreal base = panel.top();
-    // Flanks that leave the edge smoothly and meet in a rounded tip; the
-    // arrow reaches a little into the body so the two join without a seam.
-    QPainterPath arrow;
-    arrow.moveTo(tip.x() - half, base + 1);
-    arrow.lineTo(tip.x() - half, base);
-    arrow.cubicTo(tip.x() - half * 0.45, base, tip.x() - 2.5, tip.y(), tip.x(), tip.y());
-    arrow.cubicTo(tip.x() + 2.5, tip.y(), tip.x() + half * 0.45, base, tip.x() + half, base);
-    arrow.lineTo(tip.x() + half, base + 1);
-    arrow.closeSubpath();
-    return Shapes::continuousRoundedRect(panel, m.cornerRadius + grow).united(arrow);
+    return popoverOutline(body(), arrowTip(), m_above, grow);
 }
 
 void PopoverPanel::paintEvent(QPaintEvent *)

@@ -20,6 +20,16 @@ struct PopoverPanelMetrics {
     int gap = 2;
 };
 
+// The outline of a popover: its body, a continuous rounded rectangle, and
+// an arrow whose tip is `tip`, on the body's top edge (or on its bottom edge
+// for a popover over its control); grown by `grow` on every side for the
+// rings of a shadow.
+[[nodiscard]] QPainterPath popoverOutline(const QRectF &body, QPointF tip, bool arrowBelow,
+                                          qreal grow = 0);
+// Where along the body's edge an arrow aimed at `wantedX` goes: kept clear
+// of the rounded corners.
+[[nodiscard]] qreal popoverArrowX(const QRectF &body, qreal wantedX);
+
 // A popover: a panel with rounded edges, an arrow pointing at the control
 // that opened it and a soft shadow under both, laid over its window's
 // content next to that control. It is drawn inside
@@ -34,8 +44,10 @@ public:
     [[nodiscard]] static const PopoverPanelMetrics &metrics();
 
     // Shows the panel under `anchor`, centred on it as far as the window
-    // allows, its arrow at the anchor's bottom edge.
+    // allows, its arrow at the anchor's bottom edge; over it, the arrow at
+    // its top edge, where the window has no room below.
     void popUnder(QWidget *anchor);
+    [[nodiscard]] bool opensAbove() const { return m_above; }
 
     // The outline of the panel with its arrow, in the panel's coordinates.
     [[nodiscard]] QPainterPath outline() const { return outline(0); }
@@ -60,4 +72,5 @@ private:
     QPointer<QWidget> m_anchor;
     // Where the arrow points across the panel; its middle until placed.
     std::optional<qreal> m_arrowX;
+    bool m_above = false;
 };

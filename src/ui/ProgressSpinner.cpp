@@ -93,6 +93,9 @@ void ProgressSpinner::paintEvent(QPaintEvent *)
     QPen lit(ink, stroke);
     lit.setCapStyle(Qt::RoundCap);
     painter.setPen(lit);
+    // Motion reduced while it turns: it stands still from now on.
+    if (Animations::reducedMotion() && m_turn.state() == QAbstractAnimation::Running)
+        m_turn.stop();
     const qreal angle =
         m_turn.state() == QAbstractAnimation::Running ? m_turn.currentValue().toReal() : 0.0;
     // Qt counts angles counter-clockwise in sixteenths of a degree; the ring

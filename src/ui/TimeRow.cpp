@@ -1,7 +1,9 @@
 #include "ui/TimeRow.h"
 
 #include "model/Formatters.h"
+#include "ui/AppButton.h"
 #include "ui/DatePickerControls.h"
+#include "ui/Shapes.h"
 #include "ui/TypedDate.h"
 
 #include <QEvent>
@@ -144,13 +146,12 @@ void TimeComponent::paintEvent(QPaintEvent *)
     syncFieldColors(m_field, colors);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, M::timeComponentRadius, M::timeComponentRadius);
-    painter.fillPath(shape, colors.surface);
+    const QRectF box(rect());
+    painter.fillPath(Shapes::continuousRoundedRect(box, M::timeComponentRadius), colors.surface);
     painter.setPen(QPen(
         m_field->hasFocus() ? withOpacity(colors.accent, M::focusOpacity) : colors.border, 1.0));
-    painter.drawPath(shape);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(box, M::timeComponentRadius, 1.0));
 }
 
 TimeRow::TimeRow(const Date &selection, Clamp clamp, QWidget *parent)
@@ -165,8 +166,8 @@ TimeRow::TimeRow(const Date &selection, Clamp clamp, QWidget *parent)
                         &DatePickerColors::secondaryText, this);
     m_hours = new TimeComponent(QStringLiteral("时"), 24, this);
     m_minutes = new TimeComponent(QStringLiteral("分"), 60, this);
-    m_lastMinute = new PickerPushButton(QStringLiteral("23:59"), PickerPushButton::Kind::Secondary,
-                                        M::lastMinuteFontSize, this);
+    m_lastMinute = new AppButton(QStringLiteral("23:59"), {AppButtonKind::secondary, false}, this);
+    m_lastMinute->setLabelPixelSize(M::lastMinuteFontSize);
     m_lastMinute->setToolTip(QStringLiteral("设为当天最后一分钟"));
     m_lastMinute->setAccessibleName(QStringLiteral("23:59"));
 

@@ -9,7 +9,7 @@
 
 class QLineEdit;
 class PickerGlyphButton;
-class PickerPushButton;
+class AppButton;
 
 enum class TimeField { Hour, Minute };
 
@@ -86,5 +86,5 @@ private:
     Clamp m_clamp;
     TimeComponent *m_hours = nullptr;
     TimeComponent *m_minutes = nullptr;
-    PickerPushButton *m_lastMinute = nullptr;
+    AppButton *m_lastMinute = nullptr;
 };

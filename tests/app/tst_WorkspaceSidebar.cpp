@@ -8,9 +8,9 @@
 #include "ui/UiTestSupport.h"
 
 #include <QMenu>
-#include <QSignalSpy>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -180,32 +180,49 @@ void TestWorkspaceSidebar::clickingRowsAndProfile()
 void TestWorkspaceSidebar::everyRowInSightAtTheWindowsHeight_data()
 {
     QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("badged");
     QTest::addColumn<bool>("compact");
     // 700 is the window's least height; the sidebar runs its whole height.
-    QTest::newRow("least window height") << 700 << true;
-    QTest::newRow("tall window") << 1000 << false;
+    QTest::newRow("least window height") << 700 << false << true;
+    // Badges make their rows a little taller: still no scroll bar, whose
+    // room would push the badges aside.
+    QTest::newRow("least window height, every page badged") << 700 << true << true;
+    QTest::newRow("least window height, badges come later") << 700 << true << true;
+    QTest::newRow("tall window") << 1000 << true << false;
 }
 
 void TestWorkspaceSidebar::everyRowInSightAtTheWindowsHeight()
 {
     QFETCH(int, height);
+    QFETCH(bool, badged);
     QFETCH(bool, compact);
+    const bool later = QByteArray(QTest::currentDataTag()).endsWith("later");
     UiTest::Stage stage;
     stage.resize(260, height);
     auto *sidebar = new WorkspaceSidebar(&stage);
     sidebar->setGeometry(stage.rect());
-    sidebar->setState(stateWith(allWorkspacePages()));
+    WorkspaceSidebar::State state = stateWith(allWorkspacePages());
+    if (badged) {
+        for (WorkspacePage page : allWorkspacePages())
+            state.badges.insert(page, 128);
+    }
+    sidebar->setState(later ? stateWith(allWorkspacePages()) : state);
     stage.showActive();
+    if (later)
+        sidebar->setState(state);
 
     QTRY_COMPARE(sidebar->isCompact(), compact);
     auto *scroll = sidebar->findChild<QScrollArea *>();
     QVERIFY(scroll);
     QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
     const QRect visible = scroll->viewport()->rect();
     for (WorkspacePage page : allWorkspacePages()) {
         SidebarRow *row = sidebar->row(page);
         const QRect at(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
         QVERIFY2(visible.contains(at), qPrintable(row->accessibleName()));
+        // The rows take the list's whole width: no bar beside them.
+        QCOMPARE(at.right(), visible.right() - WorkspaceSidebar::metrics().listHorizontalPadding);
     }
 
     // Growing the window opens the rows up again.

@@ -113,6 +113,57 @@ private slots:
         popover->close();
     }
 
+    // The popover stays inside the window: under the button where there is
+    // room, over it low in the window (as in the review history at the
+    // window's least size), flush with the button's right edge at the right
+    // edge. Showing the custom range, it grows away from the button.
+    void popoverStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("button");
+        QTest::addColumn<bool>("leftwards");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("top left") << QSize(700, 560) << QPoint(10, 10) << false << false;
+        QTest::newRow("right edge") << QSize(700, 560) << QPoint(520, 10) << true << false;
+        QTest::newRow("low in the window") << QSize(700, 560) << QPoint(10, 500) << false << true;
+        QTest::newRow("bottom right corner") << QSize(700, 560) << QPoint(520, 500) << true << true;
+    }
+    void popoverStaysInsideTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QPoint, button);
+        QFETCH(bool, leftwards);
+        QFETCH(bool, above);
+        Fixture f({ClaimDateBasis::review});
+        f.stage.move(40, 20);
+        f.stage.resize(window);
+        f.filter->setFixedWidth(180);
+        f.filter->move(button);
+        QVERIFY(f.open());
+        const QRect control(f.filter->mapToGlobal(QPoint(0, 0)), f.filter->size());
+        const QRect inWindow(f.stage.mapToGlobal(QPoint(0, 0)), f.stage.size());
+        const LedgerFilterMetrics &m = ClaimSearchField::metrics();
+        const auto check = [&] {
+            const QRect popover = f.filter->popover()->geometry();
+            QVERIFY(inWindow.contains(popover));
+            if (leftwards)
+                QCOMPARE(popover.right(), control.right());
+            else
+                QCOMPARE(popover.left(), control.left());
+            if (above)
+                QCOMPARE(popover.bottom(), control.top() - 1 - m.popoverGap);
+            else
+                QCOMPARE(popover.top(), control.bottom() + 1 + m.popoverGap);
+        };
+        check();
+        const int presetsOnly = f.filter->popover()->height();
+        f.clickPreset(DateRangePreset::custom);
+        QTRY_VERIFY(f.filter->popover()->startPicker()->isVisible());
+        QVERIFY(f.filter->popover()->height() > presetsOnly);
+        check();
+        f.filter->popover()->close();
+    }
+
     void oneBasisShowsNoTabs()
     {
         Fixture f({ClaimDateBasis::review});

@@ -1,9 +1,15 @@
 #include "model/Formatters.h"
 #include "support/TestSupport.h"
+#include "ui/Animation.h"
+#include "ui/AppButton.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
 #include "ui/DatePickerStyle.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/Palette.h"
+#include "ui/PopoverPanel.h"
+#include "ui/TextLink.h"
+#include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -46,10 +52,11 @@ void typeThroughInputMethod(QLineEdit *field, const QString &text)
     QApplication::sendEvent(field, &event);
 }
 
-// Lets the open/close and page fades finish, so pictures show the end state.
+// Moves the open/close and page fades to their end on the test clock, so
+// pictures show the end state.
 void settle()
 {
-    QTest::qWait(220);
+    Animations::advanceClock(300);
 }
 
 void saveShot(QWidget *widget, const QString &name)
@@ -99,8 +106,196 @@ class TestAppDatePicker : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Animations::setManualClock(true); }
     void init() { Clock::setNow(hongKong(2026, 3, 15, 10, 0)); }
-    void cleanup() { Clock::setNow(std::nullopt); }
+    void cleanup()
+    {
+        Clock::setNow(std::nullopt);
+        Animations::setReducedMotion(false);
+    }
+
+    // The field's open and close motion and the grid's fade between pages
+    // run on the shared motion: over 0.15 s, or with reduced motion not at
+    // all, the end state showing at once.
+    void motionFollowsTheMotionSetting_data()
+    {
+        QTest::addColumn<QString>("motion");
+        QTest::addColumn<bool>("reduced");
+        for (const QString &motion :
+             {QStringLiteral("opening"), QStringLiteral("closing"), QStringLiteral("page")}) {
+            QTest::addRow("%s, moving", qPrintable(motion)) << motion << false;
+            QTest::addRow("%s, reduced motion", qPrintable(motion)) << motion << true;
+        }
+    }
+    void motionFollowsTheMotionSetting()
+    {
+        QFETCH(QString, motion);
+        QFETCH(bool, reduced);
+        Animations::setReducedMotion(reduced);
+        Form form(hongKong(2026, 3, 20, 9, 0), std::nullopt, false);
+        const int duration = DatePickerMetrics::openAnimationMs;
+        if (motion == u"opening" || motion == u"closing") {
+            const bool opening = motion == u"opening";
+            if (!opening) {
+                form.open();
+                settle();
+                QCOMPARE(form.picker->openLevel(), 1.0);
+                form.picker->setOpen(false);
+            } else {
+                form.open();
+            }
+            const qreal end = opening ? 1.0 : 0.0;
+            if (reduced) {
+                QCOMPARE(form.picker->openLevel(), end);
+                return;
+            }
+            QCOMPARE(form.picker->openLevel(), 1.0 - end);
+            Animations::advanceClock(duration / 2);
+            QVERIFY(form.picker->openLevel() > 0.0 && form.picker->openLevel() < 1.0);
+            Animations::advanceClock(duration);
+            QCOMPARE(form.picker->openLevel(), end);
+            return;
+        }
+        form.open();
+        settle();
+        const Animation *fade = form.picker->panel()->pageFade();
+        QTest::mouseClick(form.control(QStringLiteral("下一页")), Qt::LeftButton);
+        QVERIFY(form.control(QStringLiteral("4月")));
+        if (reduced) {
+            QVERIFY(!fade->isRunning());
+            QCOMPARE(fade->value(), 1.0);
+            return;
+        }
+        QVERIFY(fade->isRunning());
+        QCOMPARE(fade->value(), 0.0);
+        Animations::advanceClock(DatePickerMetrics::modeFadeMs / 2);
+        QVERIFY(fade->value() > 0.0 && fade->value() < 1.0);
+        Animations::advanceClock(DatePickerMetrics::modeFadeMs);
+        QVERIFY(!fade->isRunning());
+        QCOMPARE(fade->value(), 1.0);
+    }
+
+    // The popover sits under the field, its arrow on the middle of the
+    // field's bottom edge; low in the window it sits over the field, its
+    // arrow on the top edge; either way inside the window.
+    void popoverBesideTheField_data()
+    {
+        QTest::addColumn<int>("fieldY");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("room below") << 20 << false;
+        QTest::newRow("low in the window") << 520 << true;
+    }
+    void popoverBesideTheField()
+    {
+        QFETCH(int, fieldY);
+        QFETCH(bool, above);
+        QWidget window;
+        window.move(40, 0);
+        window.resize(560, 580);
+        auto *picker = new AppDatePicker(QStringLiteral("截止时间"), hongKong(2026, 3, 20, 18, 0),
+                                         std::nullopt, true, &window);
+        picker->setGeometry(300, fieldY, 240, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QVERIFY(picker->popup());
+        QCOMPARE(picker->popupOpensAbove(), above);
+        const QRect field(picker->mapToGlobal(QPoint(0, 0)), picker->size());
+        const QRect popup = picker->popup()->geometry();
+        QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(popup));
+        const int gap = DatePickerMetrics::popupGap;
+        const QPointF tip = picker->popupArrowTip();
+        QCOMPARE(tip.x(), qreal(field.left() + field.width() / 2));
+        QCOMPARE(tip.y(), qreal(above ? field.top() - gap : field.top() + field.height() + gap));
+        if (above)
+            QCOMPARE(popup.bottom() + 1, field.top() - gap);
+        else
+            QCOMPARE(popup.top(), field.top() + field.height() + gap);
+        picker->setOpen(false);
+    }
+
+    // The panel's buttons are the shared controls: the header, page and
+    // cell buttons and the steppers are interactive surfaces, "今天" and
+    // "跳转" text links, "完成" and "23:59" push buttons. Hover eases in over
+    // 0.12 s, a press dragged off keeps its look, and the focus border shows
+    // for keyboard focus only.
+    void calendarControlsAreTheSharedControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("year button") << QStringLiteral("2026年") << QStringLiteral("surface");
+        QTest::newRow("month button") << QStringLiteral("3月") << QStringLiteral("surface");
+        QTest::newRow("previous page") << QStringLiteral("上一页") << QStringLiteral("surface");
+        QTest::newRow("day cell") << QStringLiteral("2026年3月25日") << QStringLiteral("surface");
+        QTest::newRow("hour stepper") << QStringLiteral("时加一") << QStringLiteral("surface");
+        QTest::newRow("today") << QStringLiteral("今天") << QStringLiteral("link");
+        QTest::newRow("jump") << QStringLiteral("跳转") << QStringLiteral("link");
+        QTest::newRow("done") << QStringLiteral("完成") << QStringLiteral("primary");
+        QTest::newRow("last minute") << QStringLiteral("23:59") << QStringLiteral("secondary");
+    }
+    void calendarControlsAreTheSharedControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        // The pointer starts away from every control.
+        QCursor::setPos(QPoint(-1000, -1000));
+        Form form(hongKong(2026, 3, 20, 18, 0), std::nullopt, true);
+        form.open();
+        settle();
+        auto *control = form.control<PaintedButton>(name);
+        QVERIFY(control);
+        if (kind == u"surface") {
+            auto *surface = qobject_cast<InteractiveSurface *>(control);
+            QVERIFY(surface);
+            QVERIFY(!surface->isRaised());
+        } else if (kind == u"link") {
+            QVERIFY(qobject_cast<TextLink *>(control));
+        } else {
+            auto *button = qobject_cast<AppButton *>(control);
+            QVERIFY(button);
+            QCOMPARE(button->effectiveKind(),
+                     kind == u"primary" ? AppButtonKind::primary : AppButtonKind::secondary);
+            QVERIFY(!button->buttonStyle().large);
+        }
+
+        // Hover eases in over 0.12 s.
+        UiTest::hover(control);
+        QVERIFY(control->isHovered());
+        QCOMPARE(control->hoverLevel(), 0.0);
+        Animations::advanceClock(60);
+        QVERIFY(control->hoverLevel() > 0.0 && control->hoverLevel() < 1.0);
+        Animations::advanceClock(60);
+        QCOMPARE(control->hoverLevel(), 1.0);
+        if (kind == u"primary") {
+            // Darker by the shared rule, not by a look-alike's own.
+            auto *button = qobject_cast<AppButton *>(control);
+            QCOMPARE(button->fillColor(),
+                     Palette::adjustedBrightness(Palette::primaryButtonFill(),
+                                                 AppButton::metrics().hoverBrightness));
+        }
+
+        // A press dragged off keeps its look until released.
+        QTest::mousePress(control, Qt::LeftButton, {}, control->rect().center());
+        QTest::mouseMove(control, control->rect().bottomRight() + QPoint(30, 30));
+        QVERIFY(control->isPressed());
+        if (auto *surface = qobject_cast<InteractiveSurface *>(control))
+            QCOMPARE(surface->tintOpacity(), InteractiveSurface::metrics().pressedTint);
+        // Released away from it: no click. (A click on "完成" would close.)
+        QTest::mouseRelease(control, Qt::LeftButton, {},
+                            control->rect().bottomRight() + QPoint(30, 30));
+        QVERIFY(!control->isPressed());
+        QVERIFY(form.picker->isOpen());
+
+        // The focus border shows for keyboard focus only.
+        if (control->focusPolicy() != Qt::NoFocus) {
+            control->setFocus(Qt::MouseFocusReason);
+            QVERIFY(control->hasFocus());
+            QVERIFY(!control->hasVisibleFocus());
+            UiTest::tabFocus(control);
+            QVERIFY(control->hasVisibleFocus());
+        }
+        form.picker->setOpen(false);
+    }
 
     void displayText_data()
     {

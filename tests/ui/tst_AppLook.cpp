@@ -19,9 +19,13 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QDir>
@@ -534,6 +538,53 @@ private slots:
         QCOMPARE(QApplication::font().family(), appFontFamily());
         const QFontInfo info(QApplication::font());
         QCOMPARE(info.family(), appFontFamily());
+    }
+
+    // The widget dialog's size, type and date columns take what their texts
+    // need and the name column the rest: nothing is cut while room is left.
+    void fileDialogColumnsFitTheirTexts()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile large(folder.filePath(u"收据扫描件.jpg"_s));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(qint64(35) * 1024 * 1024 + 123456));
+        large.close();
+        QFile small(folder.filePath(u"a.pdf"_s));
+        QVERIFY(small.open(QIODevice::WriteOnly));
+        small.close();
+        QSettings().setValue(u"fileDialogs/lastFolder"_s, folder.path());
+        Window window;
+        window.resize(980, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QFileDialog *dialog =
+            FileDialogs::openFiles(&window, {u"选择附件"_s}, true, [](const QStringList &) {});
+        auto *list = dialog->findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+        QHeaderView *header = list->header();
+        const QFontMetrics text(list->font());
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < header->count(); ++column) {
+                const QModelIndex index = list->model()->index(row, column, list->rootIndex());
+                const QString shown = index.data().toString();
+                QTRY_VERIFY2(text.horizontalAdvance(shown) < header->sectionSize(column),
+                             qPrintable(u"%1 in %2"_s.arg(shown).arg(header->sectionSize(column))));
+            }
+        }
+        // Each of them is exactly as wide as its widest text or its heading,
+        // with no room to spare that the name could use.
+        for (int column = 1; column < header->count(); ++column) {
+            const int content =
+                std::max(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column),
+                         header->sectionSizeHint(column));
+            QTRY_COMPARE(header->sectionSize(column), content);
+        }
+        // The columns fill the list's width, no more.
+        QCOMPARE(header->length(), list->viewport()->width());
+        dialog->close();
+        QSettings().remove(u"fileDialogs/lastFolder"_s);
     }
 
     void scrollBarsFloatOverTheirContent()

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(f.dropdown->height(), 36);
         FilterDropdownPopup *popup = f.open();
         QVERIFY(popup);
-        QVERIFY(popup->width() >= 280);
+        QCOMPARE(popup->width(), 280);
         QVERIFY(popup->list()->height() <= 340);
         QVERIFY(popup->list()->height() > 200);
         popup->close();
@@ -213,6 +213,73 @@ private slots:
         QCOMPARE(popup->searchField()->text(), QString());
         QCOMPARE(popup->visibleOptions().size(), 4);
         popup->close();
+    }
+
+    // The list is 280 wide and stays inside the window: from the button's
+    // left edge where there is room, else flush with its right edge; under
+    // the button, else over it.
+    void listStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("button");
+        QTest::addColumn<bool>("leftwards");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("top left") << QSize(600, 400) << QPoint(10, 10) << false << false;
+        // As measured: a 190-wide button at the right edge of a 600-wide
+        // window opened its list past the window.
+        QTest::newRow("right edge") << QSize(600, 400) << QPoint(400, 10) << true << false;
+        QTest::newRow("bottom edge") << QSize(600, 400) << QPoint(10, 354) << false << true;
+        QTest::newRow("bottom right corner") << QSize(600, 400) << QPoint(400, 354) << true << true;
+        QTest::newRow("narrow window, middle")
+            << QSize(320, 500) << QPoint(100, 200) << true << false;
+    }
+    void listStaysInsideTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QPoint, button);
+        QFETCH(bool, leftwards);
+        QFETCH(bool, above);
+        UiTest::Stage stage;
+        stage.move(60, 40);
+        stage.resize(window);
+        auto *dropdown = new FilterDropdown(u"排序"_s, &stage);
+        dropdown->setOptions(people());
+        dropdown->setCurrentValue(u"all"_s);
+        dropdown->setButtonWidths(190, 190);
+        dropdown->move(button);
+        stage.showActive();
+        QTest::mouseClick(dropdown, Qt::LeftButton);
+        QTRY_VERIFY(dropdown->popup() && dropdown->popup()->isVisible());
+        FilterDropdownPopup *popup = dropdown->popup();
+
+        const FilterDropdownMetrics &m = FilterDropdown::metrics();
+        QCOMPARE(popup->width(), m.popupWidth);
+        const QRect list = popup->geometry();
+        const QRect inWindow(stage.mapToGlobal(QPoint(0, 0)), stage.size());
+        const QRect control(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size());
+        QVERIFY2(
+            inWindow.contains(list),
+            qPrintable(
+                u"%1,%2 %3x%4"_s.arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())));
+        if (leftwards)
+            QCOMPARE(list.right(), control.right());
+        else
+            QCOMPARE(list.left(), control.left());
+        if (above)
+            QCOMPARE(list.bottom(), control.top() - 1 - m.popupGap);
+        else
+            QCOMPARE(list.top(), control.bottom() + 1 + m.popupGap);
+        popup->close();
+    }
+
+    // A dropdown that offers nothing reads as a filter that is set.
+    void noOptionsMarksActive()
+    {
+        Fixture f;
+        f.dropdown->setOptions({});
+        QVERIFY(f.dropdown->isMarkedActive());
+        f.dropdown->setMarksActive(false);
+        QVERIFY(!f.dropdown->isMarkedActive());
     }
 
     // Only a button of fixed width names the chosen title in its tooltip.
