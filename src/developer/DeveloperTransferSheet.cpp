@@ -5,8 +5,10 @@
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
+#include "ui/Palette.h"
 #include "ui/SheetActionBar.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -14,7 +16,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int sheetWidth = 600;
-}
+
+// The body lies on the page background right to the sheet's edges, as the
+// header and footer lie on theirs; the sheet's own frame line shows only
+// where nothing covers it.
+class TransferSheetBody : public QWidget {
+public:
+    explicit TransferSheetBody(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), Palette::background());
+    }
+};
+} // namespace
 
 DeveloperTransferSheet::DeveloperTransferSheet(QList<DeveloperCandidate> candidates,
                                                std::shared_ptr<CloudAPI> api,
@@ -35,7 +54,8 @@ DeveloperTransferSheet::DeveloperTransferSheet(QList<DeveloperCandidate> candida
     header.title = u"转让开发者权限"_s;
     column->addWidget(new EditorHeader(header, this));
 
-    m_body = new QWidget(this);
+    m_body = new TransferSheetBody(this);
+    m_body->setObjectName(u"transferSheetBody"_s);
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(24, 24, 24, 24);
     m_bodyLayout->setSpacing(18);

@@ -12,12 +12,15 @@
 #include "ui/ChoiceMenu.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
 #include "ui/SheetActionBar.h"
+#include "ui/Symbol.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QScrollBar>
 #include <QTest>
@@ -310,6 +313,47 @@ private slots:
             (QJsonObject{{u"pdf"_s, true}, {u"images"_s, true}, {u"imageTargetBytes"_s, 500000}}));
         QCOMPARE(decimalByteText(999), u"0 KB"_s);
         QCOMPARE(decimalByteText(1'500'000), u"1 MB"_s);
+    }
+
+    // The transfer button: its text with 24 points of room on each side and
+    // the hand-over symbol painted over the leading room, no element of its
+    // own for assistive technology.
+    void transferButtonLook()
+    {
+        auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
+        screen->setTab(DeveloperTab::settings);
+        RoleTransferButton *button = screen->actionsPanel()->transferButton();
+        QVERIFY(button);
+        QVERIFY(Symbol::isKnown(RoleTransferButton::symbolName));
+        QVERIFY(button->symbol().isEmpty());
+        const AppButton plain(u"转让开发者权限"_s);
+        QCOMPARE(button->sizeHint().width(), plain.sizeHint().width() + 48);
+        button->resize(button->sizeHint());
+        const QRectF symbol = button->symbolRect();
+        QCOMPARE(symbol.left(), qreal(AppButton::metrics().horizontalPadding));
+        QCOMPARE(symbol.width(), qreal(16));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(face->text(QAccessible::Name), u"转让开发者权限"_s);
+        QCOMPARE(face->childCount(), 0);
+    }
+
+    // The sheet's body lies on the page background up to its leading edge:
+    // the sheet's frame line does not run down beside it.
+    void transferSheetBodyReachesTheEdges()
+    {
+        auto screen = openScreen();
+        QVERIFY(!screen->isLoading());
+        screen->setTab(DeveloperTab::settings);
+        screen->openTransfer();
+        DeveloperTransferSheet *sheet = screen->transferSheet();
+        QVERIFY(sheet);
+        auto *body = sheet->findChild<QWidget *>(u"transferSheetBody"_s);
+        QVERIFY(body);
+        const QImage picture = sheet->grab().toImage();
+        const int y = body->mapTo(sheet, body->rect().center()).y();
+        QCOMPARE(picture.pixel(0, y), Palette::background().rgb());
+        sheet->reject();
     }
 
     void transferChecksPasswordThenPhrase()
