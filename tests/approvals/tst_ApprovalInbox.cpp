@@ -30,6 +30,8 @@
 
 #include <QAccessible>
 #include <QJsonArray>
+#include <QListView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
@@ -801,6 +803,38 @@ private slots:
         QTest::keyRelease(view, Qt::Key_Space);
         QCOMPARE(view->pressedRow(), -1);
         QCOMPARE(inbox->selectedID(), std::optional(inbox->queueClaims().at(1).id));
+    }
+
+    // The scope menu's scroll bar lies over its list: a long list's rows,
+    // the chosen one's tint and check mark included, end before it.
+    void scopeMenuRowsEndBeforeTheScrollBar()
+    {
+        QList<Budget> budgets;
+        for (int i = 0; i < 24; ++i) {
+            Budget budget = m_budget;
+            budget.id = QUuid::createUuid();
+            budget.name = u"Budget %1"_s.arg(i + 1, 2, 10, QLatin1Char('0'));
+            budgets.append(budget);
+        }
+        WorkspaceRecordWriter(store()).setBudgets(budgets);
+        ApprovalInbox *inbox = showInbox();
+        FilterDropdown *scope = inbox->scopePicker()->dropdown();
+        scope->showPopup();
+        QTRY_VERIFY(scope->popup() && scope->popup()->isVisible());
+        QListView *list = scope->popup()->list();
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        QModelIndex chosen;
+        for (int row = 0; row < list->model()->rowCount() && !chosen.isValid(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() == u"全部预算"_s)
+                chosen = index;
+        }
+        QVERIFY(chosen.isValid());
+        const QRect rect = list->visualRect(chosen);
+        const QImage picture = list->viewport()->grab().toImage();
+        const QColor middle = picture.pixelColor(rect.center().x(), rect.center().y());
+        const QColor underBar = picture.pixelColor(rect.right() - 2, rect.center().y());
+        QVERIFY2(!UiTest::near(middle, underBar, 1), qPrintable(UiTest::describe(underBar)));
     }
 
     // The page paints its own colour: a window with the stock palette under it
