@@ -1602,6 +1602,13 @@ private slots:
         QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
         QCOMPARE(QApplication::focusWidget(), budgets);
         QVERIFY(QApplication::focusWidget() != editor->footer()->cancelButton());
+        // Tab goes on into the page, not to the footer.
+        QTest::keyClick(budgets, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(editor->findChild<SelectableBudgetTile *>());
+        QVERIFY2(qobject_cast<SelectableBudgetTile *>(QApplication::focusWidget()),
+                 QApplication::focusWidget()->metaObject()->className());
         // The message stays across tabs while its cause does.
         QCOMPARE(editor->error(), u"请填写预算组名称。"_s);
     }
