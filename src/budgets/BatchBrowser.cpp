@@ -401,14 +401,18 @@ void BatchBrowser::makeCardParts(Entry &entry, const Budget &budget)
     entry.tag = a.tag ? a.tag(budget) : std::nullopt;
     auto *card = new Panel(QString(), entry.widget);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    card->addWidget(new BudgetCardHeader(budget, entry.tag, false, card));
+    auto *header = new BudgetCardHeader(budget, entry.tag, false, card);
+    entry.cardHeader = header;
+    card->addWidget(header);
     if (a.detail)
         if (QWidget *detail = a.detail(budget, card)) {
             detail->setFont(uiFont(m.detailPixelSize, QFont::Medium));
             card->addWidget(detail);
         }
-    card->addWidget(new PaletteLabel(deadlineText(budget), roleColor(PaletteRole::secondaryText),
-                                     uiFont(m.deadlinePixelSize), TextWrap::wrap, card));
+    auto *deadline = new PaletteLabel(deadlineText(budget), roleColor(PaletteRole::secondaryText),
+                                      uiFont(m.deadlinePixelSize), TextWrap::wrap, card);
+    entry.deadline = deadline;
+    card->addWidget(deadline);
     entry.header = card;
 }
 
@@ -425,6 +429,17 @@ void BatchBrowser::update(Entry &entry, const Wanted &wanted)
         const std::optional<QString> tag = a.tag ? a.tag(budget) : std::nullopt;
         if (!a.detail && entry.budgets == wanted.budgets && entry.tag == tag)
             return;
+        // A card whose name and status read the same keeps its header: its
+        // tag changes in place (a tag already shown stays as it is).
+        const Budget &shown = entry.budgets.first();
+        if (!a.detail && entry.cardHeader && entry.deadline && shown.name == budget.name &&
+            budgetStatus(shown) == budgetStatus(budget)) {
+            entry.cardHeader->corner()->setTag(tag);
+            entry.deadline->setText(deadlineText(budget));
+            entry.tag = tag;
+            entry.budgets = wanted.budgets;
+            return;
+        }
         QPointer<QWidget> old = entry.header;
         makeCardParts(entry, budget);
         layout->replaceWidget(old, entry.header);
@@ -437,7 +452,11 @@ void BatchBrowser::update(Entry &entry, const Wanted &wanted)
     // The header (and its tag) is made again only when it reads otherwise,
     // so a tag already shown does not grow in again.
     const std::optional<QString> tag = a.groupTag ? a.groupTag(group, shown) : std::nullopt;
-    if (entry.name != group.name || entry.tag != tag || !entry.header) {
+    auto *groupHeader = qobject_cast<BudgetGroupHeader *>(entry.header.data());
+    if (entry.name == group.name && entry.tag != tag && groupHeader) {
+        groupHeader->corner()->setTag(tag);
+        entry.tag = tag;
+    } else if (entry.name != group.name || entry.tag != tag || !entry.header) {
         auto *header = new BudgetGroupHeader(group.name, tag, false, entry.widget);
         layout->replaceWidget(entry.header, header);
         delete entry.header;

@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+class BudgetCardHeader;
 class CollapsibleSection;
+class PaletteLabel;
 class QVBoxLayout;
 class WorkspaceStore;
 struct BatchTile;
@@ -66,6 +68,9 @@ private:
         QPointer<QWidget> header;
         QPointer<QWidget> summary;
         QPointer<QWidget> tiles;
+        // A card's header and deadline line.
+        QPointer<BudgetCardHeader> cardHeader;
+        QPointer<PaletteLabel> deadline;
         QString name;
         std::optional<QString> tag;
         QList<Budget> budgets;

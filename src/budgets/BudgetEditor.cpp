@@ -204,6 +204,7 @@ void BudgetEditor::buildTab()
     layout->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    m_tabs->placePageAfter(content);
     if (focusInPage && !m_busy) {
         const int index = int(tabs().indexOf(m_tab));
         const QList<SectionTab *> shown = m_tabs->tabs()->tabs();

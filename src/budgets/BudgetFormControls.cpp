@@ -207,6 +207,26 @@ void EditorTabs::setCurrentIndex(int index)
     m_tabs->setCurrentIndex(index);
 }
 
+void EditorTabs::placePageAfter(QWidget *page)
+{
+    const QList<SectionTab *> shown = m_tabs->tabs();
+    if (shown.isEmpty() || !page)
+        return;
+    // The page's controls in the order Tab reaches them now, each then put
+    // after the one before, starting from the last tab.
+    QList<QWidget *> controls;
+    QWidget *start = window();
+    for (QWidget *widget = start->nextInFocusChain(); widget && widget != start;
+         widget = widget->nextInFocusChain())
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            controls.append(widget);
+    QWidget *previous = shown.constLast();
+    for (QWidget *control : std::as_const(controls)) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void EditorTabs::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -158,6 +158,9 @@ public:
                QWidget *parent = nullptr);
     [[nodiscard]] SectionTabs *tabs() const { return m_tabs; }
     void setCurrentIndex(int index);
+    // A page made after the rest of the sheet comes next to the tab bar in
+    // the Tab order, before the footer.
+    void placePageAfter(QWidget *page);
 
 signals:
     void currentIndexChanged(int index);

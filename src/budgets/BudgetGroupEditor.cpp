@@ -433,6 +433,7 @@ void BudgetGroupEditor::buildTab()
     layout->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    m_tabs->placePageAfter(content);
     m_focusBudget.reset();
     if (refocus) {
         refocus->setFocus(Qt::TabFocusReason);

@@ -1455,7 +1455,9 @@ private slots:
         a.deadline = Clock::now().addingSeconds(86400);
         b.deadline = Clock::now().addingSeconds(2 * 86400);
         a.transferredToPayoutAt = Clock::now();
-        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        Budget lone = ownBudget(u"Lone"_s);
+        lone.transferredToPayoutAt = Clock::now();
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, lone});
         BudgetGroup g;
         g.name = u"G"_s;
         g.total = dec("1000");
@@ -1476,14 +1478,22 @@ private slots:
         UiTest::tabFocus(view);
         QTest::keyClick(view, Qt::Key_Right);
         QCOMPARE(view->currentIndex().row(), 1);
+        auto *loneCard = findVisibleByAccessibleName<InteractiveSurface>(browser, u"Lone"_s);
+        QVERIFY(loneCard);
+        QPointer<CardTag> loneTag = loneCard->findChild<CardTag *>();
+        QVERIFY(loneTag);
 
         // From here on tags would grow in: a tile view made anew starts
         // them from nothing.
         Animations::setReducedMotion(false);
         b.transferredToPayoutAt = Clock::now();
         b.name = u"G · 第二批（改）"_s;
-        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        lone.deadline = lone.deadline.addingSeconds(86400);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, lone});
         settle();
+        // The lone budget's card keeps its tag as it was.
+        QVERIFY(loneTag);
+        QCOMPARE(findVisibleByAccessibleName<InteractiveSurface>(browser, u"Lone"_s), loneCard);
         QVERIFY(view);
         QCOMPARE(browser->findChild<BatchTileView *>(), view.data());
         QVERIFY(view->hasFocus());
@@ -1592,6 +1602,13 @@ private slots:
         QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
         QCOMPARE(QApplication::focusWidget(), budgets);
         QVERIFY(QApplication::focusWidget() != editor->footer()->cancelButton());
+        // Tab goes on into the page, not to the footer.
+        QTest::keyClick(budgets, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(editor->findChild<SelectableBudgetTile *>());
+        QVERIFY2(qobject_cast<SelectableBudgetTile *>(QApplication::focusWidget()),
+                 QApplication::focusWidget()->metaObject()->className());
         // The message stays across tabs while its cause does.
         QCOMPARE(editor->error(), u"请填写预算组名称。"_s);
     }
