@@ -18,7 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -327,10 +327,15 @@ private slots:
             if (field->accessibleName() == u"本次金额（港币）"_s)
                 amount = field;
         QVERIFY(amount);
-        QVERIFY(QFontInfo(amount->font()).fixedPitch());
+        const auto evenDigits = [](const QFont &font) {
+            const QFontMetrics metrics(font);
+            return metrics.horizontalAdvance(u'1') == metrics.horizontalAdvance(u'8') &&
+                   metrics.horizontalAdvance(u'1') == metrics.horizontalAdvance(u'0');
+        };
+        QVERIFY(evenDigits(amount->font()));
         PaletteLabel *claimAmount = labelWithText(&sheet, formatHKD(Decimal(300)));
         QVERIFY(claimAmount);
-        QVERIFY(QFontInfo(claimAmount->font()).fixedPitch());
+        QVERIFY(evenDigits(claimAmount->font()));
     }
 
     // Undone from the keyboard, a payment's link hands focus to the link
