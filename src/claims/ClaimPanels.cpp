@@ -8,6 +8,7 @@
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"
+#include "ui/MonospacedDigits.h"
 #include "ui/PaletteLabel.h"
 
 #include <QEvent>
@@ -197,7 +198,7 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
         new PaletteLabel(capped ? QStringLiteral("核定金额") : QStringLiteral("折合港币"),
                          roleColor(PaletteRole::secondaryText), uiFont(m.amountLabelPixelSize),
                          TextWrap::wrap, this));
-    QFont amountFont = uiFont(m.amountPixelSize, QFont::DemiBold);
+    const QFont amountFont = withMonospacedDigits(uiFont(m.amountPixelSize, QFont::DemiBold));
     auto *amount =
         new PaletteLabel(formatHKD(effectiveHKDAmount(claim)), roleColor(PaletteRole::primaryText),
                          amountFont, TextWrap::singleLine, this);

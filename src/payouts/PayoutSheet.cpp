@@ -12,6 +12,7 @@
 #include "ui/AppDatePicker.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
+#include "ui/MonospacedDigits.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
@@ -21,7 +22,6 @@
 #include "ui/TextLink.h"
 #include "ui/TextSelection.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -36,14 +36,10 @@ namespace {
 const QString saveFailedText = u"保存失败，请重试。"_s;
 const QString undoFailedText = u"撤销失败，请重试。"_s;
 
-// Amounts whose digits line up from row to row and do not jump while typed:
-// the monospaced face, as the other columns of figures use it.
+// Amounts whose digits line up from row to row and do not jump while typed.
 QFont payoutDigitsFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
+    return withMonospacedDigits(uiFont(pixelSize, weight));
 }
 
 std::optional<Budget> headingBatch(const WorkspaceStore &store, const QUuid &budgetID)

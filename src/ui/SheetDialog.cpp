@@ -302,6 +302,7 @@ void SheetDialog::rememberOpener()
 {
     m_returnFocus.clear();
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    m_hostFocusAtOpen = host ? host->focusWidget() : nullptr;
     if (!host)
         return;
     QWidget *opener = LastActedOn::instance().control();
@@ -323,6 +324,11 @@ void SheetDialog::returnFocus()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     const QList<QPointer<QWidget>> candidates = std::exchange(m_returnFocus, {});
+    // What opened the sheet may have moved the focus on while it showed (to
+    // the next step of what the sheet did); that choice stands.
+    if (QWidget *current = host ? host->focusWidget() : nullptr;
+        current && current != m_hostFocusAtOpen && takesFocusBack(current, host))
+        return;
     for (const QPointer<QWidget> &candidate : candidates) {
         if (takesFocusBack(candidate, host)) {
             // Given now, or when its window is active again.

@@ -79,5 +79,8 @@ private:
     // Where the focus goes back to when the sheet closes: the control that
     // opened it, then the controls that followed it in the Tab chain.
     QList<QPointer<QWidget>> m_returnFocus;
+    // The window's focus widget when the sheet opened: one that differs at
+    // closing was placed by the sheet's owner, which then decides.
+    QPointer<QWidget> m_hostFocusAtOpen;
     SheetPresentation *m_presentation;
 };
