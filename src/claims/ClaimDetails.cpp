@@ -157,6 +157,7 @@ ClaimDetails::ClaimDetails(WorkspaceStore *store, QUuid claimID, ClaimDetailsOpt
 {
     setWindowTitle(QStringLiteral("报销详情"));
     setAccessibleName(QStringLiteral("报销详情"));
+    setOpensOnFirstField(false);
     setFixedSize(metrics().sheetSize);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -251,7 +251,8 @@ void SheetDialog::setVisible(bool visible)
         m_window->installEventFilter(this);
     fitIntoWindow();
     applyReadingTabOrder(this);
-    focusFirstField();
+    if (m_opensOnFirstField)
+        focusFirstField();
 }
 
 bool SheetDialog::focusNextPrevChild(bool next)

@@ -39,6 +39,9 @@ public:
 
     [[nodiscard]] bool isDismissible() const { return m_dismissible; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // A sheet read from its top (a record's details, whose one field comes
+    // last) opens there rather than on its first field.
+    void setOpensOnFirstField(bool opens) { m_opensOnFirstField = opens; }
 
     void reject() override;
     void setVisible(bool visible) override;
@@ -69,6 +72,7 @@ private:
     void returnFocus();
 
     bool m_dismissible = true;
+    bool m_opensOnFirstField = true;
     bool m_prepared = false;
     bool m_fitting = false;
     // The width a sheet as tall as its content was measured at; 0 for one of

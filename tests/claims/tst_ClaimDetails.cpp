@@ -39,6 +39,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -600,6 +601,32 @@ private slots:
         QTRY_COMPARE(m_store->claims().first().status, ClaimStatus::approved);
         // The note typed went with the decision.
         QCOMPARE(m_store->claims().first().reviewNote, u"Looks right"_s);
+    }
+
+    // A reviewer reads the claim from its top: the review note, the one
+    // field and the last thing on the sheet, neither pulls the sheet down nor
+    // takes the keyboard before the claim is read.
+    void reviewerOpensTheDetailsAtTheirTop()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(980, 700);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        QVERIFY(!note->hasFocus());
+        auto *summary = details->findChild<ClaimSummaryPanel *>();
+        QVERIFY(summary);
+        const QPoint top = summary->mapTo(details.data(), QPoint(0, 0));
+        QVERIFY2(top.y() >= 0, qPrintable(QString::number(top.y())));
+        for (QScrollArea *area : details->findChildren<QScrollArea *>())
+            QCOMPARE(area->verticalScrollBar()->value(), 0);
     }
 
     void reviewerOfAnotherBudgetIsRefusedByTheStore()
