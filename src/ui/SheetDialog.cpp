@@ -138,9 +138,12 @@ class LastActedOn : public QObject {
 public:
     static LastActedOn &instance()
     {
+        // Made while the application object is still being constructed,
+        // so it is reached as the core application it is at that moment.
         static LastActedOn *const tracker = [] {
-            auto *made = new LastActedOn(qApp);
-            qApp->installEventFilter(made);
+            QCoreApplication *application = QCoreApplication::instance();
+            auto *made = new LastActedOn(application);
+            application->installEventFilter(made);
             return made;
         }();
         return *tracker;
