@@ -69,6 +69,11 @@ QList<MemberLimitLine> cappedLimits(const QList<MemberLimit> &limits)
 void placeSpending(SpendingSection *section, QVBoxLayout *layout, const QSet<QUuid> &budgetIDs,
                    const QList<MemberLimitLine> &limits)
 {
+    // The section is made before the page it closes and kept across the
+    // page's rebuilds, and a move within one window keeps a widget's place in
+    // its Tab chain: taken out of the window and put back, it joins the
+    // chain at its end, after the page's heading and figures.
+    section->setParent(nullptr);
     layout->addWidget(section);
     section->setScope(budgetIDs, limits);
     section->show();

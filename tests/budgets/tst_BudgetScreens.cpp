@@ -345,6 +345,43 @@ private slots:
         QTRY_VERIFY(findVisibleByAccessibleName(screen, BudgetDetailTexts::refusedUnknownMember));
     }
 
+    // Tab reads the page from the top: the heading's buttons come before the
+    // spending section, which the page keeps across its rebuilds.
+    void tabReachesTheSpendingSectionAfterTheHeading()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.deadline = Date(700000000); // ended
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        auto *screen = static_cast<BudgetDetailScreen *>(
+            showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {})));
+        for (int pass = 0; pass < 2; ++pass) {
+            auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s);
+            QVERIFY(archive);
+            QVERIFY(screen->spending());
+            bool archiveSeen = false;
+            bool spendingSeen = false;
+            QWidget *w = screen;
+            for (int steps = 0; steps < 2000; ++steps) {
+                w = w->nextInFocusChain();
+                if (w == screen)
+                    break;
+                if (w == archive)
+                    archiveSeen = true;
+                if (screen->spending()->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                    spendingSeen = true;
+                    break;
+                }
+            }
+            QVERIFY(spendingSeen);
+            QVERIFY2(archiveSeen, pass == 0 ? "first build" : "after a rebuild");
+            // A store change rebuilds the page around the kept section.
+            Budget renamed = m_store->budgets()[0];
+            renamed.name = u"Trip "_s + QString::number(pass);
+            WorkspaceRecordWriter(*m_store).setBudgets({renamed});
+            settle();
+        }
+    }
+
     void openBudgetCannotBeArchived()
     {
         Budget budget = ownBudget(u"Trip"_s);
