@@ -95,7 +95,7 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 // --- MemberRowsView ---
 
 MemberRowsView::MemberRowsView(QWidget *parent)
-    : QListView(parent)
+    : PressableRowsView(parent)
     , m_model(new MemberRowsModel(this))
 {
     setModel(m_model);
@@ -111,7 +111,7 @@ MemberRowsView::MemberRowsView(QWidget *parent)
     setAutoFillBackground(false);
     setAccessibleName(u"成员列表"_s);
     connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { toggleRow(index.row()); });
+            [this](const QModelIndex &index) { pressRow(index.row()); });
     installPaintedListAccessibility();
 }
 
@@ -139,29 +139,13 @@ QModelIndex MemberRowsView::indexOfLabel(const QString &label) const
     return {};
 }
 
-bool MemberRowsView::showsFocus(int row) const
+bool MemberRowsView::rowTakesFocus(int row) const
 {
-    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
+    const MemberRow &at = m_model->rows().at(row);
+    return at.hasCheckBox() && at.enabled;
 }
 
-int MemberRowsView::focusableRow(int from, int step) const
-{
-    const QList<MemberRow> &rows = m_model->rows();
-    for (int row = from + step; row >= 0 && row < rows.size(); row += step)
-        if (rows.at(row).hasCheckBox() && rows.at(row).enabled)
-            return row;
-    return -1;
-}
-
-void MemberRowsView::focusRow(int row)
-{
-    if (row < 0)
-        return;
-    setCurrentIndex(m_model->index(row));
-    viewport()->update();
-}
-
-void MemberRowsView::toggleRow(int row)
+void MemberRowsView::pressRow(int row)
 {
     if (row < 0 || row >= m_model->rows().size() || !isEnabled())
         return;
@@ -169,72 +153,6 @@ void MemberRowsView::toggleRow(int row)
     if (!at.hasCheckBox() || !at.enabled)
         return;
     emit toggled(at.member.accountID, !at.checked);
-}
-
-bool MemberRowsView::focusNextPrevChild(bool next)
-{
-    // Tab goes from check box to check box, as it would between buttons,
-    // then on to what follows the list.
-    if (hasFocus()) {
-        const int row = focusableRow(currentIndex().row(), next ? 1 : -1);
-        if (row >= 0) {
-            m_focusVisible = true;
-            focusRow(row);
-            return true;
-        }
-    }
-    return QListView::focusNextPrevChild(next);
-}
-
-void MemberRowsView::focusInEvent(QFocusEvent *event)
-{
-    // Tab enters at the first check box, Backtab at the last.
-    const int current = currentIndex().row();
-    if (event->reason() == Qt::TabFocusReason)
-        focusRow(focusableRow(-1, 1));
-    else if (event->reason() == Qt::BacktabFocusReason)
-        focusRow(focusableRow(m_model->rowCount(), -1));
-    else if (focusableRow(current - 1, 1) != current || current < 0)
-        focusRow(focusableRow(-1, 1));
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-    viewport()->update();
-}
-
-void MemberRowsView::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void MemberRowsView::keyPressEvent(QKeyEvent *event)
-{
-    const int current = currentIndex().row();
-    switch (event->key()) {
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            toggleRow(current);
-        m_focusVisible = true;
-        event->accept();
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int row = focusableRow(current, event->key() == Qt::Key_Down ? 1 : -1);
-        m_focusVisible = true;
-        if (row >= 0)
-            focusRow(row);
-        event->accept();
-        return;
-    }
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        event->ignore();
-        return;
-    default:
-        QListView::keyPressEvent(event);
-    }
 }
 
 QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) const
@@ -248,7 +166,7 @@ QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) 
     const int at = index.row();
     return {MemberPermissionRow::checkBoxPart(visualRect(index), row, [self, at] {
         if (self)
-            self->toggleRow(at);
+            self->pressRow(at);
     })};
 }
 
@@ -262,5 +180,5 @@ PaintedRowState MemberRowsView::accessibleRowState(const QModelIndex &index) con
 void MemberRowsView::activateAccessibleRow(const QModelIndex &index)
 {
     if (index.isValid())
-        toggleRow(index.row());
+        pressRow(index.row());
 }

@@ -8,7 +8,7 @@
 // toggle with Space.
 
 #include "ui/MemberPermissionRow.h"
-#include "ui/PaintedListAccessibility.h"
+#include "ui/PressableRowsView.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -59,7 +59,7 @@ public:
 // The list, as tall as its rows (it sits in a scrolling page), reporting a
 // press on an enabled check box (by pointer, Space or assistive technology)
 // as its new state.
-class MemberRowsView : public QListView, public PaintedRowParts {
+class MemberRowsView : public PressableRowsView {
     Q_OBJECT
 
 public:
@@ -69,9 +69,6 @@ public:
     [[nodiscard]] MemberRowsModel *rowsModel() const { return m_model; }
     // The row whose check box speaks `label`.
     [[nodiscard]] QModelIndex indexOfLabel(const QString &label) const;
-    // Whether the row's check box shows keyboard focus.
-    [[nodiscard]] bool showsFocus(int row) const;
-
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
@@ -80,19 +77,11 @@ signals:
     void toggled(const QUuid &accountID, bool on);
 
 protected:
-    bool focusNextPrevChild(bool next) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    // A row takes focus where its check box is enabled.
+    [[nodiscard]] bool rowTakesFocus(int row) const override;
+    // Flips the row's check box when it has an enabled one.
+    void pressRow(int row) override;
 
 private:
-    // Flips the row's check box when it has an enabled one.
-    void toggleRow(int row);
-    // The next row from `from` in `step` whose check box can take focus; -1
-    // for none.
-    [[nodiscard]] int focusableRow(int from, int step) const;
-    void focusRow(int row);
-
     MemberRowsModel *m_model;
-    bool m_focusVisible = false;
 };

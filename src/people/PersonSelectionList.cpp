@@ -157,37 +157,18 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 // --- PersonSelectionView ---
 
 PersonSelectionView::PersonSelectionView(QWidget *parent)
-    : QListView(parent)
+    : PressableRowsView(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setReturnPresses(true);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { pressRow(index.row()); });
     installPaintedListAccessibility();
 }
 
-bool PersonSelectionView::showsFocus(int row) const
+bool PersonSelectionView::rowTakesFocus(int row) const
 {
-    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
-}
-
-int PersonSelectionView::pressableRow(int from, int step) const
-{
-    if (!model())
-        return -1;
-    const int count = model()->rowCount();
-    for (int row = from + step; row >= 0 && row < count; row += step)
-        if (!model()->index(row, 0).data(PersonSelectionModel::JoinedRole).toBool())
-            return row;
-    return -1;
-}
-
-void PersonSelectionView::focusRow(int row)
-{
-    if (row < 0 || !model())
-        return;
-    setCurrentIndex(model()->index(row, 0));
-    scrollTo(currentIndex());
-    viewport()->update();
+    return !model()->index(row, 0).data(PersonSelectionModel::JoinedRole).toBool();
 }
 
 void PersonSelectionView::pressRow(int row)
@@ -197,74 +178,6 @@ void PersonSelectionView::pressRow(int row)
     const QModelIndex at = model()->index(row, 0);
     if (!at.data(PersonSelectionModel::JoinedRole).toBool())
         emit toggleRequested(at.data(PersonSelectionModel::AccountRole).value<QUuid>());
-}
-
-bool PersonSelectionView::focusNextPrevChild(bool next)
-{
-    // Tab goes from row to row, as it would between buttons, then on to
-    // what follows the list.
-    if (hasFocus()) {
-        const int row = pressableRow(currentIndex().row(), next ? 1 : -1);
-        if (row >= 0) {
-            m_focusVisible = true;
-            focusRow(row);
-            return true;
-        }
-    }
-    return QListView::focusNextPrevChild(next);
-}
-
-void PersonSelectionView::focusInEvent(QFocusEvent *event)
-{
-    // Tab enters at the first row that can be pressed, Backtab at the last.
-    const int current = currentIndex().row();
-    if (event->reason() == Qt::TabFocusReason)
-        focusRow(pressableRow(-1, 1));
-    else if (event->reason() == Qt::BacktabFocusReason)
-        focusRow(pressableRow(model() ? model()->rowCount() : 0, -1));
-    else if (current < 0)
-        focusRow(pressableRow(-1, 1));
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-    viewport()->update();
-}
-
-void PersonSelectionView::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void PersonSelectionView::keyPressEvent(QKeyEvent *event)
-{
-    const int current = currentIndex().row();
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!event->isAutoRepeat())
-            pressRow(current);
-        m_focusVisible = true;
-        event->accept();
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int row = pressableRow(current, event->key() == Qt::Key_Down ? 1 : -1);
-        m_focusVisible = true;
-        if (row >= 0)
-            focusRow(row);
-        event->accept();
-        return;
-    }
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        event->ignore();
-        return;
-    default:
-        QListView::keyPressEvent(event);
-    }
 }
 
 QList<PaintedRowPart> PersonSelectionView::accessibleParts(const QModelIndex &) const

@@ -5,7 +5,7 @@
 // "已加入" for people already in the list.
 
 #include "model/PayeeProfile.h"
-#include "ui/PaintedListAccessibility.h"
+#include "ui/PressableRowsView.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -76,14 +76,11 @@ public:
 // Rows take keyboard focus one by one, as buttons would, and toggle with
 // Space or Return; assistive technology hears each row as a check box that
 // is selected while its person is ticked (or already joined).
-class PersonSelectionView : public QListView, public PaintedRowParts {
+class PersonSelectionView : public PressableRowsView {
     Q_OBJECT
 
 public:
     explicit PersonSelectionView(QWidget *parent = nullptr);
-
-    // Whether the row shows keyboard focus.
-    [[nodiscard]] bool showsFocus(int row) const;
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
@@ -94,16 +91,7 @@ signals:
     void toggleRequested(const QUuid &accountID);
 
 protected:
-    bool focusNextPrevChild(bool next) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void pressRow(int row);
-    // The next row from `from` in `step` that can be pressed; -1 for none.
-    [[nodiscard]] int pressableRow(int from, int step) const;
-    void focusRow(int row);
-
-    bool m_focusVisible = false;
+    // A person already joined cannot be pressed.
+    [[nodiscard]] bool rowTakesFocus(int row) const override;
+    void pressRow(int row) override;
 };
