@@ -9,6 +9,7 @@
 #include "ui/PopoverPanel.h"
 #include "ui/Symbol.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSettings>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +123,52 @@ QColor warningOrange()
 {
     return Palette::warning();
 }
+
+// A label whose text takes its colour from `color` at every paint, so that
+// it follows a switch of appearance while it shows; rich text in it names no
+// colour of its own. Sizes come from the label as ever.
+class EmailPopoverText : public QLabel {
+public:
+    explicit EmailPopoverText(ColorSource color)
+        : m_color(std::move(color))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRect area = contentsRect();
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(font());
+        if (textFormat() == Qt::PlainText)
+            document.setPlainText(text());
+        else
+            document.setHtml(text());
+        document.setTextWidth(area.width());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, m_color());
+        QPainter painter(this);
+        painter.translate(area.topLeft());
+        document.documentLayout()->draw(&painter, context);
+    }
+
+private:
+    ColorSource m_color;
+};
+
+// The panel of topics, tinted with the accent colour of the moment.
+class EmailTopicsPanel : public QFrame {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(shape, Palette::tint(PaletteRole::accent, 0.05));
+    }
+};
 } // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
@@ -484,11 +532,8 @@ void EmailNotificationsControl::buildPopover()
         m_toggle->slideFrom(knobWas, m_knobMotion);
     layout->addWidget(titleRow);
 
-    auto *topics = new QFrame;
+    auto *topics = new EmailTopicsPanel;
     topics->setObjectName(u"emailTopics"_s);
-    const QColor tint = Palette::tint(PaletteRole::accent, 0.05);
-    topics->setStyleSheet(
-        u"#emailTopics { background: %1; border-radius: 10px; }"_s.arg(tint.name(QColor::HexArgb)));
     auto *topicsLayout = new QVBoxLayout(topics);
     topicsLayout->setContentsMargins(12, 10, 12, 10);
     topicsLayout->setSpacing(6);
@@ -518,15 +563,14 @@ void EmailNotificationsControl::buildPopover()
         waiting ? u"exclamationmark.circle"_s : u"info.circle"_s,
         waiting ? ColorSource(warningOrange) : roleColor(PaletteRole::secondaryText), 14);
     hintLayout->addWidget(hintSymbol, 0, Qt::AlignTop);
-    m_hint = new QLabel;
+    m_hint = new EmailPopoverText(roleColor(PaletteRole::secondaryText));
     m_hint->setObjectName(u"emailHint"_s);
     m_hint->setWordWrap(true);
     m_hint->setTextFormat(Qt::RichText);
     m_hint->setFont(uiFont(12));
     // The address comes from the profile: escaped, never read as markup.
-    m_hint->setText(u"<span style=\"color:%1\">%2<b>%3</b>%4</span>"_s.arg(
-        Palette::secondaryText().name(), text.before.toHtmlEscaped(), text.address.toHtmlEscaped(),
-        text.after.toHtmlEscaped()));
+    m_hint->setText(u"%1<b>%2</b>%3"_s.arg(
+        text.before.toHtmlEscaped(), text.address.toHtmlEscaped(), text.after.toHtmlEscaped()));
     m_hint->setAccessibleName(text.plainText());
     hintLayout->addWidget(m_hint, 1);
     layout->addWidget(hintRow);
@@ -543,15 +587,12 @@ void EmailNotificationsControl::buildPopover()
         m_verifyLook.show(m_verify);
 
     if (m_error) {
-        m_errorLabel = new QLabel;
+        m_errorLabel = new EmailPopoverText(systemRedColor());
         m_errorLabel->setObjectName(u"emailError"_s);
         m_errorLabel->setTextFormat(Qt::PlainText);
         m_errorLabel->setWordWrap(true);
         m_errorLabel->setFont(uiFont(12));
         m_errorLabel->setText(*m_error);
-        QPalette red = m_errorLabel->palette();
-        red.setColor(QPalette::WindowText, systemRedColor()());
-        m_errorLabel->setPalette(red);
         auto *errorRow = new QWidget;
         auto *errorLayout = new QHBoxLayout(errorRow);
         errorLayout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/PageHeading.h"
@@ -432,6 +433,42 @@ private slots:
         QVERIFY(popover->height() > opened);
         QVERIFY(popover->rect().contains(control->verifyButton()->mapTo(
             popover, control->verifyButton()->rect().bottomRight())));
+    }
+
+    // The popover open while the appearance switches shows its hint, its
+    // topics and its error in the new colours, as one opened afterwards does.
+    void emailPopoverFollowsTheAppearance()
+    {
+        Animations::setReducedMotion(true);
+        Appearance::setOverride(Appearance::Scheme::light);
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        auto screen = openScreen(signedIn.store.get());
+        EmailNotificationsControl *control = screen->emailControl();
+        QTRY_VERIFY(control->button()->isEnabled());
+        control->button()->click();
+        QTRY_VERIFY(control->popover() && control->popover()->isVisible());
+        backend.fail(u"POST"_s, u"v1/email/settings"_s,
+                     FakeReply(503, R"({"message":"邮件服务暂不可用"})"));
+        control->toggle()->click();
+        QTRY_VERIFY(!control->isBusy());
+        QVERIFY(control->errorLabel() && control->hintLabel());
+        const auto picture = [&] {
+            QCoreApplication::processEvents();
+            return control->popover()->grab().toImage();
+        };
+        const QImage light = picture();
+
+        Appearance::setOverride(Appearance::Scheme::dark);
+        const QImage switched = picture();
+        QVERIFY(switched != light);
+        control->setOpen(false);
+        control->setOpen(true);
+        QTRY_VERIFY(control->popover() && control->popover()->isVisible());
+        QCOMPARE(switched, picture());
     }
 
     // A verification done through the mail's link shows up when the user
