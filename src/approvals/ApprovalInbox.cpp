@@ -17,13 +17,16 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/PageHeading.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SectionTabs.h"
 #include "ui/TextLink.h"
 #include "ui/WidgetAccessibility.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -198,12 +201,22 @@ void ApprovalInbox::setNote(const QString &note)
 
 void ApprovalInbox::setSelecting(bool selecting)
 {
+    // A mode button pressed from the keyboard is replaced by the other
+    // mode's first one, which takes the focus.
+    const ActionFocus focus =
+        m_listCard ? actionFocus(m_listCard->findChild<QWidget *>(QStringLiteral("queueHeader")))
+                   : ActionFocus();
     m_selecting = selecting;
     m_checked.clear();
     if (m_contentKind == ContentKind::claims) {
         refreshRows();
         refreshListCard();
     }
+    if (!focus.inside || (focus.from && focus.from->isVisible()))
+        return;
+    QWidget *next = selecting ? static_cast<QWidget *>(m_selectAll) : m_selectButton;
+    if (next && next->isVisible())
+        next->setFocus(focus.reason);
 }
 
 void ApprovalInbox::toggleChecked(const QUuid &claimID)
@@ -305,24 +318,25 @@ void ApprovalInbox::decide(ClaimStatus decision)
     // confirmation is open may move the selection to another claim.
     const QUuid claimID = claim->id;
     const QString note = m_note;
+    const ActionFocus focus = actionFocus(m_reviewPane);
     if (decision == ClaimStatus::approved) {
         if (std::optional<QString> message =
                 PayoutFigures::payoutApprovalNotice(*m_store, {claimID})) {
             QPointer<ApprovalInbox> self(this);
             PayoutApprovalConfirmation confirmation;
             confirmation.message = *message;
-            confirmation.approve = [self, claimID, note] {
+            confirmation.approve = [self, claimID, note, focus] {
                 if (self)
-                    self->perform(claimID, ClaimStatus::approved, note);
+                    self->perform(claimID, ClaimStatus::approved, note, focus);
             };
             presentConfirmation(std::move(confirmation));
             return;
         }
     }
-    perform(claimID, decision, note);
+    perform(claimID, decision, note, focus);
 }
 
-void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note)
+void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note, ActionFocus focus)
 {
     if (m_busy || !m_store)
         return;
@@ -331,12 +345,16 @@ void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note)
                                     [&](const Claim &claim) { return claim.id == claimID; });
     if (found == queue.cend())
         return;
+    // The pane is disabled while the decision runs: the keyboard waits on
+    // the claim's row instead of falling out of the page.
+    if (focus.inside)
+        focusAfterAction(focus);
     setBusy(true);
-    reviewTask(claimID, found - queue.cbegin(), decision, std::move(note));
+    reviewTask(claimID, found - queue.cbegin(), decision, std::move(note), std::move(focus));
 }
 
 QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, ClaimStatus decision,
-                                        QString note)
+                                        QString note, ActionFocus focus)
 {
     QPointer<ApprovalInbox> self(this);
     QPointer<WorkspaceStore> store = m_store;
@@ -352,6 +370,14 @@ QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, Claim
     }
     setBusy(false);
     storeChanged();
+    if (!focus.inside)
+        co_return;
+    // Decided: on to the row of the claim now shown. Refused: back to the
+    // control the decision came from, which is there again.
+    if (!ok && focus.from && focus.from->isVisible() && focus.from->isEnabled())
+        focus.from->setFocus(focus.reason);
+    else
+        focusAfterAction(focus);
 }
 
 void ApprovalInbox::approveSelected()
@@ -363,24 +389,32 @@ void ApprovalInbox::approveSelected()
         ids.append(claim.id);
     if (ids.isEmpty())
         return;
+    const ActionFocus focus = actionFocus(m_bulkBar);
     if (std::optional<QString> message = PayoutFigures::payoutApprovalNotice(*m_store, ids)) {
         QPointer<ApprovalInbox> self(this);
         PayoutApprovalConfirmation confirmation;
         confirmation.message = *message;
-        confirmation.approve = [self, ids] {
-            if (self && !self->m_busy) {
-                self->setBusy(true);
-                self->bulkReviewTask(ids);
-            }
+        confirmation.approve = [self, ids, focus] {
+            if (self && !self->m_busy)
+                self->startBulkReview(ids, focus);
         };
         presentConfirmation(std::move(confirmation));
         return;
     }
-    setBusy(true);
-    bulkReviewTask(ids);
+    startBulkReview(std::move(ids), focus);
 }
 
-QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs)
+void ApprovalInbox::startBulkReview(QList<QUuid> claimIDs, ActionFocus focus)
+{
+    // "通过所选" is disabled while the approval runs and leaves with
+    // selection mode: the keyboard goes on to the list at once.
+    if (focus.inside)
+        focusAfterAction(focus);
+    setBusy(true);
+    bulkReviewTask(std::move(claimIDs), std::move(focus));
+}
+
+QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs, ActionFocus focus)
 {
     QPointer<ApprovalInbox> self(this);
     QPointer<WorkspaceStore> store = m_store;
@@ -395,6 +429,43 @@ QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs)
         setSelecting(false);
     setBusy(false);
     storeChanged();
+    if (!focus.inside)
+        co_return;
+    if (!ok && focus.from && focus.from->isVisible() && focus.from->isEnabled())
+        focus.from->setFocus(focus.reason);
+    else
+        focusAfterAction(focus);
+}
+
+ApprovalInbox::ActionFocus ApprovalInbox::actionFocus(const QWidget *area)
+{
+    ActionFocus focus;
+    QWidget *current = QApplication::focusWidget();
+    if (!area || !current || (current != area && !area->isAncestorOf(current)))
+        return focus;
+    focus.inside = true;
+    focus.from = current;
+    if (const auto *button = qobject_cast<const PaintedButton *>(current);
+        button && button->hasVisibleFocus())
+        focus.reason = Qt::TabFocusReason;
+    return focus;
+}
+
+void ApprovalInbox::focusAfterAction(const ActionFocus &focus)
+{
+    if (m_rowView && m_rowView->isVisible() && m_rowModel && m_rowModel->rowCount() > 0) {
+        const int row = m_selectedID ? m_rowModel->rowOf(*m_selectedID) : -1;
+        m_rowView->focusRow(row >= 0 ? row : 0, focus.reason);
+        return;
+    }
+    const int tab = m_tabs->currentIndex();
+    if (tab >= 0 && tab < m_tabs->tabs().size())
+        m_tabs->tabs().at(tab)->setFocus(focus.reason);
+}
+
+void ApprovalInbox::chainTabOrder()
+{
+    applyReadingTabOrder(this);
 }
 
 void ApprovalInbox::setBusy(bool busy)
@@ -537,8 +608,22 @@ void ApprovalInbox::refreshControls()
     QStringList titles;
     for (ApprovalQueue queue : allApprovalQueues())
         titles.append(queueTitle(queue));
-    if (m_tabs->options() != titles)
+    if (m_tabs->options() != titles) {
+        // New counts make new tabs: a tab with the focus hands it to its
+        // successor.
+        int focusedTab = -1;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+        for (int i = 0; i < m_tabs->tabs().size(); ++i) {
+            if (m_tabs->tabs().at(i)->hasFocus()) {
+                focusedTab = i;
+                if (m_tabs->tabs().at(i)->hasVisibleFocus())
+                    reason = Qt::TabFocusReason;
+            }
+        }
         m_tabs->setOptions(titles);
+        if (focusedTab >= 0 && focusedTab < m_tabs->tabs().size())
+            m_tabs->tabs().at(focusedTab)->setFocus(reason);
+    }
     m_tabs->setCurrentIndex(int(allApprovalQueues().indexOf(m_queue)));
 
     // On "加入申请" the picker keeps its place but is gone for everyone,
@@ -554,6 +639,7 @@ void ApprovalInbox::refreshControls()
     }
     effect->setOpacity(inert ? 0.0 : 1.0);
     m_scopePicker->setEnabled(!inert);
+    chainTabOrder();
 }
 
 ApprovalInbox::ContentKind ApprovalInbox::contentKind() const
@@ -662,4 +748,5 @@ void ApprovalInbox::refreshContent()
         refreshListCard();
         refreshDetail();
     }
+    chainTabOrder();
 }

@@ -152,15 +152,30 @@ private:
     void refreshListCard();
     void refreshDetail();
     void setBusy(bool busy);
+    // Where the keyboard was when an action began: inside the controls it
+    // acts from, and whether its focus showed.
+    struct ActionFocus {
+        bool inside = false;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+        QPointer<QWidget> from;
+    };
+    [[nodiscard]] static ActionFocus actionFocus(const QWidget *area);
+    // After an action from `focus`: the list on the selected claim's row, or
+    // the tabs when the queue shows no list any more.
+    void focusAfterAction(const ActionFocus &focus);
+    // Tab follows the page in reading order, the rebuilt parts included.
+    void chainTabOrder();
     void presentConfirmation(PayoutApprovalConfirmation confirmation);
     void presentClaimSheet(const Claim &claim);
     void editClaim(const Claim &claim);
     void previewAttachment(const ClaimAttachment &attachment);
     // The decision on one claim, fixed by id: nothing when it has left the
     // queue. The note is the one typed when the decision was asked for.
-    void perform(QUuid claimID, ClaimStatus decision, QString note);
-    QCoro::Task<> reviewTask(QUuid claimID, qsizetype position, ClaimStatus decision, QString note);
-    QCoro::Task<> bulkReviewTask(QList<QUuid> claimIDs);
+    void perform(QUuid claimID, ClaimStatus decision, QString note, ActionFocus focus);
+    QCoro::Task<> reviewTask(QUuid claimID, qsizetype position, ClaimStatus decision, QString note,
+                             ActionFocus focus);
+    void startBulkReview(QList<QUuid> claimIDs, ActionFocus focus);
+    QCoro::Task<> bulkReviewTask(QList<QUuid> claimIDs, ActionFocus focus);
 
     QPointer<WorkspaceStore> m_store;
     BudgetScope m_scope;

@@ -31,6 +31,7 @@ void ApprovalInbox::buildClaimsContent()
     cardLayout->setSpacing(0);
 
     auto *header = new QWidget(card);
+    header->setObjectName(QStringLiteral("queueHeader"));
     header->setFixedHeight(m.headerHeight + 2 * m.headerPaddingY);
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(m.headerPaddingX, m.headerPaddingY, m.headerPaddingX,
@@ -167,6 +168,7 @@ void ApprovalInbox::refreshListCard()
     const qsizetype flagged = flaggedCheckedCount();
     m_bulkWarning->setText(flaggedWarningText(flagged));
     m_bulkApprove->setEnabled(flagged == 0 && !checkedClaims().isEmpty() && !m_busy);
+    chainTabOrder();
 }
 
 void ApprovalInbox::refreshDetail()
@@ -206,4 +208,5 @@ void ApprovalInbox::refreshDetail()
     connect(pane, &InboxReviewPane::previewRequested, this, &ApprovalInbox::previewAttachment);
     m_detailLayout->addWidget(pane);
     pane->show();
+    chainTabOrder();
 }

@@ -11,6 +11,7 @@
 #include "ui/Headings.h"
 #include "ui/KeptForApplication.h"
 #include "ui/MemberAvatar.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
@@ -69,6 +70,25 @@ void paintBudgetName(QPainter &painter, QPointF origin, qreal width, qreal lineH
 QString InboxRow::toggleName() const
 {
     return (checked ? QStringLiteral("取消选择 ") : QStringLiteral("选择 ")) + category;
+}
+
+QString InboxRow::accessibleName() const
+{
+    // What the row shows, line by line: the name with the hint, the badge
+    // and the amount; the category; the group and budget labels and the date.
+    QStringList parts{name};
+    if (flagged)
+        parts.append(QStringLiteral("有提示"));
+    if (badge)
+        parts.append(claimStatusLook(*badge).title);
+    parts.append(amountText);
+    parts.append(category);
+    if (groupName)
+        parts.append(*groupName);
+    parts.append(budgetName);
+    if (!dateText.isEmpty())
+        parts.append(dateText);
+    return parts.join(QStringLiteral("，"));
 }
 
 InboxRow InboxRow::withTexts() const
@@ -299,18 +319,8 @@ QVariant InboxRowModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(row.withTexts());
     case Qt::DisplayRole:
         return row.name;
-    case Qt::AccessibleTextRole: {
-        const InboxRow filled = row.withTexts();
-        QString text = filled.name + QStringLiteral("，") + row.category;
-        if (row.flagged)
-            text += QStringLiteral("，有提示");
-        if (row.badge)
-            text += QStringLiteral("，") + claimStatusLook(*row.badge).title;
-        text += QStringLiteral("，") + filled.amountText;
-        if (row.selecting)
-            text += row.checked ? QStringLiteral("，已勾选") : QStringLiteral("，未勾选");
-        return text;
-    }
+    case Qt::AccessibleTextRole:
+        return row.withTexts().accessibleName();
     default:
         return {};
     }
@@ -580,7 +590,7 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     Touch touch;
     touch.hovered = option.state & QStyle::State_MouseOver;
     touch.pressed = rows && rows->pressedRow() == index.row();
-    touch.focused = (option.state & QStyle::State_HasFocus) && m_view && m_view->hasFocus();
+    touch.focused = (option.state & QStyle::State_HasFocus) && rows && rows->showsFocusRing();
 
     // A row at rest on its card is painted once into a picture, on the
     // card's own colour, which later frames of the same row (the page's
@@ -735,8 +745,46 @@ void InboxRowView::activateRow(int row)
     emit rowActivated(m_model->idAt(row));
 }
 
+void InboxRowView::focusRow(int row, Qt::FocusReason reason)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    setCurrentIndex(m_model->index(row));
+    scrollTo(currentIndex());
+    setFocus(reason);
+    // Focus the list already had keeps its ring as it was; a keyboard
+    // reason shows it.
+    if (const std::optional<bool> shows = focusShowsFor(reason); shows && *shows)
+        setFocusVisible(true);
+}
+
+void InboxRowView::setFocusVisible(bool visible)
+{
+    if (visible == m_focusVisible)
+        return;
+    m_focusVisible = visible;
+    if (currentIndex().isValid())
+        update(currentIndex());
+}
+
 void InboxRowView::keyPressEvent(QKeyEvent *event)
 {
+    // Keys that move or press rows show where the keyboard is.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        setFocusVisible(true);
+        break;
+    default:
+        break;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentIndex().isValid()) {
         activateRow(currentIndex().row());
@@ -764,6 +812,8 @@ void InboxRowView::keyReleaseEvent(QKeyEvent *event)
 
 void InboxRowView::mousePressEvent(QMouseEvent *event)
 {
+    // A click shows no ring, also where the keyboard had put one.
+    setFocusVisible(false);
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         setPressedRow(index.isValid() ? index.row() : -1);
@@ -777,9 +827,17 @@ void InboxRowView::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
 }
 
+void InboxRowView::focusInEvent(QFocusEvent *event)
+{
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+}
+
 void InboxRowView::focusOutEvent(QFocusEvent *event)
 {
     setPressedRow(-1);
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
     QListView::focusOutEvent(event);
 }
 

@@ -60,6 +60,9 @@ struct InboxRow {
 
     // The check box's accessible name.
     [[nodiscard]] QString toggleName() const;
+    // The row's button as assistive technology hears it: every text the row
+    // shows, in reading order (call on a row with its texts written out).
+    [[nodiscard]] QString accessibleName() const;
     // The row with its date and amount texts written out.
     [[nodiscard]] InboxRow withTexts() const;
 };
@@ -308,6 +311,12 @@ public:
     [[nodiscard]] qreal checkBoxPresence() const;
     // The row held down by the mouse or the space key; -1 for none.
     [[nodiscard]] int pressedRow() const { return m_pressedRow; }
+    // The current row draws its focus ring: the list has keyboard focus
+    // that came by the keyboard, not by a click.
+    [[nodiscard]] bool showsFocusRing() const { return hasFocus() && m_focusVisible; }
+    // Gives the list the focus on `row`, the ring shown when `reason` is a
+    // keyboard one.
+    void focusRow(int row, Qt::FocusReason reason);
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
@@ -321,12 +330,15 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setPressedRow(int row);
+    void setFocusVisible(bool visible);
 
     InboxRowModel *m_model = nullptr;
     Animation *m_checkBoxes;
     int m_pressedRow = -1;
+    bool m_focusVisible = false;
 };

@@ -190,7 +190,12 @@ private slots:
         QVERIFY(inbox->reviewPane());
         QCOMPARE(inbox->reviewPane()->claim().id, claims.at(reviewed).id);
         inbox->setNote(u"Checked the receipt"_s);
-        inbox->decide(ClaimStatus::approved);
+        // Pressed from the keyboard.
+        auto *approve =
+            UiTest::findByAccessibleName<AppButton>(inbox->reviewPane(), u"通过并下一张"_s);
+        QVERIFY(approve);
+        UiTest::tabFocus(approve);
+        QTest::keyClick(approve, Qt::Key_Space);
         QTRY_VERIFY(!inbox->isBusy());
 
         QCOMPARE(statusOf(claims.at(reviewed).id), ClaimStatus::approved);
@@ -200,9 +205,16 @@ private slots:
             QVERIFY(!inbox->selectedID());
             QVERIFY(UiTest::findByAccessibleName(inbox, u"没有待审核的报销单"_s));
             QCOMPARE(inbox->queueTabs()->options().first(), u"待审核"_s);
+            // The keyboard goes on to the emptied queue's tab.
+            QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().first());
         } else {
             QCOMPARE(inbox->selectedID(), std::optional(claims.at(next).id));
             QCOMPARE(inbox->reviewPane()->claim().id, claims.at(next).id);
+            // The keyboard goes on to the row of the claim now shown.
+            QCOMPARE(QApplication::focusWidget(), inbox->rowView());
+            QCOMPARE(inbox->rowView()->currentIndex().row(),
+                     inbox->rowModel()->rowOf(claims.at(next).id));
+            QVERIFY(inbox->rowView()->showsFocusRing());
         }
     }
 
@@ -771,6 +783,52 @@ private slots:
         QVERIFY(!openSheet<ClaimDetails>());
     }
 
+    // A row's button is named by everything the row shows, in the order it
+    // shows it: name, hint, badge, amount, category, group, budget, date.
+    void rowNameReadsTheWholeRow_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("inbox")
+            << false << false
+            << u"Mei Chan，HK$100.00，Category 1，Lab，Software，提交于 2027年8月15日"_s;
+        QTest::newRow("inbox, with the hint")
+            << false << true
+            << u"Mei Chan，有提示，HK$1.00，Category 1，Lab，Software，提交于 2027年8月15日"_s;
+        QTest::newRow("review history")
+            << true << false
+            << u"Mei Chan，未通过，HK$100.00，Category 1，Lab，Software，审核于 2027年12月9日"_s;
+    }
+    void rowNameReadsTheWholeRow()
+    {
+        QFETCH(bool, history);
+        QFETCH(bool, flagged);
+        QFETCH(QString, name);
+        Budget budget = m_budget;
+        budget.name = u"Lab · Software"_s;
+        BudgetGroup group;
+        group.name = u"Lab"_s;
+        group.budgetIDs = {budget.id, m_transferred.id};
+        group.total = Decimal(100000);
+        WorkspaceRecordWriter(store()).setBudgets({budget, m_transferred});
+        WorkspaceRecordWriter(store()).setGroups({group});
+        QList<Claim> claims = submittedClaims(1, budget);
+        if (flagged)
+            claims[0].allowedAmount = Decimal(1);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        if (history)
+            QVERIFY(TestSupport::await(
+                store().reviewClaims({claims.at(0).id}, ClaimStatus::rejected, u"No"_s)));
+        ApprovalInbox *inbox = showInbox();
+        if (history)
+            inbox->setQueue(ApprovalQueue::history);
+        InboxRowView *view = history ? inbox->historyView()->rowView() : inbox->rowView();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list && list->childCount() == 1);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), name);
+    }
+
     // The focused row shows its focus ring and a held row its press tint,
     // also where the row's picture was kept from before.
     void focusAndPressAreDrawnOnTheRow()
@@ -803,6 +861,51 @@ private slots:
         QTest::keyRelease(view, Qt::Key_Space);
         QCOMPARE(view->pressedRow(), -1);
         QCOMPARE(inbox->selectedID(), std::optional(inbox->queueClaims().at(1).id));
+    }
+
+    // A row clicked with the mouse shows no focus ring, in the queue and in
+    // the review history; moving on by the keyboard brings it back.
+    void clickedRowShowsNoRing_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("queue") << false;
+        QTest::newRow("review history") << true;
+    }
+    void clickedRowShowsNoRing()
+    {
+        QFETCH(bool, history);
+        Animations::setReducedMotion(true);
+        const QList<Claim> claims = submittedClaims(3, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        if (history) {
+            for (const Claim &claim : claims)
+                QVERIFY(TestSupport::await(
+                    store().reviewClaims({claim.id}, ClaimStatus::approved, QString())));
+        }
+        ApprovalInbox *inbox = showInbox();
+        if (history)
+            inbox->setQueue(ApprovalQueue::history);
+        InboxRowView *view = history ? inbox->historyView()->rowView() : inbox->rowView();
+        QCoreApplication::processEvents();
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        const auto rowPicture = [&] {
+            QCoreApplication::processEvents();
+            return view->viewport()->grab(second).toImage();
+        };
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(!view->showsFocusRing());
+        const QImage clicked = rowPicture();
+        inbox->setFocus();
+        QCOMPARE(rowPicture(), clicked);
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::keyClick(view, Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(view->showsFocusRing());
+        QVERIFY(rowPicture() != clicked);
     }
 
     // The scope menu's scroll bar lies over its list: a long list's rows,

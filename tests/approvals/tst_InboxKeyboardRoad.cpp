@@ -3,6 +3,7 @@
 #include "app/VestranoApp.h"
 #include "approvals/ApprovalInbox.h"
 #include "approvals/InboxRows.h"
+#include "budgets/BudgetScopePicker.h"
 #include "model/Json.h"
 #include "session/AccountSession.h"
 #include "session/LoginMemory.h"
@@ -12,6 +13,8 @@
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
+#include "ui/FilterDropdown.h"
+#include "ui/SectionTabs.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -166,6 +169,8 @@ private slots:
             [](QWidget *w) { return named(w, u"选择"_s) && qobject_cast<QAbstractButton *>(w); }));
         press(Qt::Key_Space);
         QVERIFY(inbox->isSelecting());
+        // The button that took its place has the keyboard.
+        QVERIFY(named(QApplication::focusWidget(), u"全选"_s));
 
         // Into the list: Space ticks the current row, Down moves on.
         QVERIFY(tabTo([](QWidget *w) { return qobject_cast<InboxRowView *>(w) != nullptr; }));
@@ -183,6 +188,10 @@ private slots:
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"通过所选"_s); }));
         press(Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy() && !inbox->isSelecting(), stepTimeout);
+        // The keyboard stays in the list, its ring on the claim now shown.
+        QCOMPARE(QApplication::focusWidget(), inbox->rowView());
+        QVERIFY(inbox->rowView()->showsFocusRing());
+        QCOMPARE(inbox->rowView()->currentIndex().row(), 0);
         QVERIFY2(!m_session->workspace()->persistenceError(),
                  qPrintable(m_session->workspace()->persistenceError().value_or(QString())));
 
@@ -191,6 +200,31 @@ private slots:
         QCOMPARE(statusIn(stored, queue.at(1).id), std::optional(ClaimStatus::approved));
         QCOMPARE(statusIn(stored, queue.at(2).id), std::optional(ClaimStatus::submitted));
         QCOMPARE(inbox->queueClaims().size(), 1);
+    }
+
+    // The last claim approved from the detail pane empties the queue: the
+    // keyboard lands on its tab, and Tab goes on through the tabs to the
+    // scope, left to right, though the tabs were made anew with their counts.
+    void approvesTheLastClaimAndTabsOnInReadingOrder()
+    {
+        auto *inbox = RoadTest::shown<ApprovalInbox>(m_window.get());
+        QVERIFY(inbox);
+        QCOMPARE(inbox->queueClaims().size(), 1);
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"通过并下一张"_s); }));
+        press(Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy() && inbox->queueClaims().isEmpty(), stepTimeout);
+        QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().at(0));
+        UiTest::saveShot(UiTest::grab(m_window.get()), u"InboxKeyboardRoad-emptied"_s);
+
+        QStringList reached;
+        for (int step = 0; step < 4; ++step) {
+            press(Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            reached.append(focus == inbox->scopePicker()->dropdown()
+                               ? u"范围"_s
+                               : UiTest::accessibleNameOf(focus));
+        }
+        QCOMPARE(reached, (QStringList{u"待补件"_s, u"加入申请"_s, u"审核历史"_s, u"范围"_s}));
     }
 };
 
