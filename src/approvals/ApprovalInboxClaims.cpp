@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 void ApprovalInbox::buildClaimsContent()
 {
     const ApprovalInboxMetrics &m = metrics();
@@ -128,6 +130,10 @@ void ApprovalInbox::refreshRows()
         return true;
     }();
     if (!sameClaims || m_rowsStale) {
+        // The keyboard's row stays where it was: on its claim, or, when that
+        // left the queue, on the claim that took its place.
+        const int currentRow = m_rowView ? m_rowView->currentIndex().row() : -1;
+        const QUuid currentID = currentRow >= 0 ? m_rowModel->idAt(currentRow) : QUuid();
         // Each row is made when it is first read: a long queue costs nothing
         // for the rows out of sight.
         auto builder = std::make_shared<std::optional<InboxRowBuilder>>();
@@ -144,6 +150,12 @@ void ApprovalInbox::refreshRows()
             return (*builder)->row(claim.id, claim, self->reviewHint(claim));
         });
         m_rowsStale = false;
+        const int count = m_rowModel->rowCount();
+        if (currentRow >= 0 && count > 0) {
+            const int row = m_rowModel->rowOf(currentID);
+            m_rowView->setCurrentIndex(
+                m_rowModel->index(row >= 0 ? row : std::min(currentRow, count - 1)));
+        }
     }
     m_rowModel->setState(m_selecting, m_checked, m_wide ? m_selectedID : std::optional<QUuid>());
 }

@@ -411,6 +411,25 @@ private slots:
         QVERIFY(sheet->options().isAdmin && sheet->options().dismissesAfterReview);
     }
 
+    // The claim on the keyboard's row leaves the queue (decided in the
+    // details sheet of the narrow page): the row that takes its place keeps
+    // the keyboard, not the first.
+    void keyboardRowStaysWhereItsClaimLeft()
+    {
+        const QList<Claim> claims = submittedClaims(3, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox(820, 800);
+        QTRY_VERIFY(!inbox->isWide());
+        InboxRowView *view = inbox->rowView();
+        UiTest::tabFocus(view);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QVERIFY(TestSupport::await(
+            store().reviewClaims({claims.at(1).id}, ClaimStatus::approved, QString())));
+        QCOMPARE(inbox->queueClaims().size(), 2);
+        QCOMPARE(view->currentIndex().row(), inbox->rowModel()->rowOf(claims.at(2).id));
+        QVERIFY(view->showsFocusRing());
+    }
+
     void scopeNarrowsTheQueueAndIsRemembered()
     {
         QList<Claim> claims = submittedClaims(2, m_budget);
