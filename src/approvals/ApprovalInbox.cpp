@@ -347,8 +347,10 @@ void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note, A
         return;
     // The pane is disabled while the decision runs: the keyboard waits on
     // the claim's row instead of falling out of the page.
-    if (focus.inside)
+    if (focus.inside) {
         focusAfterAction(focus);
+        focus.waitsOn = QApplication::focusWidget();
+    }
     setBusy(true);
     reviewTask(claimID, found - queue.cbegin(), decision, std::move(note), std::move(focus));
 }
@@ -370,14 +372,9 @@ QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, Claim
     }
     setBusy(false);
     storeChanged();
-    if (!focus.inside)
-        co_return;
     // Decided: on to the row of the claim now shown. Refused: back to the
     // control the decision came from, which is there again.
-    if (!ok && focus.from && focus.from->isVisible() && focus.from->isEnabled())
-        focus.from->setFocus(focus.reason);
-    else
-        focusAfterAction(focus);
+    focusAfterTask(focus, ok);
 }
 
 void ApprovalInbox::approveSelected()
@@ -408,8 +405,10 @@ void ApprovalInbox::startBulkReview(QList<QUuid> claimIDs, ActionFocus focus)
 {
     // "通过所选" is disabled while the approval runs and leaves with
     // selection mode: the keyboard goes on to the list at once.
-    if (focus.inside)
+    if (focus.inside) {
         focusAfterAction(focus);
+        focus.waitsOn = QApplication::focusWidget();
+    }
     setBusy(true);
     bulkReviewTask(std::move(claimIDs), std::move(focus));
 }
@@ -429,12 +428,7 @@ QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs, ActionFocus f
         setSelecting(false);
     setBusy(false);
     storeChanged();
-    if (!focus.inside)
-        co_return;
-    if (!ok && focus.from && focus.from->isVisible() && focus.from->isEnabled())
-        focus.from->setFocus(focus.reason);
-    else
-        focusAfterAction(focus);
+    focusAfterTask(focus, ok);
 }
 
 ApprovalInbox::ActionFocus ApprovalInbox::actionFocus(const QWidget *area)
@@ -461,6 +455,21 @@ void ApprovalInbox::focusAfterAction(const ActionFocus &focus)
     const int tab = m_tabs->currentIndex();
     if (tab >= 0 && tab < m_tabs->tabs().size())
         m_tabs->tabs().at(tab)->setFocus(focus.reason);
+}
+
+void ApprovalInbox::focusAfterTask(const ActionFocus &focus, bool succeeded)
+{
+    if (!focus.inside)
+        return;
+    // Moved on by the user while the task ran, from the list it waited on
+    // (still there) to elsewhere on the page: that stands.
+    QWidget *now = QApplication::focusWidget();
+    if (focus.waitsOn && now && now != focus.waitsOn && isAncestorOf(now))
+        return;
+    if (!succeeded && focus.from && focus.from->isVisible() && focus.from->isEnabled())
+        focus.from->setFocus(focus.reason);
+    else
+        focusAfterAction(focus);
 }
 
 void ApprovalInbox::chainTabOrder()

@@ -158,11 +158,15 @@ private:
         bool inside = false;
         Qt::FocusReason reason = Qt::OtherFocusReason;
         QPointer<QWidget> from;
+        // Where the keyboard waits while the action runs.
+        QPointer<QWidget> waitsOn;
     };
     [[nodiscard]] static ActionFocus actionFocus(const QWidget *area);
     // After an action from `focus`: the list on the selected claim's row, or
     // the tabs when the queue shows no list any more.
     void focusAfterAction(const ActionFocus &focus);
+    // When the decision or approval started from `focus` has ended.
+    void focusAfterTask(const ActionFocus &focus, bool succeeded);
     // Tab follows the page in reading order, the rebuilt parts included.
     void chainTabOrder();
     void presentConfirmation(PayoutApprovalConfirmation confirmation);
