@@ -1104,9 +1104,14 @@ private slots:
         // The window manager hands the activation back to the details.
         QApplication::setActiveWindow(details);
         QVERIFY(QTest::qWaitForWindowActive(details));
-        QTRY_VERIFY(QApplication::focusWidget() &&
-                    details->isAncestorOf(QApplication::focusWidget()));
-        QVERIFY(QApplication::focusWidget()->isVisible());
+        // On a control of the details that the keyboard works and that
+        // shows its focus: not the scroll area, which shows none.
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(details->isAncestorOf(focused));
+        QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focused), focused->metaObject()->className());
+        QVERIFY(focused->isVisible() && focused->isEnabled());
+        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
     }
 
     void claimantLinkOpensTheLedgerAndLeaves()
