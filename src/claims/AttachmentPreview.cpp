@@ -1,6 +1,7 @@
 #include "claims/AttachmentPreview.h"
 
 #include "claims/ExportDocument.h"
+#include "claims/PlainToolTip.h"
 #include "model/ClaimRules.h"
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
@@ -158,7 +159,7 @@ AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent
     auto *name =
         new PaletteLabel(m_attachment.name, roleColor(PaletteRole::primaryText),
                          uiFont(m.namePixelSize, QFont::Bold), TextWrap::singleLine, header);
-    name->setToolTip(m_attachment.name.toHtmlEscaped());
+    name->setToolTip(plainToolTip(m_attachment.name));
     headerColumn->addWidget(name);
     auto *details = new QHBoxLayout;
     details->setSpacing(m.itemSpacing);
@@ -200,17 +201,6 @@ AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent
 
     auto *bar = new SheetActionBar(this);
     bar->addStretch();
-    // Told like a downloaded report package: a green tick beside the button.
-    SymbolLabelParts exported;
-    exported.symbol = QStringLiteral("checkmark");
-    exported.text = exportedText;
-    exported.color = roleColor(PaletteRole::success);
-    exported.font = uiFont(m.detailPixelSize);
-    exported.wrap = TextWrap::singleLine;
-    m_exported = new SymbolLabel(exported, bar);
-    m_exported->setAccessibleName(exportedText);
-    m_exported->hide();
-    bar->addWidget(m_exported);
     m_export = new AppButton(QStringLiteral("导出原文件"), bar);
     m_export->setSymbol(QStringLiteral("square.and.arrow.up"));
     connect(m_export, &QAbstractButton::clicked, this, [this] { startExport(); });
@@ -285,7 +275,6 @@ bool AttachmentPreview::exportTo(const QString &path)
 
 void AttachmentPreview::exportFinished(bool success)
 {
-    m_exported->setVisible(success);
     if (success)
         return;
     m_error = exportFailedMessage;

@@ -19,7 +19,6 @@ class PaletteLabel;
 class PdfDocumentCanvas;
 class QFileDialog;
 class QStackedLayout;
-class SymbolLabel;
 
 // The content of a preview: the PDF canvas, the image canvas, the "无法预览此
 // 附件" panel with the reason, or the progress indicator while loading.
@@ -81,8 +80,6 @@ public:
 
     static inline const QString exportFailedMessage =
         QStringLiteral("无法导出附件，请检查保存位置和写入权限。");
-    // Shown beside "导出原文件" once the file was written.
-    static inline const QString exportedText = QStringLiteral("已导出");
 
     [[nodiscard]] const ClaimAttachment &attachment() const { return m_attachment; }
     [[nodiscard]] bool isLoaded() const { return m_loaded; }
@@ -92,7 +89,6 @@ public:
     [[nodiscard]] PaletteLabel *pageCountLabel() const { return m_pageCount; }
     [[nodiscard]] QWidget *zoomRow() const { return m_zoomRow; }
     [[nodiscard]] AppButton *exportButton() const { return m_export; }
-    [[nodiscard]] SymbolLabel *exportedLabel() const { return m_exported; }
     [[nodiscard]] const PreviewZoomRequest &zoom() const { return m_zoom; }
 
     void requestZoom(PreviewZoomAction action);
@@ -120,7 +116,6 @@ private:
     PaletteLabel *m_pageCount;
     QWidget *m_zoomRow;
     AppButton *m_export;
-    SymbolLabel *m_exported;
 };
 
 struct AttachmentInlinePreviewMetrics {

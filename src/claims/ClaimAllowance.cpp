@@ -8,6 +8,7 @@
 #include "ui/AllowanceProgress.h"
 #include "ui/Headings.h"
 #include "ui/PaletteLabel.h"
+#include "ui/TextSelection.h"
 
 #include <QFontMetrics>
 #include <QVBoxLayout>
@@ -223,6 +224,13 @@ void ClaimAllowanceSummary::setArguments(ClaimAllowanceSummaryArguments argument
     rebuild();
 }
 
+void ClaimAllowanceSummary::setTextsSelectable(bool selectable)
+{
+    m_textsSelectable = selectable;
+    if (selectable)
+        makeTextsSelectable(this);
+}
+
 bool ClaimAllowanceSummary::isNarrow() const
 {
     return m_figures && m_figures->narrowAt(m_figures->width());
@@ -276,6 +284,8 @@ void ClaimAllowanceSummary::rebuild()
             uiFont(m.figuresPixelSize), TextWrap::wrap, this);
         m_layout->addWidget(m_statusOnly);
     }
+    if (m_textsSelectable)
+        makeTextsSelectable(this);
 }
 
 AllowanceBars::AllowanceBars(Inputs inputs, QWidget *parent)
@@ -326,6 +336,13 @@ QList<ClaimAllowanceSummaryArguments> AllowanceBars::barArguments(const Inputs &
     return bars;
 }
 
+void AllowanceBars::setTextsSelectable(bool selectable)
+{
+    m_textsSelectable = selectable;
+    for (ClaimAllowanceSummary *bar : std::as_const(m_bars))
+        bar->setTextsSelectable(selectable);
+}
+
 void AllowanceBars::setInputs(Inputs inputs)
 {
     if (inputs == m_inputs)
@@ -363,6 +380,7 @@ void AllowanceBars::rebuild()
         if (a.isGroup && !m_bars.isEmpty())
             m_layout->addWidget(new Divider(this));
         auto *bar = new ClaimAllowanceSummary(a, this);
+        bar->setTextsSelectable(m_textsSelectable);
         m_layout->addWidget(bar);
         m_bars.append(bar);
     }

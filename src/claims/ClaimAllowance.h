@@ -141,11 +141,15 @@ public:
     }
     // Whether the figures line is laid out on two rows now.
     [[nodiscard]] bool isNarrow() const;
+    // Lets the user select the texts, also those made when the figures
+    // change.
+    void setTextsSelectable(bool selectable);
 
 private:
     void rebuild();
 
     ClaimAllowanceSummaryArguments m_arguments;
+    bool m_textsSelectable = false;
     QVBoxLayout *m_layout;
     QWidget *m_title = nullptr;
     AllowanceProgress *m_progress = nullptr;
@@ -176,11 +180,14 @@ public:
     [[nodiscard]] const Inputs &inputs() const { return m_inputs; }
     void setInputs(Inputs inputs);
     [[nodiscard]] QList<ClaimAllowanceSummary *> bars() const { return m_bars; }
+    // Lets the user select the texts of every bar, also of bars made later.
+    void setTextsSelectable(bool selectable);
 
 private:
     void rebuild();
 
     Inputs m_inputs;
+    bool m_textsSelectable = false;
     QVBoxLayout *m_layout;
     QList<ClaimAllowanceSummary *> m_bars;
 };
@@ -212,6 +219,8 @@ public:
     void setPending(const Decimal &pending);
     [[nodiscard]] const AllowanceFigures &figures() const { return m_bars->inputs().figures; }
     [[nodiscard]] AllowanceBars *bars() const { return m_bars; }
+    // Lets the user select the figures, also after they were refreshed.
+    void setTextsSelectable(bool selectable) { m_bars->setTextsSelectable(selectable); }
 
 private:
     void refresh();

@@ -42,6 +42,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -480,11 +481,21 @@ void ClaimComposer::setError(const QString &error)
 
 void ClaimComposer::setBusy(bool busy)
 {
+    // Disabling the form takes the focus from it; it comes back after.
+    if (busy && !m_busy)
+        m_focusBeforeBusy = focusWidget();
     m_busy = busy;
     setDismissible(!busy);
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != m_overlay && !child->isWindow())
             child->setEnabled(!busy);
+    }
+    if (!busy) {
+        QWidget *before = std::exchange(m_focusBeforeBusy, nullptr);
+        QWidget *now = focusWidget();
+        if (before && before->isVisible() && before->isEnabled() &&
+            (!now || !now->isVisible() || !now->isEnabled()))
+            before->setFocus(Qt::OtherFocusReason);
     }
     m_overlay->setVisible(busy);
     if (busy) {

@@ -284,4 +284,10 @@ private:
     SheetActionBar *m_bar = nullptr;
     QWidget *m_overlay = nullptr;
     QPointer<QFileDialog> m_fileDialog;
+    // The upload button that opened the file dialog: the focus goes back
+    // to it when the dialog closes (after the import, when one runs).
+    QPointer<QWidget> m_uploadOpener;
+    // Where the focus was when the form was disabled for work; it goes back
+    // there once the work is done.
+    QPointer<QWidget> m_focusBeforeBusy;
 };

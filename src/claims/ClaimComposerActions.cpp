@@ -3,6 +3,7 @@
 
 #include "claims/ClaimComposer.h"
 
+#include "claims/AttachmentCategorySection.h"
 #include "claims/ClaimComposerKeys.h"
 #include "model/AttachmentLoader.h"
 #include "model/BudgetRules.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -461,9 +463,21 @@ void ClaimComposer::requestUpload(const QString &category)
     QStringList patterns;
     for (const QString &extension : AttachmentLoader::acceptedExtensions())
         patterns.append(u"*."_s + extension);
+    if (AttachmentCategorySection *opener = section(category))
+        m_uploadOpener = opener->uploadButton();
     m_fileDialog = FileDialogs::openFiles(
         this, {u"选择附件"_s, u"附件 ("_s + patterns.join(u' ') + u")"_s}, true,
         [this](const QStringList &paths) { importChosen(FileDialogs::localUrls(paths)); });
+    // Chosen or cancelled, the keyboard carries on from the upload button.
+    connect(m_fileDialog, &QDialog::finished, this, [this] {
+        QWidget *opener = std::exchange(m_uploadOpener, nullptr);
+        if (!opener)
+            return;
+        if (m_busy)
+            m_focusBeforeBusy = opener;
+        else if (opener->isVisible() && opener->isEnabled())
+            opener->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ClaimComposer::importChosen(const QList<QUrl> &urls)

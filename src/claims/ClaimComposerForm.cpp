@@ -307,8 +307,8 @@ QWidget *ClaimComposer::buildExpensePanel()
     m_amountField->setRequired(true);
     grid->addWidget(m_amountField, 1, 0, Qt::AlignTop);
 
+    // The rate is typed in the form's own face, like the amount beside it.
     m_rateInput = new UniformTextField;
-    m_rateInput->setFont(mono);
     m_rateInput->setAccessibleName(u"汇率"_s);
     m_rateInput->setPlaceholderText(u"付款当天的汇率，保留三位小数"_s);
     connect(m_rateInput, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -333,10 +333,6 @@ QWidget *ClaimComposer::buildExpensePanel()
     m_hkdValue = qobject_cast<PaletteLabel *>(hkdRow->value());
     Q_ASSERT(m_hkdValue);
     m_hkdValue->setAccessibleName(u"折合港币"_s);
-    QFont valueFont = m_hkdValue->font();
-    valueFont.setFamilies(mono.families());
-    valueFont.setStyleHint(QFont::Monospace);
-    m_hkdValue->setFont(valueFont);
     panel->addWidget(hkdRow);
     return panel;
 }

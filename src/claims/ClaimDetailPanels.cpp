@@ -3,6 +3,7 @@
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimPanels.h"
 #include "claims/GrowingTextField.h"
+#include "claims/PlainToolTip.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -223,10 +224,12 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
     // 2. Allowance.
     if (m_arguments.frozen) {
         auto *panel = new Panel(QStringLiteral("成员额度（审核时）"), this);
-        panel->addWidget(new AllowanceBars({frozenAllowanceFigures(*m_arguments.frozen),
-                                            effectiveHKDAmount(m_arguments.frozen->claim),
-                                            QStringLiteral("本单"), false, true},
-                                           panel));
+        auto *bars = new AllowanceBars({frozenAllowanceFigures(*m_arguments.frozen),
+                                        effectiveHKDAmount(m_arguments.frozen->claim),
+                                        QStringLiteral("本单"), false, true},
+                                       panel);
+        bars->setTextsSelectable(true);
+        panel->addWidget(bars);
         column->addWidget(panel);
     } else if (admin) {
         const QList<Claim> duplicates = store->possibleDuplicates(claim);
@@ -277,7 +280,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
         auto *link =
             new TextLink(attachmentLinkText(attachment.name, fm, attachmentNameWidth), row);
         link->setFont(uiFont(13));
-        link->setToolTip(attachment.name.toHtmlEscaped());
+        link->setToolTip(plainToolTip(attachment.name));
         link->setAccessibleName(attachment.name);
         texts->addWidget(link, 0, Qt::AlignLeft);
         texts->addWidget(secondaryText(categoryTitle(attachment), 12, row));
@@ -318,7 +321,6 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
     const QList<ClaimEvent> events = claim.history.value_or(QList<ClaimEvent>());
     if (events.isEmpty())
         history->addWidget(secondaryText(QStringLiteral("暂无操作记录。"), 13, history));
-    bool firstEvent = true;
     for (const ClaimEvent &event : events) {
         auto *entry = new QWidget(history);
         auto *entryColumn = new QVBoxLayout(entry);
@@ -337,11 +339,8 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
                                                 TextWrap::wrap, entry));
         if (!event.note.isEmpty())
             entryColumn->addWidget(secondaryText(event.note, 13, entry));
-        // Dividers stand between entries, none after the last.
-        if (!firstEvent)
-            history->addWidget(new Divider(history));
-        firstEvent = false;
         history->addWidget(entry);
+        history->addWidget(new Divider(history));
     }
     column->addWidget(history);
     makeClaimTextsSelectable(this);
@@ -385,6 +384,8 @@ MemberBudgetUsage::MemberBudgetUsage(WorkspaceStore *store, const Claim &claim, 
     inputs.showsFigures = true;
     inputs.approvedOnly = true;
     m_allowances = new MemberAllowances(store, std::move(inputs), panel);
+    // The figures are made anew when the store changes while they show.
+    m_allowances->setTextsSelectable(true);
     panel->addWidget(m_allowances);
     layout->addWidget(panel);
 }
@@ -499,7 +500,7 @@ ChangesRequestedControls::ChangesRequestedControls(const Claim &claim, const QSt
     m_edit->setSymbol(QStringLiteral("pencil"));
     m_edit->setEnabled(!editBlocked);
     m_edit->setToolTip(
-        editBlocked.value_or(QStringLiteral("替成员修改，保存后可以直接通过")).toHtmlEscaped());
+        plainToolTip(editBlocked.value_or(QStringLiteral("替成员修改，保存后可以直接通过"))));
     m_reject = new AppButton(QStringLiteral("拒绝"), this);
     m_reject->setRole(ButtonRole::destructive);
     m_approve =

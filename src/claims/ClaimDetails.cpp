@@ -3,6 +3,7 @@
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimComposer.h"
 #include "claims/ClaimDetailPanels.h"
+#include "claims/PlainToolTip.h"
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
 #include "model/Date.h"
@@ -19,7 +20,10 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const Budget *activeBudget(const WorkspaceStore &store, const QUuid &id)
@@ -240,10 +244,69 @@ void ClaimDetails::storeChanged()
     rebuild();
 }
 
+bool ClaimDetails::holdsFocus() const
+{
+    const QWidget *focused = focusWidget();
+    return focused && m_body->isAncestorOf(focused) && focused->isVisible() && focused->isEnabled();
+}
+
+QString ClaimDetails::focusedActionTitle() const
+{
+    for (AppButton *button : m_buttons) {
+        if (button == focusWidget())
+            return button->text();
+    }
+    return {};
+}
+
+void ClaimDetails::focusActionBar(const QString &title)
+{
+    // Controls made just now show a moment later; the focus is placed then,
+    // unless it found its own way back meanwhile.
+    QTimer::singleShot(0, this, [this, title] {
+        if (!isVisible() || holdsFocus())
+            return;
+        if (m_busy) {
+            m_focusToRestore = title;
+            return;
+        }
+        auto usable = [](const AppButton *button) {
+            return button && button->isVisible() && button->isEnabled();
+        };
+        AppButton *target = title.isEmpty() ? nullptr : actionButton(title);
+        if (!usable(target)) {
+            target = nullptr;
+            for (AppButton *button : std::as_const(m_buttons)) {
+                if (usable(button) && button->buttonStyle().kind == AppButtonKind::primary)
+                    target = button;
+            }
+        }
+        if (!target) {
+            for (AppButton *button : std::as_const(m_buttons)) {
+                if (usable(button) && button->role() == ButtonRole::cancel)
+                    target = button;
+            }
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void ClaimDetails::keepFocusAfter(QDialog *sheet)
+{
+    if (!sheet)
+        return;
+    connect(sheet, &QDialog::finished, this,
+            [this, title = m_actedTitle] { focusActionBar(title); });
+}
+
 void ClaimDetails::rebuild()
 {
     const ClaimDetailsMetrics &m = metrics();
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    // The controls go and come anew: the focus stays on the same place.
+    if (holdsFocus())
+        m_focusToRestore = focusedActionTitle();
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -269,12 +332,15 @@ void ClaimDetails::rebuild()
         bar->addWidget(close);
         m_buttons.append(close);
         m_bodyLayout->addWidget(bar);
+        restoreFocus();
         return;
     }
 
     m_scroll = new QScrollArea(m_body);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Like the sheet's first scroll area: no stop of the Tab key.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ScrollablePage::styleScrollBar(m_scroll->verticalScrollBar());
@@ -310,6 +376,8 @@ void ClaimDetails::rebuild()
         panel->addWidget(m_review);
         column->addWidget(panel);
     }
+    // The review panel's heading too, like every text of the details.
+    makeClaimTextsSelectable(content);
     column->addStretch();
     m_scroll->setWidget(content);
     m_bodyLayout->addWidget(m_scroll, 1);
@@ -324,14 +392,26 @@ void ClaimDetails::rebuild()
             button->setSymbol(action.symbol);
         button->setEnabled(action.enabled);
         if (!action.tooltip.isEmpty())
-            button->setToolTip(action.tooltip.toHtmlEscaped());
+            button->setToolTip(plainToolTip(action.tooltip));
         const ClaimDetailsAction::Kind kind = action.kind;
-        connect(button, &QAbstractButton::clicked, this, [this, kind] { runAction(kind); });
+        connect(button, &QAbstractButton::clicked, this, [this, kind, title = action.title] {
+            m_actedTitle = title;
+            runAction(kind);
+        });
         bar->addWidget(button);
         m_buttons.append(button);
     }
     m_bodyLayout->addWidget(bar);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    restoreFocus();
+}
+
+void ClaimDetails::restoreFocus()
+{
+    // While work runs the body is disabled; the focus comes back after it.
+    if (!m_focusToRestore || m_busy)
+        return;
+    focusActionBar(*std::exchange(m_focusToRestore, std::nullopt));
 }
 
 void ClaimDetails::runAction(ClaimDetailsAction::Kind kind)
@@ -389,6 +469,7 @@ ClaimComposer *ClaimDetails::openComposer(ClaimComposerRole role)
         composer = ClaimComposer::presentCopy(m_store, *claim, std::nullopt, this);
         break;
     }
+    keepFocusAfter(composer);
     emit composerOpened(role, *claim, composer);
     return composer;
 }
@@ -397,6 +478,9 @@ void ClaimDetails::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
+    // Disabling the body takes the focus from it; it comes back after.
+    if (busy && holdsFocus())
+        m_focusToRestore = focusedActionTitle();
     m_busy = busy;
     setDismissible(!busy);
     m_body->setEnabled(!busy);
@@ -507,7 +591,9 @@ DestructiveConfirmationSheet *ClaimDetails::presentWithdrawal()
             co_return withdrawFailureMessage;
         co_return co_await self->withdrawTask();
     };
-    return DestructiveConfirmationSheet::present(std::move(a), this);
+    DestructiveConfirmationSheet *sheet = DestructiveConfirmationSheet::present(std::move(a), this);
+    keepFocusAfter(sheet);
+    return sheet;
 }
 
 ReasonDecisionSheet *ClaimDetails::presentReason(ReasonDecision decision)
@@ -515,7 +601,9 @@ ReasonDecisionSheet *ClaimDetails::presentReason(ReasonDecision decision)
     const std::optional<Claim> claim = m_shown ? m_shown->claim : std::nullopt;
     if (!claim || !m_store)
         return nullptr;
-    return ReasonDecisionSheet::present(m_store, *claim, decision, this);
+    ReasonDecisionSheet *sheet = ReasonDecisionSheet::present(m_store, *claim, decision, this);
+    keepFocusAfter(sheet);
+    return sheet;
 }
 
 AttachmentPreview *ClaimDetails::presentPreview(const ClaimAttachment &attachment)

@@ -150,6 +150,21 @@ private:
     void storeChanged();
     void rebuild();
     void runAction(ClaimDetailsAction::Kind kind);
+    // The focus is on a control of the body (also while a sheet over the
+    // details is active).
+    [[nodiscard]] bool holdsFocus() const;
+    // The title of the action button with the focus; empty for any other
+    // control.
+    [[nodiscard]] QString focusedActionTitle() const;
+    // Puts the focus on the action button titled `title`, else on the
+    // primary button, else on "关闭": never on nothing.
+    void focusActionBar(const QString &title);
+    // Gives back the focus taken by a rebuild or by work, once the body is
+    // usable again.
+    void restoreFocus();
+    // When `sheet`, opened from here, closes and the focus found no way
+    // back (the details were rebuilt beneath it), it goes to the bar.
+    void keepFocusAfter(QDialog *sheet);
 
     QPointer<WorkspaceStore> m_store;
     QUuid m_claimID;
@@ -165,4 +180,9 @@ private:
     ClaimReviewControls *m_review = nullptr;
     QList<AppButton *> m_buttons;
     QPointer<DestructiveConfirmationSheet> m_deletion;
+    // The action button pressed last, which a sheet opened by it returns to.
+    QString m_actedTitle;
+    // The focus was in the body when a rebuild or work took it away: the
+    // action button it was on (or empty), to go back to once the body shows.
+    std::optional<QString> m_focusToRestore;
 };

@@ -2,6 +2,7 @@
 
 #include "claims/ClaimNumberLabel.h"
 #include "claims/ClaimStatusBadge.h"
+#include "claims/PlainToolTip.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -11,7 +12,6 @@
 #include "ui/MonospacedDigits.h"
 #include "ui/PaletteLabel.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -120,18 +120,27 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
     header->setSpacing(m.headerSpacing);
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(m.titleColumnSpacing);
+    // The whole description, on as many lines as it takes: every place that
+    // shows this panel scrolls.
     m_title = new PaletteLabel(claim.title, roleColor(PaletteRole::primaryText),
                                uiFont(m.titlePixelSize, QFont::DemiBold), TextWrap::wrap, this);
-    m_title->setMaximumLines(m.titleMaximumLines);
     m_title->setAccessibleName(claim.title);
-    m_title->installEventFilter(this);
     titleColumn->addWidget(m_title);
+    // The two names stand side by side at their own widths; the room left
+    // stays after them. Short of room they give way, the group's first.
     auto *labels = new QHBoxLayout;
     labels->setSpacing(m.labelLineSpacing);
-    if (arguments.groupName)
-        labels->addWidget(new BudgetGroupLabel(*arguments.groupName, m.budgetLabelPixelSize, this));
+    auto keepsItsWidth = [](QWidget *label) {
+        label->setSizePolicy(QSizePolicy::Maximum, label->sizePolicy().verticalPolicy());
+    };
+    if (arguments.groupName) {
+        auto *groupLabel = new BudgetGroupLabel(*arguments.groupName, m.budgetLabelPixelSize, this);
+        keepsItsWidth(groupLabel);
+        labels->addWidget(groupLabel);
+    }
     auto *budgetLabel = new BudgetLabel(arguments.budgetName, m.budgetLabelPixelSize, this);
     budgetLabel->setMinimumWidth(std::min(budgetLabel->sizeHint().width(), m.budgetLabelKeptWidth));
+    keepsItsWidth(budgetLabel);
     labels->addWidget(budgetLabel);
     labels->addStretch();
     titleColumn->addLayout(labels);
@@ -169,7 +178,7 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
             surfaceLayout->addWidget(block);
             const QString tip = QStringLiteral("在报销明细中查看 ") + fullName(claimant) +
                                 QStringLiteral(" 的额度和全部报销单");
-            m_claimantButton->setToolTip(tip.toHtmlEscaped());
+            m_claimantButton->setToolTip(plainToolTip(tip));
             m_claimantButton->setAccessibleName(fullName(claimant));
             connect(m_claimantButton, &QAbstractButton::clicked, this,
                     [open = arguments.openClaimant] { open(); });
@@ -214,12 +223,7 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
     addLayout(amountRow);
 
     addWidget(new Divider(this));
-    auto *fields = rowsBlock(claimFieldRows(claim), m.fieldSpacing, this);
-    m_wholeDescription = new LabeledRow(QStringLiteral("描述"), claim.title, fields);
-    m_wholeDescription->setObjectName(QStringLiteral("wholeDescription"));
-    m_wholeDescription->hide();
-    fields->layout()->addWidget(m_wholeDescription);
-    addWidget(fields);
+    addWidget(rowsBlock(claimFieldRows(claim), m.fieldSpacing, this));
 
     for (const QString &warning : claimCapWarnings(claim)) {
         SymbolLabelParts parts;
@@ -231,21 +235,4 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
         parts.font = uiFont(13);
         addWidget(new SymbolLabel(parts, this));
     }
-}
-
-bool ClaimSummaryPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        showWholeDescriptionIfCut();
-    return Panel::eventFilter(watched, event);
-}
-
-void ClaimSummaryPanel::showWholeDescriptionIfCut()
-{
-    if (!m_title || !m_wholeDescription)
-        return;
-    const bool cut = m_title->isVisible() && m_title->isTextCut();
-    m_title->setToolTip(cut ? m_title->text().toHtmlEscaped() : QString());
-    if (m_wholeDescription->isVisibleTo(this) != cut)
-        m_wholeDescription->setVisible(cut);
 }

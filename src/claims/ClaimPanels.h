@@ -10,7 +10,6 @@
 #include <optional>
 
 class InteractiveSurface;
-class LabeledRow;
 class PaletteLabel;
 
 // The labelled rows of a payee's details, in order: label and value.
@@ -42,9 +41,6 @@ struct ClaimSummaryPanelMetrics {
     int headerSpacing = 18;
     int titleColumnSpacing = 8;
     int titlePixelSize = 20;
-    // A long description is cut here in the heading and shown whole with
-    // the key fields.
-    int titleMaximumLines = 3;
     int labelLineSpacing = 14;
     int budgetLabelPixelSize = 13;
     // Short of room, the group's name gives way first: the budget's keeps
@@ -76,19 +72,10 @@ public:
 
     // The claimant button; none without a claimant or an action.
     [[nodiscard]] InteractiveSurface *claimantButton() const { return m_claimantButton; }
-    // The heading with the claim's description, cut after a few lines.
+    // The heading with the claim's whole description.
     [[nodiscard]] PaletteLabel *titleLabel() const { return m_title; }
-    // The whole description among the key fields, shown while the heading
-    // cuts it.
-    [[nodiscard]] LabeledRow *wholeDescription() const { return m_wholeDescription; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showWholeDescriptionIfCut();
-
     InteractiveSurface *m_claimantButton = nullptr;
     PaletteLabel *m_title = nullptr;
-    LabeledRow *m_wholeDescription = nullptr;
 };

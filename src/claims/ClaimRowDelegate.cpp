@@ -2,6 +2,7 @@
 
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
+#include "claims/PlainToolTip.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"
@@ -510,7 +511,7 @@ bool ClaimRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), tip.toHtmlEscaped(), view);
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view);
     return true;
 }
 

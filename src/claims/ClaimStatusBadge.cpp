@@ -1,7 +1,5 @@
 #include "claims/ClaimStatusBadge.h"
 
-#include "ui/PaletteLabel.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -29,9 +27,13 @@ const ClaimStatusBadgeMetrics &ClaimStatusBadge::metrics()
 }
 
 ClaimStatusBadge::ClaimStatusBadge(ClaimStatus status, QWidget *parent)
-    : QWidget(parent)
+    : PaletteLabel(claimStatusLook(status).title, ColorSource(),
+                   uiFont(metrics().fontPixelSize, QFont::Medium), TextWrap::singleLine, parent)
     , m_status(status)
 {
+    const ClaimStatusBadgeMetrics &m = metrics();
+    setColorSource([this] { return Palette::color(claimStatusLook(m_status).role); });
+    setContentsMargins(m.paddingX, m.paddingY, m.paddingX, m.paddingY);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(claimStatusLook(status).title);
 }
@@ -41,6 +43,7 @@ void ClaimStatusBadge::setStatus(ClaimStatus status)
     if (status == m_status)
         return;
     m_status = status;
+    setText(claimStatusLook(status).title);
     setAccessibleName(claimStatusLook(status).title);
     updateGeometry();
     update();
@@ -73,11 +76,19 @@ void ClaimStatusBadge::paint(QPainter &painter, QPointF topLeft, ClaimStatus sta
 
 QSize ClaimStatusBadge::sizeHint() const
 {
-    return badgeSize(m_status);
+    // Never narrower than the label needs: the title is never cut.
+    return badgeSize(m_status).expandedTo(PaletteLabel::sizeHint());
 }
 
-void ClaimStatusBadge::paintEvent(QPaintEvent *)
+void ClaimStatusBadge::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    paint(painter, QPointF(0, 0), m_status);
+    {
+        const QRectF box(rect());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::withOpacity(color(), metrics().fillOpacity));
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
+    PaletteLabel::paintEvent(event);
 }

@@ -2,8 +2,7 @@
 
 #include "model/ClaimStatus.h"
 #include "ui/Palette.h"
-
-#include <QWidget>
+#include "ui/PaletteLabel.h"
 
 class QPainter;
 
@@ -28,8 +27,9 @@ struct ClaimStatusBadgeMetrics {
 // The small capsule naming a claim's status: the title in the status colour
 // on the same colour at 12 % opacity. It keeps its natural size; the rest of
 // a row gives way. Painted by the widget and, through paint(), by the claim
-// row delegate, so both look the same.
-class ClaimStatusBadge : public QWidget {
+// row delegate, so both look the same. The widget's title is a label of its
+// own, so that it can be selected where the texts around it can.
+class ClaimStatusBadge : public PaletteLabel {
     Q_OBJECT
 
 public:

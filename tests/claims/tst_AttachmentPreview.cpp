@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <libheif/heif.h>
@@ -364,13 +365,19 @@ private slots:
         auto *sheet = AttachmentPreview::present(attachmentOf(u"a.png"_s, bytes), &window);
         QTRY_VERIFY(sheet->isLoaded());
         const QString target = dir.filePath(u"a.png"_s);
-        QVERIFY(!sheet->exportedLabel()->isVisible());
+        // A successful export changes nothing on the sheet.
+        auto shown = [sheet] {
+            QStringList names;
+            for (QWidget *widget : sheet->findChildren<QWidget *>()) {
+                if (widget->isVisibleTo(sheet))
+                    names.append(UiTest::accessibleNameOf(widget));
+            }
+            return names;
+        };
+        const QStringList before = shown();
         QVERIFY(sheet->exportTo(target));
-        // Told as a downloaded package is: a tick and "已导出" by the button.
-        QVERIFY(sheet->exportedLabel()->isVisible());
-        QCOMPARE(sheet->exportedLabel()->text(), u"已导出"_s);
-        QCOMPARE(UiTest::findVisibleByAccessibleName(sheet, u"已导出"_s),
-                 static_cast<QWidget *>(sheet->exportedLabel()));
+        QCOMPARE(shown(), before);
+        QVERIFY(sheet->error().isEmpty());
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), bytes);
@@ -381,7 +388,6 @@ private slots:
         // A failure while a picture is shown raises the alert; "确定" clears it.
         QVERIFY(!sheet->exportTo(dir.filePath(u"missing/folder/a.png"_s)));
         QCOMPARE(sheet->error(), AttachmentPreview::exportFailedMessage);
-        QVERIFY(!sheet->exportedLabel()->isVisible());
         AppAlert *alert = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *found = qobject_cast<AppAlert *>(widget); found && found->isVisible())
@@ -402,6 +408,34 @@ private slots:
         QCOMPARE(broken->contentArea()->unavailable()->description(),
                  AttachmentPreview::exportFailedMessage);
         broken->close();
+    }
+
+    // The name's tooltip shows the name exactly as it was typed.
+    void headerTooltipShowsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ampersand") << u"Q&A notes.png"_s;
+        QTest::newRow("markup") << u"<b>x</b>"_s;
+        QTest::newRow("plain") << u"receipt.png"_s;
+    }
+
+    void headerTooltipShowsTheNameAsTyped()
+    {
+        QFETCH(QString, name);
+        AttachmentPreview sheet(attachmentOf(name, pngOf(picture(8, 8))));
+        PaletteLabel *header = nullptr;
+        for (auto *label : sheet.findChildren<PaletteLabel *>()) {
+            if (label->text() == name)
+                header = label;
+        }
+        QVERIFY(header);
+        QString shown = header->toolTip();
+        if (Qt::mightBeRichText(shown)) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, name);
     }
 
     void inlinePreviewReloadsForAnotherAttachment()

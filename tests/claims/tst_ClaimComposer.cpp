@@ -1142,6 +1142,79 @@ private slots:
         QCOMPARE(receipts->uploadButton()->text(), u"继续上传"_s);
     }
 
+    // Closed, with a file or without, the file dialog leaves the keyboard
+    // on the button that opened it, however that was pressed.
+    void theFileDialogGivesTheFocusBackToItsButton_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<bool>("choosesAFile");
+        QTest::newRow("cancelled, opened by keyboard") << true << false;
+        QTest::newRow("cancelled, opened by a click") << false << false;
+        QTest::newRow("a file chosen") << false << true;
+    }
+
+    void theFileDialogGivesTheFocusBackToItsButton()
+    {
+        QFETCH(bool, byKeyboard);
+        QFETCH(bool, choosesAFile);
+        signIn();
+        const QDir dir(m_files.path());
+        writePicture(dir, u"chosen.png"_s);
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimComposer> composer =
+            ClaimComposer::presentNew(m_store.get(), m_budget, &window);
+        QTRY_VERIFY(composer->isVisible());
+        QApplication::setActiveWindow(composer);
+        QVERIFY(QTest::qWaitForWindowActive(composer));
+        AppButton *upload = composer->section(u"Other"_s)->uploadButton();
+        composer->scrollArea()->ensureWidgetVisible(upload);
+        if (byKeyboard) {
+            upload->setFocus();
+            QTest::keyClick(upload, Qt::Key_Space);
+        } else {
+            // A click leaves the focus where it was.
+            upload->click();
+        }
+        QPointer<QFileDialog> dialog = composer->fileDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        if (choosesAFile) {
+            dialog->setDirectory(dir);
+            auto *fileName = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QVERIFY(fileName);
+            fileName->setFocus();
+            QTest::keyClicks(fileName, u"chosen.png"_s);
+            QTest::keyClick(fileName, Qt::Key_Return);
+            QTRY_COMPARE(composer->attachments().size(), 1);
+        } else {
+            dialog->reject();
+        }
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTRY_VERIFY(!composer->isBusy());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(upload));
+        composer->reject();
+    }
+
+    // The rate and the amount in HKD are set in the form's own face, as the
+    // amount beside them is; only the currency code is monospaced.
+    void theFiguresShareTheFormsFace()
+    {
+        signIn();
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        composer->setCurrency(u"USD"_s);
+        auto *amount =
+            UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"单据金额（USD）"_s);
+        auto *rate = UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"汇率"_s);
+        auto *hkd = UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币"_s);
+        QVERIFY(amount && rate && hkd);
+        const QString face = QFontInfo(amount->font()).family();
+        QCOMPARE(QFontInfo(rate->font()).family(), face);
+        QCOMPARE(QFontInfo(hkd->font()).family(), face);
+    }
+
     void deletingADraftNamesItsStoredTitle()
     {
         signIn();

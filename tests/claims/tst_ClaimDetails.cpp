@@ -28,6 +28,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FormField.h"
+#include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
@@ -43,6 +44,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +90,17 @@ QList<ClaimComposer *> openComposers()
             open.append(composer);
     }
     return open;
+}
+
+// A tooltip as the tooltip label shows it: read as markup when it looks
+// like markup, else as it stands.
+QString toolTipAsShown(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 void closeAllSheets()
@@ -357,7 +370,7 @@ private slots:
             AppButton *remove = details.actionButton(u"删除报销单"_s);
             QVERIFY(remove);
             QVERIFY(!remove->isEnabled());
-            QCOMPARE(remove->toolTip(), notOwnText);
+            QCOMPARE(toolTipAsShown(remove->toolTip()), notOwnText);
         }
         const std::optional<QString> result = TestSupport::await(details.deleteTask());
         QCOMPARE(result.value_or(QString()), reason);
@@ -777,21 +790,19 @@ private slots:
             QVERIFY(group->shownText() != *arguments.groupName);
     }
 
-    // A long description is cut in the heading, the amount and fields stay
-    // in view, and the whole text stands with the key fields; a short one
-    // is shown once, whole, in the heading.
-    void longDescriptionLeavesRoomForTheClaim_data()
+    // The heading shows the whole description on as many lines as it
+    // takes; the key fields follow without a copy of it, and the sheet
+    // scrolls to what lies below.
+    void longDescriptionWrapsWhole_data()
     {
         QTest::addColumn<int>("length");
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("short") << 40 << false;
-        QTest::newRow("a thousand characters") << 1000 << true;
+        QTest::newRow("short") << 40;
+        QTest::newRow("a thousand characters") << 1000;
     }
 
-    void longDescriptionLeavesRoomForTheClaim()
+    void longDescriptionWrapsWhole()
     {
         QFETCH(int, length);
-        QFETCH(bool, cut);
         QString title;
         while (title.size() < length)
             title += u"Conference travel and lodging "_s;
@@ -805,32 +816,25 @@ private slots:
         auto *summary = details.findChild<ClaimSummaryPanel *>();
         QVERIFY(summary);
         PaletteLabel *heading = summary->titleLabel();
-        QTRY_COMPARE(heading->isTextCut(), cut);
-        const int line = heading->fontMetrics().lineSpacing();
-        QVERIFY2(heading->height() <= ClaimSummaryPanel::metrics().titleMaximumLines * line + line,
-                 qPrintable(QString::number(heading->height())));
-        QCOMPARE(summary->wholeDescription()->isVisibleTo(summary), cut);
-        // The amount is on the sheet's first screen.
+        QTRY_VERIFY(heading->height() >= heading->heightForWidth(heading->width()));
+        QVERIFY(!heading->isTextCut());
+        QCOMPARE(heading->shownText(), title);
+        QStringList fields;
+        for (auto *row : summary->findChildren<LabeledRow *>())
+            fields.append(row->label()->text());
+        QCOMPARE(fields, (QStringList{u"类别"_s, u"单据日期"_s, u"单据金额"_s}));
+        // What the sheet cannot show at once, it scrolls to.
+        auto *scroll = details.findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->widget()->isAncestorOf(summary));
         PaletteLabel *amount = nullptr;
         for (auto *label : summary->findChildren<PaletteLabel *>()) {
             if (label->text() == formatHKD(Decimal(120)))
                 amount = label;
         }
         QVERIFY(amount);
-        const QPoint at = amount->mapTo(&details, QPoint(0, amount->height()));
-        QVERIFY2(at.y() < details.height(), qPrintable(QString::number(at.y())));
-        if (cut) {
-            QVERIFY(heading->shownText().endsWith(u"…"_s));
-            QCOMPARE(heading->toolTip(), title.toHtmlEscaped());
-            auto *whole = qobject_cast<PaletteLabel *>(summary->wholeDescription()->value());
-            QVERIFY(whole);
-            QCOMPARE(whole->text(), title);
-            // Copying the whole heading copies the whole description.
-            TextSelection *selection = TextSelection::of(heading);
-            QVERIFY(selection);
-            selection->selectAll();
-            QCOMPARE(selection->selectedText(), title);
-        }
+        scroll->ensureWidgetVisible(amount);
+        const QPoint at = amount->mapTo(scroll->viewport(), QPoint(0, amount->height()));
+        QVERIFY2(at.y() <= scroll->viewport()->height(), qPrintable(QString::number(at.y())));
     }
 
     // The texts of the details are selectable and copy what they show; the
@@ -846,6 +850,8 @@ private slots:
         QTest::newRow("remarks") << false << u"Late flight"_s;
         QTest::newRow("review note") << true << u"Please add the boarding pass"_s;
         QTest::newRow("history actor") << true << u"Rita Wong"_s;
+        QTest::newRow("review panel heading") << true << u"审核处理"_s;
+        QTest::newRow("status badge") << false << u"审核中"_s;
     }
 
     void detailTextsCanBeSelectedAndCopied()
@@ -882,7 +888,7 @@ private slots:
     }
 
     // Looks of the panels: attachment names take two lines before they are
-    // cut in the middle, the history has dividers only between entries, the
+    // cut in the middle, the history has a divider after every entry, the
     // send-back reason's lead-in alone is secondary, and an empty note field
     // shows no scroll bar.
     void attachmentNamesTakeTwoLinesBeforeTheirMiddleIsCut_data()
@@ -930,7 +936,17 @@ private slots:
                 history = qobject_cast<Panel *>(up);
         }
         QVERIFY(history);
-        QCOMPARE(history->findChildren<Divider *>().size(), 1);
+        // Each entry, the last one too, is followed by a divider.
+        QVBoxLayout *entries = history->contentLayout();
+        QStringList shape;
+        for (int i = 0; i < entries->count(); ++i) {
+            QWidget *widget = entries->itemAt(i)->widget();
+            if (qobject_cast<Divider *>(widget))
+                shape.append(u"divider"_s);
+            else if (widget && !qobject_cast<SectionHeading *>(widget))
+                shape.append(u"entry"_s);
+        }
+        QCOMPARE(shape, (QStringList{u"entry"_s, u"divider"_s, u"entry"_s, u"divider"_s}));
 
         ChangesRequestedControls controls(claim, QString(), std::nullopt);
         QWidget *reason = controls.findChild<QWidget *>(u"returnReason"_s);
@@ -953,6 +969,149 @@ private slots:
         field->setText(u"one\ntwo\nthree\nfour\nfive\nsix"_s);
         QCoreApplication::processEvents();
         QVERIFY(field->editor()->verticalScrollBar()->isVisible());
+    }
+
+    // The member's figures are made anew when the store changes while the
+    // sheet shows; the new ones are as selectable as the first.
+    void refreshedAllowanceFiguresStaySelectable()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        ClaimDetails details(m_store.get(), claim.id, {true, false, false});
+        auto *usage = details.findChild<MemberBudgetUsage *>();
+        QVERIFY(usage);
+        auto usedLabel = [usage] {
+            PaletteLabel *found = nullptr;
+            for (auto *label : usage->findChildren<PaletteLabel *>()) {
+                if (label->text().startsWith(u"已通过 "_s))
+                    found = label;
+            }
+            return found;
+        };
+        QVERIFY(usedLabel());
+        const QString before = usedLabel()->text();
+        Claim approved = claimOf(m_member, ClaimStatus::approved);
+        approved.amount = Decimal(50);
+        WorkspaceRecordWriter(*m_store).setClaims({claim, approved});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(usedLabel());
+        QVERIFY(usedLabel()->text() != before);
+        for (auto *label : usage->findChildren<PaletteLabel *>())
+            QVERIFY2(TextSelection::of(label), qPrintable(label->text()));
+    }
+
+    // Tooltips show names exactly as they were typed, markup and all.
+    void tooltipsShowTheTextAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ampersand") << u"Q&A notes.png"_s;
+        QTest::newRow("markup") << u"<b>x</b>"_s;
+        QTest::newRow("plain") << u"receipt.pdf"_s;
+    }
+
+    void tooltipsShowTheTextAsTyped()
+    {
+        QFETCH(QString, text);
+        useProfile(m_reviewer);
+        Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        claim.attachments = {Fixtures::attachment(text, "bytes")};
+        PayeeProfile claimant = m_member;
+        claimant.firstName = text;
+        claim.payee = claimant;
+        ClaimDetailPanels panels({m_store.get(), claim, true, false, std::nullopt, {}, {}});
+        auto *link = UiTest::findByAccessibleName<QWidget>(&panels, text);
+        QVERIFY(link);
+        QCOMPARE(toolTipAsShown(link->toolTip()), text);
+        auto *summary = panels.findChild<ClaimSummaryPanel *>();
+        QVERIFY(summary && summary->claimantButton());
+        QCOMPARE(toolTipAsShown(summary->claimantButton()->toolTip()),
+                 u"在报销明细中查看 "_s + fullName(claimant) + u" 的额度和全部报销单"_s);
+    }
+
+    // The group's and the batch's names stand side by side, the set space
+    // apart, however wide the panel.
+    void summaryHeaderSetsGroupAndBatchSideBySide()
+    {
+        ClaimSummaryPanelArguments arguments;
+        arguments.claim = claimOf(m_member, ClaimStatus::submitted);
+        arguments.budgetName = u"第1批"_s;
+        arguments.groupName = u"差旅补助"_s;
+        UiTest::Stage stage;
+        auto *panel = new ClaimSummaryPanel(arguments, &stage);
+        const int width = 712;
+        stage.resize(width, 600);
+        panel->setGeometry(0, 0, width, panel->heightForWidth(width));
+        stage.showActive();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        QWidget *group = nullptr;
+        QWidget *budget = nullptr;
+        for (auto *label : panel->findChildren<SymbolLabel *>()) {
+            if (label->text() == *arguments.groupName)
+                group = label;
+            if (label->text() == arguments.budgetName)
+                budget = label;
+        }
+        QVERIFY(group && budget);
+        const int groupEnd = group->mapTo(panel, QPoint(group->width(), 0)).x();
+        const int budgetStart = budget->mapTo(panel, QPoint(0, 0)).x();
+        QCOMPARE(budgetStart - groupEnd, ClaimSummaryPanel::metrics().labelLineSpacing);
+        QCOMPARE(group->width(), group->sizeHint().width());
+    }
+
+    // After the composer over the details submits, the keyboard carries on
+    // in the details, whichever way the composer was opened.
+    void submittingFromTheComposerLeavesTheFocusInTheDetails_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("keyboard") << true;
+        QTest::newRow("pointer") << false;
+    }
+
+    void submittingFromTheComposerLeavesTheFocusInTheDetails()
+    {
+        QFETCH(bool, byKeyboard);
+        Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        claim.category = u"AI tools"_s;
+        claim.paidWithAppleGiftCard = true;
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        AppButton *edit = details->actionButton(u"修改并补件"_s);
+        QVERIFY(edit);
+        if (byKeyboard) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(edit, Qt::LeftButton);
+        }
+        QPointer<ClaimComposer> composer;
+        QTRY_VERIFY((composer = openSheet<ClaimComposer>()));
+        QVERIFY(QTest::qWaitForWindowActive(composer));
+        AppButton *submit = nullptr;
+        for (auto *button : composer->findChildren<AppButton *>()) {
+            if (button->text() == u"重新提交"_s)
+                submit = button;
+        }
+        QVERIFY(submit);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(!composer);
+        QCOMPARE(details->currentClaim()->status, ClaimStatus::submitted);
+        // The window manager hands the activation back to the details.
+        QApplication::setActiveWindow(details);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        // On a control of the details that the keyboard works and that
+        // shows its focus: not the scroll area, which shows none.
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(details->isAncestorOf(focused));
+        QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focused), focused->metaObject()->className());
+        QVERIFY(focused->isVisible() && focused->isEnabled());
+        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
     }
 
     void claimantLinkOpensTheLedgerAndLeaves()
