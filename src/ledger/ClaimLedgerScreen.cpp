@@ -86,6 +86,7 @@ LedgerFocusNotes &ledgerFocusNotes()
 void LedgerFocus::noteOpening(bool focusShown)
 {
     ledgerFocusNotes().openingShown = focusShown;
+    ledgerFocusNotes().back.reset();
 }
 
 bool LedgerFocus::takeOpening()
@@ -98,12 +99,12 @@ void LedgerFocus::noteReturn(Return back)
     ledgerFocusNotes().back = std::move(back);
 }
 
-std::optional<LedgerFocus::Return> LedgerFocus::takeReturn(const QString &member)
+std::optional<LedgerFocus::Return> LedgerFocus::pendingReturn(const QString &member)
 {
-    std::optional<Return> &back = ledgerFocusNotes().back;
+    const std::optional<Return> &back = ledgerFocusNotes().back;
     if (!back || back->member != member)
         return std::nullopt;
-    return std::exchange(back, std::nullopt);
+    return back;
 }
 
 void LedgerFocus::forgetReturn()
@@ -156,8 +157,8 @@ ClaimLedgerScreen::ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent)
 ClaimLedgerScreen::~ClaimLedgerScreen()
 {
     // The page the back button went to has been made by now (the shell
-    // lets a page go after the next one's first frame); a return that no
-    // chart there took is stale.
+    // lets a page go after the next one's first frame): the return has
+    // been taken, again if that page rebuilt its chart, or is stale.
     if (m_leftReturnFocus)
         LedgerFocus::forgetReturn();
 }

@@ -29,15 +29,16 @@ void noteOpening(bool focusShown);
 
 // Left by the ledger's back button for the page the jump came from: the
 // member whose ledger it was and whether the focus showed. A spending chart
-// made there that lists the member gives the focus to the member's open
-// button.
+// shown there that lists the member gives the focus to the member's open
+// button (again if the page shows it anew while it settles); the ledger
+// forgets the return when it goes.
 struct Return {
     QString member;
     bool focusShown = false;
 };
 void noteReturn(Return back);
-// The pending return for `member`, forgotten once taken.
-[[nodiscard]] std::optional<Return> takeReturn(const QString &member);
+// The pending return for `member`, if any.
+[[nodiscard]] std::optional<Return> pendingReturn(const QString &member);
 void forgetReturn();
 } // namespace LedgerFocus
 

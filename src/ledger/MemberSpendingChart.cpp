@@ -858,7 +858,7 @@ void MemberSpendingChart::takeReturnFocus()
     if (!m_opensMembers || !isVisible())
         return;
     for (qsizetype row = 0; row < m_summary.members.size(); ++row) {
-        if (const auto back = LedgerFocus::takeReturn(m_summary.members.at(row).id)) {
+        if (const auto back = LedgerFocus::pendingReturn(m_summary.members.at(row).id)) {
             m_list->focusOpenButton(int(row), back->focusShown);
             return;
         }
