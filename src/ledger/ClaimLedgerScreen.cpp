@@ -4,15 +4,20 @@
 #include "budgets/BudgetsScreen.h"
 #include "ledger/AllClaimsView.h"
 #include "ledger/LedgerData.h"
+#include "ledger/LedgerWidgets.h"
 #include "ledger/MemberLedgerList.h"
+#include "ledger/MemberSpendingChart.h"
 #include "store/LedgerNavigation.h"
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
+#include "ui/PaintedButton.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -53,7 +58,59 @@ bool administersAnyBudget(const WorkspaceStore &store)
     return !ledgerAdministeredBudgets(store).isEmpty();
 }
 
+// Whether `widget` shows that it has the keyboard's focus.
+bool ledgerFocusShows(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const PaintedButton *>(widget))
+        return button->hasVisibleFocus();
+    if (const auto *rows = qobject_cast<const LedgerCardList *>(widget))
+        return rows->showsFocus();
+    if (const auto *members = qobject_cast<const MemberSpendingList *>(widget))
+        return members->showsFocus();
+    return false;
+}
+
+struct LedgerFocusNotes {
+    bool openingShown = false;
+    std::optional<LedgerFocus::Return> back;
+};
+
+LedgerFocusNotes &ledgerFocusNotes()
+{
+    static LedgerFocusNotes notes;
+    return notes;
+}
+
 } // namespace
+
+void LedgerFocus::noteOpening(bool focusShown)
+{
+    ledgerFocusNotes().openingShown = focusShown;
+    ledgerFocusNotes().back.reset();
+}
+
+bool LedgerFocus::takeOpening()
+{
+    return std::exchange(ledgerFocusNotes().openingShown, false);
+}
+
+void LedgerFocus::noteReturn(Return back)
+{
+    ledgerFocusNotes().back = std::move(back);
+}
+
+std::optional<LedgerFocus::Return> LedgerFocus::pendingReturn(const QString &member)
+{
+    const std::optional<Return> &back = ledgerFocusNotes().back;
+    if (!back || back->member != member)
+        return std::nullopt;
+    return back;
+}
+
+void LedgerFocus::forgetReturn()
+{
+    ledgerFocusNotes().back.reset();
+}
 
 QString ledgerViewTitle(LedgerView view)
 {
@@ -95,6 +152,15 @@ ClaimLedgerScreen::ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent)
                 buildRoot();
         });
     }
+}
+
+ClaimLedgerScreen::~ClaimLedgerScreen()
+{
+    // The page the back button went to has been made by now (the shell
+    // lets a page go after the next one's first frame): the return has
+    // been taken, again if that page rebuilt its chart, or is stale.
+    if (m_leftReturnFocus)
+        LedgerFocus::forgetReturn();
 }
 
 void ClaimLedgerScreen::showEvent(QShowEvent *event)
@@ -214,11 +280,46 @@ std::optional<QSet<QUuid>> ClaimLedgerScreen::scopedBudgetIDs() const
 
 void ClaimLedgerScreen::setDestination(std::optional<LedgerDestination> destination, bool animated)
 {
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const bool shown = hadFocus && ledgerFocusShows(focused);
+    if (hadFocus && !m_destination && destination)
+        m_rootFocus = focused;
+    const bool changes = destination != m_destination;
     m_destination = std::move(destination);
     // The first sight of a request shows the member at once.
     m_pages->setDestination(
         m_destination ? std::optional<QVariant>(destinationValue(*m_destination)) : std::nullopt,
         animated);
+    if (hadFocus && changes)
+        handFocus(shown);
+}
+
+void ClaimLedgerScreen::handFocus(bool shown)
+{
+    // Queued: the page switch itself moves the focus out of a page that
+    // goes (or is disabled while it fades).
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown] {
+            QWidget *target = nullptr;
+            if (!m_destination && m_rootFocus && m_rootFocus->isVisible() &&
+                m_rootFocus->isEnabled()) {
+                target = m_rootFocus;
+            } else {
+                ScrollablePage *page = m_destination ? m_pages->detailPage() : m_pages->rootPage();
+                const QList<QWidget *> stops = tabStopsInReadingOrder(page);
+                target = stops.value(0);
+            }
+            if (!target)
+                return;
+            // Focus the page switch already moved there arrived for its own
+            // reason; it arrives again for this one, to show or not.
+            if (target->hasFocus())
+                target->clearFocus();
+            target->setFocus(shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ClaimLedgerScreen::openMember(const QString &username)
@@ -249,6 +350,11 @@ void ClaimLedgerScreen::closeDestination()
 void ClaimLedgerScreen::memberPageBack()
 {
     if (m_origin) {
+        if (m_destination) {
+            const QWidget *focused = QApplication::focusWidget();
+            LedgerFocus::noteReturn({m_destination->username, ledgerFocusShows(focused)});
+            m_leftReturnFocus = true;
+        }
         if (m_store)
             LedgerNavigation::returnToOrigin(*m_store, *m_origin);
         return;
@@ -273,7 +379,13 @@ void ClaimLedgerScreen::consumeMemberRequest()
         m_destination.reset();
         m_pages->setDestination(std::nullopt, false);
     }
+    // What asked for the member (on this page or another) has gone from
+    // sight: the member page's first control takes the keyboard.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool shown = LedgerFocus::takeOpening() ||
+                       (focused && isAncestorOf(focused) && ledgerFocusShows(focused));
     setDestination(destination, false);
+    handFocus(shown);
 }
 
 QWidget *ClaimLedgerScreen::makeDestinationPage(const LedgerDestination &destination)

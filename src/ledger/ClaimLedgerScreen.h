@@ -18,6 +18,30 @@ class QVBoxLayout;
 class SectionTabs;
 class WorkspaceStore;
 
+// How the keyboard crosses a jump to a member's ledger and back.
+namespace LedgerFocus {
+// Told by a control of another page that asks for a member's ledger, just
+// before it asks: whether it showed the keyboard's focus. The ledger's first
+// control takes the focus the same way.
+void noteOpening(bool focusShown);
+// Whether the last opening showed the focus; forgets it.
+[[nodiscard]] bool takeOpening();
+
+// Left by the ledger's back button for the page the jump came from: the
+// member whose ledger it was and whether the focus showed. A spending chart
+// shown there that lists the member gives the focus to the member's open
+// button (again if the page shows it anew while it settles); the ledger
+// forgets the return when it goes.
+struct Return {
+    QString member;
+    bool focusShown = false;
+};
+void noteReturn(Return back);
+// The pending return for `member`, if any.
+[[nodiscard]] std::optional<Return> pendingReturn(const QString &member);
+void forgetReturn();
+} // namespace LedgerFocus
+
 // The two modes of the ledger's root page.
 enum class LedgerView { members, claims };
 [[nodiscard]] QString ledgerViewTitle(LedgerView view);
@@ -40,6 +64,7 @@ class ClaimLedgerScreen : public QWidget {
 
 public:
     explicit ClaimLedgerScreen(WorkspaceStore *store, QWidget *parent = nullptr);
+    ~ClaimLedgerScreen() override;
 
     // The settings key of the scope.
     static inline const QString scopeKey = QStringLiteral("ledgerScope");
@@ -81,6 +106,10 @@ private:
     void buildRoot();
     void showModeContent();
     void setDestination(std::optional<LedgerDestination> destination, bool animated);
+    // After the page changed, the keyboard goes on there: to the control it
+    // left on the root when coming back to it, else to the page's first
+    // control.
+    void handFocus(bool shown);
     [[nodiscard]] QWidget *makeDestinationPage(const LedgerDestination &destination);
     [[nodiscard]] std::optional<QSet<QUuid>> scopedBudgetIDs() const;
 
@@ -101,4 +130,7 @@ private:
     MemberLedgerList *m_memberList = nullptr;
     AllClaimsView *m_claimsView = nullptr;
     QPointer<QWidget> m_destinationPage;
+    // The root's control that had the focus when a destination opened.
+    QPointer<QWidget> m_rootFocus;
+    bool m_leftReturnFocus = false;
 };

@@ -233,19 +233,26 @@ DateRangePopover::DateRangePopover(DateRangeFilter *filter)
             m_filter->setCustomDates(m_filter->query().startDate, date);
     });
     refresh();
+    // The keyboard starts on the presets, at the one in effect: Up, Down and
+    // Return choose at once, as in a dropdown's list.
+    m_list->setFocus(Qt::PopupFocusReason);
 }
 
 void DateRangePopover::refresh()
 {
     const ClaimQuery &query = m_filter->query();
     m_model->clear();
+    QModelIndex current;
     for (DateRangePreset preset : allDateRangePresets()) {
         auto *item = new QStandardItem(dateRangePresetTitle(preset));
         item->setEditable(false);
         item->setData(preset == query.datePreset, FilterOptionDelegate::ChosenRole);
         item->setData(false, FilterOptionDelegate::SectionRole);
         m_model->appendRow(item);
+        if (preset == query.datePreset)
+            current = item->index();
     }
+    m_list->setCurrentIndex(current);
     int height = 0;
     for (int row = 0; row < m_model->rowCount(); ++row)
         height += m_list->sizeHintForRow(row);

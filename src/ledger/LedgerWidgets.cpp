@@ -1,11 +1,14 @@
 #include "ledger/LedgerWidgets.h"
 
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -85,6 +88,10 @@ LedgerCardList::LedgerCardList(QWidget *parent)
 
 void LedgerCardList::keyPressEvent(QKeyEvent *event)
 {
+    if (!m_focusVisible && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+        m_focusVisible = true;
+        viewport()->update();
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentIndex().isValid()) {
         emit rowOpened(currentIndex());
@@ -94,9 +101,32 @@ void LedgerCardList::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+void LedgerCardList::focusInEvent(QFocusEvent *event)
+{
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void LedgerCardList::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void LedgerCardList::mousePressEvent(QMouseEvent *event)
+{
+    m_focusVisible = false;
+    QListView::mousePressEvent(event);
+    viewport()->update();
+}
+
 void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius)
 {
-    if (!(option.state & QStyle::State_HasFocus))
+    const auto *list = qobject_cast<const LedgerCardList *>(option.widget);
+    if (!(option.state & QStyle::State_HasFocus) || !list || !list->showsFocus())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

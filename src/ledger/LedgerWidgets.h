@@ -47,6 +47,9 @@ public:
 
     // Sets the height from the row count; call after the model changed.
     void fitToRows();
+    // Whether the current row shows the keyboard's focus: the list has the
+    // focus and it came by keyboard (a click leaves no ring).
+    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
 
 signals:
     // A row was clicked, or Return or Enter was pressed on the current row.
@@ -54,10 +57,17 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool m_focusVisible = false;
 };
 
 // The ring a ledger row wears while it is the keyboard's current row, inside
-// the row's rounded shape (inset as its hover tint is).
+// the row's rounded shape (inset as its hover tint is); none for focus a
+// click gave.
 void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius);
 
 // A bordered surface card around one piece of content.

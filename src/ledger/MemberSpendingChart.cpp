@@ -1,5 +1,6 @@
 #include "ledger/MemberSpendingChart.h"
 
+#include "ledger/ClaimLedgerScreen.h"
 #include "model/Formatters.h"
 #include "ui/AllowanceProgress.h"
 #include "ui/Headings.h"
@@ -722,10 +723,12 @@ void MemberSpendingList::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
         if (current.isValid()) {
             const QString id = memberIDAt(current);
-            if (opens && m_openFocused)
+            if (opens && m_openFocused) {
+                LedgerFocus::noteOpening(showsFocus());
                 emit m_chart->openMember(id);
-            else
+            } else {
                 m_chart->toggleSelection(id);
+            }
             event->accept();
             return;
         }
@@ -760,10 +763,22 @@ void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
         return;
     const QString id = memberIDAt(index);
     if (openRect(index).contains(event->position().toPoint())) {
+        LedgerFocus::noteOpening(false);
         emit m_chart->openMember(id);
         return;
     }
     m_chart->toggleSelection(id);
+}
+
+void MemberSpendingList::focusOpenButton(int row, bool shown)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    setCurrentIndex(model()->index(row, 0));
+    m_openFocused = true;
+    setFocus(shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    m_focusVisible = shown;
+    viewport()->update();
 }
 
 void MemberSpendingList::leaveEvent(QEvent *event)
@@ -832,6 +847,24 @@ MemberSpendingChart::MemberSpendingChart(SpendingSummary summary, bool opensMemb
     setSummary(m_summary);
 }
 
+void MemberSpendingChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    takeReturnFocus();
+}
+
+void MemberSpendingChart::takeReturnFocus()
+{
+    if (!m_opensMembers || !isVisible())
+        return;
+    for (qsizetype row = 0; row < m_summary.members.size(); ++row) {
+        if (const auto back = LedgerFocus::pendingReturn(m_summary.members.at(row).id)) {
+            m_list->focusOpenButton(int(row), back->focusShown);
+            return;
+        }
+    }
+}
+
 void MemberSpendingChart::setSummary(SpendingSummary summary)
 {
     const bool totalChanged = summary.total != m_summary.total;
@@ -854,6 +887,7 @@ void MemberSpendingChart::setSummary(SpendingSummary summary)
     const int rows = int(m_summary.members.size());
     m_list->setFixedHeight(std::min(m.listMaximumHeight, rows * (m.rowHeight + m.rowSpacing)));
     focusChanged();
+    takeReturnFocus();
 }
 
 std::optional<QString> MemberSpendingChart::focus() const

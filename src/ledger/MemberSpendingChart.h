@@ -164,6 +164,8 @@ public:
     // Where the two buttons of a row lie.
     [[nodiscard]] QRect memberRect(const QModelIndex &index) const;
     [[nodiscard]] QRect openRect(const QModelIndex &index) const;
+    // Gives the keyboard to the open button of a row, ringed when `shown`.
+    void focusOpenButton(int row, bool shown);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -232,8 +234,14 @@ public:
 signals:
     void openMember(const QString &memberID);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void focusChanged();
+    // Coming back from a member's ledger that this chart's kind opened: the
+    // member's open button takes the keyboard again.
+    void takeReturnFocus();
 
     SpendingSummary m_summary;
     bool m_opensMembers;

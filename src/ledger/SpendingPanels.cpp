@@ -3,6 +3,7 @@
 #include "budgets/BudgetUsage.h"
 #include "budgets/StagedColumn.h"
 #include "claims/ClaimAllowance.h"
+#include "ledger/ClaimLedgerScreen.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
 #include "store/MemberTotals.h"
@@ -163,7 +164,8 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                     row->addWidget(new MemberIdentity(*profile, surface));
                     row->addStretch();
                     row->addWidget(new SurfaceArrow(u"chevron.right"_s, surface));
-                    connect(surface, &QAbstractButton::clicked, self, [guarded, username] {
+                    connect(surface, &QAbstractButton::clicked, self, [guarded, username, surface] {
+                        LedgerFocus::noteOpening(surface->hasVisibleFocus());
                         if (guarded)
                             guarded->navigation().openMemberLedger(username, std::nullopt, false);
                     });

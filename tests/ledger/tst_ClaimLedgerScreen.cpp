@@ -1,4 +1,7 @@
+#include "../app/AppTestSupport.h"
 #include "../ui/UiTestSupport.h"
+#include "app/ContentView.h"
+#include "app/VestranoApp.h"
 #include "budgets/BudgetDetailScreen.h"
 #include "budgets/BudgetsScreen.h"
 #include "claims/ClaimAllowance.h"
@@ -25,6 +28,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/FilterDropdown.h"
 #include "ui/PageHeading.h"
+#include "ui/Palette.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
 #include "ui/TextLink.h"
@@ -130,7 +134,11 @@ private slots:
     void memberListFiguresAndOrder();
     void rowsOpenWithReturn_data();
     void rowsOpenWithReturn();
+    void rowsRingKeyboardFocusOnly_data();
+    void rowsRingKeyboardFocusOnly();
     void memberLedgerOpensFromTheSpendingChartByKeyboard();
+    void keyboardCrossesTheJumpToAMemberAndBack();
+    void keyboardStaysOnTheLedgerWhenDrillingDown();
     void noAdministeredBudgetShowsTheEmptyState();
     void scopeNarrowsBothModes();
     void jumpFromAnotherPageReturnsThere();
@@ -335,6 +343,56 @@ void TestClaimLedgerScreen::rowsOpenWithReturn()
         QCOMPARE(opened.first(), current.data(AllClaimsModel::ClaimIDRole).toUuid().toString());
 }
 
+void TestClaimLedgerScreen::rowsRingKeyboardFocusOnly_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::newRow("claim rows") << false;
+    QTest::newRow("member rows") << true;
+}
+
+// A row clicked with the mouse shows no ring; the keyboard's row does.
+void TestClaimLedgerScreen::rowsRingKeyboardFocusOnly()
+{
+    QFETCH(bool, members);
+    LedgerFixture f;
+    UiTest::Stage stage;
+    stage.resize(900, 700);
+    QWidget *root = nullptr;
+    LedgerCardList *rows = nullptr;
+    if (members) {
+        auto *list = new MemberLedgerList(f.store.get(), std::nullopt, &stage);
+        root = list;
+        rows = list->list();
+    } else {
+        auto *view = new AllClaimsView(f.store.get(), std::nullopt, std::nullopt, &stage);
+        root = view;
+        rows = view->list();
+    }
+    root->setGeometry(0, 0, 900, 700);
+    stage.showActive();
+    // The ring runs along the row's top edge, inset by two points.
+    const auto ringed = [rows](int row) {
+        const QRect rect = rows->visualRect(rows->model()->index(row, 0));
+        const QColor pixel =
+            rows->viewport()->grab().toImage().pixelColor(rect.center().x(), rect.top() + 2);
+        const QColor accent = Palette::accent();
+        return std::abs(pixel.red() - accent.red()) < 40 &&
+               std::abs(pixel.green() - accent.green()) < 40 &&
+               std::abs(pixel.blue() - accent.blue()) < 40;
+    };
+    const QRect first = rows->visualRect(rows->model()->index(0, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
+    QTRY_VERIFY(rows->hasFocus());
+    QCOMPARE(rows->currentIndex().row(), 0);
+    QVERIFY(!rows->showsFocus());
+    QVERIFY(!ringed(0));
+    QTest::keyClick(rows, Qt::Key_Down);
+    QCOMPARE(rows->currentIndex().row(), 1);
+    QVERIFY(rows->showsFocus());
+    QVERIFY(ringed(1));
+    QVERIFY(!ringed(0));
+}
+
 // By keyboard alone: from a budget's spending chart to a member's ledger.
 // Tab reaches the chart's members, Space selects one, Right moves to its
 // open button and Return opens its ledger.
@@ -373,6 +431,91 @@ void TestClaimLedgerScreen::memberLedgerOpensFromTheSpendingChartByKeyboard()
     screen.show();
     QVERIFY(screen.destination());
     QCOMPARE(screen.destination()->username, u"bob"_s);
+}
+
+// In the window: "查看 …" on a budget's spending chart leaves the keyboard
+// on the member page's first control, not on the sidebar; that page's back
+// button hands it back to the same member's "查看 …".
+void TestClaimLedgerScreen::keyboardCrossesTheJumpToAMemberAndBack()
+{
+    auto store = AppTest::guestStore();
+    std::optional<QUuid> budgetID;
+    const QUuid me = store->profile().accountID;
+    for (const Budget &budget : store->budgets()) {
+        if (budget.administratorIDs.contains(me) && !store->groupContainingBudget(budget.id) &&
+            !SpendingSummary::build(store->claims(), {budget.id}).members.isEmpty()) {
+            budgetID = budget.id;
+            break;
+        }
+    }
+    QVERIFY(budgetID);
+    AppWindow window;
+    auto *view = new ContentView(store.get(), [] {});
+    window.setContent(view);
+    window.resize(1180, 820);
+    QCursor::setPos(QPoint(-1000, -1000));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    LedgerOrigin arrival;
+    arrival.page = WorkspacePage::budgets;
+    arrival.openID = budgetID;
+    store->navigation().setReturnRequest(arrival);
+    store->navigation().setNavigationRequest(WorkspacePage::budgets);
+    MemberSpendingChart *chart = nullptr;
+    QTRY_VERIFY((chart = view->detail()->findChild<MemberSpendingChart *>()) &&
+                chart->isVisible() && !chart->summary().members.isEmpty());
+    const QString member = chart->summary().members.first().id;
+
+    chart->list()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(chart->list()->hasFocus());
+    QTest::keyClick(chart->list(), Qt::Key_Right);
+    QVERIFY(chart->list()->isOpenFocused());
+    QTest::keyClick(chart->list(), Qt::Key_Return);
+    QTRY_COMPARE(view->detail()->page(), WorkspacePage::claimLedger);
+    auto *ledger = view->detail()->findChild<ClaimLedgerScreen *>();
+    QVERIFY(ledger);
+    QTRY_VERIFY(ledger->destinationPage());
+    auto *heading = ledger->destinationPage()->findChild<PageHeading *>();
+    QTRY_COMPARE(QApplication::focusWidget(), heading->backLink());
+    QVERIFY(heading->backLink()->hasVisibleFocus());
+
+    QTest::keyClick(heading->backLink(), Qt::Key_Space);
+    QTRY_COMPARE(view->detail()->page(), WorkspacePage::budgets);
+    QTRY_VERIFY((chart = view->detail()->findChild<MemberSpendingChart *>()) &&
+                QApplication::focusWidget() == chart->list());
+    QVERIFY(chart->list()->isOpenFocused());
+    QVERIFY(chart->list()->showsFocus());
+    QCOMPARE(chart->list()->currentIndex().data(MemberSpendingModel::MemberIDRole).toString(),
+             member);
+}
+
+// Inside the ledger: a member opened from the list gives the keyboard to the
+// member page's first control, and back returns it to the member's row.
+void TestClaimLedgerScreen::keyboardStaysOnTheLedgerWhenDrillingDown()
+{
+    LedgerFixture f;
+    UiTest::Stage stage;
+    stage.resize(1000, 800);
+    auto *screen = new ClaimLedgerScreen(f.store.get(), &stage);
+    screen->setGeometry(stage.rect());
+    stage.showActive();
+    LedgerCardList *rows = screen->memberList()->list();
+    rows->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rows->hasFocus());
+    QTest::keyClick(rows, Qt::Key_Down);
+    QTest::keyClick(rows, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(screen->destination());
+    auto *heading = screen->destinationPage()->findChild<PageHeading *>();
+    QCOMPARE(QApplication::focusWidget(), heading->backLink());
+    QVERIFY(heading->backLink()->hasVisibleFocus());
+    QTest::keyClick(heading->backLink(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(screen->destination(), std::nullopt);
+    QCOMPARE(QApplication::focusWidget(), rows);
+    QCOMPARE(rows->currentIndex().row(), 1);
+    QVERIFY(rows->showsFocus());
 }
 
 void TestClaimLedgerScreen::noAdministeredBudgetShowsTheEmptyState()

@@ -11,6 +11,7 @@
 #include "ui/FormField.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +92,26 @@ private slots:
         QVERIFY(f.filter->isHighlighted());
         QCOMPARE(UiTest::accessibleValueOf(f.filter), u"提交日期 最近 7 天"_s);
         QCOMPARE(changed.count(), 2);
+    }
+
+    // Opened with Space, the popover takes the keyboard at the preset in
+    // effect: Down and Return choose the next one, with no Tab first.
+    void popoverTakesTheKeyboard()
+    {
+        Fixture f({ClaimDateBasis::submission, ClaimDateBasis::document});
+        f.filter->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(f.filter->hasFocus());
+        QTest::keyClick(f.filter, Qt::Key_Space);
+        QTRY_VERIFY(f.filter->popover() && f.filter->popover()->isVisible());
+        DateRangePopover *popover = f.filter->popover();
+        QTRY_COMPARE(QApplication::focusWidget(), popover->presetList());
+        QCOMPARE(popover->presetList()->currentIndex().row(),
+                 int(allDateRangePresets().indexOf(DateRangePreset::all)));
+        // Keys go to the popup's window, as typed keys do.
+        QTest::keyClick(popover->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(popover->windowHandle(), Qt::Key_Return);
+        QCOMPARE(f.filter->query().datePreset, DateRangePreset::last7);
+        QTRY_VERIFY(!f.filter->popover());
     }
 
     void reversedCustomRangeIsNamed()
