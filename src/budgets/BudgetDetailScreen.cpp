@@ -6,6 +6,7 @@
 #include "budgets/BudgetFormControls.h"
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetUsage.h"
+#include "budgets/PageFocus.h"
 #include "claims/ClaimAllowance.h"
 #include "ledger/MemberSpendingChart.h"
 #include "model/BudgetRules.h"
@@ -356,6 +357,19 @@ void BudgetDetailScreen::confirmEnd()
 
 void BudgetDetailScreen::rebuild()
 {
+    // A store change rebuilds the page under the keyboard: the focus waits
+    // on the page meanwhile and comes back to the same control (the chart
+    // is kept), or to the one built in its place.
+    const KeptFocus kept(this, m_spending);
+    kept.park(this);
+    build();
+    if (m_content)
+        m_content->show();
+    kept.restore(this);
+}
+
+void BudgetDetailScreen::build()
+{
     const DetailMetrics &m = detailMetrics();
     // The spending section outlives the page's rebuilds, so the chart keeps
     // its hover and selection.
@@ -620,6 +634,19 @@ void BudgetGroupDetailScreen::confirmEnd()
 }
 
 void BudgetGroupDetailScreen::rebuild()
+{
+    // A store change rebuilds the page under the keyboard: the focus waits
+    // on the page meanwhile and comes back to the same control (the chart
+    // is kept), or to the one built in its place.
+    const KeptFocus kept(this, m_spending);
+    kept.park(this);
+    build();
+    if (m_content)
+        m_content->show();
+    kept.restore(this);
+}
+
+void BudgetGroupDetailScreen::build()
 {
     const DetailMetrics &m = detailMetrics();
     // The spending section outlives the page's rebuilds, so the chart keeps

@@ -99,6 +99,7 @@ public:
 private:
     void scheduleRebuild();
     void rebuild();
+    void build();
     void setBusy(bool busy);
     void noteResult(bool ok);
     QCoro::Task<> runArchive(bool archived);
@@ -143,6 +144,7 @@ public:
 private:
     void scheduleRebuild();
     void rebuild();
+    void build();
     void setBusy(bool busy);
     QCoro::Task<> setAllArchived(bool archived);
     QCoro::Task<> runResume(QSet<QUuid> ids);

@@ -183,20 +183,17 @@ void BudgetEditor::buildTab()
         break;
     case BudgetSettingsTab::batches: {
         auto *batches = new BatchPlansEditor(m_batches, m_showsErrors, content);
-        connect(batches, &BatchPlansEditor::edited, this, &BudgetEditor::refreshError);
         layout->addWidget(batches);
         break;
     }
     case BudgetSettingsTab::members: {
         auto *members = new BudgetMembersSettings(*m_store, m_draft, m_limits, content);
-        connect(members, &BudgetMembersSettings::edited, this, &BudgetEditor::refreshError);
         layout->addWidget(members);
         break;
     }
     case BudgetSettingsTab::allowances: {
         auto *allowances =
             new BudgetAllowancesSettings(*m_store, m_draft, m_limits, m_batched, content);
-        connect(allowances, &BudgetAllowancesSettings::edited, this, &BudgetEditor::refreshError);
         layout->addWidget(allowances);
         break;
     }
@@ -228,7 +225,6 @@ QWidget *BudgetEditor::buildBasic()
     connect(m_nameField, &ProfileField::textChanged, this, [this](const QString &text) {
         m_draft.name = text;
         refreshFieldErrors();
-        refreshError();
         if (isEditing())
             refreshHeader();
     });
@@ -244,7 +240,6 @@ QWidget *BudgetEditor::buildBasic()
             m_draft.total = value;
             m_savedTotal = value;
             refreshFieldErrors();
-            refreshError();
         });
         m_totalField = total;
         grid->addWidget(total, 0, 1, Qt::AlignTop);
@@ -273,7 +268,6 @@ QWidget *BudgetEditor::buildBasic()
                 m_draft.total = value;
                 m_savedTotal = saved;
                 refreshFieldErrors();
-                refreshError();
                 refreshBelowApproved();
             });
     m_totalField = total;
@@ -317,13 +311,11 @@ QWidget *BudgetEditor::buildBasic()
             [this, refreshDates](const Date &date) {
                 m_draft.earliestDocumentDate = startOfHongKongDay(hongKongDay(date));
                 refreshDates();
-                refreshError();
             });
     connect(deadline, &AppDatePicker::selectionChanged, this,
             [this, refreshDates](const Date &date) {
                 m_draft.deadline = date;
                 refreshDates();
-                refreshError();
             });
     refreshDates();
     column->addWidget(dates);
@@ -393,19 +385,6 @@ void BudgetEditor::setError(const QString &error)
     m_footer->setError(error);
 }
 
-void BudgetEditor::refreshError()
-{
-    // Once a check has named a problem, the footer follows the form: it names
-    // the first problem still left, and nothing once the form is sound. What
-    // the store said of a failed save stays until the next press.
-    if (!m_showsErrors || m_busy || !m_errorIsLocal || !m_store)
-        return;
-    Budget draft = m_draft;
-    draft.memberLimits = BudgetDrafts::limitsOfMembers(m_limits, m_draft, *m_store);
-    const auto problem = BudgetDrafts::checkBudgetDraft(draft, m_batched, m_batches);
-    setError(problem ? problem->message : QString());
-}
-
 void BudgetEditor::save()
 {
     if (m_busy || !m_store)
@@ -413,7 +392,9 @@ void BudgetEditor::save()
     m_draft.memberLimits = BudgetDrafts::limitsOfMembers(m_limits, m_draft, *m_store);
     m_showsErrors = true;
     refreshFieldErrors();
-    m_errorIsLocal = true;
+    // Each press names the first problem, or leaves the last text in place
+    // while the store works; edits between presses change only the fields'
+    // own errors.
     if (const auto problem = BudgetDrafts::checkBudgetDraft(m_draft, m_batched, m_batches)) {
         setError(problem->message);
         if (problem->tab != m_tab || problem->tab == BudgetSettingsTab::batches)
@@ -443,7 +424,6 @@ QCoro::Task<> BudgetEditor::runSave()
         co_return;
     }
     const std::optional<QString> reason = store ? store->persistenceError() : std::nullopt;
-    m_errorIsLocal = false;
     setError(reason ? *reason
                     : (m_batched ? BudgetDrafts::createFailed : BudgetDrafts::saveFailed));
     setBusy(false);

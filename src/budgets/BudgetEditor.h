@@ -47,8 +47,6 @@ private:
     void refreshFieldErrors();
     void setBusy(bool busy);
     void setError(const QString &error);
-    // Names the form's first problem again after an edit.
-    void refreshError();
     QCoro::Task<> runSave();
 
     QPointer<WorkspaceStore> m_store;
@@ -63,8 +61,6 @@ private:
     QString m_error;
     bool m_busy = false;
     bool m_showsErrors = false;
-    // The footer names a problem of the form (not the store's answer).
-    bool m_errorIsLocal = false;
 
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_header;

@@ -21,12 +21,21 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 // Typed amounts may carry more places than allowed, so that the checks can
 // name the fault instead of the field dropping what was typed.
 constexpr int typedFractionDigits = 6;
+
+// The line of a budget tile that another group holds.
+QString takenByText(const QString &group)
+{
+    return u"已在“"_s + group + u"”中"_s;
+}
 } // namespace
 
 const BudgetFormMetrics &budgetFormMetrics()
@@ -284,6 +293,13 @@ SelectableBudgetTile::SelectableBudgetTile(const QString &name, const Budget &bu
     , m_takenBy(std::move(takenBy))
 {
     setAccessibleName(name);
+    // Assistive technology hears the lines drawn under the name: the total,
+    // and the group that holds the budget, the one reason a tile cannot be
+    // picked.
+    QString described = m_total;
+    if (m_takenBy)
+        described += u"，"_s + takenByText(*m_takenBy);
+    setAccessibleDescription(described);
     setEnabled(!m_takenBy);
     setSelected(selected);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -357,7 +373,7 @@ void SelectableBudgetTile::paintEvent(QPaintEvent *)
         painter.setPen(Palette::color(PaletteRole::groupTint));
         painter.drawText(
             QRectF(content.left() + link + 4, y, content.width() - link - 4, takenHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, u"已在“"_s + *m_takenBy + u"”中"_s);
+            Qt::AlignLeft | Qt::AlignVCenter, takenByText(*m_takenBy));
     }
 }
 
@@ -494,6 +510,57 @@ void EditorPageContent::paintEvent(QPaintEvent *)
 
 // --- BudgetAmount ---
 
+// --- ShrinkingLine ---
+
+ShrinkingLine::ShrinkingLine(const QString &text, ColorSource color, const QFont &font,
+                             qreal minimumScale, QWidget *parent)
+    : PaletteLabel(text, std::move(color), font, TextWrap::singleLine, parent)
+    , m_minimumScale(minimumScale)
+{
+}
+
+qreal ShrinkingLine::fittedScale() const
+{
+    const int natural = fontMetrics().horizontalAdvance(text());
+    const int room = contentsRect().width();
+    if (natural <= 0 || room >= natural)
+        return 1.0;
+    return std::max(m_minimumScale, qreal(room) / natural);
+}
+
+QFont ShrinkingLine::fittedFont() const
+{
+    QFont f = font();
+    const qreal scale = fittedScale();
+    if (scale < 1.0)
+        f.setPixelSize(std::max(1, int(std::floor(font().pixelSize() * scale))));
+    return f;
+}
+
+QString ShrinkingLine::fittedText() const
+{
+    return QFontMetrics(fittedFont()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize ShrinkingLine::minimumSizeHint() const
+{
+    QFont smallest = font();
+    smallest.setPixelSize(std::max(1, int(std::floor(font().pixelSize() * m_minimumScale))));
+    const QMargins margins = contentsMargins();
+    const int ellipsis = QFontMetrics(smallest).horizontalAdvance(u"…"_s);
+    return {std::min(fontMetrics().horizontalAdvance(text()), ellipsis) + margins.left() +
+                margins.right(),
+            PaletteLabel::minimumSizeHint().height()};
+}
+
+void ShrinkingLine::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(fittedFont());
+    painter.setPen(color());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, fittedText());
+}
+
 BudgetAmount::BudgetAmount(const QString &label, std::optional<Decimal> amount,
                            const QString &emptyText, QWidget *parent)
     : QWidget(parent)
@@ -505,9 +572,9 @@ BudgetAmount::BudgetAmount(const QString &label, std::optional<Decimal> amount,
     layout->setSpacing(6);
     layout->addWidget(new PaletteLabel(label, roleColor(PaletteRole::secondaryText),
                                        uiFont(m.amountLabelPixelSize), TextWrap::singleLine, this));
-    m_value = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
-                               uiFont(m.amountValuePixelSize, QFont::DemiBold),
-                               TextWrap::singleLine, this);
+    m_value = new ShrinkingLine(QString(), roleColor(PaletteRole::primaryText),
+                                uiFont(m.amountValuePixelSize, QFont::DemiBold),
+                                m.amountMinimumScale, this);
     layout->addWidget(m_value);
     setAccessibleName(label);
     setAmount(amount);

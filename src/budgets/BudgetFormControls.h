@@ -49,6 +49,8 @@ struct BudgetFormMetrics {
     int stateLinePixelSize = 12;
     int amountLabelPixelSize = 12;
     int amountValuePixelSize = 22;
+    // Short of room the amount is set smaller, down to this much of its size.
+    qreal amountMinimumScale = 0.7;
     int selectionBox = 24;
 };
 [[nodiscard]] const BudgetFormMetrics &budgetFormMetrics();
@@ -258,6 +260,31 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// One line of text that shrinks before it is cut: short of room, it is set
+// smaller, down to `minimumScale` of its size, and only then cut with an
+// ellipsis. It asks for the room of its full size.
+class ShrinkingLine : public PaletteLabel {
+    Q_OBJECT
+
+public:
+    ShrinkingLine(const QString &text, ColorSource color, const QFont &font, qreal minimumScale,
+                  QWidget *parent = nullptr);
+
+    // The size it is set at now, against its full size (minimumScale to 1).
+    [[nodiscard]] qreal fittedScale() const;
+    // The text as painted now, cut or whole.
+    [[nodiscard]] QString fittedText() const;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] QFont fittedFont() const;
+
+    qreal m_minimumScale;
+};
+
 // A label over a large HKD amount, or a text when there is none.
 class BudgetAmount : public QWidget {
     Q_OBJECT
@@ -266,10 +293,11 @@ public:
     BudgetAmount(const QString &label, std::optional<Decimal> amount, const QString &emptyText,
                  QWidget *parent = nullptr);
     [[nodiscard]] QString valueText() const { return m_value->text(); }
+    [[nodiscard]] ShrinkingLine *valueLine() const { return m_value; }
     // An amount that does not read as one shows a dash.
     void setAmount(const std::optional<Decimal> &amount);
 
 private:
     QString m_emptyText;
-    PaletteLabel *m_value;
+    ShrinkingLine *m_value;
 };

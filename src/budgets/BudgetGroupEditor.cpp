@@ -346,7 +346,6 @@ void BudgetGroupEditor::buildTab()
         connect(m_nameField, &ProfileField::textChanged, this, [this](const QString &text) {
             m_draft.name = text;
             refreshFieldErrors();
-            refreshError();
             if (!isNew())
                 refreshHeader();
         });
@@ -362,7 +361,6 @@ void BudgetGroupEditor::buildTab()
                     if (!value.isNaN())
                         m_barTotal = value;
                     refreshFieldErrors();
-                    refreshError();
                     below->setVisible(!value.isNaN() && value < approved);
                     refreshUsage();
                 });
@@ -396,7 +394,6 @@ void BudgetGroupEditor::buildTab()
                 BudgetDrafts::takenByName(budget.id, m_draft, *m_store), panel);
             connect(tile, &QAbstractButton::clicked, this, [this, tile, id = budget.id] {
                 BudgetDrafts::toggleBudget(m_draft, id);
-                refreshError();
                 // A tile toggled from the keyboard has the focus again once
                 // the grid is redrawn.
                 if (tile->hasFocus())
@@ -420,7 +417,6 @@ void BudgetGroupEditor::buildTab()
         auto *limits = new MemberLimitsEditor(
             *m_store, m_draft.memberLimits,
             [this](const QString &username) { return memberUsage(username); }, panel);
-        connect(limits, &MemberLimitsEditor::edited, this, &BudgetGroupEditor::refreshError);
         panel->addWidget(limits);
         panel->addWidget(new Divider(panel));
         panel->addWidget(new FormHint(
@@ -465,19 +461,6 @@ void BudgetGroupEditor::refreshUsage()
         m_usage->setArguments(usageArguments());
 }
 
-void BudgetGroupEditor::refreshError()
-{
-    // Once a check has named a problem, the footer follows the form: it names
-    // the first problem still left, and nothing once the form is sound. What
-    // the store said of a failed save stays until the next press.
-    if (!m_showsErrors || m_busy || !m_errorIsLocal)
-        return;
-    BudgetGroup draft = m_draft;
-    BudgetDrafts::normalizeGroupLimits(draft);
-    const auto problem = BudgetDrafts::checkGroupDraft(draft);
-    setError(problem ? problem->message : QString());
-}
-
 void BudgetGroupEditor::refreshFieldErrors()
 {
     if (m_nameField)
@@ -509,8 +492,10 @@ void BudgetGroupEditor::save()
         return;
     BudgetDrafts::normalizeGroupLimits(m_draft);
     m_showsErrors = true;
-    m_errorIsLocal = true;
     refreshFieldErrors();
+    // Each press names the first problem, or leaves the last text in place
+    // while the store works; edits between presses change only the fields'
+    // own errors.
     if (const auto problem = BudgetDrafts::checkGroupDraft(m_draft)) {
         setError(problem->message);
         setTab(problem->tab);
@@ -534,7 +519,6 @@ QCoro::Task<> BudgetGroupEditor::runSave()
         co_return;
     }
     const std::optional<QString> reason = store ? store->persistenceError() : std::nullopt;
-    m_errorIsLocal = false;
     setError(reason ? *reason : BudgetDrafts::groupSaveFailed);
     setBusy(false);
 }

@@ -385,13 +385,6 @@ AllowanceBatchSheet::AllowanceBatchSheet(int count, std::function<void(Decimal)>
     };
     m_footer = new EditorFooter(footer, this);
     layout->addWidget(m_footer);
-    // A shown error follows the amount as it is corrected.
-    connect(m_amount, &ProfileField::textChanged, this, [this](const QString &text) {
-        if (m_footer->error().isEmpty())
-            return;
-        const std::optional<Decimal> amount = parseAmount(text, 2);
-        m_footer->setError(amount && !amount->isNegative() ? QString() : invalidAmount);
-    });
     fitHeightToContent(m.sheetWidth);
 }
 

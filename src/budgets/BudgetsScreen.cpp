@@ -8,6 +8,7 @@
 #include "budgets/BudgetGroupEditor.h"
 #include "budgets/BudgetUsage.h"
 #include "budgets/ManagedCards.h"
+#include "budgets/PageFocus.h"
 #include "budgets/StagedColumn.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceNavigation.h"
@@ -146,9 +147,26 @@ void BudgetsScreen::setOpenBudgetID(std::optional<QUuid> id)
 {
     if (id == m_openBudgetID)
         return;
+    // The page that comes in takes the keyboard from the one that goes: an
+    // opened page gives it to its first control, the list back to the card
+    // the page was opened from.
+    const KeptFocus kept(m_pages);
+    if (id && kept.isHeld() && m_pages->rootPage()->isAncestorOf(kept.widget()))
+        m_opener = kept;
     m_openBudgetID = id;
     m_pages->setDestination(id ? std::optional(QVariant::fromValue(*id)) : std::nullopt);
     writeOpenDestination();
+    if (!kept.isHeld())
+        return;
+    if (id) {
+        focusFirstControl(m_pages->detailPage(), kept.shows());
+        return;
+    }
+    if (m_opener)
+        m_opener->restore(m_pages->rootPage(), kept.shows());
+    else
+        focusFirstControl(m_pages->rootPage(), kept.shows());
+    m_opener.reset();
 }
 
 void BudgetsScreen::writeOpenDestination()
@@ -195,6 +213,7 @@ void BudgetsScreen::scheduleRebuild()
 void BudgetsScreen::refresh()
 {
     m_stale = false;
+    const KeptFocus kept(m_pages);
     rebuildList();
     // A detail page whose record went away or changed kind is built anew.
     if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {
@@ -202,6 +221,8 @@ void BudgetsScreen::refresh()
         m_pages->setDestination(std::nullopt);
         m_pages->setDestination(QVariant::fromValue(id));
     }
+    kept.restore(m_pages->detailPage() ? static_cast<QWidget *>(m_pages->detailPage())
+                                       : m_pages->rootPage());
 }
 
 void BudgetsScreen::rebuildList()
@@ -218,6 +239,7 @@ void BudgetsScreen::rebuildList()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(m.spacing);
     m_listLayout->addWidget(content);
+    content->show();
     if (!m_store)
         return;
     WorkspaceStore &store = *m_store;

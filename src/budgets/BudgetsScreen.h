@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budgets/PageFocus.h"
 #include "model/Budget.h"
 #include "model/BudgetGroup.h"
 #include "store/LedgerOrigin.h"
@@ -71,4 +72,6 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
     QPointer<QWidget> m_listContent;
+    // Where the keyboard was on the list when a page was opened from it.
+    std::optional<KeptFocus> m_opener;
 };

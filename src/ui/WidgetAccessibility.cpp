@@ -46,6 +46,9 @@ public:
             const int index = dropdown()->currentIndex();
             return index >= 0 ? dropdown()->options().at(index).title : QString();
         }
+        // The tooltip repeats the value as rich text; it is no description.
+        if (kind == QAccessible::Description)
+            return dropdown()->accessibleDescription();
         return QAccessibleWidget::text(kind);
     }
 

@@ -106,6 +106,7 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("tst_BudgetScope"));
         QSettings().clear();
         Animations::setReducedMotion(true);
+        QAccessible::setActive(true);
     }
     void cleanup() { Appearance::setOverride(std::nullopt); }
 
@@ -249,6 +250,11 @@ private slots:
         QVERIFY(dropdown->isMarkedActive());
         QCOMPARE(QAccessible::queryAccessibleInterface(dropdown)->text(QAccessible::Value),
                  QStringLiteral("差旅"));
+        // The chosen title is the value; the tooltip that shows it is no
+        // description, least of all as markup.
+        QVERIFY(!dropdown->toolTip().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(dropdown)->text(QAccessible::Description),
+                 QString());
 
         // Section headings cannot be picked.
         QTest::mouseClick(dropdown, Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include "budgets/BudgetUsage.h"
 #include "budgets/BudgetsScreen.h"
 #include "budgets/ManagedCards.h"
+#include "budgets/PageFocus.h"
 #include "claims/ClaimAllowance.h"
 #include "cloud/CloudAPI.h"
 #include "ledger/ClaimLedgerScreen.h"
@@ -48,6 +49,7 @@
 #include "ui/PageHeading.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
 #include "ui/SheetActionBar.h"
@@ -59,6 +61,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QVBoxLayout>
 
 using UiTest::findVisibleByAccessibleName;
 using namespace Qt::StringLiterals;
@@ -210,6 +213,7 @@ private slots:
     {
         TestSupport::useOwnSettings(u"tst_BudgetScreens"_s);
         Animations::setReducedMotion(true);
+        QAccessible::setActive(true);
     }
 
     void init()
@@ -1607,47 +1611,137 @@ private slots:
             QVERIFY2(!label->text().contains(u"NaN"_s), qPrintable(label->text()));
     }
 
-    // Once the form is sound again the footer drops its message; a tab
-    // chosen by a click leaves the focus on the tab bar.
-    void groupEditorFooterFollowsTheForm()
+    // A footer message stays while the user edits the form and moves between
+    // tabs, the fields' own errors following the typing; only the next press
+    // replaces it, also with the store's refusal.
+    void footerStaysUntilTheNextPress_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::newRow("budget editor") << false;
+        QTest::newRow("group editor") << true;
+    }
+
+    void footerStaysUntilTheNextPress()
+    {
+        QFETCH(bool, group);
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s), c = ownBudget(u"C"_s);
+        // The store refuses either save without a text of its own: the
+        // budget lists a member the workspace does not know, and the other
+        // group holds B.
+        a.memberIDs.append(QUuid::createUuid());
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
+        BudgetGroup other;
+        other.name = u"H"_s;
+        other.total = dec("100");
+        other.budgetIDs = {b.id, c.id};
+        WorkspaceRecordWriter(*m_store).setGroups({other});
+        SheetDialog *editor = nullptr;
+        QString nameField;
+        std::function<void(int)> setTab;
+        if (group) {
+            BudgetGroup draft;
+            draft.total = dec("100");
+            draft.budgetIDs = {a.id, b.id};
+            auto *groupEditor = new BudgetGroupEditor(m_store.get(), draft, m_window.get());
+            editor = openSheet(groupEditor);
+            nameField = u"预算组名称"_s;
+            setTab = [groupEditor](int tab) {
+                groupEditor->setTab(GroupSettingsTab(tab));
+            };
+        } else {
+            Budget draft = a;
+            draft.name.clear();
+            auto *budgetEditor = new BudgetEditor(m_store.get(), draft, false, m_window.get());
+            editor = openSheet(budgetEditor);
+            nameField = u"预算名称"_s;
+            setTab = [budgetEditor](int tab) {
+                budgetEditor->setTab(BudgetSettingsTab(tab));
+            };
+        }
+        EditorFooter *footer = editor->findChild<EditorFooter *>();
+        const auto nameError = [&]() -> std::optional<QString> {
+            auto *field = findVisibleByAccessibleName<QLineEdit>(editor, nameField);
+            for (auto *profile : editor->findChildren<ProfileField *>())
+                if (profile->textField() == field)
+                    return profile->error();
+            return u"no field"_s;
+        };
+        const QString blank = group ? u"请填写预算组名称。"_s : u"请填写预算名称。"_s;
+        footer->confirmButton()->click();
+        settle();
+        QCOMPARE(footer->error(), blank);
+
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, nameField), u"Trip"_s);
+        QCOMPARE(nameError(), std::nullopt);
+        QCOMPARE(footer->error(), blank);
+        setTab(2);
+        settle();
+        setTab(0);
+        settle();
+        QCOMPARE(footer->error(), blank);
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, nameField), QString());
+        QCOMPARE(nameError(), std::optional(blank));
+        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, nameField), u"Trip"_s);
+        QCOMPARE(footer->error(), blank);
+
+        footer->confirmButton()->click();
+        QTRY_VERIFY(!footer->isBusy());
+        QCOMPARE(footer->error(), group ? BudgetDrafts::groupSaveFailed : BudgetDrafts::saveFailed);
+        QVERIFY(editor->isVisible());
+    }
+
+    // The bulk cap sheet keeps its message while the amount is corrected;
+    // the next press applies it.
+    void bulkSheetMessageStaysUntilTheNextPress()
+    {
+        Budget budget = ownBudget(u"Trip"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({budget});
+        QPointer<BudgetEditor> editor =
+            openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
+        editor->setTab(BudgetSettingsTab::allowances);
+        settle();
+        click(editor, u"全选"_s);
+        click(editor, u"批量设置上限"_s);
+        QPointer<AllowanceBatchSheet> sheet;
+        QTRY_VERIFY((sheet = editor->findChild<AllowanceBatchSheet *>()) && sheet->isVisible());
+        typeInto(sheet->amountField()->textField(), u"-1"_s);
+        sheet->footer()->confirmButton()->click();
+        settle();
+        QCOMPARE(sheet->footer()->error(), AllowanceBatchSheet::invalidAmount);
+        typeInto(sheet->amountField()->textField(), u"250"_s);
+        QCOMPARE(sheet->footer()->error(), AllowanceBatchSheet::invalidAmount);
+        sheet->footer()->confirmButton()->click();
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QCOMPARE(editor->limits()[0].amount, dec("250"));
+    }
+
+    // A tab chosen by a click leaves the focus on the tab bar, and Tab goes
+    // on from there into the page, not to the footer.
+    void clickedTabKeepsTheFocus()
     {
         Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
         WorkspaceRecordWriter(*m_store).setBudgets({a, b});
         BudgetGroup group;
         group.name = u"G"_s;
-        group.total = dec("0");
+        group.total = dec("100");
         group.budgetIDs = {a.id, b.id};
         QPointer<BudgetGroupEditor> editor =
             openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
-        editor->footer()->confirmButton()->click();
-        settle();
-        QCOMPARE(editor->error(), u"请填写大于 0 的金额，最多两位小数。"_s);
-        auto *total = findVisibleByAccessibleName<QLineEdit>(editor, u"预算组总额（港币）"_s);
-        typeInto(total, u"12.345"_s);
-        QCOMPARE(editor->error(), u"请填写大于 0 的金额，最多两位小数。"_s);
-        typeInto(total, u"100"_s);
-        QCOMPARE(editor->error(), QString());
-        QCOMPARE(editor->footer()->error(), QString());
-        typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s), QString());
-        QCOMPARE(editor->error(), u"请填写预算组名称。"_s);
-
-        // A click on a tab: the focus goes to the tab, not on to "取消".
-        QVERIFY(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s)->hasFocus());
+        auto *name = findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s);
+        UiTest::tabFocus(name);
+        QVERIFY(name->hasFocus());
         SectionTab *budgets = editor->findChild<EditorTabs *>()->tabs()->tabs()[1];
         QTest::mouseClick(budgets, Qt::LeftButton);
         settle();
         QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
         QCOMPARE(QApplication::focusWidget(), budgets);
         QVERIFY(QApplication::focusWidget() != editor->footer()->cancelButton());
-        // Tab goes on into the page, not to the footer.
         QTest::keyClick(budgets, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget());
         QVERIFY(editor->findChild<SelectableBudgetTile *>());
         QVERIFY2(qobject_cast<SelectableBudgetTile *>(QApplication::focusWidget()),
                  QApplication::focusWidget()->metaObject()->className());
-        // The message stays across tabs while its cause does.
-        QCOMPARE(editor->error(), u"请填写预算组名称。"_s);
     }
 
     // The name and the total of the budget editor start on one line.
@@ -1661,6 +1755,214 @@ private slots:
         auto *total = findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s);
         QVERIFY(name && total);
         QCOMPARE(name->mapTo(editor, QPoint()).y(), total->mapTo(editor, QPoint()).y());
+    }
+
+    // A large amount short of room is set smaller, down to 0.7 of its size,
+    // before it is cut; assistive technology hears it whole.
+    void budgetAmountShrinksBeforeItCuts_data()
+    {
+        QTest::addColumn<qreal>("room");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("0.8 of its width") << 0.8 << true;
+        QTest::newRow("half its width") << 0.5 << false;
+    }
+
+    void budgetAmountShrinksBeforeItCuts()
+    {
+        QFETCH(qreal, room);
+        QFETCH(bool, whole);
+        auto *amount =
+            new BudgetAmount(u"预算总额"_s, dec("12345678.90"), u"未设总额"_s, m_window.get());
+        ShrinkingLine *line = amount->valueLine();
+        QCOMPARE(line->text(), u"HK$12,345,678.90"_s);
+        amount->setFixedWidth(int(line->sizeHint().width() * room));
+        amount->show();
+        settle();
+        if (whole) {
+            QCOMPARE(line->fittedText(), line->text());
+            QVERIFY(line->fittedScale() < 1.0);
+        } else {
+            QCOMPARE(line->fittedScale(), 0.7);
+            QVERIFY2(line->fittedText().endsWith(u"…"_s), qPrintable(line->fittedText()));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name),
+                 line->text());
+    }
+
+    // A budget tile of the group editor tells assistive technology the lines
+    // it paints under the name, among them why it cannot be picked.
+    void selectableTileTellsWhatItPaints_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("takenBy");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("with a total") << u"500"_s << QString() << u"总额 HK$500.00"_s;
+        QTest::newRow("without a total, in another group")
+            << QString() << u"H"_s << u"未设总额，已在“H”中"_s;
+    }
+
+    void selectableTileTellsWhatItPaints()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, takenBy);
+        QFETCH(QString, description);
+        Budget budget = ownBudget(u"Trip"_s);
+        budget.total = std::nullopt;
+        if (!total.isEmpty())
+            budget.total = Decimal::fromString(QStringView(total));
+        auto *tile = new SelectableBudgetTile(
+            budget.name, budget, false, takenBy.isEmpty() ? std::nullopt : std::optional(takenBy),
+            m_window.get());
+        tile->show();
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(tile);
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), u"Trip"_s);
+        QCOMPARE(node->text(QAccessible::Description), description);
+        QCOMPARE(bool(node->state().disabled), !takenBy.isEmpty());
+    }
+
+    // Return on a budget card or on a batch's tile opens its page with the
+    // keyboard on the page's first control; going back puts it on the card
+    // or tile again.
+    void returnOpensThePageAtItsFirstControl_data()
+    {
+        QTest::addColumn<bool>("tile");
+        QTest::newRow("budget card") << false;
+        QTest::newRow("batch tile") << true;
+    }
+
+    void returnOpensThePageAtItsFirstControl()
+    {
+        QFETCH(bool, tile);
+        Budget lone = ownBudget(u"Lone"_s);
+        Budget a = ownBudget(u"G · 第一批"_s), b = ownBudget(u"G · 第二批"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({lone, a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.total = dec("1000");
+        g.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        QWidget *opener = nullptr;
+        QTRY_VERIFY(
+            opener = tile ? static_cast<QWidget *>(
+                                findVisibleByAccessibleName<ManagedBudgetTile>(screen, u"第一批"_s))
+                          : findVisibleByAccessibleName<ManagedBudgetCard>(screen, u"Lone"_s));
+        UiTest::tabFocus(opener);
+        QTest::keyClick(opener, Qt::Key_Return);
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::optional(tile ? a.id : lone.id));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        const QList<QWidget *> stops = tabStopsInReadingOrder(screen->pages()->detailPage());
+        QVERIFY(!stops.isEmpty());
+        QCOMPARE(focused, stops.first());
+        QVERIFY(showsKeyboardFocus(focused));
+
+        // The first control is the way back.
+        QTest::keyClick(focused, Qt::Key_Return);
+        settle();
+        QCOMPARE(screen->openBudgetID(), std::nullopt);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(showsKeyboardFocus(opener));
+    }
+
+    // A batch browser inside a page with a detail page over it hands the
+    // keyboard to the page a tile opens.
+    void batchBrowserTileOpensIntoThePage()
+    {
+        Budget a = ownBudget(u"G · 第一批"_s), b = ownBudget(u"G · 第二批"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.total = dec("1000");
+        g.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        DrillDownPages *pages = nullptr;
+        BatchBrowserArguments arguments;
+        arguments.open = [&pages](const Budget &budget) {
+            pages->setDestination(QVariant::fromValue(budget.id));
+        };
+        auto *browser = new BatchBrowser(m_store.get(), arguments);
+        pages = new DrillDownPages(browser, [](const QVariant &) -> QWidget * {
+            auto *page = new QWidget;
+            auto *layout = new QVBoxLayout(page);
+            auto *first = new TextLink(u"返回"_s, page);
+            first->setAccessibleName(u"返回"_s);
+            layout->addWidget(first);
+            return page;
+        });
+        showScreen(pages);
+        auto *view = browser->findChild<BatchTileView *>();
+        QVERIFY(view);
+        UiTest::tabFocus(view);
+        QTest::keyClick(view, Qt::Key_Return);
+        settle();
+        QVERIFY(pages->detailPage());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->accessibleName(), u"返回"_s);
+        QVERIFY(pages->detailPage()->isAncestorOf(focused));
+    }
+
+    // A store change rebuilds a budget's or group's page under the keyboard:
+    // the chart keeps it, and a heading button hands it to its new self.
+    void rebuildKeepsTheFocus_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("budget, chart") << false << true;
+        QTest::newRow("group, chart") << true << true;
+        QTest::newRow("budget, heading button") << false << false;
+    }
+
+    void rebuildKeepsTheFocus()
+    {
+        QFETCH(bool, group);
+        QFETCH(bool, chart);
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.total = dec("1000");
+        g.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_bob, a.id, ClaimStatus::approved),
+             Fixtures::claim(m_me, b.id, ClaimStatus::approved)});
+        QWidget *screen = nullptr;
+        SpendingSection *spending = nullptr;
+        if (group) {
+            auto *detail = new BudgetGroupDetailScreen(m_store.get(), g.id, u"全部预算"_s, {});
+            screen = showScreen(detail);
+            spending = detail->spending();
+        } else {
+            auto *detail = new BudgetDetailScreen(m_store.get(), a.id, u"全部预算"_s, {});
+            screen = showScreen(detail);
+            spending = detail->spending();
+        }
+        QVERIFY(spending);
+        QPointer<QWidget> target;
+        if (chart)
+            target = spending->chart()->list();
+        else
+            target = findVisibleByAccessibleName<QAbstractButton>(screen, u"编辑设置"_s);
+        QVERIFY(target);
+        UiTest::tabFocus(target);
+        QVERIFY(showsKeyboardFocus(target));
+
+        Budget renamed = a;
+        renamed.name = u"A2"_s;
+        WorkspaceRecordWriter(*m_store).setBudgets({renamed, b});
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (chart)
+            QCOMPARE(focused, target.data());
+        else
+            QCOMPARE(focused->accessibleName(), u"编辑设置"_s);
+        QVERIFY(screen->isAncestorOf(focused));
+        QVERIFY(showsKeyboardFocus(focused));
     }
 
     void screenshots_data()
