@@ -10,9 +10,7 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 #include <QtMath>
 
@@ -111,171 +109,6 @@ AllowanceProgress *usageBar(const BudgetUsage::Figures &figures, const Decimal &
 QString budgetDescription(const PaintedSymbolLine &status, const PaintedParagraph &deadline)
 {
     return status.text() + u"，"_s + deadline.text();
-}
-
-// One text a budget surface paints, asked for afresh from the surface each
-// time, as the painted list rows' parts are.
-class SurfacePartAccessible : public QAccessibleInterface {
-public:
-    SurfacePartAccessible(const PaintedBudgetSurface *surface, int part)
-        : m_surface(surface)
-        , m_part(part)
-    {
-    }
-
-    [[nodiscard]] std::optional<PaintedRowPart> part() const
-    {
-        if (!m_surface)
-            return std::nullopt;
-        const QList<PaintedRowPart> all = m_surface->accessibleParts();
-        return m_part < all.size() ? std::optional(all.at(m_part)) : std::nullopt;
-    }
-
-    bool isValid() const override { return part().has_value(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_surface && m_surface->window() ? m_surface->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return m_surface ? QAccessible::queryAccessibleInterface(
-                               const_cast<PaintedBudgetSurface *>(m_surface.data()))
-                         : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text kind) const override
-    {
-        const std::optional<PaintedRowPart> p = part();
-        if (!p)
-            return {};
-        if (kind == QAccessible::Name)
-            return p->name;
-        if (kind == QAccessible::Description)
-            return p->description;
-        return {};
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        const std::optional<PaintedRowPart> p = part();
-        if (!p || !m_surface)
-            return {};
-        return QRect(m_surface->mapToGlobal(p->rect.topLeft()), p->rect.size());
-    }
-    QAccessible::Role role() const override
-    {
-        const std::optional<PaintedRowPart> p = part();
-        return p ? p->role : QAccessible::NoRole;
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invalid = !part().has_value();
-        state.readOnly = true;
-        return state;
-    }
-
-private:
-    QPointer<const PaintedBudgetSurface> m_surface;
-    int m_part;
-};
-
-// A budget's card or tile: a button that presses as a click would, whose
-// children are its widgets (the bar) followed by the texts it paints.
-class PaintedBudgetSurfaceAccessible : public QAccessibleWidget {
-public:
-    explicit PaintedBudgetSurfaceAccessible(PaintedBudgetSurface *surface)
-        : QAccessibleWidget(surface, QAccessible::Button)
-    {
-    }
-    ~PaintedBudgetSurfaceAccessible() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_parts))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    [[nodiscard]] PaintedBudgetSurface *surface() const
-    {
-        return static_cast<PaintedBudgetSurface *>(widget());
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return surface()->accessibleName();
-        return QAccessibleWidget::text(kind);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = true;
-        state.pressed = surface()->isPressed();
-        return state;
-    }
-    // The child widgets that mean something (the bar), not the surface's
-    // own overlay.
-    [[nodiscard]] QList<QAccessibleInterface *> widgetChildren() const
-    {
-        QList<QAccessibleInterface *> shown;
-        for (int i = 0; i < QAccessibleWidget::childCount(); ++i)
-            if (QAccessibleInterface *child = QAccessibleWidget::child(i))
-                if (child->role() != QAccessible::Client)
-                    shown.append(child);
-        return shown;
-    }
-
-    int childCount() const override
-    {
-        return int(widgetChildren().size() + surface()->accessibleParts().size());
-    }
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QAccessibleInterface *> widgets = widgetChildren();
-        if (index < 0)
-            return nullptr;
-        if (index < widgets.size())
-            return widgets.at(index);
-        const int part = index - int(widgets.size());
-        if (part >= int(surface()->accessibleParts().size()))
-            return nullptr;
-        if (const auto found = m_parts.constFind(part); found != m_parts.cend())
-            if (QAccessibleInterface *made = QAccessible::accessibleInterface(*found))
-                return made;
-        auto *made = new SurfacePartAccessible(surface(), part);
-        m_parts.insert(part, QAccessible::registerAccessibleInterface(made));
-        return made;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        const QList<QAccessibleInterface *> widgets = widgetChildren();
-        for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
-            if (QAccessible::accessibleInterface(*it) == child)
-                return int(widgets.size()) + it.key();
-        return int(widgets.indexOf(const_cast<QAccessibleInterface *>(child)));
-    }
-    QStringList actionNames() const override
-    {
-        return surface()->isEnabled() ? QStringList{pressAction()} : QStringList();
-    }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction() && surface()->isEnabled())
-            surface()->click();
-    }
-
-private:
-    mutable QHash<int, QAccessible::Id> m_parts;
-};
-
-QAccessibleInterface *budgetSurfaceFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("PaintedBudgetSurface") && object && object->isWidgetType())
-        return new PaintedBudgetSurfaceAccessible(static_cast<PaintedBudgetSurface *>(object));
-    return nullptr;
 }
 
 PaintedRowPart staticPart(const QString &text, const QRect &rect)
@@ -396,11 +229,6 @@ PaintedBudgetSurface::PaintedBudgetSurface(qreal cornerRadius, const QString &na
     , m_status(statusLine(budget))
     , m_deadline(secondaryParagraph(deadlineText(budget)))
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(budgetSurfaceFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     setAccessibleName(name);
     setAccessibleDescription(budgetDescription(m_status, m_deadline));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

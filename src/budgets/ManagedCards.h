@@ -90,7 +90,7 @@ struct ManagedBudgetUsage {
 // use (when it has a total). Assistive technology is told every text it
 // paints: the button's children are the bar and, as static texts, the
 // painted parts.
-class PaintedBudgetSurface : public InteractiveSurface {
+class PaintedBudgetSurface : public InteractiveSurface, public PaintedWidgetParts {
     Q_OBJECT
 
 public:
@@ -98,7 +98,7 @@ public:
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     // The texts painted, in the order drawn, where they are drawn (in the
     // surface's own coordinates).
-    [[nodiscard]] virtual QList<PaintedRowPart> accessibleParts() const;
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts() const override;
 
 protected:
     PaintedBudgetSurface(qreal cornerRadius, const QString &name, int namePixelSize,

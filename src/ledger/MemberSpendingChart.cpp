@@ -12,7 +12,6 @@
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
 
-#include <QAccessibleWidget>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -67,141 +66,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// One sector of the donut: its member (or the others) and what part of the
-// money it shows. Asked afresh each time, so it follows a new summary.
-class SpendingSliceAccessible : public QAccessibleInterface {
-public:
-    SpendingSliceAccessible(SpendingDonut *donut, int index)
-        : m_donut(donut)
-        , m_index(index)
-    {
-    }
-
-    [[nodiscard]] std::optional<SpendingSlice> slice() const
-    {
-        if (!m_donut)
-            return std::nullopt;
-        const QList<SpendingSlice> slices = spendingSlices(m_donut->chart()->summary().members);
-        if (m_index >= slices.size())
-            return std::nullopt;
-        return slices.at(m_index);
-    }
-
-    bool isValid() const override { return slice().has_value(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_donut && m_donut->window() ? m_donut->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return m_donut ? QAccessible::queryAccessibleInterface(m_donut) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        const std::optional<SpendingSlice> shown = slice();
-        if (!shown)
-            return {};
-        if (kind == QAccessible::Name)
-            return m_donut->chart()->sliceName(*shown);
-        if (kind == QAccessible::Value)
-            return MemberSpendingChart::sliceValue(*shown);
-        return {};
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        if (!m_donut)
-            return {};
-        const QRect inDonut = m_donut->sliceRect(m_index);
-        return QRect(m_donut->mapToGlobal(inDonut.topLeft()), inDonut.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::Graphic; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invalid = !isValid();
-        return state;
-    }
-
-private:
-    QPointer<SpendingDonut> m_donut;
-    int m_index;
-};
-
-// The donut as a chart holding one element per sector, in drawing order.
-class SpendingDonutAccessible : public QAccessibleWidget {
-public:
-    explicit SpendingDonutAccessible(SpendingDonut *donut)
-        : QAccessibleWidget(donut, QAccessible::Chart)
-    {
-    }
-    ~SpendingDonutAccessible() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    [[nodiscard]] SpendingDonut *donut() const { return static_cast<SpendingDonut *>(widget()); }
-
-    int childCount() const override
-    {
-        return int(spendingSlices(donut()->chart()->summary().members).size());
-    }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        if (const auto found = m_children.constFind(index); found != m_children.cend()) {
-            if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*found))
-                return iface;
-        }
-        auto *made = new SpendingSliceAccessible(donut(), index);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(made));
-        return made;
-    }
-    int indexOfChild(const QAccessibleInterface *iface) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-            if (iface && QAccessible::accessibleInterface(*it) == iface)
-                return it.key();
-        return -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        const auto value = donut()->valueAt(donut()->mapFromGlobal(QPoint(x, y)));
-        if (!value)
-            return nullptr;
-        const QList<SpendingSlice> slices = spendingSlices(donut()->chart()->summary().members);
-        double end = 0;
-        for (int i = 0; i < slices.size(); ++i) {
-            end += slices.at(i).amount.toDouble();
-            if (*value < end)
-                return child(i);
-        }
-        return nullptr;
-    }
-
-private:
-    mutable QHash<int, QAccessible::Id> m_children;
-};
-
-QAccessibleInterface *spendingDonutAccessible(const QString &, QObject *object)
-{
-    if (auto *donut = qobject_cast<SpendingDonut *>(object))
-        return new SpendingDonutAccessible(donut);
-    return nullptr;
-}
-
-} // namespace
-
 // --- Donut ---
 
 SpendingDonut::SpendingDonut(MemberSpendingChart *chart)
@@ -214,11 +78,38 @@ SpendingDonut::SpendingDonut(MemberSpendingChart *chart)
     setFixedSize(m.donutSide, m.donutSide);
     setMouseTracking(true);
     setAccessibleName(u"成员报销占比"_s);
-    static const bool accessible = [] {
-        QAccessible::installFactory(spendingDonutAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+}
+
+QList<PaintedRowPart> SpendingDonut::accessibleParts() const
+{
+    // One element per sector, in drawing order; asked afresh each time, so
+    // it follows a new summary.
+    QList<PaintedRowPart> parts;
+    const QList<SpendingSlice> slices = spendingSlices(m_chart->summary().members);
+    for (int i = 0; i < slices.size(); ++i) {
+        PaintedRowPart sector;
+        sector.role = QAccessible::Graphic;
+        sector.name = m_chart->sliceName(slices.at(i));
+        sector.value = MemberSpendingChart::sliceValue(slices.at(i));
+        sector.rect = sliceRect(i);
+        parts.append(std::move(sector));
+    }
+    return parts;
+}
+
+int SpendingDonut::accessiblePartAt(const QPoint &point) const
+{
+    const std::optional<double> value = valueAt(point);
+    if (!value)
+        return -1;
+    const QList<SpendingSlice> slices = spendingSlices(m_chart->summary().members);
+    double end = 0;
+    for (int i = 0; i < slices.size(); ++i) {
+        end += slices.at(i).amount.toDouble();
+        if (*value < end)
+            return i;
+    }
+    return -1;
 }
 
 double SpendingDonut::valueAtAngle(double radians) const
@@ -605,7 +496,6 @@ MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_Hover);
     setAccessibleName(u"成员"_s);
-    installPaintedListAccessibility();
 }
 
 QString MemberSpendingList::memberIDAt(const QModelIndex &index) const
@@ -658,6 +548,10 @@ QList<PaintedRowPart> MemberSpendingList::accessibleParts(const QModelIndex &ind
         open.name = u"查看 "_s + member.name + u" 的报销明细"_s;
         open.description = u"在报销明细中查看 "_s + member.name;
         open.rect = openRect(index);
+        // The row is the keyboard's stop on the member; Right moves on to
+        // this button.
+        open.focusable = true;
+        open.focused = hasFocus() && currentIndex() == index && m_openFocused;
         open.press = [chart, id] {
             if (chart)
                 emit chart->openMember(id);
@@ -682,6 +576,8 @@ void MemberSpendingList::focusInEvent(QFocusEvent *event)
         setCurrentIndex(model()->index(0, 0));
     m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QListView::focusInEvent(event);
+    if (m_openFocused && m_chart->opensMembers())
+        tellPaintedFocus(this, currentIndex(), 1);
 }
 
 void MemberSpendingList::focusOutEvent(QFocusEvent *event)
@@ -713,6 +609,7 @@ void MemberSpendingList::keyPressEvent(QKeyEvent *event)
             if (onOpen != m_openFocused) {
                 m_openFocused = onOpen;
                 viewport()->update(visualRect(current));
+                tellPaintedFocus(this, current, onOpen ? 1 : -1);
             }
             event->accept();
             return;
@@ -742,6 +639,9 @@ void MemberSpendingList::keyPressEvent(QKeyEvent *event)
         break;
     }
     QListView::keyPressEvent(event);
+    // Up and Down keep the keyboard on the open button of the next row.
+    if (currentIndex() != current && opens && m_openFocused)
+        tellPaintedFocus(this, currentIndex(), 1);
 }
 
 void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)

@@ -61,11 +61,20 @@ struct MemberSpendingChartMetrics {
 
 // The ring: one sector per slice from twelve o'clock clockwise, the
 // focused member's sectors popped out, the centre text in the hole.
-class SpendingDonut : public QWidget {
+class SpendingDonut : public QWidget, public PaintedWidgetParts {
     Q_OBJECT
 
 public:
     explicit SpendingDonut(MemberSpendingChart *chart);
+
+    // Told to assistive technology as a chart of one element per sector:
+    // the member (or "其他成员") and its part with the amount.
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts() const override;
+    [[nodiscard]] QAccessible::Role paintedWidgetRole() const override
+    {
+        return QAccessible::Chart;
+    }
+    [[nodiscard]] int accessiblePartAt(const QPoint &point) const override;
 
     // The amount-scale value at an angle (radians, 0 at twelve o'clock,
     // clockwise).

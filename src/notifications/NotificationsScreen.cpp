@@ -283,9 +283,10 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->drawLine(QPointF(option.rect.left(), y), QPointF(option.rect.right(), y));
     }
 
-    // The remove button, shown while the row is hovered or current.
-    if (hover > 0 || current) {
-        painter->setOpacity(current ? 1.0 : hover);
+    // The remove button, shown while the row is hovered or the button has
+    // keyboard focus (the keyboard on the row itself does not show it).
+    if (hover > 0 || onRemove) {
+        painter->setOpacity(onRemove ? 1.0 : hover);
         const QRect remove = removeButtonRect(option.rect);
         if (onRemove && ringed) {
             painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
@@ -325,7 +326,6 @@ NotificationListView::NotificationListView(QWidget *parent)
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(u"动态列表"_s);
-    installPaintedListAccessibility();
 }
 
 void NotificationListView::setItems(QList<AppNotification> items)
@@ -462,6 +462,7 @@ void NotificationListView::focusStop(int row, bool onRemove)
     m_onRemove = onRemove || !m_model->item(row).location;
     setCurrentIndex(m_model->index(row));
     viewport()->update();
+    tellPaintedFocus(this, currentIndex(), m_onRemove ? 0 : -1);
 }
 
 void NotificationListView::dismissRow(int row)
@@ -500,6 +501,7 @@ void NotificationListView::focusInEvent(QFocusEvent *event)
     m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QListView::focusInEvent(event);
     viewport()->update();
+    tellPaintedFocus(this, currentIndex(), m_onRemove ? 0 : -1);
 }
 
 void NotificationListView::focusOutEvent(QFocusEvent *event)
@@ -556,6 +558,8 @@ QList<PaintedRowPart> NotificationListView::accessibleParts(const QModelIndex &i
     remove.name = u"移除动态："_s + item.title;
     remove.description = u"移除这条动态"_s;
     remove.rect = NotificationRowDelegate::removeButtonRect(visualRect(index));
+    remove.focusable = true;
+    remove.focused = hasFocus() && isCurrent(index.row()) && m_onRemove;
     QPointer<NotificationListView> self(const_cast<NotificationListView *>(this));
     const QString id = item.id;
     remove.press = [self, id] {
@@ -568,6 +572,18 @@ QList<PaintedRowPart> NotificationListView::accessibleParts(const QModelIndex &i
             }
     };
     return {remove};
+}
+
+PaintedRowState NotificationListView::accessibleRowState(const QModelIndex &index) const
+{
+    // A row that leads nowhere is no button: neither a keyboard stop nor
+    // pressable (its remove button still is both).
+    PaintedRowState state;
+    const bool leads =
+        index.isValid() && index.row() < m_model->rowCount() && m_model->item(index.row()).location;
+    state.focusable = leads;
+    state.pressable = leads;
+    return state;
 }
 
 void NotificationListView::activateAccessibleRow(const QModelIndex &index)

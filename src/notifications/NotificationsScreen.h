@@ -106,6 +106,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
 
 signals:

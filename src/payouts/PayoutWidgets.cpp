@@ -519,7 +519,6 @@ PayoutRecordView::PayoutRecordView(PayoutRecordModel *model, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(u"到账记录"_s);
-    installPaintedListAccessibility();
     connect(model, &QAbstractItemModel::modelReset, this, &PayoutRecordView::fitToRows);
     fitToRows();
 }
@@ -528,6 +527,15 @@ QList<PaintedRowPart> PayoutRecordView::accessibleParts(const QModelIndex &) con
 {
     // Everything a row says is in its own name; its check mark is decoration.
     return {};
+}
+
+PaintedRowState PayoutRecordView::accessibleRowState(const QModelIndex &) const
+{
+    // A row only shows a payment: no keyboard stop, nothing to press.
+    PaintedRowState state;
+    state.focusable = false;
+    state.pressable = false;
+    return state;
 }
 
 void PayoutRecordView::fitToRows()

@@ -240,7 +240,8 @@ public:
 
 // The rows of a PayoutRecordList, as tall as they are; each row is told to
 // assistive technology as one element with all its texts (the check mark
-// says nothing). The rows open nothing, so the list takes no focus.
+// says nothing). The rows open nothing, so the list takes no focus and
+// its rows are plain elements.
 class PayoutRecordView : public QListView, public PaintedRowParts {
     Q_OBJECT
 
@@ -248,6 +249,7 @@ public:
     explicit PayoutRecordView(PayoutRecordModel *model, QWidget *parent = nullptr);
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void fitToRows();
 };
 

@@ -112,7 +112,6 @@ MemberRowsView::MemberRowsView(QWidget *parent)
     setAccessibleName(u"成员列表"_s);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { pressRow(index.row()); });
-    installPaintedListAccessibility();
 }
 
 void MemberRowsView::setRows(const QList<MemberRow> &rows)

@@ -1,5 +1,7 @@
 #include "ui/PaintedListAccessibility.h"
 
+#include "ui/PaintedButton.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -75,24 +77,50 @@ private:
     QHash<int, QAccessible::Id> m_ids;
 };
 
-// One part of a row: asked for afresh from the view each time, so that a
-// toggled check box reports its new name and state at once.
+PaintedWidgetParts *widgetPartsOf(QObject *object)
+{
+    return dynamic_cast<PaintedWidgetParts *>(object);
+}
+
+// The part of a widget that answers first: its own description, else its
+// value (values other than numbers do not reach screen readers).
+QString partDescription(const PaintedRowPart &part)
+{
+    return part.description.isEmpty() ? part.value : part.description;
+}
+
+// One part of a row of an item view (row 0 and up) or of a widget that
+// paints parts (row -1): asked for afresh from its owner each time, so that
+// a toggled check box reports its new name and state at once.
 class PaintedPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    PaintedPartAccessible(QAbstractItemView *view, int row, int part)
-        : m_view(view)
+    PaintedPartAccessible(QWidget *owner, int row, int part)
+        : m_owner(owner)
         , m_row(row)
         , m_part(part)
     {
     }
 
+    [[nodiscard]] QAbstractItemView *view() const
+    {
+        return m_row >= 0 ? qobject_cast<QAbstractItemView *>(m_owner.data()) : nullptr;
+    }
+
     [[nodiscard]] std::optional<PaintedRowPart> part() const
     {
-        PaintedRowParts *parts = partsOf(m_view);
-        const QModelIndex index = rowIndex(m_view, m_row);
-        if (!parts || !index.isValid())
-            return std::nullopt;
-        const QList<PaintedRowPart> all = parts->accessibleParts(index);
+        QList<PaintedRowPart> all;
+        if (m_row < 0) {
+            PaintedWidgetParts *parts = widgetPartsOf(m_owner.data());
+            if (!parts)
+                return std::nullopt;
+            all = parts->accessibleParts();
+        } else {
+            PaintedRowParts *parts = partsOf(view());
+            const QModelIndex index = rowIndex(view(), m_row);
+            if (!parts || !index.isValid())
+                return std::nullopt;
+            all = parts->accessibleParts(index);
+        }
         if (m_part >= all.size())
             return std::nullopt;
         return all.at(m_part);
@@ -100,9 +128,17 @@ public:
 
     bool isValid() const override { return part().has_value(); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return windowOf(m_view); }
+    QWindow *window() const override
+    {
+        return m_owner && m_owner->window() ? m_owner->window()->windowHandle() : nullptr;
+    }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *parent() const override
+    {
+        QAccessibleInterface *owner =
+            m_owner ? QAccessible::queryAccessibleInterface(m_owner.data()) : nullptr;
+        return owner && m_row >= 0 ? owner->child(m_row) : owner;
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -115,7 +151,7 @@ public:
         if (kind == QAccessible::Name)
             return p->name;
         if (kind == QAccessible::Description)
-            return p->description;
+            return partDescription(*p);
         if (kind == QAccessible::Value)
             return p->value;
         return {};
@@ -124,7 +160,11 @@ public:
     QRect rect() const override
     {
         const std::optional<PaintedRowPart> p = part();
-        return p ? globalRect(m_view, p->rect) : QRect();
+        if (!p || !m_owner || p->rect.isEmpty())
+            return {};
+        if (m_row >= 0)
+            return globalRect(view(), p->rect);
+        return QRect(m_owner->mapToGlobal(p->rect.topLeft()), p->rect.size());
     }
     QAccessible::Role role() const override
     {
@@ -143,6 +183,9 @@ public:
         state.checked = p->checkable && p->checked;
         state.selected = p->selected;
         state.disabled = !p->enabled;
+        state.focusable = p->focusable && p->enabled;
+        state.focused = state.focusable && p->focused;
+        state.readOnly = p->role == QAccessible::StaticText;
         return state;
     }
 
@@ -170,7 +213,7 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<QAbstractItemView> m_view;
+    QPointer<QWidget> m_owner;
     int m_row;
     int m_part;
 };
@@ -215,6 +258,22 @@ public:
         return m_children.get(
             i, [view, row, i] { return new PaintedPartAccessible(view.data(), row, i); });
     }
+    // The part the keyboard is on, -1 for none.
+    [[nodiscard]] int focusedPart() const
+    {
+        if (!m_view || !m_view->hasFocus() || m_view->currentIndex() != index())
+            return -1;
+        const QList<PaintedRowPart> all = parts();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).focusable && all.at(i).focused)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const int part = focusedPart();
+        return part >= 0 ? child(part) : nullptr;
+    }
     int indexOfChild(const QAccessibleInterface *iface) const override
     {
         return m_children.keyOf(iface);
@@ -238,8 +297,10 @@ public:
             const QString name = at.data(Qt::AccessibleTextRole).toString();
             return name.isEmpty() ? at.data(Qt::DisplayRole).toString() : name;
         }
-        if (kind == QAccessible::Description)
-            return at.data(Qt::AccessibleDescriptionRole).toString();
+        if (kind == QAccessible::Description) {
+            const QString description = at.data(Qt::AccessibleDescriptionRole).toString();
+            return description.isEmpty() ? rowState().value : description;
+        }
         if (kind == QAccessible::Value)
             return rowState().value;
         return {};
@@ -264,8 +325,9 @@ public:
         state.checked = row.checkable && row.checked;
         state.selected = row.selected;
         state.disabled = !row.enabled;
-        state.focusable = true;
-        state.focused = m_view->hasFocus() && m_view->currentIndex() == at;
+        state.focusable = row.focusable && m_view->focusPolicy() != Qt::NoFocus;
+        state.focused = state.focusable && m_view->hasFocus() && m_view->currentIndex() == at &&
+                        focusedPart() < 0;
         if (PaintedRowParts *provider = partsOf(m_view);
             provider && provider->isAccessibleRowSelected(at)) {
             state.selectable = true;
@@ -285,7 +347,7 @@ public:
     QStringList actionNames() const override
     {
         const PaintedRowState row = rowState();
-        if (!row.enabled)
+        if (!row.enabled || !row.pressable)
             return {};
         return row.checkable ? QStringList{toggleAction(), pressAction()}
                              : QStringList{pressAction()};
@@ -294,8 +356,9 @@ public:
     {
         PaintedRowParts *provider = partsOf(m_view);
         const QModelIndex at = index();
+        const PaintedRowState row = rowState();
         if ((name == pressAction() || name == toggleAction()) && provider && at.isValid() &&
-            rowState().enabled)
+            row.enabled && row.pressable)
             provider->activateAccessibleRow(at);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
@@ -305,12 +368,6 @@ private:
     int m_row;
     mutable RegisteredChildren m_children;
 };
-
-QAccessibleInterface *PaintedPartAccessible::parent() const
-{
-    QAccessibleInterface *list = m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
-    return list ? list->child(m_row) : nullptr;
-}
 
 // Forgets the rows' interfaces whenever the rows change, so that none
 // speaks of a row that now holds another item.
@@ -388,10 +445,23 @@ public:
         const QModelIndex at = view()->indexAt(local);
         return at.isValid() ? child(at.row()) : nullptr;
     }
+    // Focus is told on the row or part the keyboard is on, not on the list
+    // as well: a screen reader reads the first focused element it meets.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (state.focused && focusChild())
+            state.focused = false;
+        return state;
+    }
     QAccessibleInterface *focusChild() const override
     {
         const QModelIndex current = view()->currentIndex();
-        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+        if (!view()->hasFocus() || !current.isValid())
+            return nullptr;
+        QAccessibleInterface *row = child(current.row());
+        QAccessibleInterface *part = row ? row->focusChild() : nullptr;
+        return part ? part : row;
     }
 
 private:
@@ -399,15 +469,148 @@ private:
     std::unique_ptr<RowsWatcher> m_watcher;
 };
 
+// A widget that paints parts of itself: its child widgets that mean
+// something (not a surface's own overlay), then its parts. A PaintedButton
+// keeps what it tells as a button.
+class PaintedWidgetAccessible : public QAccessibleWidget {
+public:
+    explicit PaintedWidgetAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
+    {
+    }
+
+    [[nodiscard]] PaintedButton *button() const { return qobject_cast<PaintedButton *>(widget()); }
+    [[nodiscard]] QList<PaintedRowPart> parts() const
+    {
+        PaintedWidgetParts *provider = widgetPartsOf(widget());
+        return provider ? provider->accessibleParts() : QList<PaintedRowPart>();
+    }
+    [[nodiscard]] QList<QAccessibleInterface *> widgetChildren() const
+    {
+        QList<QAccessibleInterface *> shown;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i)
+            if (QAccessibleInterface *child = QAccessibleWidget::child(i))
+                if (child->role() != QAccessible::Client)
+                    shown.append(child);
+        return shown;
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (PaintedButton *b = button())
+            return b->accessibleRole();
+        PaintedWidgetParts *provider = widgetPartsOf(widget());
+        return provider ? provider->paintedWidgetRole() : QAccessible::Client;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        PaintedButton *b = button();
+        if (kind == QAccessible::Name && b && b->accessibleName().isEmpty())
+            return b->text();
+        if (kind == QAccessible::Value)
+            return b ? b->accessibleValue() : QString();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = widget()->focusPolicy() != Qt::NoFocus;
+        if (PaintedButton *b = button()) {
+            state.pressed = b->isPressed();
+            if (b->isSelected()) {
+                state.selectable = true;
+                state.selected = true;
+            }
+            if (b->isCheckable()) {
+                state.checkable = true;
+                state.checked = b->isChecked();
+            }
+        }
+        return state;
+    }
+
+    int childCount() const override { return int(widgetChildren().size() + parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> widgets = widgetChildren();
+        if (index < 0)
+            return nullptr;
+        if (index < widgets.size())
+            return widgets.at(index);
+        const int part = index - int(widgets.size());
+        if (part >= int(parts().size()))
+            return nullptr;
+        QPointer<QWidget> owner = widget();
+        return m_parts.get(part,
+                           [owner, part] { return new PaintedPartAccessible(owner, -1, part); });
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const QList<QAccessibleInterface *> widgets = widgetChildren();
+        const int part = m_parts.keyOf(child);
+        if (part >= 0)
+            return int(widgets.size()) + part;
+        return int(widgets.indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint global(x, y);
+        for (QAccessibleInterface *child : widgetChildren())
+            if (child->rect().contains(global))
+                return child;
+        PaintedWidgetParts *provider = widgetPartsOf(widget());
+        const int part =
+            provider ? provider->accessiblePartAt(widget()->mapFromGlobal(global)) : -1;
+        return part >= 0 ? child(int(widgetChildren().size()) + part) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        PaintedButton *b = button();
+        return b && b->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &name) override
+    {
+        PaintedButton *b = button();
+        if (b && name == pressAction() && b->isEnabled())
+            b->click();
+    }
+
+private:
+    mutable RegisteredChildren m_parts;
+};
+
 QAccessibleInterface *paintedListFactory(const QString &, QObject *object)
 {
     auto *view = qobject_cast<QAbstractItemView *>(object);
     if (view && partsOf(view))
         return new PaintedListAccessible(view);
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widgetPartsOf(widget))
+        return new PaintedWidgetAccessible(widget);
     return nullptr;
 }
 
 } // namespace
+
+PaintedRowParts::PaintedRowParts()
+{
+    installPaintedListAccessibility();
+}
+
+PaintedWidgetParts::PaintedWidgetParts()
+{
+    installPaintedListAccessibility();
+}
+
+int PaintedWidgetParts::accessiblePartAt(const QPoint &point) const
+{
+    const QList<PaintedRowPart> all = accessibleParts();
+    for (int i = 0; i < all.size(); ++i)
+        if (all.at(i).rect.contains(point))
+            return i;
+    return -1;
+}
 
 void installPaintedListAccessibility()
 {
@@ -416,4 +619,17 @@ void installPaintedListAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void tellPaintedFocus(QAbstractItemView *view, const QModelIndex &index, int part)
+{
+    if (!QAccessible::isActive() || !view || !view->hasFocus() || !index.isValid())
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface *row = list ? list->child(index.row()) : nullptr;
+    QAccessibleInterface *target = row && part >= 0 ? row->child(part) : row;
+    if (!target)
+        return;
+    QAccessibleEvent event(target, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }

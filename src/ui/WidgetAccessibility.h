@@ -10,7 +10,8 @@ class QWidget;
 void installWidgetAccessibility();
 
 // Makes a plain painted widget report `role` (a tag reads as static text, a
-// picture as a graphic). Call before the widget is first shown.
+// picture as a graphic). Call first in the widget's constructor: naming the
+// widget before leaves the plain role told for good.
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 // Takes a control out of use while it keeps its place in its layout: it is
