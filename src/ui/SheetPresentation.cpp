@@ -56,11 +56,11 @@ QWidget *SheetPresentation::hostWindow() const
     return parent ? parent->window() : nullptr;
 }
 
-void SheetPresentation::place()
+QRect SheetPresentation::target() const
 {
     QWidget *host = hostWindow();
     if (!host)
-        return;
+        return {};
     const QRect frame = host->geometry();
     QRect target(QPoint(0, 0), m_dialog->size());
     target.moveCenter(frame.center());
@@ -75,7 +75,36 @@ void SheetPresentation::place()
         if (target.left() < available.left())
             target.moveLeft(available.left());
     }
-    m_dialog->move(target.topLeft());
+    return target;
+}
+
+void SheetPresentation::place()
+{
+    const QRect wanted = target();
+    if (!wanted.isValid())
+        return;
+    if (wanted.topLeft() != m_placed) {
+        m_placed = wanted.topLeft();
+        m_corrections = 0;
+    }
+    m_dialog->move(wanted.topLeft());
+}
+
+void SheetPresentation::reported()
+{
+    // The window system says where the sheet is. Where that is not where
+    // it was put (a window manager that placed it anew as it mapped it, a
+    // position read while its frame was still being made), the place is
+    // asked for again: the window manager moves it there or answers where
+    // it keeps it, and either way Qt's idea of the place, which popups and
+    // assistive technology go by, is the real one. A window manager that
+    // keeps the sheet elsewhere is not asked for ever.
+    if (m_dialog->pos() == m_placed || m_corrections >= metrics().placementRetries)
+        return;
+    ++m_corrections;
+    // Qt sends no request for a place it already believes in: the sheet is
+    // asked to be where Qt has it wrong, so the request goes out.
+    m_dialog->move(m_placed);
 }
 
 bool SheetPresentation::eventFilter(QObject *watched, QEvent *event)
@@ -91,6 +120,10 @@ bool SheetPresentation::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Resize:
             if (m_dialog->isVisible())
                 place();
+            break;
+        case QEvent::Move:
+            if (m_dialog->isVisible() && event->spontaneous())
+                reported();
             break;
         default:
             break;
@@ -115,6 +148,9 @@ void SheetPresentation::shown()
         if (m_host)
             m_host->installEventFilter(this);
     }
+    // Sent before the sheet is mapped: it is put in its place before the
+    // window manager first sees it.
+    m_corrections = 0;
     place();
     if (m_host && !m_dimmer) {
         m_dimmer = new SheetDimmer(m_host);
