@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -92,19 +93,20 @@ void SheetPresentation::place()
 
 void SheetPresentation::reported()
 {
-    // The window system says where the sheet is. Where that is not where
-    // it was put (a window manager that placed it anew as it mapped it, a
-    // position read while its frame was still being made), the place is
-    // asked for again: the window manager moves it there or answers where
-    // it keeps it, and either way Qt's idea of the place, which popups and
-    // assistive technology go by, is the real one. A window manager that
-    // keeps the sheet elsewhere is not asked for ever.
-    if (m_dialog->pos() == m_placed || m_corrections >= metrics().placementRetries)
+    // Where the window system has the sheet. A position read while the
+    // window manager was still making its frame (the screen's corner) is
+    // kept by Qt's window without a word to the sheet, which goes on
+    // believing its own place, while popups and assistive technology go by
+    // the window's. The place is asked for again: the window manager moves
+    // the sheet there or answers where it keeps it, and either way Qt's idea
+    // of the place is the real one. One that keeps the sheet elsewhere is
+    // not asked for ever.
+    QWindow *window = m_dialog->windowHandle();
+    if (!window || !m_dialog->isVisible() || window->position() == m_placed ||
+        m_corrections >= metrics().placementRetries)
         return;
     ++m_corrections;
-    // Qt sends no request for a place it already believes in: the sheet is
-    // asked to be where Qt has it wrong, so the request goes out.
-    m_dialog->move(m_placed);
+    window->setPosition(m_placed);
 }
 
 bool SheetPresentation::eventFilter(QObject *watched, QEvent *event)
@@ -128,6 +130,9 @@ bool SheetPresentation::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
+    } else if (watched == m_dialog->windowHandle()) {
+        if (event->type() == QEvent::Expose || event->type() == QEvent::Move)
+            reported();
     } else if (watched == m_host) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
             if (m_dimmer)
@@ -152,6 +157,8 @@ void SheetPresentation::shown()
     // window manager first sees it.
     m_corrections = 0;
     place();
+    if (QWindow *window = m_dialog->windowHandle())
+        window->installEventFilter(this);
     if (m_host && !m_dimmer) {
         m_dimmer = new SheetDimmer(m_host);
         m_dimmer->raise();
