@@ -289,7 +289,23 @@ void WorkspaceSidebar::layOutRows(bool compact, int rowSpacing, int dividerPaddi
 
 int WorkspaceSidebar::listHeight() const
 {
-    return m_listLayout->sizeHint().height();
+    // Summed from the rows themselves: the layout's own measure lags behind
+    // rows that have just changed size (or are not shown yet), and the fit
+    // would squeeze the gaps for room the rows no longer take, or keep full
+    // rows that no longer fit.
+    const QMargins margins = m_listLayout->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    int items = 0;
+    for (SidebarRow *row : std::as_const(m_rows)) {
+        height += row->sizeHint().height();
+        ++items;
+    }
+    for (QVBoxLayout *dividerLayout : std::as_const(m_dividerLayouts)) {
+        const QMargins padding = dividerLayout->contentsMargins();
+        height += padding.top() + padding.bottom() + 1;
+        ++items;
+    }
+    return height + std::max(0, items - 1) * m_listLayout->spacing();
 }
 
 void WorkspaceSidebar::fitRows()
