@@ -11,6 +11,7 @@
 #include "ui/AppAlert.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/Palette.h"
+#include "ui/ReadingOrder.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -288,7 +289,17 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     // buttons (a screen asking for another page), still on the stack; and
     // it goes after the new column's first frame, which its teardown would
     // otherwise hold up.
+    // The focus in the old column (a click on a sidebar row leaves it
+    // there) goes to the new page's first control: hiding the column would
+    // hand it on down the Tab chain, to the sidebar, as if Tab was pressed.
+    // A window whose focus is nowhere gets the same; focus on a sidebar row
+    // chosen by the keyboard stays there.
+    bool focusesPage = false;
     if (m_detail) {
+        QWidget *focused = window()->focusWidget();
+        focusesPage = !focused || focused == window() || m_detail->isAncestorOf(focused);
+        if (focused && m_detail->isAncestorOf(focused))
+            focused->clearFocus();
         m_detail->hide();
         host->layout()->removeWidget(m_detail);
         deleteAfterNextFrame(m_detail, window());
@@ -296,6 +307,21 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);
     m_detail->show();
+    if (focusesPage)
+        focusFirstControl(m_detail);
+}
+
+void ContentView::focusFirstControl(QWidget *area)
+{
+    if (QLayout *layout = area->layout())
+        layout->activate();
+    for (QWidget *stop : tabStopsInReadingOrder(area)) {
+        if (stop->isVisibleTo(window()) && stop->isEnabled()) {
+            // Not by Tab: the control shows no keyboard ring for it.
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void ContentView::teamIDChanged()

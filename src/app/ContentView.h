@@ -100,6 +100,8 @@ private:
 
     void evaluate();
     void replaceDetailIfNeeded(WorkspacePage selected);
+    // Gives the focus to the first control of `area` in reading order.
+    void focusFirstControl(QWidget *area);
     void teamIDChanged();
     void navigationRequestChanged();
     void syncAlert();

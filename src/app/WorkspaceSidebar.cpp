@@ -79,6 +79,8 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // No stop of the Tab key: it shows no focus of its own; its rows do.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     ScrollablePage::styleScrollBar(m_scroll->verticalScrollBar());
     connect(Appearance::instance(), &Appearance::changed, m_scroll,
             [bar = m_scroll->verticalScrollBar()] { ScrollablePage::styleScrollBar(bar); });
@@ -255,7 +257,23 @@ void WorkspaceSidebar::rebuildRows()
         m_listLayout->insertWidget(at++, row);
         m_rows.insert(page, row);
     }
+    chainTabOrder();
     updateRows();
+}
+
+void WorkspaceSidebar::chainTabOrder()
+{
+    // New rows join the end of the window's Tab chain, after the detail
+    // column; Tab reads the sidebar from the top: the switcher, the rows,
+    // then the profile row at the bottom.
+    QWidget *previous = m_switcher;
+    for (WorkspacePage page : std::as_const(m_state.pages)) {
+        if (SidebarRow *row = m_rows.value(page, nullptr)) {
+            QWidget::setTabOrder(previous, row);
+            previous = row;
+        }
+    }
+    QWidget::setTabOrder(previous, m_profileRow);
 }
 
 void WorkspaceSidebar::layOutRows(bool compact, int rowSpacing, int dividerPadding)
@@ -271,7 +289,23 @@ void WorkspaceSidebar::layOutRows(bool compact, int rowSpacing, int dividerPaddi
 
 int WorkspaceSidebar::listHeight() const
 {
-    return m_listLayout->sizeHint().height();
+    // Summed from the rows themselves: the layout's own measure lags behind
+    // rows that have just changed size (or are not shown yet), and the fit
+    // would squeeze the gaps for room the rows no longer take, or keep full
+    // rows that no longer fit.
+    const QMargins margins = m_listLayout->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    int items = 0;
+    for (SidebarRow *row : std::as_const(m_rows)) {
+        height += row->sizeHint().height();
+        ++items;
+    }
+    for (QVBoxLayout *dividerLayout : std::as_const(m_dividerLayouts)) {
+        const QMargins padding = dividerLayout->contentsMargins();
+        height += padding.top() + padding.bottom() + 1;
+        ++items;
+    }
+    return height + std::max(0, items - 1) * m_listLayout->spacing();
 }
 
 void WorkspaceSidebar::fitRows()
@@ -307,6 +341,19 @@ void WorkspaceSidebar::fitRows()
             --spacing;
         layOutRows(true, spacing, padding);
     }
+    // Room the closed-up rows leave goes back to the gaps, as far as it
+    // reaches: first around the dividers, then between the rows, never past
+    // their full size. No room stands empty under the list while the
+    // sections run together.
+    const auto fits = [this, available](int rowSpacing, int dividerPadding) {
+        layOutRows(true, rowSpacing, dividerPadding);
+        return listHeight() <= available;
+    };
+    while (padding < m.sectionDividerPadding && fits(spacing, padding + 1))
+        ++padding;
+    while (spacing < m.rowSpacing && fits(spacing + 1, padding))
+        ++spacing;
+    layOutRows(true, spacing, padding);
 }
 
 bool WorkspaceSidebar::eventFilter(QObject *watched, QEvent *event)

@@ -108,6 +108,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildProfileRow();
     void rebuildRows();
+    void chainTabOrder();
     void updateRows();
     void updateProfile();
     // Full-size or compact rows, with the given spacing between them and

@@ -4,9 +4,125 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The ring drawn around a button, outside its edge, while it holds keyboard
+// focus: a gap, then a band in the accent colour. It shows whatever the
+// button's fill (a light primary button's focus border has the fill's own
+// colour).
+constexpr qreal appButtonRingGap = 1;
+constexpr qreal appButtonRingWidth = 2.5;
+constexpr qreal appButtonRingOpacity = 0.5;
+
+// Drawn by the button's parent, just outside the button and over its
+// neighbours: a child of the parent that follows the button's place, takes
+// no input and no focus, and shows only while the button shows keyboard
+// focus. It lives as long as the button.
+class AppButtonFocusRing : public QWidget {
+public:
+    explicit AppButtonFocusRing(AppButton *button)
+        : QWidget(button->parentWidget())
+        , m_button(button)
+    {
+        setObjectName(QStringLiteral("appButtonFocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+    void follow()
+    {
+        const int out = int(std::ceil(appButtonRingGap + appButtonRingWidth));
+        setGeometry(m_button->geometry().adjusted(-out, -out, out, out));
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal middle = appButtonRingGap + appButtonRingWidth / 2;
+        const QRectF band = QRectF(m_button->geometry())
+                                .translated(-QPointF(pos()))
+                                .adjusted(-middle, -middle, middle, middle);
+        painter.setPen(
+            QPen(Palette::tint(PaletteRole::accent, appButtonRingOpacity), appButtonRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            Shapes::continuousRoundedRect(band, AppButton::metrics().cornerRadius + middle));
+    }
+
+private:
+    AppButton *m_button;
+};
+
+// Keeps a button's ring in step with its focus, place and visibility.
+class AppButtonRingKeeper : public QObject {
+public:
+    explicit AppButtonRingKeeper(AppButton *button)
+        : QObject(button)
+        , m_button(button)
+    {
+        button->installEventFilter(this);
+        connect(button, &PaintedButton::interactionChanged, this, &AppButtonRingKeeper::sync);
+    }
+
+    ~AppButtonRingKeeper() override { delete m_ring; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ParentAboutToChange:
+            // The ring belongs to the old parent.
+            delete m_ring;
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            // Delivered once the button has its new place.
+            sync();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void sync()
+    {
+        const bool shows =
+            m_button->hasVisibleFocus() && m_button->isVisible() && m_button->parentWidget();
+        if (!shows) {
+            if (m_ring)
+                m_ring->hide();
+            return;
+        }
+        if (!m_ring)
+            m_ring = new AppButtonFocusRing(m_button);
+        m_ring->follow();
+        m_ring->show();
+    }
+
+    AppButton *m_button;
+    QPointer<AppButtonFocusRing> m_ring;
+};
+
+} // namespace
 
 AppButton::AppButton(QWidget *parent)
     : AppButton(QString(), AppButtonStyle{}, parent)
@@ -24,6 +140,7 @@ AppButton::AppButton(const QString &text, AppButtonStyle style, QWidget *parent)
 {
     setText(text);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    new AppButtonRingKeeper(this);
 }
 
 const AppButtonMetrics &AppButton::metrics()

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -196,6 +197,43 @@ bool takesFocusBack(const QWidget *widget, const QWidget *host)
 // that one is gone when the sheet closes.
 constexpr int returnFocusFollowers = 24;
 
+// What a sheet keeps while it shows beside its own fields: the parents of
+// the control that opened it (nearest first, up to its window), where the
+// focus goes when that control is gone; whether it is being fitted as it
+// opens; and the size it was fitted to before it showed, which it hears of
+// only as it shows.
+class SheetCompanion : public QObject {
+public:
+    static SheetCompanion &of(QWidget *sheet)
+    {
+        const QString name = QStringLiteral("sheetCompanion");
+        if (QObject *found = sheet->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return *static_cast<SheetCompanion *>(found);
+        auto *made = new SheetCompanion(sheet);
+        made->setObjectName(name);
+        return *made;
+    }
+
+    QList<QPointer<QWidget>> openerAncestors;
+    bool opening = false;
+    std::optional<QSize> fittedWhileHidden;
+
+private:
+    using QObject::QObject;
+};
+
+// A sheet stacked on a sheet at least as wide as it would leave strips of
+// the one below showing over and under it, its buttons among them: it takes
+// that sheet's height and covers it.
+QSize coveringSheetSize(const QWidget *sheet, QSize size)
+{
+    const QWidget *parent = sheet->parentWidget();
+    const auto *below = qobject_cast<const SheetDialog *>(parent ? parent->window() : nullptr);
+    if (below && below != sheet && below->isVisible() && size.width() >= below->width())
+        size.setHeight(std::max(size.height(), below->height()));
+    return size;
+}
+
 // From the start: the click that opens the first sheet comes before any sheet.
 void watchWhatIsActedOn()
 {
@@ -238,6 +276,15 @@ void SheetDialog::setVisible(bool visible)
         prepare();
         if (m_fitWidth > 0)
             fitHeightToContent(m_fitWidth);
+    }
+    // Sized for its window before it is mapped, so that it is placed once,
+    // at its final size, before the window manager first sees it.
+    if (opening && testAttribute(Qt::WA_Resized)) {
+        if (!m_requested.isValid())
+            m_requested = size();
+        SheetCompanion &companion = SheetCompanion::of(this);
+        const QScopedValueRollback fittingAsItOpens(companion.opening, true);
+        fitIntoWindow();
     }
     QDialog::setVisible(visible);
     if (m_window)
@@ -305,6 +352,8 @@ void SheetDialog::focusFirstField()
 void SheetDialog::rememberOpener()
 {
     m_returnFocus.clear();
+    QList<QPointer<QWidget>> &ancestors = SheetCompanion::of(this).openerAncestors;
+    ancestors.clear();
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     m_hostFocusAtOpen = host ? host->focusWidget() : nullptr;
     if (!host)
@@ -315,6 +364,8 @@ void SheetDialog::rememberOpener()
     if (!opener || opener->window() != host)
         return;
     m_returnFocus.append(opener);
+    for (QWidget *w = opener->parentWidget(); w && w != host; w = w->parentWidget())
+        ancestors.append(w);
     QWidget *next = opener->nextInFocusChain();
     for (int seen = 0; next && next != opener && m_returnFocus.size() <= returnFocusFollowers &&
                        seen < 4 * returnFocusFollowers;
@@ -328,15 +379,47 @@ void SheetDialog::returnFocus()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     const QList<QPointer<QWidget>> candidates = std::exchange(m_returnFocus, {});
+    const QList<QPointer<QWidget>> ancestors =
+        std::exchange(SheetCompanion::of(this).openerAncestors, {});
+    const bool openerShows = !candidates.isEmpty() && takesFocusBack(candidates.first(), host);
+    // The part of the window the opener stood in that still shows (its row's
+    // list, its page's column).
+    QWidget *area = host;
+    for (const QPointer<QWidget> &ancestor : ancestors) {
+        if (ancestor && ancestor->isVisible() && ancestor->window() == host) {
+            area = ancestor;
+            break;
+        }
+    }
     // What opened the sheet may have moved the focus on while it showed (to
-    // the next step of what the sheet did); that choice stands.
+    // the next step of what the sheet did); that choice stands. Where the
+    // opener went, the focus it had may have been handed on down the Tab
+    // chain, out of its part of the window: that is no choice.
     if (QWidget *current = host ? host->focusWidget() : nullptr;
-        current && current != m_hostFocusAtOpen && takesFocusBack(current, host))
+        current && current != m_hostFocusAtOpen && takesFocusBack(current, host) &&
+        (openerShows || area->isAncestorOf(current)))
         return;
-    for (const QPointer<QWidget> &candidate : candidates) {
-        if (takesFocusBack(candidate, host)) {
-            // Given now, or when its window is active again.
+    if (candidates.isEmpty())
+        return;
+    if (openerShows) {
+        // Given now, or when its window is active again.
+        candidates.first()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The opener is gone or hidden: the control that came after it in its
+    // part of the window takes the focus, else that part's first control.
+    // The Tab chain runs on past that part (into a pane beside it, the
+    // sidebar), which is no place for the focus to land.
+    for (qsizetype i = 1; i < candidates.size(); ++i) {
+        QWidget *candidate = candidates.at(i);
+        if (takesFocusBack(candidate, host) && area->isAncestorOf(candidate)) {
             candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    for (QWidget *stop : tabStopsInReadingOrder(area)) {
+        if (takesFocusBack(stop, host)) {
+            stop->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
@@ -444,6 +527,11 @@ void SheetDialog::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (m_fitting)
         return;
+    // The size it was fitted to as it opened, announced only now.
+    if (const std::optional<QSize> fitted =
+            std::exchange(SheetCompanion::of(this).fittedWhileHidden, std::nullopt);
+        fitted && size() == *fitted)
+        return;
     m_requested = size();
     if (isVisible())
         fitIntoWindow();
@@ -459,13 +547,17 @@ bool SheetDialog::eventFilter(QObject *watched, QEvent *event)
 void SheetDialog::fitIntoWindow()
 {
     const QSize space = room();
-    if (!space.isValid() || !m_requested.isValid() || !isVisible())
+    SheetCompanion &companion = SheetCompanion::of(this);
+    if (!space.isValid() || !m_requested.isValid() || (!isVisible() && !companion.opening))
         return;
-    const QSize target = m_requested.boundedTo(space);
+    const QSize target = coveringSheetSize(this, m_requested).boundedTo(space);
     if (target == size())
         return;
     const QScopedValueRollback fitting(m_fitting, true);
     setFixedSize(target);
+    // A hidden sheet hears of its new size only as it shows.
+    if (!isVisible())
+        companion.fittedWhileHidden = target;
 }
 
 void SheetDialog::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -56,11 +57,11 @@ QWidget *SheetPresentation::hostWindow() const
     return parent ? parent->window() : nullptr;
 }
 
-void SheetPresentation::place()
+QRect SheetPresentation::target() const
 {
     QWidget *host = hostWindow();
     if (!host)
-        return;
+        return {};
     const QRect frame = host->geometry();
     QRect target(QPoint(0, 0), m_dialog->size());
     target.moveCenter(frame.center());
@@ -75,7 +76,37 @@ void SheetPresentation::place()
         if (target.left() < available.left())
             target.moveLeft(available.left());
     }
-    m_dialog->move(target.topLeft());
+    return target;
+}
+
+void SheetPresentation::place()
+{
+    const QRect wanted = target();
+    if (!wanted.isValid())
+        return;
+    if (wanted.topLeft() != m_placed) {
+        m_placed = wanted.topLeft();
+        m_corrections = 0;
+    }
+    m_dialog->move(wanted.topLeft());
+}
+
+void SheetPresentation::reported()
+{
+    // Where the window system has the sheet. A position read while the
+    // window manager was still making its frame (the screen's corner) is
+    // kept by Qt's window without a word to the sheet, which goes on
+    // believing its own place, while popups and assistive technology go by
+    // the window's. The place is asked for again: the window manager moves
+    // the sheet there or answers where it keeps it, and either way Qt's idea
+    // of the place is the real one. One that keeps the sheet elsewhere is
+    // not asked for ever.
+    QWindow *window = m_dialog->windowHandle();
+    if (!window || !m_dialog->isVisible() || window->position() == m_placed ||
+        m_corrections >= metrics().placementRetries)
+        return;
+    ++m_corrections;
+    window->setPosition(m_placed);
 }
 
 bool SheetPresentation::eventFilter(QObject *watched, QEvent *event)
@@ -92,9 +123,16 @@ bool SheetPresentation::eventFilter(QObject *watched, QEvent *event)
             if (m_dialog->isVisible())
                 place();
             break;
+        case QEvent::Move:
+            if (m_dialog->isVisible() && event->spontaneous())
+                reported();
+            break;
         default:
             break;
         }
+    } else if (watched == m_dialog->windowHandle()) {
+        if (event->type() == QEvent::Expose || event->type() == QEvent::Move)
+            reported();
     } else if (watched == m_host) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
             if (m_dimmer)
@@ -115,7 +153,12 @@ void SheetPresentation::shown()
         if (m_host)
             m_host->installEventFilter(this);
     }
+    // Sent before the sheet is mapped: it is put in its place before the
+    // window manager first sees it.
+    m_corrections = 0;
     place();
+    if (QWindow *window = m_dialog->windowHandle())
+        window->installEventFilter(this);
     if (m_host && !m_dimmer) {
         m_dimmer = new SheetDimmer(m_host);
         m_dimmer->raise();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 struct SheetPresentationMetrics {
@@ -9,6 +11,9 @@ struct SheetPresentationMetrics {
     qreal lightDim = 0.22;
     qreal darkDim = 0.45;
     qreal borderWidth = 1;
+    // How often a sheet that the window system reports elsewhere than where
+    // it was put is asked for its place again.
+    int placementRetries = 3;
 };
 
 // Presents a dialog as a sheet of the window it belongs to: frameless (no
@@ -31,6 +36,9 @@ public:
     [[nodiscard]] QWidget *dimmer() const { return m_dimmer; }
 
     // Where the sheet goes: centred on the host window, inside the screen.
+    [[nodiscard]] QRect target() const;
+    // Moves the sheet there. Called as it is shown (before it is mapped), and
+    // when it or its window changes size or place.
     void place();
 
 protected:
@@ -39,10 +47,15 @@ protected:
 private:
     void shown();
     void hidden();
+    void reported();
 
     QWidget *m_dialog;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_dimmer;
+    // Where the sheet was last put, and how often it has been asked there
+    // again since.
+    QPoint m_placed;
+    int m_corrections = 0;
 };
 
 // Paints the hairline border of a frameless sheet, in the palette's border

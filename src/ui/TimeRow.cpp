@@ -2,10 +2,12 @@
 
 #include "model/Formatters.h"
 #include "ui/AppButton.h"
+#include "ui/DatePickerAccessibility.h"
 #include "ui/DatePickerControls.h"
 #include "ui/Shapes.h"
 #include "ui/TypedDate.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -36,15 +38,22 @@ QString trimmedSpacesAndTabs(const QString &text)
 }
 } // namespace
 
+TimeFieldEdit::TimeFieldEdit(TimeComponent *component)
+    : QLineEdit(component)
+    , m_component(component)
+{
+}
+
 TimeComponent::TimeComponent(const QString &label, int limit, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
     , m_limit(limit)
 {
+    installDatePickerAccessibility();
     setFixedHeight(M::timeComponentHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    m_field = new QLineEdit(this);
+    m_field = new TimeFieldEdit(this);
     m_field->setFrame(false);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFont(pickerFont(M::timeFieldFontSize, QFont::Medium));
@@ -96,6 +105,14 @@ void TimeComponent::setValue(int value)
         return;
     m_value = value;
     showValue();
+    QAccessibleValueChangeEvent changed(m_field, m_value);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TimeComponent::requestValue(int value)
+{
+    if (value >= 0 && value < m_limit)
+        emit valueRequested(value);
 }
 
 std::optional<int> TimeComponent::typedValue(const QString &text, int limit)

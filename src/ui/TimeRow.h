@@ -7,11 +7,27 @@
 #include <functional>
 #include <optional>
 
-class QLineEdit;
+#include <QLineEdit>
+
 class PickerGlyphButton;
 class AppButton;
+class TimeComponent;
 
 enum class TimeField { Hour, Minute };
+
+// The text field of a time component. It shows the value as two digits
+// while assistive technology hears it as the number it is.
+class TimeFieldEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TimeFieldEdit(TimeComponent *component);
+
+    [[nodiscard]] TimeComponent *component() const { return m_component; }
+
+private:
+    TimeComponent *m_component;
+};
 
 // One two-digit field of the time row with its up and down steppers. It
 // never changes the value itself: it asks for a new one through
@@ -25,6 +41,9 @@ public:
     [[nodiscard]] int value() const { return m_value; }
     // Shows `value` as two digits, replacing any text being typed.
     void setValue(int value);
+    // Asks for `value` as typing or a stepper would: ignored unless it lies
+    // in 0..limit-1.
+    void requestValue(int value);
     [[nodiscard]] QString label() const { return m_label; }
     [[nodiscard]] int limit() const { return m_limit; }
     [[nodiscard]] QLineEdit *field() const { return m_field; }
@@ -50,7 +69,7 @@ private:
     QString m_label;
     int m_limit;
     int m_value = 0;
-    QLineEdit *m_field = nullptr;
+    TimeFieldEdit *m_field = nullptr;
     PickerGlyphButton *m_up = nullptr;
     PickerGlyphButton *m_down = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
 #include "ui/PaletteLabel.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
@@ -158,6 +159,8 @@ private slots:
     void badgesCountWhatWaitsForTheUser();
     void badgesFollowTheStore();
     void clickingARowShowsItsPage();
+    void pageSwitchFocusesTheNewPage_data();
+    void pageSwitchFocusesTheNewPage();
     void firstAppearanceWritesTheCurrentPage();
     void navigationRequestsSwitchPages_data();
     void navigationRequestsSwitchPages();
@@ -379,6 +382,58 @@ void TestContentView::clickingARowShowsItsPage()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!before);
+}
+
+void TestContentView::pageSwitchFocusesTheNewPage_data()
+{
+    QTest::addColumn<QString>("focusBefore");
+    QTest::addColumn<bool>("onNewPage");
+    QTest::newRow("focus in the old page") << u"page"_s << true;
+    QTest::newRow("focus nowhere") << u"nowhere"_s << true;
+    QTest::newRow("row chosen by the keyboard") << u"row"_s << false;
+}
+
+// A page chosen by a click moves the focus to the new page's first control,
+// never down the Tab chain into the sidebar, and without a keyboard ring; a
+// row chosen by the keyboard keeps it.
+void TestContentView::pageSwitchFocusesTheNewPage()
+{
+    using enum WorkspacePage;
+    QFETCH(QString, focusBefore);
+    QFETCH(bool, onNewPage);
+    auto store = guestStore();
+    Window w(store.get());
+    w.show();
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    WorkspaceSidebar *sidebar = w.view->sidebar();
+    if (focusBefore == u"page"_s) {
+        const QList<QWidget *> stops = tabStopsInReadingOrder(w.view->detail());
+        QVERIFY(!stops.isEmpty());
+        stops.first()->setFocus(Qt::MouseFocusReason);
+    } else if (focusBefore == u"nowhere"_s) {
+        if (QWidget *focused = w.window.focusWidget())
+            focused->clearFocus();
+    }
+    if (focusBefore == u"row"_s) {
+        sidebar->row(budgets)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sidebar->row(budgets), Qt::Key_Space);
+    } else {
+        QTest::mouseClick(sidebar->row(budgets), Qt::LeftButton);
+    }
+    QCOMPARE(w.view->detail()->page(), budgets);
+    QWidget *focused = w.window.focusWidget();
+    QVERIFY(focused);
+    if (onNewPage) {
+        QVERIFY2(w.view->detail()->isAncestorOf(focused),
+                 qPrintable(QString::fromLatin1(focused->metaObject()->className()) + u" "_s +
+                            (sidebar->isAncestorOf(focused) ? u"in sidebar"_s : u"elsewhere"_s) +
+                            u" "_s + focused->objectName()));
+        QCOMPARE(focused, tabStopsInReadingOrder(w.view->detail()).value(0));
+        QVERIFY(!sidebar->teamSwitcher()->hasVisibleFocus());
+    } else {
+        QCOMPARE(focused, sidebar->row(budgets));
+    }
 }
 
 void TestContentView::firstAppearanceWritesTheCurrentPage()

@@ -7,6 +7,8 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,6 +92,7 @@ private slots:
     void everyRowInSightAtTheWindowsHeight_data();
     void everyRowInSightAtTheWindowsHeight();
     void switchingDisablesRowsOnly();
+    void tabReadsTheSidebarFromTheTop();
     void brandAndProfileTexts();
     void switcherMenu_data();
     void switcherMenu();
@@ -224,6 +227,17 @@ void TestWorkspaceSidebar::everyRowInSightAtTheWindowsHeight()
         // The rows take the list's whole width: no bar beside them.
         QCOMPARE(at.right(), visible.right() - WorkspaceSidebar::metrics().listHorizontalPadding);
     }
+    if (compact) {
+        // Closed up, the rows leave no room standing empty under them that
+        // one more pixel in every gap would take: the gaps have it.
+        const WorkspaceSidebarMetrics &m = WorkspaceSidebar::metrics();
+        SidebarRow *last = sidebar->row(allWorkspacePages().last());
+        const int used =
+            last->mapTo(scroll->viewport(), QPoint(0, last->height())).y() + m.listBottomPadding;
+        const int gaps = int(allWorkspacePages().size()) + sidebar->sectionDividerCount() - 1;
+        QVERIFY2(visible.height() - used < gaps,
+                 qPrintable(u"%1 px left under the list"_s.arg(visible.height() - used)));
+    }
 
     // Growing the window opens the rows up again.
     stage.resize(260, 1000);
@@ -260,6 +274,50 @@ void TestWorkspaceSidebar::switchingDisablesRowsOnly()
     QVERIFY(row->isEnabled());
     QTest::mouseClick(row, Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);
+}
+
+// Tab goes from the switcher down the rows to the profile row at the bottom,
+// and from there on to the page beside the sidebar, also once the rows are
+// made again for other pages.
+void TestWorkspaceSidebar::tabReadsTheSidebarFromTheTop()
+{
+    using enum WorkspacePage;
+    UiTest::Stage stage;
+    stage.resize(520, 800);
+    auto *sidebar = new WorkspaceSidebar(&stage);
+    sidebar->setGeometry(0, 0, 260, 800);
+    // The page beside it is made after the sidebar, as the window does.
+    auto *pageField = new QLineEdit(&stage);
+    pageField->setAccessibleName(u"页面字段"_s);
+    pageField->setGeometry(280, 20, 200, 30);
+    WorkspaceSidebar::State state = stateWith({notifications, overview, payouts, people});
+    state.canSelectTeam = true;
+    sidebar->setState(state);
+    stage.showActive();
+
+    const auto tabStops = [&](int count) {
+        sidebar->teamSwitcher()->setFocus(Qt::TabFocusReason);
+        QWidgetList stops{QApplication::focusWidget()};
+        for (int i = 1; i < count; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops.append(QApplication::focusWidget());
+        }
+        return stops;
+    };
+    QWidget *switcher = sidebar->teamSwitcher();
+    QWidget *profile = sidebar->profileRow();
+    QCOMPARE(tabStops(7),
+             (QWidgetList{switcher, sidebar->row(notifications), sidebar->row(overview),
+                          sidebar->row(payouts), sidebar->row(people), profile, pageField}));
+
+    // The pages change (a budget administrator now): new rows, same order.
+    state.pages = {notifications, overview, payouts, budgets, people};
+    sidebar->setState(state);
+    QTRY_VERIFY(sidebar->row(budgets)->isVisible());
+    QCOMPARE(tabStops(8),
+             (QWidgetList{switcher, sidebar->row(notifications), sidebar->row(overview),
+                          sidebar->row(payouts), sidebar->row(budgets), sidebar->row(people),
+                          profile, pageField}));
 }
 
 void TestWorkspaceSidebar::brandAndProfileTexts()

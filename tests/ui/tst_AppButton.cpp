@@ -54,6 +54,17 @@ QString variantName(Variant variant)
     return {};
 }
 
+// The ring drawn around a button for keyboard focus, while it shows.
+QWidget *ringOf(AppButton *button)
+{
+    for (QWidget *child : button->parentWidget()->findChildren<QWidget *>(
+             QStringLiteral("appButtonFocusRing"), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
 void configure(AppButton *button, Variant variant)
 {
     switch (variant) {
@@ -287,6 +298,61 @@ private slots:
         QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
         QCOMPARE(button->borderColor(), Palette::accent());
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // Keyboard focus shows as a ring outside the button too, as it must where
+    // the focus border has the fill's colour (a light primary button); focus
+    // given by a click or by the program shows none.
+    void keyboardFocusRingsTheButtonFromOutside_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<int>("variant");
+        for (Scheme scheme : {Scheme::light, Scheme::dark}) {
+            for (Variant variant : {Variant::primary, Variant::secondary, Variant::danger}) {
+                const QString tag = QStringLiteral("%1 %2").arg(
+                    scheme == Scheme::dark ? "dark" : "light", variantName(variant));
+                QTest::newRow(qPrintable(tag)) << int(scheme) << int(variant);
+            }
+        }
+    }
+    void keyboardFocusRingsTheButtonFromOutside()
+    {
+        QFETCH(int, scheme);
+        QFETCH(int, variant);
+        Appearance::setOverride(Scheme(scheme));
+        UiTest::Stage stage;
+        auto *button = new AppButton(QStringLiteral("保存"), &stage);
+        configure(button, Variant(variant));
+        button->move(20, 20);
+        stage.showActive();
+        const QColor page = Palette::color(PaletteRole::background, Scheme(scheme));
+        // Two points out from the middle of the left edge and of the bottom.
+        const auto outside = [&] {
+            const QImage shot = UiTest::grab(&stage);
+            const QPoint origin = button->pos();
+            return QList<QColor>{
+                shot.pixelColor(origin + QPoint(-3, button->height() / 2)),
+                shot.pixelColor(origin + QPoint(button->width() / 2, button->height() + 2))};
+        };
+        for (const QColor &seen : outside())
+            QVERIFY(UiTest::near(seen, page));
+
+        UiTest::tabFocus(button);
+        QVERIFY(ringOf(button));
+        for (const QColor &seen : outside())
+            QVERIFY2(!UiTest::near(seen, page), qPrintable(UiTest::describe(seen)));
+
+        // It follows the button.
+        button->move(60, 30);
+        for (const QColor &seen : outside())
+            QVERIFY2(!UiTest::near(seen, page), qPrintable(UiTest::describe(seen)));
+
+        button->clearFocus();
+        button->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!ringOf(button));
+        for (const QColor &seen : outside())
+            QVERIFY(UiTest::near(seen, page));
     }
 
     void clickDoesNotTakeFocusButTabDoes()

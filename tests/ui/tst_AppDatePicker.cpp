@@ -346,6 +346,48 @@ private slots:
         QCOMPARE(form.picker->text(), QStringLiteral("2026年3月25日"));
     }
 
+    // The accent ring shows while the calendar is open; once a day is picked
+    // it rests, unless the field holds keyboard focus, which shows its own.
+    void ringRestsOnceClosed_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<bool>("ringAfter");
+        QTest::newRow("opened by a click") << false << false;
+        QTest::newRow("opened from keyboard focus") << true << true;
+    }
+    void ringRestsOnceClosed()
+    {
+        QFETCH(bool, byKeyboard);
+        QFETCH(bool, ringAfter);
+        Form form(hongKong(2026, 3, 20, 9, 30), std::nullopt, false, QStringLiteral("单据日期"));
+        form.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        // The field's top edge, clear of its text: where the ring lies.
+        const auto edge = [&] {
+            return form.picker->grab().toImage().pixelColor(form.picker->width() / 2, 0);
+        };
+        form.picker->clearFocus();
+        const QColor resting = edge();
+        if (byKeyboard) {
+            form.picker->setFocus(Qt::TabFocusReason);
+            QVERIFY(edge() != resting);
+            QTest::keyClick(form.picker, Qt::Key_Space);
+            QVERIFY(form.picker->isOpen());
+            QVERIFY(QTest::qWaitForWindowExposed(form.popup()));
+        } else {
+            form.open();
+        }
+        settle();
+        QVERIFY(edge() != resting);
+
+        QTest::mouseClick(form.control(QStringLiteral("2026年3月25日")), Qt::LeftButton);
+        QVERIFY(!form.picker->isOpen());
+        QTRY_VERIFY(!form.popup());
+        settle();
+        QTRY_VERIFY(form.picker->hasFocus());
+        QCOMPARE(edge() != resting, ringAfter);
+    }
+
     void withTimeStaysOpenUntilDone()
     {
         Form form(hongKong(2026, 3, 20, 18, 0), std::nullopt, true);

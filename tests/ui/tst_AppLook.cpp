@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +124,29 @@ public:
     QVBoxLayout *bodyLayout;
 };
 
+// Notes a widget's size as its show event comes.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QWidget *watched, QSize *atShow)
+        : QObject(watched)
+        , m_watched(watched)
+        , m_atShow(atShow)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == m_watched && event->type() == QEvent::Show && !event->spontaneous())
+            *m_atShow = m_watched->size();
+        return false;
+    }
+
+private:
+    QWidget *m_watched;
+    QSize *m_atShow;
+};
+
 QWidget *dimmerOf(QWidget *window)
 {
     for (QWidget *child :
@@ -189,11 +213,57 @@ private slots:
         QTRY_COMPARE(nested->geometry().center(), sheet->geometry().center());
         QVERIFY(dimmerOf(sheet));
 
+        QCOMPARE(nested->size(), QSize(300, 200));
         nested->close();
+        QTRY_VERIFY(!dimmerOf(sheet));
+
+        // One as wide but shorter would leave strips of the sheet below (its
+        // buttons) showing over and under it: it covers that sheet.
+        auto *covering = new TestSheet(sheet, QSize(400, 260));
+        covering->open();
+        QTRY_VERIFY(covering->isVisible());
+        QTRY_COMPARE(covering->geometry(), sheet->geometry());
+        covering->close();
         QTRY_VERIFY(!dimmerOf(sheet));
         QVERIFY(dimmerOf(&window));
         sheet->close();
         QTRY_VERIFY(!dimmerOf(&window));
+    }
+
+    // A sheet is put in its place, at its final size, before the window
+    // system first sees it (its show event comes before it is mapped); when
+    // the window system then reports it elsewhere (a window manager that
+    // placed it anew, a place read while its frame was being made), it asks
+    // for its place again, so that Qt's idea of its place, which popups and
+    // assistive technology go by, is where it shows.
+    void sheetIsPlacedBeforeItIsMappedAndKeptThere_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::newRow("fits its window") << 2;
+        QTest::newRow("shrunk into its window") << 12;
+    }
+    void sheetIsPlacedBeforeItIsMappedAndKeptThere()
+    {
+        QFETCH(int, fields);
+        Window window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *sheet = new FormSheet(&window, fields);
+        QSize atShow;
+        auto *watch = new ShowWatcher(sheet, &atShow);
+        sheet->installEventFilter(watch);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QTest::qWait(0);
+        QCOMPARE(atShow, sheet->size());
+        QCOMPARE(sheet->geometry().center(), window.geometry().center());
+
+        // The window system says it is at the screen's corner.
+        const QRect placed = sheet->geometry();
+        sheet->windowHandle()->setFramePosition(QPoint(0, 0));
+        QTRY_COMPARE(sheet->geometry(), placed);
+        QTRY_COMPARE(sheet->windowHandle()->geometry(), placed);
+        QCOMPARE(sheet->mapToGlobal(QPoint(0, 0)), placed.topLeft());
     }
 
     void sheetShrinksIntoItsWindowAndScrollsItsBody()

@@ -336,26 +336,41 @@ private slots:
     void closingReturnsTheFocusToWhatOpenedTheSheet_data()
     {
         QTest::addColumn<bool>("byKey");
-        QTest::addColumn<bool>("openerGone");
+        QTest::addColumn<QString>("gone");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("opened by a click") << false << false << QStringLiteral("打开");
-        QTest::newRow("opened by the keyboard") << true << false << QStringLiteral("打开");
+        QTest::newRow("opened by a click") << false << QString() << QStringLiteral("打开");
+        QTest::newRow("opened by the keyboard") << true << QString() << QStringLiteral("打开");
         QTest::newRow("the opener went while the sheet showed")
-            << false << true << QStringLiteral("之后");
+            << false << QStringLiteral("opener") << QStringLiteral("之后");
+        // Its whole page was replaced: the new page's first control, never the
+        // pane beside it that comes next in the Tab chain.
+        QTest::newRow("the opener's page was replaced")
+            << false << QStringLiteral("page") << QStringLiteral("新页面");
+        QTest::newRow("the opener's page was replaced, by the keyboard")
+            << true << QStringLiteral("page") << QStringLiteral("新页面");
     }
 
     void closingReturnsTheFocusToWhatOpenedTheSheet()
     {
         QFETCH(bool, byKey);
-        QFETCH(bool, openerGone);
+        QFETCH(QString, gone);
         QFETCH(QString, expected);
+        // A side pane, then the page holding the opener, as in the window.
         UiTest::Stage window;
-        auto *row = new QHBoxLayout(&window);
+        auto *panes = new QHBoxLayout(&window);
+        auto *side = new AppButton(QStringLiteral("侧栏"));
+        auto *pageHost = new QWidget;
+        auto *hostLayout = new QVBoxLayout(pageHost);
+        panes->addWidget(side);
+        panes->addWidget(pageHost);
+        QPointer<QWidget> page = new QWidget;
+        auto *row = new QHBoxLayout(page);
         auto *before = new AppButton(QStringLiteral("之前"));
         QPointer<AppButton> opener = new AppButton(QStringLiteral("打开"));
         auto *after = new AppButton(QStringLiteral("之后"));
         for (AppButton *b : {before, opener.data(), after})
             row->addWidget(b);
+        hostLayout->addWidget(page);
         window.resize(600, 480);
         window.showActive();
         before->setFocus();
@@ -374,8 +389,17 @@ private slots:
             QCOMPARE(window.focusWidget(), before);
         }
         QTRY_VERIFY(sheet && sheet->isVisible());
-        if (openerGone)
+        if (gone == QLatin1String("opener")) {
             delete opener.data();
+        } else if (gone == QLatin1String("page")) {
+            page->hide();
+            page->deleteLater();
+            auto *fresh = new QWidget;
+            auto *freshRow = new QHBoxLayout(fresh);
+            freshRow->addWidget(new AppButton(QStringLiteral("新页面")));
+            hostLayout->addWidget(fresh);
+            fresh->show();
+        }
         sheet->reject();
         QTRY_VERIFY(!sheet);
         QVERIFY(window.focusWidget());

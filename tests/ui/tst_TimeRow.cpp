@@ -2,11 +2,14 @@
 #include "ui/TimeRow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 // Failures print the instant in Hong Kong time.
 char *toString(const Date &date)
@@ -63,6 +66,10 @@ class TestTimeRow : public QObject {
     Q_OBJECT
 
 private slots:
+    // Before any widget exists, so every field is seen as assistive
+    // technology sees it.
+    void initTestCase() { QAccessible::setActive(true); }
+
     void typedValue_data()
     {
         QTest::addColumn<QString>("text");
@@ -188,6 +195,36 @@ private slots:
         fixture.type(fixture.minute, QStringLiteral("45"));
         QTest::keyClick(fixture.minute, Qt::Key_Return);
         QCOMPARE(fixture.minute->text(), QStringLiteral("30"));
+    }
+
+    // Each field is heard by its label with the number it holds, as a number:
+    // "9", not the "09" it shows.
+    void fieldsReadTheirNumberNotTheirDigits()
+    {
+        RowFixture fixture(hongKong(2026, 3, 20, 9, 5));
+        const auto heard = [](QLineEdit *field) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(field);
+            QAccessibleValueInterface *value = iface ? iface->valueInterface() : nullptr;
+            return QStringList{iface ? iface->text(QAccessible::Name) : QString(),
+                               iface ? iface->text(QAccessible::Value) : QString(),
+                               value ? value->currentValue().toString() : QString()};
+        };
+        QCOMPARE(fixture.hour->text(), QStringLiteral("09"));
+        QCOMPARE(heard(fixture.hour), (QStringList{u"时"_s, u"9"_s, u"9"_s}));
+        QCOMPARE(heard(fixture.minute), (QStringList{u"分"_s, u"5"_s, u"5"_s}));
+        // The text itself stays reachable for reading and editing.
+        QAccessibleInterface *hour = QAccessible::queryAccessibleInterface(fixture.hour);
+        QVERIFY(hour->textInterface());
+        QCOMPARE(hour->textInterface()->text(0, 2), QStringLiteral("09"));
+        QVERIFY(hour->editableTextInterface());
+
+        named<QAbstractButton>(fixture.row, QStringLiteral("分加一"))->click();
+        QCOMPARE(heard(fixture.minute), (QStringList{u"分"_s, u"6"_s, u"6"_s}));
+        // Set through assistive technology like a stepper would.
+        hour->valueInterface()->setCurrentValue(17);
+        QCOMPARE(fixture.row->selection(), hongKong(2026, 3, 20, 17, 6));
+        hour->valueInterface()->setCurrentValue(24);
+        QCOMPARE(fixture.row->selection(), hongKong(2026, 3, 20, 17, 6));
     }
 
     void lastMinuteWithoutRange()
