@@ -64,7 +64,7 @@ FundingReceiptSheet::FundingReceiptSheet(WorkspaceStore &store, Budget budget,
     m_footer = new EditorFooter(std::move(footer), this);
     column->addWidget(m_footer);
 
-    connect(m_amount, &ProfileField::textChanged, this, [this] { refreshError(); });
+    connect(m_amount, &ProfileField::textChanged, this, [this] { refreshFieldError(); });
     fitHeightToContent(m.width);
 }
 
@@ -110,14 +110,10 @@ std::optional<Decimal> FundingReceiptSheet::entered() const
     return parseAmount(text, 2);
 }
 
-void FundingReceiptSheet::refreshError()
+void FundingReceiptSheet::refreshFieldError()
 {
-    // The bottom line says what is wrong now: the amount while it stays
-    // invalid, else what the store last answered.
     const bool invalid = m_showsErrors && !entered();
     m_amount->setError(invalid ? std::optional(invalidAmountText) : std::nullopt);
-    m_error = invalid ? invalidAmountText : m_failure;
-    m_footer->setError(m_error);
     fitHeightToContent(metrics().width);
 }
 
@@ -126,12 +122,12 @@ void FundingReceiptSheet::save()
     if (m_busy)
         return;
     m_showsErrors = true;
+    refreshFieldError();
     const auto amount = entered();
     if (!amount) {
-        setError(QString());
+        setError(invalidAmountText);
         return;
     }
-    refreshError();
     setBusy(true);
     run(amount);
 }
@@ -177,8 +173,9 @@ void FundingReceiptSheet::setBusy(bool busy)
     m_date->setEnabled(!busy);
 }
 
-void FundingReceiptSheet::setError(const QString &failure)
+void FundingReceiptSheet::setError(const QString &error)
 {
-    m_failure = failure;
-    refreshError();
+    m_error = error;
+    m_footer->setError(m_error);
+    fitHeightToContent(metrics().width);
 }

@@ -53,18 +53,18 @@ public:
 private:
     [[nodiscard]] std::optional<Decimal> entered() const;
     QCoro::Task<> run(std::optional<Decimal> amount);
-    void refreshError();
+    // The line under the amount follows the typing once "保存" was pressed.
+    void refreshFieldError();
     void setBusy(bool busy);
-    // What the store answered last; empty after an attempt stopped by the
-    // amount.
-    void setError(const QString &failure);
+    // The footer's line: what the last press of "保存" or "清除记录" ended
+    // with. Typing never changes it; the next failed press replaces it.
+    void setError(const QString &error);
 
     QPointer<WorkspaceStore> m_store;
     Budget m_budget;
     bool m_showsErrors = false;
     bool m_busy = false;
     QString m_error;
-    QString m_failure;
     ProfileField *m_amount = nullptr;
     AppDatePicker *m_date = nullptr;
     EditorFooter *m_footer = nullptr;

@@ -167,7 +167,6 @@ void PayoutOverview::rebuild()
     auto *received =
         new PaletteLabel(formatHKD(totalReceived), roleColor(PaletteRole::primaryText),
                          uiFont(m.totalPixelSize, QFont::DemiBold), TextWrap::singleLine, summary);
-    received->setAccessibleName(u"累计已到账"_s);
     total->addWidget(received);
     figures->addLayout(total);
     auto *amounts = new QHBoxLayout;

@@ -362,18 +362,6 @@ void PayoutSheet::refreshAmountState()
     const QString warning = overpayWarning();
     m_warning->setText(warning);
     m_warning->setVisible(!warning.isEmpty());
-    refreshError();
-}
-
-void PayoutSheet::refreshError()
-{
-    // The bottom line says what is wrong now: the amount while it stays
-    // invalid, else what the store last answered.
-    const auto amount = entered();
-    const bool invalid = m_showsErrors && (!amount || !(*amount > Decimal(0)));
-    m_error = invalid ? invalidAmountText : m_failure;
-    if (m_footer)
-        m_footer->setError(m_error);
 }
 
 void PayoutSheet::refresh()
@@ -437,7 +425,7 @@ void PayoutSheet::record()
     refreshAmountState();
     const auto amount = entered();
     if (!amount || !(*amount > Decimal(0))) {
-        setError(QString());
+        setError(invalidAmountText);
         return;
     }
     Payout payout;
@@ -525,8 +513,8 @@ void PayoutSheet::setBusy(bool busy)
         link->setEnabled(!busy);
 }
 
-void PayoutSheet::setError(const QString &failure)
+void PayoutSheet::setError(const QString &error)
 {
-    m_failure = failure;
-    refreshError();
+    m_error = error;
+    m_footer->setError(m_error);
 }

@@ -86,6 +86,8 @@ public:
     [[nodiscard]] QString overpayWarning() const;
     [[nodiscard]] PayoutProgressSummary *figures() const { return m_figures; }
     [[nodiscard]] EditorFooter *footer() const { return m_footer; }
+    // "本次金额", whose error line follows the typing after the first press.
+    [[nodiscard]] FormField *amountField() const { return m_amountField; }
     [[nodiscard]] AppDatePicker *datePicker() const { return m_date; }
     // The "撤销" links of the listed payments, newest first.
     [[nodiscard]] QList<TextLink *> undoLinks() const { return m_undoLinks; }
@@ -102,10 +104,9 @@ private:
     void refreshAmountState();
     void rebuildPayments(const QList<Payout> &payments);
     void setBusy(bool busy);
-    // What the store answered last; empty after an attempt stopped by the
-    // amount.
-    void setError(const QString &failure);
-    void refreshError();
+    // The footer's line: what the last press of "记录发放" or "撤销" ended
+    // with. Typing never changes it; the next failed press replaces it.
+    void setError(const QString &error);
     [[nodiscard]] Decimal thisPayment() const;
 
     QPointer<WorkspaceStore> m_store;
@@ -114,7 +115,6 @@ private:
     bool m_showsErrors = false;
     bool m_busy = false;
     QString m_error;
-    QString m_failure;
 
     PayoutProgressSummary *m_figures = nullptr;
     PayeeClaimLines *m_claimLines = nullptr;

@@ -1191,8 +1191,13 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
     bar.barHeight = 12;
     bar.showsFigures = true;
     bar.noLimitText = u"不限上限"_s;
-    if (!(bar == m_bar->arguments()))
-        m_bar->setArguments(bar);
+    if (!(bar == m_bar->arguments())) {
+        // Its legend's "本轮选中" becomes "本批上报" (and back) with the state.
+        if (m_stateChanging && bar.waitingLabel != m_bar->arguments().waitingLabel)
+            Motion::crossFade(m_bar, reportStateMotion(), [&] { m_bar->setArguments(bar); });
+        else
+            m_bar->setArguments(bar);
+    }
 
     m_explanation->setText(capExplanation());
     m_capField->lineEdit()->setPlaceholderText(defaultCapText());
@@ -1211,7 +1216,7 @@ void BatchReportTab::refreshAmounts(const Budget &budget)
             child->update();
     }
     m_capErrorLine->setMessage(invalid ? std::optional(capError) : std::nullopt);
-    m_resetCap->setVisible(!m_capText.isEmpty() && !reported);
+    showForState(m_resetCap, !m_capText.isEmpty() && !reported);
     (void)budget;
 }
 
@@ -1281,12 +1286,20 @@ void BatchReportTab::refreshClaims(const Budget &budget)
     m_list->setVisible(!empty);
     m_exportRow->setVisible(!empty);
 
-    m_toggleAll->setText(selection.size() == listed.size() ? u"清空"_s : u"全选"_s);
-    m_toggleAll->setAccessibleName(m_toggleAll->text());
-    m_toggleAll->updateGeometry();
-    m_toggleAll->setEnabled(!locked);
-    m_more->setEnabled(!locked);
-    m_autoPick->setEnabled(!locked);
+    const auto applyToolbar = [&] {
+        m_toggleAll->setText(selection.size() == listed.size() ? u"清空"_s : u"全选"_s);
+        m_toggleAll->setAccessibleName(m_toggleAll->text());
+        m_toggleAll->updateGeometry();
+        m_toggleAll->setEnabled(!locked);
+        m_more->setEnabled(!locked);
+        m_autoPick->setEnabled(!locked);
+    };
+    // Reporting locks the choosing (a return frees it again): the toolbar
+    // dims with the state's motion.
+    if (m_stateChanging && m_autoPick->isEnabled() == locked)
+        Motion::crossFade(m_toolbar, reportStateMotion(), applyToolbar);
+    else
+        applyToolbar();
     m_messageLine->setText(m_message);
     m_messageLine->setVisible(!m_message.isEmpty());
 
@@ -1311,10 +1324,7 @@ void BatchReportTab::refreshClaims(const Budget &budget)
         entry.muted = returned && !selection.contains(claim.id);
         rowCodes.insert(claim.id, entry);
     }
-    if (claimsKey(m_model->claims()) != claimsKey(listed)) {
-        m_model->setClaims(listed);
-        static_cast<FittedClaimList *>(m_list)->fit();
-    }
+    const bool listChanged = claimsKey(m_model->claims()) != claimsKey(listed);
     QString rowsKey = QString::number(locked);
     for (const Claim &claim : listed) {
         const auto it = rowCodes.constFind(claim.id);
@@ -1327,15 +1337,28 @@ void BatchReportTab::refreshClaims(const Budget &budget)
         selectionKey.append(id.toString());
     selectionKey.sort();
     rowsKey += selectionKey.join(QString());
-    if (rowsKey != m_rowsKey) {
-        m_rowsKey = rowsKey;
-        m_model->setReportCodes(rowCodes);
-        m_model->setSelection(selection);
-        const QList<QUuid> listedIDs = idsOf(listed);
-        m_model->setSelectionDisabled(locked ? QSet<QUuid>(listedIDs.begin(), listedIDs.end())
-                                             : QSet<QUuid>{});
-    }
-    static_cast<FittedClaimList *>(m_list)->fit();
+    const bool rowsChanged = rowsKey != m_rowsKey;
+    const auto applyRows = [&] {
+        if (listChanged) {
+            m_model->setClaims(listed);
+            static_cast<FittedClaimList *>(m_list)->fit();
+        }
+        if (rowsChanged) {
+            m_rowsKey = rowsKey;
+            m_model->setReportCodes(rowCodes);
+            m_model->setSelection(selection);
+            const QList<QUuid> listedIDs = idsOf(listed);
+            m_model->setSelectionDisabled(locked ? QSet<QUuid>(listedIDs.begin(), listedIDs.end())
+                                                 : QSet<QUuid>{});
+        }
+        static_cast<FittedClaimList *>(m_list)->fit();
+    };
+    // The rows take on (or give up) their report codes and locked circles
+    // with the state's motion.
+    if (m_stateChanging && (listChanged || rowsChanged))
+        Motion::crossFade(m_list, reportStateMotion(), applyRows);
+    else
+        applyRows();
 
     // The export row.
     const QList<Claim> unapproved = selectedUnapprovedClaims();

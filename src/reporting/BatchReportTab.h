@@ -148,6 +148,8 @@ public:
     [[nodiscard]] PrefixedTextField *capField() const { return m_capField; }
     [[nodiscard]] FindClaimField *findField() const { return m_find; }
     [[nodiscard]] ClaimListView *claimList() const { return m_list; }
+    // The row of "全选"/"清空", the find field, "更多挑选方式…" and "自动挑选".
+    [[nodiscard]] QWidget *claimsToolbar() const { return m_toolbar; }
     [[nodiscard]] ClaimListView *unreportedList() const { return m_unreportedList; }
     [[nodiscard]] Panel *claimsPanel() const { return m_claimsPanel; }
     [[nodiscard]] ReportStep *reportStep() const { return m_reportStep; }

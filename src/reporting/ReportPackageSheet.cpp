@@ -65,6 +65,48 @@ QWidget *symbolNote(const QString &symbol, const QString &text, int pixelSize)
     return new SymbolLabel(parts);
 }
 
+// "例如 " and a path: one unbroken line that can be longer than the sheet is
+// wide. Too long, it is cut in the middle, so that both the folder it starts
+// with and the file name it ends with stay; its tooltip and what assistive
+// technology reads hold it whole.
+class ExamplePathLabel : public PaletteLabel {
+public:
+    ExamplePathLabel(const QString &text, const QFont &font)
+        : PaletteLabel(text, roleColor(PaletteRole::secondaryText), font, TextWrap::singleLine)
+        , m_whole(text)
+    {
+        setAccessibleName(text);
+        setToolTip(text);
+        // As wide as the panel gives, never wider for a longer path.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumWidth(0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        PaletteLabel::resizeEvent(event);
+        fitText();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        PaletteLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitText();
+    }
+
+private:
+    void fitText()
+    {
+        const QString shown =
+            fontMetrics().elidedText(m_whole, Qt::ElideMiddle, contentsRect().width());
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_whole;
+};
+
 } // namespace
 
 const ReportPackageSheetMetrics &ReportPackageSheet::metrics()
@@ -185,14 +227,9 @@ ReportPackageSheet::ReportPackageSheet(WorkspaceStore *store, QList<ReportPackag
         QStringLiteral("folder"),
         QStringLiteral("按类别分文件夹，每张报销单一个文件夹，文件按“上报编号_附件类型”命名"),
         m.notePixelSize));
-    int exampleWidth = 0;
-    if (const auto example = ReportPackage::examplePath(m_plans)) {
-        auto *line =
-            new PaletteLabel(QStringLiteral("例如 ") + *example,
-                             roleColor(PaletteRole::secondaryText), monospaced(m.captionPixelSize));
-        exampleWidth = line->fontMetrics().horizontalAdvance(line->text()) + 1;
-        contents->addWidget(line);
-    }
+    if (const auto example = ReportPackage::examplePath(m_plans))
+        contents->addWidget(new ExamplePathLabel(QStringLiteral("例如 ") + *example,
+                                                 monospaced(m.captionPixelSize)));
     contents->addWidget(new PaletteLabel(
         QStringLiteral("每个压缩包不超过 5 MB；同一张报销单的文件不会拆到两个包里，放不下的类别"
                        "在下一个包里接着排上报编号。"),
@@ -211,19 +248,9 @@ ReportPackageSheet::ReportPackageSheet(WorkspaceStore *store, QList<ReportPackag
     column->addWidget(m_actionBar);
     refresh();
 
-    // As wide as the example path needs, an unbroken line that wrapping
-    // cannot help, and as tall as the packages' list; never below the
-    // sheet's own size. The window bounds it (the list then scrolls).
-    const int around =
-        2 * m.padding + 2 * Panel::metrics().padding + ScrollablePage::metrics().scrollBarWidth;
-    const int width = std::max(m.width, exampleWidth + around);
-    QWidget *body = page->column();
-    const int bodyWidth = width - ScrollablePage::metrics().scrollBarWidth;
-    const int bodyHeight =
-        body->hasHeightForWidth() ? body->heightForWidth(bodyWidth) : body->sizeHint().height();
-    const int height = findChild<EditorHeader *>()->sizeHint().height() + bodyHeight +
-                       m_actionBar->sizeHint().height();
-    setFixedSize(width, std::max(m.height, height));
+    // The sheet keeps its size whatever the path or the number of packages:
+    // the middle scrolls.
+    setFixedSize(m.width, m.height);
 }
 
 AppButton *ReportPackageSheet::downloadButton(const QString &planName) const

@@ -98,7 +98,7 @@ TransferToPayoutSheet::TransferToPayoutSheet(WorkspaceStore *store,
     m_footer = new EditorFooter(std::move(footer), this);
     column->addWidget(m_footer);
 
-    connect(m_field, &ProfileField::textChanged, this, [this] { refreshErrors(); });
+    connect(m_field, &ProfileField::textChanged, this, [this] { refreshFieldError(); });
     fitHeightToContent(m.width);
 }
 
@@ -137,13 +137,16 @@ void TransferToPayoutSheet::setAmount(const QString &text)
     m_field->setText(text);
 }
 
-void TransferToPayoutSheet::refreshErrors()
+void TransferToPayoutSheet::refreshFieldError()
 {
-    // The bottom line says what is wrong now: the amount while it stays
-    // invalid, else what the last attempt was refused with.
     const bool invalid = m_showsErrors && !parseTransferAmount(amount());
     m_field->setError(invalid ? std::optional(amountError) : std::nullopt);
-    m_error = invalid ? amountError : m_failure;
+    fitHeightToContent(metrics().width);
+}
+
+void TransferToPayoutSheet::setError(const QString &error)
+{
+    m_error = error;
     m_footer->setError(m_error);
     fitHeightToContent(metrics().width);
 }
@@ -153,10 +156,10 @@ void TransferToPayoutSheet::confirm()
     if (m_busy)
         return;
     m_showsErrors = true;
+    refreshFieldError();
     const std::optional<Decimal> parsed = parseTransferAmount(amount());
     if (!parsed) {
-        m_failure.clear();
-        refreshErrors();
+        setError(amountError);
         return;
     }
     // The batch may have changed since the sheet opened (a refresh returned
@@ -164,12 +167,10 @@ void TransferToPayoutSheet::confirm()
     if (m_store) {
         if (const std::optional<QString> refusal =
                 BatchTransfer::refusal(*m_store, m_arguments.budget.id)) {
-            m_failure = *refusal;
-            refreshErrors();
+            setError(*refusal);
             return;
         }
     }
-    refreshErrors();
     runTransfer(*parsed);
 }
 
@@ -191,10 +192,9 @@ QCoro::Task<> TransferToPayoutSheet::runTransfer(Decimal amount)
         accept();
         co_return;
     }
-    m_failure = store && store->persistenceError() ? *store->persistenceError() : failedText;
     m_busy = false;
     m_footer->setBusy(false);
-    refreshErrors();
+    setError(store && store->persistenceError() ? *store->persistenceError() : failedText);
     emit transferFinished(false);
 }
 

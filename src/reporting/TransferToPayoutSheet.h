@@ -76,15 +76,17 @@ signals:
 
 private:
     QCoro::Task<> runTransfer(Decimal amount);
-    void refreshErrors();
+    // The line under the amount follows the typing once confirm was pressed.
+    void refreshFieldError();
+    // The footer's line: what the last confirm ended with. Typing never
+    // changes it; the next failed confirm replaces it.
+    void setError(const QString &error);
 
     QPointer<WorkspaceStore> m_store;
     TransferToPayoutArguments m_arguments;
     bool m_showsErrors = false;
     bool m_busy = false;
-    // What the footer shows, and the last refusal or failed save.
     QString m_error;
-    QString m_failure;
     ProfileField *m_field = nullptr;
     EditorFooter *m_footer = nullptr;
 };

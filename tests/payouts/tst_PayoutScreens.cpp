@@ -176,6 +176,7 @@ class TestPayoutScreens : public QObject {
 private slots:
     void initTestCase()
     {
+        QAccessible::setActive(true);
         Animations::setReducedMotion(true);
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         TestSupport::useOwnSettings(u"tst_PayoutScreens"_s);
@@ -570,6 +571,40 @@ private slots:
         again.show();
         settle();
         QVERIFY(again.fresh().isEmpty());
+    }
+
+    // The summary's figures are heard with their amounts: "累计已到账" and
+    // then what has arrived.
+    void summaryTotalIsHeardWithItsAmount()
+    {
+        TestSupport::SignedInWorkspace cloud = cloudWorkspace();
+        QVERIFY(cloud.store);
+        WorkspaceStore &store = *cloud.store;
+        QList<Budget> budgets = store.budgets();
+        Payout paid;
+        paid.id = QUuid::createUuid();
+        paid.payeeID = store.profile().accountID;
+        paid.amount = Decimal::fromString(QByteArray("80.5")).value();
+        paid.date = Clock::now().addingSeconds(-86400);
+        budgets[0].payouts.append(paid);
+        WorkspaceRecordWriter(store).setBudgets(budgets);
+        MyPayoutsScreen screen(store);
+        screen.resize(1000, 800);
+        screen.show();
+        settle();
+        QStringList heard;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            if (!node || node->state().invisible)
+                return;
+            if (node->role() == QAccessible::StaticText)
+                heard.append(node->text(QAccessible::Name));
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(screen.overview()));
+        const qsizetype at = heard.indexOf(u"累计已到账"_s);
+        QVERIFY2(at >= 0 && at + 1 < heard.size(), qPrintable(heard.join(u'|')));
+        QCOMPARE(heard.at(at + 1), formatHKD(paid.amount));
     }
 
     // Every payment is one element that says its batch (with its group),

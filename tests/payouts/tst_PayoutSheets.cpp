@@ -140,12 +140,13 @@ private slots:
             QCOMPARE(sheet.error(), PayoutSheet::invalidAmountText);
             QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
             QVERIFY(!sheet.isBusy());
-            // Corrected, the form is valid again and the bottom line says so.
+            // Corrected, the field's line goes; the footer keeps what the
+            // press ended with until the next press.
             sheet.setAmountText(u"250"_s);
-            QCOMPARE(sheet.error(), QString());
-            QCOMPARE(sheet.footer()->error(), QString());
-            sheet.setAmountText(typed);
+            QCOMPARE(sheet.amountField()->error(), std::nullopt);
             QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
+            sheet.setAmountText(typed);
+            QCOMPARE(sheet.amountField()->error(), std::optional(PayoutSheet::invalidAmountText));
         }
     }
 
@@ -297,9 +298,10 @@ private slots:
         QCOMPARE(sheet->amountField()->error(),
                  std::optional(FundingReceiptSheet::invalidAmountText));
         sheet->setAmountText(u"12,000.5"_s);
-        // The corrected amount takes the bottom error away with the field's.
-        QCOMPARE(sheet->footer()->error(), QString());
+        // The corrected amount takes the field's line away; the footer keeps
+        // what the press ended with.
         QCOMPARE(sheet->amountField()->error(), std::nullopt);
+        QCOMPARE(sheet->footer()->error(), FundingReceiptSheet::invalidAmountText);
         sheet->setDate(Date(800300000));
         sheet->save();
         QTRY_VERIFY(!sheet);
@@ -396,13 +398,69 @@ private slots:
         QTRY_VERIFY(!sheet.isBusy());
         QCOMPARE(sheet.error(), u"保存失败，请重试。"_s);
         QVERIFY(store->budgets().first().payouts.isEmpty());
-        // A store's refusal is not about the amount: it stays while the form
-        // is valid, gives way to the amount's error and comes back after.
-        sheet.setAmountText(u"25"_s);
-        QCOMPARE(sheet.footer()->error(), u"保存失败，请重试。"_s);
+        // Typing does not take the refusal away; the next press replaces it.
         sheet.setAmountText(u"0"_s);
+        QCOMPARE(sheet.footer()->error(), u"保存失败，请重试。"_s);
+        sheet.record();
         QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
+    }
+
+    // A refused undo after a press stopped by the amount: the footer tells
+    // the refusal, and editing the amount afterwards leaves it.
+    void refusedUndoReplacesTheAmountError()
+    {
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        WorkspaceRecordWriter(*store).setProfile(Fixtures::person(u"alice"_s));
+        const PayeeProfile bob = Fixtures::person(u"bob"_s);
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.transferredToPayoutAt = Date(800000000);
+        Payout payout;
+        payout.id = QUuid::createUuid();
+        payout.payeeID = bob.accountID;
+        payout.amount = Decimal(10);
+        payout.date = Date(800100000);
+        batch.payouts = {payout};
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        PayoutSheet sheet(*store, batch.id, bob);
+        QCOMPARE(sheet.amountText(), QString());
+        sheet.record();
+        QCOMPARE(sheet.footer()->error(), PayoutSheet::invalidAmountText);
+        sheet.undo(payout.id);
+        QTRY_VERIFY(!sheet.isBusy());
+        QCOMPARE(sheet.error(), u"撤销失败，请重试。"_s);
+        QCOMPARE(sheet.footer()->error(), u"撤销失败，请重试。"_s);
         sheet.setAmountText(u"25"_s);
+        QCOMPARE(sheet.amountField()->error(), std::nullopt);
+        QCOMPARE(sheet.footer()->error(), u"撤销失败，请重试。"_s);
+        sheet.setAmountText(QString());
+        QCOMPARE(sheet.amountField()->error(), std::optional(PayoutSheet::invalidAmountText));
+        QCOMPARE(sheet.footer()->error(), u"撤销失败，请重试。"_s);
+    }
+
+    // The same for the funding receipt: "保存" with an unparsable amount, then
+    // a refused "清除记录".
+    void refusedClearReplacesTheAmountError()
+    {
+        TestSupport::LocalWorkspaceFile file;
+        auto store = file.openGuestStore();
+        WorkspaceRecordWriter(*store).setProfile(Fixtures::person(u"alice"_s));
+        Budget batch = Fixtures::budget(u"Spring"_s);
+        batch.transferredToPayoutAt = Date(800000000);
+        batch.fundingReceivedAmount = Decimal(100);
+        batch.fundingReceivedAt = Date(800100000);
+        WorkspaceRecordWriter(*store).setBudgets({batch});
+        FundingReceiptSheet sheet(*store, batch, Decimal(0));
+        sheet.setAmountText(u"abc"_s);
+        sheet.save();
+        QCOMPARE(sheet.footer()->error(), FundingReceiptSheet::invalidAmountText);
+        sheet.clear();
+        QTRY_VERIFY(!sheet.isBusy());
+        QCOMPARE(sheet.error(), u"保存失败，请重试。"_s);
+        QCOMPARE(sheet.footer()->error(), u"保存失败，请重试。"_s);
+        QCOMPARE(store->budgets().first().fundingReceivedAmount, std::optional(Decimal(100)));
+        sheet.setAmountText(u"12"_s);
+        QCOMPARE(sheet.amountField()->error(), std::nullopt);
         QCOMPARE(sheet.footer()->error(), u"保存失败，请重试。"_s);
     }
 };

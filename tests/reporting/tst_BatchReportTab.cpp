@@ -1,3 +1,4 @@
+#include "claims/ClaimAllowance.h"
 #include "claims/ClaimDetails.h"
 #include "claims/ClaimRowDelegate.h"
 #include "cloud/CloudFileCache.h"
@@ -711,6 +712,10 @@ private slots:
         QTRY_VERIFY(tab->isInitialized());
         QVERIFY(tab->exportButton()->isVisibleTo(tab));
         QVERIFY(!tab->capField()->graphicsEffect());
+        tab->setCapText(u"100000"_s);
+        QVERIFY(tab->resetCapLink()->isVisibleTo(tab));
+        // Laid out again with the new figures before the state changes.
+        QTRY_VERIFY(tab->figuresRow()->height() > 0);
         Animations::setReducedMotion(reduced);
         Animations::setManualClock(true);
         const auto restore = qScopeGuard([] {
@@ -735,42 +740,62 @@ private slots:
         QVERIFY(tab->unreportedSection()->isVisibleTo(tab));
         QVERIFY(tab->figureTexts().contains(u"本批上报"_s));
         QVERIFY(!tab->capField()->isEnabled());
+        QCOMPARE(tab->capBar()->arguments().waitingLabel, u"本批上报"_s);
+        QVERIFY(!tab->autoPickButton()->isEnabled());
+        QVERIFY(!tab->resetCapLink()->isVisibleTo(tab));
+        QCOMPARE(tab->claimList()->model()->rowCount(), 2);
+        // Everything the state changes in the tab's look moves together:
+        // the buttons, the apart section, the figures, the bar's legend, the
+        // locked toolbar and the rows with their new codes.
+        const QList<QWidget *> moving{tab->redownloadButton(), tab->unreportedSection(),
+                                      tab->figuresRow(),       tab->capBar(),
+                                      tab->claimsToolbar(),    tab->claimList()};
+        const auto allAt = [&](qreal opacity, qreal within) {
+            for (QWidget *widget : moving)
+                if (qAbs(Motion::opacity(widget) - opacity) > within) {
+                    qWarning() << "widget" << moving.indexOf(widget) << "is at"
+                               << Motion::opacity(widget);
+                    return false;
+                }
+            return true;
+        };
         if (reduced) {
-            QCOMPARE(Motion::opacity(tab->redownloadButton()), 1.0);
-            QCOMPARE(Motion::opacity(tab->unreportedSection()), 1.0);
-            QCOMPARE(Motion::opacity(tab->figuresRow()), 1.0);
+            QVERIFY(allAt(1.0, 0));
             QCOMPARE(capOpacity(), BatchReportTab::metrics().disabledFieldOpacity);
             return;
         }
-        QVERIFY(Motion::opacity(tab->redownloadButton()) < 0.01);
-        QVERIFY(Motion::opacity(tab->unreportedSection()) < 0.01);
-        QVERIFY(Motion::opacity(tab->figuresRow()) < 0.01);
+        QVERIFY(allAt(0, 0.01));
         QCOMPARE(capOpacity(), 1.0);
 
         // Halfway, an ease in and out is halfway too.
         Animations::advanceClock(125);
-        QVERIFY(qAbs(Motion::opacity(tab->redownloadButton()) - 0.5) < 0.05);
-        QVERIFY(qAbs(Motion::opacity(tab->unreportedSection()) - 0.5) < 0.05);
-        QVERIFY(qAbs(Motion::opacity(tab->figuresRow()) - 0.5) < 0.05);
+        QVERIFY(allAt(0.5, 0.05));
         QVERIFY(qAbs(capOpacity() - 0.75) < 0.03);
         // Still short of the end a little before 0.25 s.
         Animations::advanceClock(100);
         QVERIFY(Motion::opacity(tab->redownloadButton()) < 1.0);
+        QVERIFY(Motion::opacity(tab->claimList()) < 1.0);
         QVERIFY(capOpacity() > BatchReportTab::metrics().disabledFieldOpacity);
         Animations::advanceClock(25);
-        QCOMPARE(Motion::opacity(tab->redownloadButton()), 1.0);
-        QCOMPARE(Motion::opacity(tab->unreportedSection()), 1.0);
-        QCOMPARE(Motion::opacity(tab->figuresRow()), 1.0);
+        QVERIFY(allAt(1.0, 0));
         QCOMPARE(capOpacity(), BatchReportTab::metrics().disabledFieldOpacity);
 
-        // Returned: the field brightens again the same way.
+        // Returned: the field brightens again the same way, and "恢复默认"
+        // comes back with the unlocked toolbar.
         session->bringChange([&](Budget &b) { b.report->state = BatchReport::State::returned; });
         QVERIFY(tab->exportButton()->isVisibleTo(tab));
+        QVERIFY(tab->resetCapLink()->isVisibleTo(tab));
+        QVERIFY(tab->autoPickButton()->isEnabled());
         QVERIFY(Motion::opacity(tab->exportButton()) < 0.01);
+        QVERIFY(Motion::opacity(tab->resetCapLink()) < 0.01);
+        QVERIFY(Motion::opacity(tab->claimsToolbar()) < 0.01);
         Animations::advanceClock(125);
         QVERIFY(qAbs(capOpacity() - 0.75) < 0.03);
+        QVERIFY(qAbs(Motion::opacity(tab->resetCapLink()) - 0.5) < 0.05);
         Animations::advanceClock(125);
         QCOMPARE(Motion::opacity(tab->exportButton()), 1.0);
+        QCOMPARE(Motion::opacity(tab->resetCapLink()), 1.0);
+        QCOMPARE(Motion::opacity(tab->claimsToolbar()), 1.0);
         QVERIFY(!tab->capField()->graphicsEffect());
     }
 

@@ -178,44 +178,58 @@ private slots:
         delete sheet;
     }
 
-    // The example path is one unbroken line: the sheet grows to show it
-    // whole while its window has room, and keeps its own size otherwise.
-    void sizesToTheExamplePath_data()
+    // The sheet keeps its size whatever the path or the number of packages:
+    // a long example path is cut in the middle to fit, whole in its tooltip
+    // and for assistive technology, and a long list scrolls.
+    void keepsItsSize_data()
     {
         QTest::addColumn<QString>("category");
-        QTest::addColumn<int>("windowWidth");
-        QTest::addColumn<bool>("wider");
-        QTest::newRow("short path") << u"Travel"_s << 1180 << false;
-        QTest::newRow("long path")
-            << u"Conference registration and accommodation"_s << 1180 << true;
-        QTest::newRow("long path, narrow window")
-            << u"Conference registration and accommodation"_s << 700 << true;
+        QTest::addColumn<int>("packages");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short path") << u"Travel"_s << 1 << false;
+        QTest::newRow("long path") << u"Conference registration and accommodation"_s << 1 << true;
+        QTest::newRow("many packages") << u"Travel"_s << 8 << false;
     }
-    void sizesToTheExamplePath()
+    void keepsItsSize()
     {
         QFETCH(QString, category);
-        QFETCH(int, windowWidth);
-        QFETCH(bool, wider);
-        m_stage->resize(windowWidth, 820);
+        QFETCH(int, packages);
+        QFETCH(bool, cut);
         WorkspaceStore guest;
-        Claim claim = inlineClaim(Fixtures::person(u"mary"_s), QUuid::createUuid(), u"Long"_s, 10);
-        claim.category = category;
-        const QList<ReportPackage::Plan> plans = ReportPackage::plans({claim}, budgetNames(guest));
+        const PayeeProfile payee = Fixtures::person(u"mary"_s);
+        const QUuid budget = QUuid::createUuid();
+        QList<Claim> claims;
+        for (int i = 0; i < packages; ++i) {
+            // Above half a package each: one claim a package.
+            Claim claim =
+                inlineClaim(payee, budget, u"C%1"_s.arg(i), packages > 1 ? 3'000'000 : 10);
+            claim.category = category;
+            claims.append(claim);
+        }
+        const QList<ReportPackage::Plan> plans = ReportPackage::plans(claims, budgetNames(guest));
+        QCOMPARE(plans.size(), packages);
         auto *sheet = openSheet(&guest, plans, {});
-        const QString text = u"例如 "_s + *ReportPackage::examplePath(plans);
+        QCOMPARE(sheet->requestedSize(), QSize(620, 520));
+        QCOMPARE(sheet->size(), QSize(620, 520));
+
+        const QString whole = u"例如 "_s + *ReportPackage::examplePath(plans);
         PaletteLabel *line = nullptr;
         for (PaletteLabel *label : sheet->findChildren<PaletteLabel *>())
-            if (label->text() == text)
+            if (label->toolTip() == whole)
                 line = label;
         QVERIFY(line);
-        QCOMPARE(sheet->requestedSize().width() > 620, wider);
-        QVERIFY(sheet->requestedSize().height() >= 520);
-        QVERIFY(sheet->width() <= sheet->room().width());
-        // Shown whole where the window leaves the room for it.
-        if (sheet->room().width() >= sheet->requestedSize().width())
-            QVERIFY2(line->width() >= line->fontMetrics().horizontalAdvance(text),
-                     qPrintable(u"%1 < %2"_s.arg(line->width())
-                                    .arg(line->fontMetrics().horizontalAdvance(text))));
+        QCOMPARE(line->accessibleName(), whole);
+        const int left = line->mapTo(sheet, QPoint(0, 0)).x();
+        QVERIFY(left >= 0 && left + line->width() <= sheet->width());
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <=
+                     line->contentsRect().width(),
+                 qPrintable(line->text()));
+        QCOMPARE(line->text() != whole, cut);
+        if (cut) {
+            // The folder it starts with and the file name it ends with stay.
+            QVERIFY(line->text().startsWith(whole.left(12)));
+            QVERIFY(line->text().endsWith(whole.right(8)));
+        }
         delete sheet;
     }
 

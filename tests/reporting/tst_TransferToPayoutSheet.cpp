@@ -128,13 +128,15 @@ private slots:
                  std::optional(TransferToPayoutSheet::amountError));
         QVERIFY(!m_store->budgets().first().transferredToPayoutAt);
         QVERIFY(sheet->isVisible());
-        // Corrected, both errors go: the footer's is not left behind.
+        // The field's line follows the typing; the footer keeps what the
+        // press ended with until the next press.
         sheet->setAmount(u"12.34"_s);
         QVERIFY(!sheet->amountField()->errorText()->message());
-        QCOMPARE(sheet->error(), QString());
-        QCOMPARE(sheet->footer()->error(), QString());
-        sheet->setAmount(u"-1"_s);
+        QCOMPARE(sheet->error(), TransferToPayoutSheet::amountError);
         QCOMPARE(sheet->footer()->error(), TransferToPayoutSheet::amountError);
+        sheet->setAmount(u"-1"_s);
+        QCOMPARE(sheet->amountField()->errorText()->message(),
+                 std::optional(TransferToPayoutSheet::amountError));
         delete sheet;
     }
 
@@ -168,6 +170,14 @@ private slots:
         QVERIFY(sheet->isVisible());
         QVERIFY(!sheet->isBusy());
         QVERIFY(sheet->footer()->confirmButton()->isEnabled());
+        // An invalid amount typed afterwards marks the field, not the footer,
+        // until the next press replaces the failure.
+        sheet->setAmount(u"abc"_s);
+        QCOMPARE(sheet->footer()->error(), TransferToPayoutSheet::failedText);
+        QCOMPARE(sheet->amountField()->errorText()->message(),
+                 std::optional(TransferToPayoutSheet::amountError));
+        sheet->confirm();
+        QCOMPARE(sheet->footer()->error(), TransferToPayoutSheet::amountError);
         delete sheet;
     }
 
