@@ -442,14 +442,15 @@ void PersonnelManagementScreen::rebuild()
 
 void PersonnelManagementScreen::chainTabOrderLater()
 {
-    if (m_chainQueued)
-        return;
-    m_chainQueued = true;
+    // Queued behind the showing of the widgets just made. Every rebuild asks
+    // again: one made within the same turn replaces widgets that an earlier
+    // request would no longer find shown.
+    QPointer<PersonnelManagementScreen> self(this);
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_chainQueued = false;
-            applyReadingTabOrder(this);
+        [self] {
+            if (self)
+                applyReadingTabOrder(self);
         },
         Qt::QueuedConnection);
 }

@@ -73,6 +73,5 @@ private:
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
     bool m_builtActive = false;
-    bool m_chainQueued = false;
     PersonnelEmptyTexts m_builtTexts;
 };
