@@ -30,6 +30,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Errors raised before any connection to the backend stood, so before any
+// byte of the request could have reached it.
+bool neverReachedBackend(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A cookie jar that keeps nothing and offers nothing.
 class NoCookieJar final : public QNetworkCookieJar {
 public:
@@ -276,6 +294,14 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
 
     QTimer::singleShot(m_timeouts.total, raw, [raw] { raw->abort(); });
 
+    // Whether any of the body was written to the connection: a request whose
+    // body never left cannot have been acted on.
+    auto bodyLeft = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [bodyLeft](qint64 sent, qint64) {
+        if (sent > 0)
+            *bodyLeft = true;
+    });
+
     auto tooLarge = std::make_shared<bool>(false);
     if (request.maxBodyBytes) {
         const qint64 limit = *request.maxBodyBytes;
@@ -303,10 +329,15 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
     const QNetworkReply::NetworkError error = raw->error();
     // Network-layer and proxy errors: the exchange did not complete, whatever
     // part of a reply may have arrived. A refused second send is a dropped
-    // connection too.
+    // connection too. Only an exchange that broke off after the request went
+    // out may have been acted on; one that never reached the backend (no
+    // connection, no such host, a failed TLS handshake) surely was not.
     if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-        error == QNetworkReply::ContentReSendError)
-        co_return CloudError(CloudFailure{0, CloudText::cannotConnect, true});
+        error == QNetworkReply::ContentReSendError) {
+        const bool hasBody = request.body && !request.body->isEmpty();
+        const bool wentOut = !neverReachedBackend(error) && (!hasBody || *bodyLeft);
+        co_return CloudError(CloudFailure{0, CloudText::cannotConnect, wentOut});
+    }
     if (!statusAttribute.isValid())
         co_return cloudFailure(0, CloudText::invalidResponse);
 

@@ -1,6 +1,7 @@
 #include "people/JoinApplicationsPanel.h"
 
 #include "model/Formatters.h"
+#include "model/PeopleRules.h"
 #include "people/PeopleWidgets.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
@@ -169,14 +170,19 @@ void JoinApplicationsPanel::rebuild()
         date->setTextAlignment(Qt::AlignRight);
         texts->addWidget(date);
         line->addLayout(texts);
+        // Read out of their row, the buttons of every row would sound alike:
+        // each names the applicant it decides.
+        const QString applicant =
+            application.profile ? fullName(*application.profile) : u"待加入成员"_s;
         auto *reject = new AppButton(u"拒绝"_s, AppButtonStyle{AppButtonKind::danger}, row);
+        reject->setAccessibleName(rejectName(applicant));
         connect(reject, &QAbstractButton::clicked, this,
                 [this, application] { openRejection(application); });
         line->addWidget(reject);
         const bool running = m_busyID == application.userID;
         auto *approveButton = new AppButton(running ? u"处理中…"_s : u"通过"_s,
                                             AppButtonStyle{AppButtonKind::primary}, row);
-        approveButton->setAccessibleName(u"通过"_s);
+        approveButton->setAccessibleName(approveName(applicant));
         connect(approveButton, &QAbstractButton::clicked, this,
                 [this, application] { approve(application); });
         line->addWidget(approveButton);

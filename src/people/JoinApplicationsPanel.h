@@ -31,6 +31,16 @@ public:
     // The reject sheet's step: nothing on success, else the text to show.
     QCoro::Task<std::optional<QString>> confirmRejection(JoinApplication application);
     void openRejection(const JoinApplication &application);
+    // What assistive technology calls a row's buttons: "通过 <applicant> 的申请"
+    // and "拒绝 <applicant> 的申请".
+    [[nodiscard]] static QString approveName(const QString &applicant)
+    {
+        return QStringLiteral("通过 ") + applicant + QStringLiteral(" 的申请");
+    }
+    [[nodiscard]] static QString rejectName(const QString &applicant)
+    {
+        return QStringLiteral("拒绝 ") + applicant + QStringLiteral(" 的申请");
+    }
     // "加入团队：…" or "加入成员组：…" of an application.
     [[nodiscard]] static QString targetText(const WorkspaceStore &store,
                                             const JoinApplication &application);

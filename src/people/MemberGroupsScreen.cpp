@@ -40,6 +40,7 @@ MemberGroupsScreen::MemberGroupsScreen(WorkspaceStore *store, QWidget *parent)
     create->setSymbol(u"plus"_s);
     connect(create, &QAbstractButton::clicked, this, [this] { createGroup(); });
     header->addWidget(create);
+    m_create = create;
     layout->addLayout(header);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(10);
@@ -61,7 +62,14 @@ QList<MemberGroup> MemberGroupsScreen::filteredGroups(const WorkspaceStore &stor
 
 void MemberGroupsScreen::openEditor(const MemberGroup &group)
 {
-    MemberGroupEditor::present(m_store, group, this);
+    // The list is made again when the group is saved or deleted: the focus
+    // then goes to the group's new row, the row now in its place, or, for a
+    // new group that was not saved, back to "新建成员组".
+    const qsizetype index = groupControlIndex(groupControls(this), group.id);
+    auto *editor = MemberGroupEditor::present(m_store, group, this);
+    refocusAfterSheet(editor, this, [this, id = group.id, index] {
+        return groupControlAfterSheet(this, id, index, m_create);
+    });
 }
 
 void MemberGroupsScreen::createGroup()
@@ -83,12 +91,14 @@ void MemberGroupsScreen::rebuild()
             u"将常用人员整理成组，创建预算时可批量导入。"_s, this);
         empty->setMinimumHeight(emptyMinimumHeight);
         m_rows->addWidget(empty);
+        emit rebuilt();
         return;
     }
     const QUuid me = m_store->profile().accountID;
     for (const MemberGroup &group : groups) {
         auto *surface = new InteractiveSurface(16, false, this);
         surface->setAccessibleName(group.name);
+        markGroupControl(surface, group.id);
         auto *surfaceLayout = new QVBoxLayout(surface);
         surfaceLayout->setContentsMargins(0, 0, 0, 0);
         auto *card = new Panel(QString(), surface);
@@ -111,4 +121,5 @@ void MemberGroupsScreen::rebuild()
         connect(surface, &QAbstractButton::clicked, this, [this, group] { openEditor(group); });
         m_rows->addWidget(surface);
     }
+    emit rebuilt();
 }

@@ -25,10 +25,15 @@ public:
     void openEditor(const MemberGroup &group);
     void createGroup();
 
+signals:
+    // The rows were made again.
+    void rebuilt();
+
 private:
     void rebuild();
 
     QPointer<WorkspaceStore> m_store;
     UniformTextField *m_search;
+    QWidget *m_create;
     QVBoxLayout *m_rows;
 };

@@ -3,7 +3,9 @@
 #include "model/PeopleRules.h"
 #include "ui/PaintedButton.h"
 
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -87,9 +89,10 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!model || index.row() >= model->rows().size())
         return;
     const auto *view = qobject_cast<const MemberRowsView *>(option.widget);
-    MemberPermissionRow::paint(painter, option.rect, model->rows().at(index.row()),
-                               view && view->showsFocus(index.row()),
-                               index.row() + 1 < model->rowCount(), option.widget);
+    MemberPermissionRow::paint(
+        painter, option.rect, model->rows().at(index.row()), view && view->showsFocus(index.row()),
+        index.row() + 1 < model->rowCount(), option.widget,
+        view ? view->boxFeedback(index.row()) : MemberPermissionRow::BoxFeedback::none);
 }
 
 // --- MemberRowsView ---
@@ -110,13 +113,14 @@ MemberRowsView::MemberRowsView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAccessibleName(u"成员列表"_s);
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { pressRow(index.row()); });
+    setMouseTracking(true);
 }
 
 void MemberRowsView::setRows(const QList<MemberRow> &rows)
 {
     m_model->setRows(rows);
+    m_pressedBox = -1;
+    setHoveredBox(boxAt(viewport()->mapFromGlobal(QCursor::pos())));
     setFixedHeight(int(rows.size()) * MemberPermissionRow::paintedHeight());
     const bool pressable = focusableRow(-1, 1) >= 0;
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
@@ -152,6 +156,84 @@ void MemberRowsView::pressRow(int row)
     if (!at.hasCheckBox() || !at.enabled)
         return;
     emit toggled(at.member.accountID, !at.checked);
+}
+
+MemberPermissionRow::BoxFeedback MemberRowsView::boxFeedback(int row) const
+{
+    if (row < 0 || row != m_hoveredBox)
+        return MemberPermissionRow::BoxFeedback::none;
+    return row == m_pressedBox ? MemberPermissionRow::BoxFeedback::pressed
+                               : MemberPermissionRow::BoxFeedback::hovered;
+}
+
+int MemberRowsView::boxAt(const QPoint &point) const
+{
+    if (!isEnabled())
+        return -1;
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.row() >= m_model->rows().size() || !rowTakesFocus(index.row()))
+        return -1;
+    return MemberPermissionRow::checkBoxShape(visualRect(index)).contains(QPointF(point))
+               ? index.row()
+               : -1;
+}
+
+void MemberRowsView::setHoveredBox(int row)
+{
+    if (row == m_hoveredBox)
+        return;
+    m_hoveredBox = row;
+    viewport()->update();
+}
+
+void MemberRowsView::mousePressEvent(QMouseEvent *event)
+{
+    const int row = event->button() == Qt::LeftButton ? boxAt(event->position().toPoint()) : -1;
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    // A pressed check box takes the focus as a clicked button does, without
+    // the keyboard's ring.
+    setFocus(Qt::MouseFocusReason);
+    focusRow(row);
+    m_pressedBox = row;
+    setHoveredBox(row);
+    viewport()->update();
+    event->accept();
+}
+
+void MemberRowsView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click is one more press of the box.
+    mousePressEvent(event);
+}
+
+void MemberRowsView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHoveredBox(boxAt(event->position().toPoint()));
+    event->accept();
+}
+
+void MemberRowsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = m_pressedBox;
+    m_pressedBox = -1;
+    viewport()->update();
+    if (event->button() != Qt::LeftButton || pressed < 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Let go outside the box it went down on, the press is called off.
+    if (boxAt(event->position().toPoint()) == pressed)
+        pressRow(pressed);
+}
+
+void MemberRowsView::leaveEvent(QEvent *event)
+{
+    setHoveredBox(-1);
+    PressableRowsView::leaveEvent(event);
 }
 
 QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) const

@@ -5,7 +5,7 @@
 // member on the left and, in the 100-point slot on the right, either the
 // role text or a check box (administrator or removal tick). The check boxes
 // take keyboard focus one by one, like the buttons they stand for, and
-// toggle with Space.
+// toggle with Space; the pointer presses them on the check box alone.
 
 #include "ui/MemberPermissionRow.h"
 #include "ui/PressableRowsView.h"
@@ -69,6 +69,8 @@ public:
     [[nodiscard]] MemberRowsModel *rowsModel() const { return m_model; }
     // The row whose check box speaks `label`.
     [[nodiscard]] QModelIndex indexOfLabel(const QString &label) const;
+    // The pointer's feedback on the row's check box now.
+    [[nodiscard]] MemberPermissionRow::BoxFeedback boxFeedback(int row) const;
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
@@ -82,6 +84,20 @@ protected:
     // Flips the row's check box when it has an enabled one.
     void pressRow(int row) override;
 
+    // Only the check box is a button: a press elsewhere on a row (on a
+    // name, say) does nothing.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
 private:
+    // The row whose enabled check box is under `point`; -1 for none.
+    [[nodiscard]] int boxAt(const QPoint &point) const;
+    void setHoveredBox(int row);
+
     MemberRowsModel *m_model;
+    int m_hoveredBox = -1;
+    int m_pressedBox = -1;
 };

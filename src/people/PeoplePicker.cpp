@@ -174,7 +174,7 @@ PeoplePicker::PeoplePicker(WorkspaceStore *store, PickerSetup setup,
 
     m_summary = new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
                                  uiFont(13, QFont::Medium), TextWrap::wrap, body);
-    m_summary->setAccessibleName(u"选择摘要"_s);
+    // Unnamed, it is read as what it says.
     column->addWidget(m_summary);
     if (m_setup.allowsGroups)
         column->addWidget(peopleSecondaryText(

@@ -5,9 +5,12 @@
 #include "ui/SheetDialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLayout>
 #include <QLayoutItem>
 #include <QPointer>
+#include <QUuid>
+#include <QVariant>
 
 PaletteLabel *peopleSecondaryText(const QString &text, int pixelSize, QWidget *parent)
 {
@@ -31,15 +34,22 @@ void clearLayoutLater(QLayout *layout)
 
 KeptFocus focusWithin(QLayout *layout)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !layout)
+    if (!layout)
+        return {};
+    // The window's own focus widget: while a sheet opened from one of these
+    // buttons shows, the button keeps its place there.
+    QWidget *host = layout->parentWidget();
+    QWidget *focus = host ? host->window()->focusWidget() : QApplication::focusWidget();
+    if (!focus)
         return {};
     for (int i = 0; i < layout->count(); ++i) {
         QWidget *widget = layout->itemAt(i)->widget();
         if (widget && (widget == focus || widget->isAncestorOf(focus))) {
             const auto *painted = qobject_cast<const PaintedButton *>(focus);
-            return {true, painted && painted->hasVisibleFocus() ? Qt::TabFocusReason
-                                                                : Qt::OtherFocusReason};
+            return {true,
+                    painted && painted->hasVisibleFocus() ? Qt::TabFocusReason
+                                                          : Qt::OtherFocusReason,
+                    i};
         }
     }
     return {};
@@ -47,20 +57,94 @@ KeptFocus focusWithin(QLayout *layout)
 
 void keepFocusAfterRebuild(QWidget *context, QLayout *layout, KeptFocus focus)
 {
-    QPointer<QWidget> target;
-    if (layout && layout->count() > 0)
-        target = layout->itemAt(0)->widget();
+    QList<QPointer<QWidget>> targets;
+    if (layout && focus.kept) {
+        // The button in the same place first, then the others in order.
+        if (focus.index < layout->count())
+            targets.append(layout->itemAt(focus.index)->widget());
+        for (int i = 0; i < layout->count(); ++i)
+            targets.append(layout->itemAt(i)->widget());
+    }
     QPointer<QWidget> guard(context);
     // Queued after the layout shows the new widgets.
     QMetaObject::invokeMethod(
         context,
-        [guard, target, focus] {
+        [guard, targets, focus] {
             if (!guard)
                 return;
             if (auto *sheet = qobject_cast<SheetDialog *>(guard->window()))
                 applyReadingTabOrder(sheet);
-            if (focus.kept && target && target->isVisible())
-                target->setFocus(focus.reason);
+            for (const QPointer<QWidget> &target : targets)
+                if (target && target->isVisible() && target->isEnabled()) {
+                    target->setFocus(focus.reason);
+                    return;
+                }
         },
         Qt::QueuedConnection);
+}
+
+void refocusAfterSheet(QWidget *sheet, QWidget *page, std::function<QWidget *()> find)
+{
+    auto *dialog = qobject_cast<QDialog *>(sheet);
+    if (!dialog || !page)
+        return;
+    QWidget *opener = page->window()->focusWidget();
+    const auto *painted = qobject_cast<const PaintedButton *>(opener);
+    const Qt::FocusReason reason =
+        painted && painted->hasVisibleFocus() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    QPointer<QWidget> guard(page);
+    QObject::connect(dialog, &QDialog::finished, page, [guard, find = std::move(find), reason] {
+        // Queued after the sheet handed the focus back and the page's new
+        // widgets show.
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard, find, reason] {
+                if (!guard)
+                    return;
+                QWidget *target = find();
+                if (target && target->isVisible() && target->isEnabled())
+                    target->setFocus(reason);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+namespace {
+const char *const groupControlProperty = "memberGroupID";
+} // namespace
+
+void markGroupControl(QWidget *control, const QUuid &id)
+{
+    control->setProperty(groupControlProperty, QVariant::fromValue(id));
+}
+
+QList<QWidget *> groupControls(QWidget *root)
+{
+    QList<QWidget *> found;
+    if (!root)
+        return found;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        // Retired ones are hidden until they go.
+        if (widget->property(groupControlProperty).isValid() && widget->isVisibleTo(root))
+            found.append(widget);
+    }
+    return found;
+}
+
+qsizetype groupControlIndex(const QList<QWidget *> &controls, const QUuid &id)
+{
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        if (controls.at(i)->property(groupControlProperty).value<QUuid>() == id)
+            return i;
+    return -1;
+}
+
+QWidget *groupControlAfterSheet(QWidget *root, const QUuid &id, qsizetype index, QWidget *fallback)
+{
+    const QList<QWidget *> controls = groupControls(root);
+    if (const qsizetype at = groupControlIndex(controls, id); at >= 0)
+        return controls.at(at);
+    if (index >= 0 && !controls.isEmpty())
+        return controls.at(std::min(index, controls.size() - 1));
+    return fallback;
 }

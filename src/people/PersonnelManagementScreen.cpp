@@ -14,11 +14,13 @@
 #include "ui/InteractiveSurface.h"
 #include "ui/Palette.h"
 #include "ui/Panel.h"
+#include "ui/ReadingOrder.h"
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
@@ -234,6 +236,8 @@ void TeamArchitecture::rebuild()
     clearLayoutLater(m_tree);
     if (!m_store)
         return;
+    // Every way out of here has made new nodes.
+    const auto announce = qScopeGuard([this] { emit rebuilt(); });
     const WorkspaceStore &store = *m_store;
     auto *root = nodeButton(
         new ArchitectureNode(store.teamDisplayName(),
@@ -242,6 +246,7 @@ void TeamArchitecture::rebuild()
                              u"building.2"_s, true),
         u"查看团队、成员及管理员"_s, nullptr);
     root->setAccessibleName(store.teamDisplayName());
+    m_teamNode = root;
     root->setMaximumWidth(m.rootMaximumWidth);
     root->setMinimumWidth(m.rootMaximumWidth);
     connect(root, &QAbstractButton::clicked, this, [this] { emit openTeam(); });
@@ -264,6 +269,9 @@ void TeamArchitecture::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(m.rowHeight);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The strip is no stop of its own: Tab goes from node to node, and the
+    // strip scrolls to the node that takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
@@ -294,6 +302,7 @@ void TeamArchitecture::rebuild()
                            u"person.2"_s, false),
                        u"查看成员组 "_s + group.name, nullptr);
         node->setAccessibleName(group.name);
+        markGroupControl(node, group.id);
         node->setFixedWidth(m.groupWidth);
         connect(node, &QAbstractButton::clicked, this, [this, group] { emit openGroup(group); });
         branch->addWidget(node);
@@ -331,16 +340,9 @@ PersonnelEmptyTexts PersonnelManagementScreen::emptyTexts(const WorkspaceStore &
 {
     const QString rejected = u"申请未通过或已被移出团队，可通过新的邀请码重新申请。"_s;
     const std::optional<CloudTeam> &team = store.team();
-    QString status = team ? team->membershipStatus : QString();
-    // An account that applied to a team with an invitation code stays in
-    // its own space until it is admitted; the team it waits for is in the
-    // team menu ("（待加入）"), and the application is what it reads about.
-    if (status != u"pending"_s && status != u"rejected"_s)
-        for (const CloudTeamSummary &summary : store.teams())
-            if (summary.status == u"pending"_s && (!team || summary.id != team->id)) {
-                status = u"pending"_s;
-                break;
-            }
+    // Only the current team speaks here: a personal space, and a team that
+    // is merely listed in the team menu, read as "not in a team".
+    const QString status = team ? team->membershipStatus : QString();
     PersonnelEmptyTexts texts;
     texts.title =
         (status == u"pending"_s || status == u"rejected"_s) ? u"等待入组审核"_s : u"尚未加入团队"_s;
@@ -363,12 +365,26 @@ PersonnelEmptyTexts PersonnelManagementScreen::emptyTexts(const WorkspaceStore &
 
 void PersonnelManagementScreen::openTeamDetails()
 {
-    TeamManagementSheet::present(m_store, this);
+    // The tree is made again when the team changes: the focus goes back to
+    // the team's new node.
+    auto *sheet = TeamManagementSheet::present(m_store, this);
+    refocusAfterSheet(sheet, this, [this]() -> QWidget * {
+        auto *tree = m_content ? m_content->findChild<TeamArchitecture *>() : nullptr;
+        return tree ? tree->teamNode() : nullptr;
+    });
 }
 
 void PersonnelManagementScreen::openGroup(const MemberGroup &group)
 {
-    MemberGroupEditor::present(m_store, group, this);
+    // The group's new node after a save, the node now in its place after a
+    // deletion, else the team's node.
+    auto *tree = m_content ? m_content->findChild<TeamArchitecture *>() : nullptr;
+    const qsizetype index = groupControlIndex(groupControls(tree), group.id);
+    auto *editor = MemberGroupEditor::present(m_store, group, this);
+    refocusAfterSheet(editor, this, [this, id = group.id, index]() -> QWidget * {
+        auto *now = m_content ? m_content->findChild<TeamArchitecture *>() : nullptr;
+        return now ? groupControlAfterSheet(now, id, index, now->teamNode()) : nullptr;
+    });
 }
 
 QCoro::Task<> PersonnelManagementScreen::refreshApplicationStatus()
@@ -412,10 +428,29 @@ void PersonnelManagementScreen::rebuild()
         connect(tree, &TeamArchitecture::openTeam, this, [this] { openTeamDetails(); });
         connect(tree, &TeamArchitecture::openGroup, this,
                 [this](const MemberGroup &group) { openGroup(group); });
+        connect(tree, &TeamArchitecture::rebuilt, this, [this] { chainTabOrderLater(); });
         column->addWidget(tree);
         column->addWidget(new SectionHeading(u"成员组"_s, m_content));
-        column->addWidget(new MemberGroupsScreen(m_store, m_content));
+        auto *groups = new MemberGroupsScreen(m_store, m_content);
+        connect(groups, &MemberGroupsScreen::rebuilt, this, [this] { chainTabOrderLater(); });
+        column->addWidget(groups);
     }
     column->addStretch(1);
     m_layout->addWidget(m_content);
+    chainTabOrderLater();
+}
+
+void PersonnelManagementScreen::chainTabOrderLater()
+{
+    // Queued behind the showing of the widgets just made. Every rebuild asks
+    // again: one made within the same turn replaces widgets that an earlier
+    // request would no longer find shown.
+    QPointer<PersonnelManagementScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                applyReadingTabOrder(self);
+        },
+        Qt::QueuedConnection);
 }

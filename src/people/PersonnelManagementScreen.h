@@ -28,11 +28,15 @@ public:
     TeamArchitecture(WorkspaceStore *store, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isExpanded() const { return m_expanded; }
+    // The team's node as the tree shows it now.
+    [[nodiscard]] QWidget *teamNode() const { return m_teamNode; }
     void toggleExpanded();
 
 signals:
     void openTeam();
     void openGroup(const MemberGroup &group);
+    // The nodes were made again.
+    void rebuilt();
 
 private:
     void rebuild();
@@ -41,6 +45,7 @@ private:
     bool m_expanded = true;
     TextLink *m_toggle;
     QVBoxLayout *m_tree;
+    QPointer<QWidget> m_teamNode;
 };
 
 class PersonnelManagementScreen : public QWidget {
@@ -60,6 +65,9 @@ public:
 
 private:
     void rebuild();
+    // Once the new widgets show, Tab follows the reading order again: new
+    // widgets would otherwise join the window's chain at its end.
+    void chainTabOrderLater();
 
     QPointer<WorkspaceStore> m_store;
     QVBoxLayout *m_layout;

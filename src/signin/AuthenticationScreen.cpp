@@ -535,6 +535,18 @@ void AuthenticationScreen::makeEmailField()
                 m_emailVerification = value;
                 refresh();
             });
+    // A mailing answered after the user left the registration still moves
+    // the proof, unless the address or the proof changed meanwhile.
+    m_emailField->setKeepProof([screen = QPointer<AuthenticationScreen>(this)](
+                                   const QString &address, const EmailVerification &before,
+                                   const EmailVerification &after) {
+        if (!screen || screen->m_emailVerification != before ||
+            RegistrationEmailField::normalisedEmail(screen->m_profile.email.value_or(QString())) !=
+                address)
+            return;
+        screen->m_emailVerification = after;
+        screen->refresh();
+    });
 }
 
 void AuthenticationScreen::dropEmailField()

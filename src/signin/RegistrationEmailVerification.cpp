@@ -208,11 +208,19 @@ QCoro::Task<> RegistrationEmailField::runSendLink()
         refresh();
         co_return;
     }
+    // Kept in the frame: the field may be gone when the answer comes.
+    const KeepProof keep = m_keepProof;
+    const EmailVerification before = m_value;
     // Arguments go into the task before the co_await (see CloudAPI.h).
     auto sending = m_session->sendEmailLink(address);
     const auto result = co_await std::move(sending);
-    if (!self)
+    if (!self) {
+        // The link is on its way to the user all the same; only the field's
+        // own countdown and checks ended with it.
+        if (result && keep)
+            keep(address, before, EmailVerification::sent(result->ticket));
         co_return;
+    }
     if (result) {
         m_sentTo = address;
         m_busy = false;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AccountSession;
@@ -80,6 +81,13 @@ public:
     [[nodiscard]] QWidget *banner() const { return m_banner; }
     [[nodiscard]] QString bannerText() const;
 
+    // Told of a mailing answered after this field was gone, with the
+    // address it went to, the proof the mailing started from and the new
+    // one: the proof is the host's and outlives the field.
+    using KeepProof = std::function<void(const QString &address, const EmailVerification &before,
+                                         const EmailVerification &after)>;
+    void setKeepProof(KeepProof keep) { m_keepProof = std::move(keep); }
+
     // The button's action.
     void sendLink();
     // One status check, as when the application becomes active.
@@ -101,6 +109,7 @@ private:
     void refresh();
 
     QPointer<AccountSession> m_session;
+    KeepProof m_keepProof;
     EmailVerification m_value;
     bool m_busy = false;
     QString m_error;

@@ -1,6 +1,7 @@
 #include "ui/MemberPermissionRow.h"
 
 #include "model/PeopleRules.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/MemberIdentity.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
@@ -76,6 +77,11 @@ QRect MemberPermissionRow::checkBoxRect(const QRect &row)
     return QRect(slot.right() + 1 - m.box, slot.center().y() + 1 - m.box / 2, m.box, m.box);
 }
 
+QPainterPath MemberPermissionRow::checkBoxShape(const QRect &row)
+{
+    return Shapes::continuousRoundedRect(QRectF(checkBoxRect(row)), metrics().boxRadius);
+}
+
 void MemberPermissionRow::paintIdentity(QPainter *painter, const QRect &area,
                                         const PayeeProfile &member, const QWidget *view)
 {
@@ -108,7 +114,7 @@ void MemberPermissionRow::paintIdentity(QPainter *painter, const QRect &area,
 
 void MemberPermissionRow::paint(QPainter *painter, const QRect &row,
                                 const MemberPermissionRowFace &face, bool focused, bool divider,
-                                const QWidget *view)
+                                const QWidget *view, BoxFeedback feedback)
 {
     const MemberPermissionRowMetrics &m = metrics();
     painter->save();
@@ -121,6 +127,13 @@ void MemberPermissionRow::paint(QPainter *painter, const QRect &row,
 
     if (face.hasCheckBox()) {
         const QRectF box(checkBoxRect(row));
+        if (face.enabled && feedback != BoxFeedback::none) {
+            const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
+            painter->fillPath(checkBoxShape(row),
+                              Palette::tint(PaletteRole::accent, feedback == BoxFeedback::pressed
+                                                                     ? surface.pressedTint
+                                                                     : surface.hoverTint));
+        }
         painter->setOpacity(face.enabled ? 1.0 : m.disabledOpacity);
         const QColor color = face.danger ? Palette::systemRed() : Palette::accent();
         const qreal inset = (m.box - m.boxSymbol) / 2.0;

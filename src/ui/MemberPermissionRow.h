@@ -3,6 +3,7 @@
 #include "model/PayeeProfile.h"
 #include "ui/PaintedListAccessibility.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
@@ -70,16 +71,25 @@ public:
 
     // --- The painted row ---
 
+    // The pointer's feedback on a painted check box, as on any clickable
+    // surface: a soft tint while hovered, a stronger one while pressed.
+    enum class BoxFeedback { none, hovered, pressed };
+
     // The height of a painted row: the identity and the padding above and
     // below, at least the minimum height.
     [[nodiscard]] static int paintedHeight();
     // The accessory slot and the check box in it, within a row's rectangle.
     [[nodiscard]] static QRect accessoryRect(const QRect &row);
     [[nodiscard]] static QRect checkBoxRect(const QRect &row);
+    // The check box's hit area: its rounded square. Only a press there
+    // toggles it; the rest of the row is no button.
+    [[nodiscard]] static QPainterPath checkBoxShape(const QRect &row);
     // Paints the row into `row`; `focused` rings the check box as keyboard
-    // focus, `divider` draws the line under the row.
+    // focus, `divider` draws the line under the row, `feedback` tints an
+    // enabled check box under the pointer.
     static void paint(QPainter *painter, const QRect &row, const MemberPermissionRowFace &face,
-                      bool focused, bool divider, const QWidget *view = nullptr);
+                      bool focused, bool divider, const QWidget *view = nullptr,
+                      BoxFeedback feedback = BoxFeedback::none);
     // Paints a member's avatar, name and "@" username from the left of
     // `area`, the lines cut off at its right. `view` is the widget painted
     // on, through which a picture kept on the backend is fetched.

@@ -547,7 +547,8 @@ private slots:
         QCOMPARE(inbox->scopePicker()->geometry(), place);
         inbox->setQueue(ApprovalQueue::membership);
         QTRY_VERIFY(UiTest::accessibleStateOf(scope).invisible);
-        auto *approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过"_s);
+        auto *approve =
+            UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过 Test User 的申请"_s);
         QVERIFY(approve);
         approve->click();
         QTRY_VERIFY_WITH_TIMEOUT(store().reviewableJoinApplications().isEmpty(), 10000);

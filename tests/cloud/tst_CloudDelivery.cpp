@@ -33,6 +33,7 @@ class TestCloudDelivery : public QObject {
     QTemporaryDir m_home;
     std::unique_ptr<FakeBackend> m_backend;
     std::shared_ptr<CloudAPI> m_api;
+    QUrl m_baseURL;
 
     CloudResult<Success> run(Call call)
     {
@@ -79,7 +80,7 @@ class TestCloudDelivery : public QObject {
         case Call::password:
             return await(m_api->changePassword(u"pw-alice-1"_s, u"pw-alice-2"_s));
         case Call::registration: {
-            auto client = CloudAPI::create(m_backend->baseURL());
+            auto client = CloudAPI::create(m_baseURL);
             const QJsonObject body{
                 {u"password"_s, u"pw-carol-1"_s},
                 {u"profile"_s,
@@ -103,7 +104,8 @@ private slots:
         m_backend = std::make_unique<FakeBackend>();
         m_backend->setCaptchaRequired(false);
         m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
-        m_api = CloudAPI::create(m_backend->baseURL());
+        m_baseURL = m_backend->baseURL();
+        m_api = CloudAPI::create(m_baseURL);
         m_api->setToken(m_backend->issueToken(u"alice"_s));
     }
 
@@ -152,6 +154,43 @@ private slots:
         QCOMPARE(failure->message, message);
         QVERIFY(failure->interrupted);
         QCOMPARE(m_backend->requests(method, path).size(), 1);
+    }
+
+    void aRequestThatNeverReachedTheBackendIsToldAsTheCoreTellsIt_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("password, connection refused") << Call::password << false;
+        QTest::newRow("password, TLS handshake failed") << Call::password << true;
+        QTest::newRow("team create, connection refused") << Call::teamCreate << false;
+        QTest::newRow("invitation, TLS handshake failed") << Call::invitation << true;
+        QTest::newRow("registration, connection refused") << Call::registration << false;
+    }
+    // Nothing reached the backend, so nothing can have changed there: the
+    // failure is the plain one of no connection, not a broken exchange, and
+    // a password change does not claim its outcome is unknown.
+    void aRequestThatNeverReachedTheBackendIsToldAsTheCoreTellsIt()
+    {
+        QFETCH(Call, call);
+        QFETCH(bool, tls);
+        QUrl address = m_backend->baseURL();
+        if (tls) {
+            // The backend speaks plain HTTP: the handshake cannot succeed.
+            address.setScheme(u"https"_s);
+        } else {
+            m_backend.reset(); // nobody listens on that port any more
+        }
+        m_baseURL = address;
+        m_api = CloudAPI::create(address);
+        m_api->setToken(u"token"_s);
+
+        const auto result = run(call);
+        QVERIFY(!result);
+        const CloudFailure *failure = result.error().failure();
+        QVERIFY2(failure, qPrintable(result.error().description()));
+        QCOMPARE(failure->status, 0);
+        QCOMPARE(failure->message, CloudText::cannotConnect);
+        QVERIFY(!failure->interrupted);
     }
 
     void aReplyCutInHalfIsToldInChinese_data()

@@ -6,6 +6,7 @@
 #include "model/PeopleRules.h"
 #include "people/JoinApplicationsPanel.h"
 #include "people/MemberGroupEditor.h"
+#include "people/MemberGroupsScreen.h"
 #include "people/MemberPermissionsPanel.h"
 #include "people/MemberRowsList.h"
 #include "people/PeoplePicker.h"
@@ -22,6 +23,8 @@
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/MemberIdentity.h"
+#include "ui/MemberPermissionRow.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
@@ -126,7 +129,8 @@ class TestPeopleScreens : public QObject {
         const auto invitation = TestSupport::await(alice->createInvitation(
             Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
         QVERIFY(invitation);
-        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s);
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s,
+                           {{u"firstName"_s, u"Carol"_s}, {u"lastName"_s, u"Ng"_s}});
         const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
         QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
         TeamMutation apply;
@@ -171,7 +175,8 @@ class TestPeopleScreens : public QObject {
         const QModelIndex index = view->indexOfLabel(label);
         QVERIFY2(index.isValid(), qPrintable(label));
         QTRY_VERIFY(view->isVisible());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          MemberPermissionRow::checkBoxRect(view->visualRect(index)).center());
     }
 
     // Presses Tab until `reached` holds for the focus widget; false when it
@@ -284,6 +289,60 @@ private slots:
         QVERIFY(!panel->confirmRemoval());
         QVERIFY((removals == QList<QSet<QUuid>>{{m_ann.accountID}}));
         QVERIFY(!panel->isRemoving());
+    }
+
+    // Only the check box is pressed by the pointer: a stray click on a
+    // member's name or on the empty middle of the row changes nothing,
+    // while the box itself and Space on the focused row toggle.
+    void onlyTheCheckBoxTogglesARow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("name") << u"name"_s << false;
+        QTest::newRow("middle of the row") << u"middle"_s << false;
+        QTest::newRow("beside the box") << u"beside"_s << false;
+        QTest::newRow("check box") << u"box"_s << true;
+        QTest::newRow("Space on the focused row") << u"space"_s << true;
+    }
+    void onlyTheCheckBoxTogglesARow()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, toggles);
+        showWindow();
+        QList<QPair<QUuid, bool>> calls;
+        MemberPermissionsArguments arguments;
+        arguments.title = u"组内成员"_s;
+        arguments.members = {m_ann, m_bob};
+        arguments.administrators = {m_ann.accountID};
+        arguments.canEdit = true;
+        arguments.selectMembersTitle = u"选择成员"_s;
+        arguments.setAdministrator = [&](QUuid id, bool on) {
+            calls.append({id, on});
+        };
+        auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
+        panel->resize(700, 400);
+        panel->show();
+        click(panel, u"设置管理员"_s);
+        MemberRowsView *rows = panel->rowsView();
+        const QModelIndex bob = rows->indexOfLabel(u"设置 Bob Chan 为管理员"_s);
+        QVERIFY(bob.isValid());
+        QTRY_VERIFY(rows->isVisible());
+        const QRect row = rows->visualRect(bob);
+        const QRect box = MemberPermissionRow::checkBoxRect(row);
+        const int nameX = row.left() + MemberIdentity::metrics().avatarSize + 20;
+        if (where == u"space"_s) {
+            rows->setFocus(Qt::TabFocusReason); // Bob's is the first box that can be pressed
+            QTest::keyClick(rows, Qt::Key_Space);
+        } else {
+            const QPoint at = where == u"name"_s     ? QPoint(nameX, row.center().y())
+                              : where == u"middle"_s ? row.center()
+                              : where == u"beside"_s ? QPoint(box.left() - 6, box.center().y())
+                                                     : box.center();
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        }
+        using Calls = QList<QPair<QUuid, bool>>;
+        const Calls expected = toggles ? Calls{{m_bob.accountID, true}} : Calls{};
+        QCOMPARE(calls, expected);
     }
 
     // The painted permission rows as assistive technology walks them: each
@@ -547,6 +606,60 @@ private slots:
                  (QSet<QUuid>{m_me.accountID, m_ann.accountID, m_bob.accountID}));
     }
 
+    // The stops Tab meets from `start` on, by accessible name.
+    static QStringList tabStopsFrom(QWidget *start, int count)
+    {
+        QStringList names;
+        for (QWidget *w = start->nextInFocusChain(); w && w != start && names.size() < count;
+             w = w->nextInFocusChain())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                names.append(UiTest::accessibleNameOf(w));
+        return names;
+    }
+
+    // Saving a group makes its node and its row again: the focus goes to
+    // the group's new control where it was opened (never to the sidebar),
+    // and Tab still reads the page from the top: the tree's nodes before
+    // the list's search and "新建成员组".
+    void savingAGroupKeepsTheFocusAndTheTabOrder_data()
+    {
+        QTest::addColumn<bool>("fromTree");
+        QTest::newRow("opened from the list") << false;
+        QTest::newRow("opened from the tree") << true;
+    }
+    void savingAGroupKeepsTheFocusAndTheTabOrder()
+    {
+        QFETCH(bool, fromTree);
+        openGuest();
+        auto *screen = new PersonnelManagementScreen(m_store.get(), m_window.get());
+        screen->resize(1000, 800);
+        screen->show();
+        QWidget *within = fromTree ? static_cast<QWidget *>(screen->findChild<TeamArchitecture *>())
+                                   : screen->findChild<MemberGroupsScreen *>();
+        QVERIFY(within);
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(within, u"Design"_s));
+        QAbstractButton *opener = findVisibleByAccessibleName<QAbstractButton>(within, u"Design"_s);
+        opener->setFocus(Qt::TabFocusReason);
+        opener->click();
+        auto *editor = waitForSheet<MemberGroupEditor>(m_window.get());
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->setName(u"Design team"_s);
+        QPointer<MemberGroupEditor> guard(editor);
+        editor->save();
+        QTRY_VERIFY(!guard);
+        QTRY_VERIFY(m_window->focusWidget() && m_window->focusWidget()->isVisible() &&
+                    UiTest::accessibleNameOf(m_window->focusWidget()) == u"Design team"_s);
+        QVERIFY(within->isAncestorOf(m_window->focusWidget()));
+
+        QAbstractButton *toggle =
+            findVisibleByAccessibleName<QAbstractButton>(screen, u"收起成员组"_s);
+        QVERIFY(toggle);
+        QTRY_COMPARE(tabStopsFrom(toggle, 5),
+                     (QStringList{m_store->teamDisplayName(), u"Design team"_s, u"搜索成员组"_s,
+                                  u"新建成员组"_s, u"Design team"_s}));
+    }
+
     void groupEditorChangesAdministratorsAndMembers()
     {
         openGuest();
@@ -560,7 +673,10 @@ private slots:
         editor->setAdministrator(m_ann.accountID, true);
 
         // The picker: unticking Ann drops her from the administrators too.
-        editor->openPicker();
+        QAbstractButton *select = button(editor, u"选择成员"_s);
+        QVERIFY(select);
+        select->setFocus(Qt::TabFocusReason);
+        select->click();
         auto *picker = waitForSheet<PeoplePicker>(editor);
         QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowExposed(picker));
@@ -576,9 +692,20 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(ann.first()).center());
         QTRY_COMPARE(picker->summaryText(), u"将新增 0 人，移除 1 人"_s);
+        // The summary is read as what it says.
+        PaletteLabel *summary = nullptr;
+        for (PaletteLabel *label : picker->findChildren<PaletteLabel *>())
+            if (label->text() == picker->summaryText())
+                summary = label;
+        QVERIFY(summary);
+        QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+                 u"将新增 0 人，移除 1 人"_s);
         picker->validateSelection();
         QCOMPARE(idSet(editor->draft().memberIDs), (QSet<QUuid>{m_me.accountID, m_bob.accountID}));
         QCOMPARE(editor->administrators(), QSet<QUuid>{m_me.accountID});
+        // Back in the editor the keyboard is where it left: on the new "选择成员".
+        QTRY_VERIFY(editor->focusWidget() && editor->focusWidget()->isVisible() &&
+                    UiTest::accessibleNameOf(editor->focusWidget()) == u"选择成员"_s);
         QPointer<MemberGroupEditor> guard(editor);
         editor->save();
         QTRY_VERIFY(!guard);
@@ -706,9 +833,9 @@ private slots:
         QTest::newRow("other status")
             << u"left"_s << QString() << QString() << QString() << notIn << none;
         // A new applicant stays in its own space; the team menu lists the
-        // team it applied to as "（待加入）".
+        // team it applied to as "（待加入）", but only the current team speaks.
         QTest::newRow("own space, application waiting in the team menu")
-            << u"active"_s << QString() << QString() << u"pending"_s << waiting << pending;
+            << u"active"_s << QString() << QString() << u"pending"_s << notIn << none;
         QTest::newRow("own space, another active team in the menu")
             << u"active"_s << QString() << QString() << u"active"_s << notIn << none;
     }
@@ -765,7 +892,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, applied);
         // Carol left her team and waits in her own space; having applied with
-        // a code, the team she applied to is listed in her team menu.
+        // a code, the team she applied to is listed in her team menu, which
+        // the empty state does not read: she is in no team yet.
         if (applied) {
             carolAppliesToAlicesTeam();
         } else {
@@ -782,11 +910,9 @@ private slots:
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"刷新申请状态"_s));
         auto *empty = screen->findChild<ContentUnavailableView *>();
         QVERIFY(empty);
-        QCOMPARE(empty->title(), applied ? u"等待入组审核"_s : u"尚未加入团队"_s);
+        QCOMPARE(empty->title(), u"尚未加入团队"_s);
         QCOMPARE(empty->description(),
-                 applied
-                     ? u"管理员通过申请后，你将可以访问获授权的预算和成员组。"_s
-                     : u"请使用左侧栏的团队菜单创建团队、输入邀请码申请加入，或切换到已有团队。"_s);
+                 u"请使用左侧栏的团队菜单创建团队、输入邀请码申请加入，或切换到已有团队。"_s);
         int paragraphs = 0;
         for (PaletteLabel *label : empty->findChildren<PaletteLabel *>()) {
             if (label->wrap() != TextWrap::wrap || !label->isVisibleTo(screen))
@@ -841,9 +967,11 @@ private slots:
         panel->resize(900, 300);
         panel->show();
         QCOMPARE(m_session.store->reviewableJoinApplications().size(), 1);
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"通过"_s));
+        // Each button names the applicant it decides.
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"通过 Carol Ng 的申请"_s));
+        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"拒绝 Carol Ng 的申请"_s));
         shot(panel, u"join-applications"_s);
-        click(panel, u"通过"_s);
+        click(panel, u"通过 Carol Ng 的申请"_s);
         QTRY_VERIFY(!panel->busyID());
         const auto reviews = m_backend->requests(u"POST"_s, u"v1/team/review"_s);
         QCOMPARE(reviews.size(), 1);
@@ -870,7 +998,8 @@ private slots:
                 Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5,
                 std::nullopt));
             QVERIFY(invitation);
-            m_backend->addUser(u"dave"_s, u"pw-dave-1"_s);
+            m_backend->addUser(u"dave"_s, u"pw-dave-1"_s,
+                               {{u"firstName"_s, u"Dave"_s}, {u"lastName"_s, u"Ho"_s}});
             const auto dave = TestSupport::signedInClient(*m_backend, u"dave"_s);
             QVERIFY(TestSupport::await(dave->mutateTeam(u"leave"_s, TeamMutation{})));
             TeamMutation apply;
@@ -888,9 +1017,9 @@ private slots:
         panel->show();
         after->show();
         QCOMPARE(m_session.store->reviewableJoinApplications().size(), another ? 2 : 1);
-        QTRY_VERIFY(button(panel, u"通过"_s));
+        QTRY_VERIFY(button(panel, u"通过 Carol Ng 的申请"_s));
         before->setFocus(Qt::TabFocusReason);
-        QVERIFY(tabToButton(u"通过"_s));
+        QVERIFY(tabToButton(u"通过 Carol Ng 的申请"_s));
         QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_VERIFY(!panel->busyID());
@@ -899,7 +1028,7 @@ private slots:
         QTRY_VERIFY((focus = QApplication::focusWidget()) && panel->isAncestorOf(focus) &&
                     focus->isVisible());
         if (another)
-            QCOMPARE(UiTest::accessibleNameOf(focus), u"通过"_s);
+            QCOMPARE(UiTest::accessibleNameOf(focus), u"通过 Dave Ho 的申请"_s);
         else
             QCOMPARE(UiTest::accessibleNameOf(focus), u"没有待处理的加入申请"_s);
     }
@@ -976,7 +1105,7 @@ private slots:
         scroll->setWidget(panel);
         scroll->resize(900, 700);
         scroll->show();
-        QAbstractButton *approve = button(panel, u"通过"_s);
+        QAbstractButton *approve = button(panel, u"通过 Carol Ng 的申请"_s);
         QVERIFY(approve);
         QTRY_VERIFY(panel->height() > 600);
         const int top = approve->mapTo(panel, QPoint(0, 0)).y();
@@ -1010,7 +1139,7 @@ private slots:
         else
             m_backend->fail(u"POST"_s, u"v1/team/review"_s,
                             FakeReply(500, R"({"message":"申请已被处理"})"));
-        click(panel, u"拒绝"_s);
+        click(panel, u"拒绝 Carol Ng 的申请"_s);
         auto *sheet = waitForSheet<DestructiveConfirmationSheet>(m_window.get());
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));

@@ -820,6 +820,34 @@ private slots:
         QCOMPARE(screen->emailField()->sendButton()->title(), QStringLiteral("发送验证邮件"));
     }
 
+    // The link mailed is on its way whatever the screen shows: an answer
+    // that comes after the user went back to the login still moves the
+    // proof, so the next visit shows the mail sent and the link can verify.
+    void aMailingAnsweredAfterLeavingTheRegistrationIsKept()
+    {
+        Window window;
+        window.open();
+        window.click("注册新用户");
+        AuthenticationScreen *screen = window.screen();
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        window.type("邮箱", "Mei@Example.com");
+        m_backend->delay("POST", "v1/auth/email-link", std::chrono::milliseconds(300));
+        window.click("发送验证邮件");
+        window.click("已有账号？返回登录");
+        QVERIFY(!screen->emailField());
+        QTRY_VERIFY(screen->emailVerification().isSent());
+        QTRY_VERIFY(!screen->isLoadingCaptcha() && screen->captcha());
+
+        window.click("注册新用户");
+        RegistrationEmailField *fresh = screen->emailField();
+        QVERIFY(fresh);
+        QCOMPARE(fresh->sentTo(), QStringLiteral("mei@example.com"));
+        QCOMPARE(fresh->bannerText(), QStringLiteral("验证邮件已发送到 mei@example.com"));
+        // The opened link proves the address through the new control.
+        fresh->checkStatus();
+        QTRY_VERIFY(screen->emailVerification().isVerified());
+    }
+
     // The e-mail control lives only while the registration is on show: in
     // login nothing counts down and nothing asks whether the link was opened,
     // and the next visit starts with a fresh control for the same address.
