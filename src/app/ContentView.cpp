@@ -118,6 +118,8 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
     auto *detailLayout = new QVBoxLayout(detailHost);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
+    // The page's column: where a sheet's focus returns when its opener went.
+    markFocusRegion(detailHost);
     m_splitter->addWidget(detailHost);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -307,7 +309,10 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);
     m_detail->show();
-    if (focusesPage)
+    // A page that placed the focus itself as it showed (a way back to the
+    // control that left it) keeps its choice.
+    const QWidget *placed = window()->focusWidget();
+    if (focusesPage && !(placed && m_detail->isAncestorOf(placed)))
         focusFirstControl(m_detail);
 }
 

@@ -164,3 +164,21 @@ QWidget *firstInputField(QWidget *root)
     const auto found = std::find_if(stops.begin(), stops.end(), isInput);
     return found == stops.end() ? nullptr : *found;
 }
+
+namespace {
+constexpr char focusRegionProperty[] = "vestranoFocusRegion";
+} // namespace
+
+void markFocusRegion(QWidget *area)
+{
+    area->setProperty(focusRegionProperty, true);
+}
+
+QWidget *focusRegionOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->isWindow() || w->property(focusRegionProperty).toBool())
+            return w;
+    }
+    return nullptr;
+}

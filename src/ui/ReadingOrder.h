@@ -22,3 +22,11 @@ void applyReadingTabOrder(QWidget *root);
 // input, or any control inside a labelled field block (a menu, a date
 // picker); buttons that stand on their own are no fields. Null if none.
 [[nodiscard]] QWidget *firstField(QWidget *root);
+
+// Marks `area` as a region of its window that the focus keeps to when the
+// control holding it goes away (a page's column beside the sidebar): a
+// control outside it that the focus was handed to meanwhile is no choice.
+void markFocusRegion(QWidget *area);
+
+// The nearest region marked around `widget`, else its window.
+[[nodiscard]] QWidget *focusRegionOf(QWidget *widget);

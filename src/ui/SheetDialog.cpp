@@ -394,10 +394,12 @@ void SheetDialog::returnFocus()
     // What opened the sheet may have moved the focus on while it showed (to
     // the next step of what the sheet did); that choice stands. Where the
     // opener went, the focus it had may have been handed on down the Tab
-    // chain, out of its part of the window: that is no choice.
+    // chain, out of its region of the window (into the sidebar): that is no
+    // choice.
+    QWidget *region = focusRegionOf(area);
     if (QWidget *current = host ? host->focusWidget() : nullptr;
         current && current != m_hostFocusAtOpen && takesFocusBack(current, host) &&
-        (openerShows || area->isAncestorOf(current)))
+        (openerShows || (region && region->isAncestorOf(current))))
         return;
     if (candidates.isEmpty())
         return;

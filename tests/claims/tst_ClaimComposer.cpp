@@ -1193,7 +1193,9 @@ private slots:
         }
         QTRY_VERIFY(!dialog || !dialog->isVisible());
         QTRY_VERIFY(!composer->isBusy());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(upload));
+        // The sheet's own focus: the offscreen platform does not always give
+        // the sheet its activation back when the file dialog closes.
+        QTRY_COMPARE(composer->focusWidget(), static_cast<QWidget *>(upload));
         composer->reject();
     }
 

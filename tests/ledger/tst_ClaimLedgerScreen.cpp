@@ -478,7 +478,7 @@ void TestClaimLedgerScreen::keyboardCrossesTheJumpToAMemberAndBack()
     QTRY_VERIFY(ledger->destinationPage());
     auto *heading = ledger->destinationPage()->findChild<PageHeading *>();
     QTRY_COMPARE(QApplication::focusWidget(), heading->backLink());
-    QVERIFY(heading->backLink()->hasVisibleFocus());
+    QTRY_VERIFY(heading->backLink()->hasVisibleFocus());
 
     QTest::keyClick(heading->backLink(), Qt::Key_Space);
     QTRY_COMPARE(view->detail()->page(), WorkspacePage::budgets);

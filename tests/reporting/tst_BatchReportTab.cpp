@@ -817,6 +817,8 @@ private slots:
             // The package sheet has been and gone: the window is active again.
             m_stage->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_stage));
+            // Reached by Tab, also where the closing sheet handed it the focus.
+            button->clearFocus();
             button->setFocus(Qt::TabFocusReason);
             QVERIFY(button->hasVisibleFocus());
             QTest::keyClick(button, Qt::Key_Space);

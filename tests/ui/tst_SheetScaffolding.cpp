@@ -5,6 +5,7 @@
 #include "ui/FormField.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
 #include "ui/SheetDialog.h"
@@ -361,6 +362,7 @@ private slots:
         auto *side = new AppButton(QStringLiteral("侧栏"));
         auto *pageHost = new QWidget;
         auto *hostLayout = new QVBoxLayout(pageHost);
+        markFocusRegion(pageHost);
         panes->addWidget(side);
         panes->addWidget(pageHost);
         QPointer<QWidget> page = new QWidget;
