@@ -1,7 +1,6 @@
 #include "claims/AttachmentPreview.h"
 
 #include "claims/ExportDocument.h"
-#include "claims/PlainToolTip.h"
 #include "model/ClaimRules.h"
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
@@ -9,6 +8,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Shapes.h"
 #include "ui/SheetActionBar.h"
@@ -159,7 +159,7 @@ AttachmentPreview::AttachmentPreview(ClaimAttachment attachment, QWidget *parent
     auto *name =
         new PaletteLabel(m_attachment.name, roleColor(PaletteRole::primaryText),
                          uiFont(m.namePixelSize, QFont::Bold), TextWrap::singleLine, header);
-    name->setToolTip(plainToolTip(m_attachment.name));
+    setPlainToolTip(name, m_attachment.name);
     headerColumn->addWidget(name);
     auto *details = new QHBoxLayout;
     details->setSpacing(m.itemSpacing);

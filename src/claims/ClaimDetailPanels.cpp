@@ -3,7 +3,6 @@
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimPanels.h"
 #include "claims/GrowingTextField.h"
-#include "claims/PlainToolTip.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -12,6 +11,7 @@
 #include "ui/EditorHeader.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/TextLink.h"
 #include "ui/TextSelection.h"
 
@@ -280,7 +280,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
         auto *link =
             new TextLink(attachmentLinkText(attachment.name, fm, attachmentNameWidth), row);
         link->setFont(uiFont(13));
-        link->setToolTip(plainToolTip(attachment.name));
+        setPlainToolTip(link, attachment.name);
         link->setAccessibleName(attachment.name);
         texts->addWidget(link, 0, Qt::AlignLeft);
         texts->addWidget(secondaryText(categoryTitle(attachment), 12, row));
@@ -499,8 +499,7 @@ ChangesRequestedControls::ChangesRequestedControls(const Claim &claim, const QSt
     m_edit = new AppButton(QStringLiteral("修改单据"), this);
     m_edit->setSymbol(QStringLiteral("pencil"));
     m_edit->setEnabled(!editBlocked);
-    m_edit->setToolTip(
-        plainToolTip(editBlocked.value_or(QStringLiteral("替成员修改，保存后可以直接通过"))));
+    setPlainToolTip(m_edit, editBlocked.value_or(QStringLiteral("替成员修改，保存后可以直接通过")));
     m_reject = new AppButton(QStringLiteral("拒绝"), this);
     m_reject->setRole(ButtonRole::destructive);
     m_approve =

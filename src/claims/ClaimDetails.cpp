@@ -3,7 +3,6 @@
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimComposer.h"
 #include "claims/ClaimDetailPanels.h"
-#include "claims/PlainToolTip.h"
 #include "model/BudgetRules.h"
 #include "model/ClaimRules.h"
 #include "model/Date.h"
@@ -15,6 +14,7 @@
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/EditorHeader.h"
 #include "ui/Panel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
 
@@ -392,7 +392,7 @@ void ClaimDetails::rebuild()
             button->setSymbol(action.symbol);
         button->setEnabled(action.enabled);
         if (!action.tooltip.isEmpty())
-            button->setToolTip(plainToolTip(action.tooltip));
+            setPlainToolTip(button, action.tooltip);
         const ClaimDetailsAction::Kind kind = action.kind;
         connect(button, &QAbstractButton::clicked, this, [this, kind, title = action.title] {
             m_actedTitle = title;

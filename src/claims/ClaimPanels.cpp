@@ -2,7 +2,6 @@
 
 #include "claims/ClaimNumberLabel.h"
 #include "claims/ClaimStatusBadge.h"
-#include "claims/PlainToolTip.h"
 #include "model/ClaimRules.h"
 #include "model/Formatters.h"
 #include "model/PeopleRules.h"
@@ -11,6 +10,7 @@
 #include "ui/MemberAvatar.h"
 #include "ui/MonospacedDigits.h"
 #include "ui/PaletteLabel.h"
+#include "ui/PlainToolTip.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -178,7 +178,7 @@ ClaimSummaryPanel::ClaimSummaryPanel(ClaimSummaryPanelArguments arguments, QWidg
             surfaceLayout->addWidget(block);
             const QString tip = QStringLiteral("在报销明细中查看 ") + fullName(claimant) +
                                 QStringLiteral(" 的额度和全部报销单");
-            m_claimantButton->setToolTip(plainToolTip(tip));
+            setPlainToolTip(m_claimantButton, tip);
             m_claimantButton->setAccessibleName(fullName(claimant));
             connect(m_claimantButton, &QAbstractButton::clicked, this,
                     [open = arguments.openClaimant] { open(); });

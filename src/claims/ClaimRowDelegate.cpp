@@ -2,7 +2,7 @@
 
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
-#include "claims/PlainToolTip.h"
+#include "ui/PlainToolTip.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"

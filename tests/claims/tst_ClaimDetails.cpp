@@ -1023,6 +1023,8 @@ private slots:
         auto *link = UiTest::findByAccessibleName<QWidget>(&panels, text);
         QVERIFY(link);
         QCOMPARE(toolTipAsShown(link->toolTip()), text);
+        // Assistive technology reads the text, not the tooltip's markup.
+        QCOMPARE(link->accessibleDescription(), text);
         auto *summary = panels.findChild<ClaimSummaryPanel *>();
         QVERIFY(summary && summary->claimantButton());
         QCOMPARE(toolTipAsShown(summary->claimantButton()->toolTip()),
