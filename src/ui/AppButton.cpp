@@ -83,6 +83,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A button being destroyed is a plain widget by the time it hides
+        // (the cast reads the class its destructor has reached): no ring.
+        if (!qobject_cast<AppButton *>(watched))
+            return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::ParentAboutToChange:
             // The ring belongs to the old parent.
