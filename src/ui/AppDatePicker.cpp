@@ -21,23 +21,6 @@
 
 namespace M = DatePickerMetrics;
 
-namespace {
-// Whether the field's focus shows, kept on the field: focus that came by the
-// keyboard does, focus a click gave does not, and focus handed back by the
-// closing popover keeps what it showed.
-const char *const datePickerFocusShown = "datePickerFocusShown";
-
-void noteDatePickerFocus(QWidget *field, QEvent *event)
-{
-    const auto reason = static_cast<QFocusEvent *>(event)->reason();
-    const bool shown = field->property(datePickerFocusShown).toBool();
-    if (event->type() == QEvent::FocusIn)
-        field->setProperty(datePickerFocusShown, focusShowsFor(reason).value_or(shown));
-    else if (focusShowsFor(reason))
-        field->setProperty(datePickerFocusShown, false);
-}
-} // namespace
-
 // The popover of the field: a window of its own (it may reach past a small
 // sheet), shaped as the app's popovers are, its arrow on the edge that
 // faces the field. Without a compositor a window cannot cast a soft shadow,
@@ -145,7 +128,6 @@ AppDatePicker::AppDatePicker(const QString &title, const Date &selection,
     m_openMotion = new Animation(this, MotionCurve::easeOut(M::openAnimationMs));
 
     connect(this, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
-    installEventFilter(this);
 }
 
 void AppDatePicker::setSelection(const Date &selection)
@@ -258,11 +240,6 @@ bool AppDatePicker::eventFilter(QObject *watched, QEvent *event)
     // A click outside the popup or Escape hides it without asking us.
     if (watched == m_popup && event->type() == QEvent::Hide)
         setOpen(false);
-    if (watched == this &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        noteDatePickerFocus(this, event);
-        update();
-    }
     return QAbstractButton::eventFilter(watched, event);
 }
 
@@ -288,6 +265,21 @@ bool AppDatePicker::popupOpensAbove() const
     return m_popup && m_popup->opensAbove();
 }
 
+void AppDatePicker::focusInEvent(QFocusEvent *event)
+{
+    m_focusShown = focusShowsFor(event->reason()).value_or(m_focusShown);
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void AppDatePicker::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusShown = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
 void AppDatePicker::paintEvent(QPaintEvent *)
 {
     const DatePickerColors colors = DatePickerColors::forWidget(this);
@@ -304,7 +296,7 @@ void AppDatePicker::paintEvent(QPaintEvent *)
     painter.drawPath(Shapes::innerStroke(bounds, M::fieldRadius, borderWidth));
     // The ring shows while the calendar is open and while the field has
     // keyboard focus; it rests once the calendar closes after a click.
-    const qreal ring = (hasFocus() && property(datePickerFocusShown).toBool()) ? 1.0 : openLevel();
+    const qreal ring = (hasFocus() && m_focusShown) ? 1.0 : openLevel();
     if (ring > 0) {
         painter.setPen(QPen(withOpacity(colors.accent, M::focusOpacity * ring), 1.0));
         painter.drawPath(Shapes::innerStroke(bounds, M::fieldRadius, 1.0));

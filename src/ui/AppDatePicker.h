@@ -68,6 +68,8 @@ protected:
     [[nodiscard]] bool hitButton(const QPoint &pos) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void showPopup();
@@ -78,6 +80,10 @@ private:
     std::optional<CalendarRange> m_range;
     bool m_includesTime = false;
     bool m_open = false;
+    // Whether the field's focus shows: focus that came by the keyboard does,
+    // focus a click gave does not, and focus handed back by the closing
+    // popover keeps what it showed.
+    bool m_focusShown = false;
     bool m_fieldHasError = false;
 
     QPointer<DatePickerPopup> m_popup;

@@ -197,31 +197,6 @@ bool takesFocusBack(const QWidget *widget, const QWidget *host)
 // that one is gone when the sheet closes.
 constexpr int returnFocusFollowers = 24;
 
-// What a sheet keeps while it shows beside its own fields: the parents of
-// the control that opened it (nearest first, up to its window), where the
-// focus goes when that control is gone; whether it is being fitted as it
-// opens; and the size it was fitted to before it showed, which it hears of
-// only as it shows.
-class SheetCompanion : public QObject {
-public:
-    static SheetCompanion &of(QWidget *sheet)
-    {
-        const QString name = QStringLiteral("sheetCompanion");
-        if (QObject *found = sheet->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-            return *static_cast<SheetCompanion *>(found);
-        auto *made = new SheetCompanion(sheet);
-        made->setObjectName(name);
-        return *made;
-    }
-
-    QList<QPointer<QWidget>> openerAncestors;
-    bool opening = false;
-    std::optional<QSize> fittedWhileHidden;
-
-private:
-    using QObject::QObject;
-};
-
 // A sheet stacked on a sheet at least as wide as it would leave strips of
 // the one below showing over and under it, its buttons among them: it takes
 // that sheet's height and covers it.
@@ -282,8 +257,7 @@ void SheetDialog::setVisible(bool visible)
     if (opening && testAttribute(Qt::WA_Resized)) {
         if (!m_requested.isValid())
             m_requested = size();
-        SheetCompanion &companion = SheetCompanion::of(this);
-        const QScopedValueRollback fittingAsItOpens(companion.opening, true);
+        const QScopedValueRollback fittingAsItOpens(m_openingFit, true);
         fitIntoWindow();
     }
     QDialog::setVisible(visible);
@@ -352,8 +326,7 @@ void SheetDialog::focusFirstField()
 void SheetDialog::rememberOpener()
 {
     m_returnFocus.clear();
-    QList<QPointer<QWidget>> &ancestors = SheetCompanion::of(this).openerAncestors;
-    ancestors.clear();
+    m_openerAncestors.clear();
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     m_hostFocusAtOpen = host ? host->focusWidget() : nullptr;
     if (!host)
@@ -365,7 +338,7 @@ void SheetDialog::rememberOpener()
         return;
     m_returnFocus.append(opener);
     for (QWidget *w = opener->parentWidget(); w && w != host; w = w->parentWidget())
-        ancestors.append(w);
+        m_openerAncestors.append(w);
     QWidget *next = opener->nextInFocusChain();
     for (int seen = 0; next && next != opener && m_returnFocus.size() <= returnFocusFollowers &&
                        seen < 4 * returnFocusFollowers;
@@ -379,8 +352,7 @@ void SheetDialog::returnFocus()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     const QList<QPointer<QWidget>> candidates = std::exchange(m_returnFocus, {});
-    const QList<QPointer<QWidget>> ancestors =
-        std::exchange(SheetCompanion::of(this).openerAncestors, {});
+    const QList<QPointer<QWidget>> ancestors = std::exchange(m_openerAncestors, {});
     const bool openerShows = !candidates.isEmpty() && takesFocusBack(candidates.first(), host);
     // The part of the window the opener stood in that still shows (its row's
     // list, its page's column).
@@ -530,8 +502,7 @@ void SheetDialog::resizeEvent(QResizeEvent *event)
     if (m_fitting)
         return;
     // The size it was fitted to as it opened, announced only now.
-    if (const std::optional<QSize> fitted =
-            std::exchange(SheetCompanion::of(this).fittedWhileHidden, std::nullopt);
+    if (const std::optional<QSize> fitted = std::exchange(m_fittedWhileHidden, std::nullopt);
         fitted && size() == *fitted)
         return;
     m_requested = size();
@@ -549,8 +520,7 @@ bool SheetDialog::eventFilter(QObject *watched, QEvent *event)
 void SheetDialog::fitIntoWindow()
 {
     const QSize space = room();
-    SheetCompanion &companion = SheetCompanion::of(this);
-    if (!space.isValid() || !m_requested.isValid() || (!isVisible() && !companion.opening))
+    if (!space.isValid() || !m_requested.isValid() || (!isVisible() && !m_openingFit))
         return;
     const QSize target = coveringSheetSize(this, m_requested).boundedTo(space);
     if (target == size())
@@ -559,7 +529,7 @@ void SheetDialog::fitIntoWindow()
     setFixedSize(target);
     // A hidden sheet hears of its new size only as it shows.
     if (!isVisible())
-        companion.fittedWhileHidden = target;
+        m_fittedWhileHidden = target;
 }
 
 void SheetDialog::paintEvent(QPaintEvent *)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <optional>
+
 class SheetPresentation;
 
 struct SheetDialogMetrics {
@@ -86,5 +88,13 @@ private:
     // The window's focus widget when the sheet opened: one that differs at
     // closing was placed by the sheet's owner, which then decides.
     QPointer<QWidget> m_hostFocusAtOpen;
+    // The parents of the control that opened the sheet, nearest first, up to
+    // its window: where the focus goes when that control is gone.
+    QList<QPointer<QWidget>> m_openerAncestors;
+    // Being fitted into its window as it opens, before it is mapped.
+    bool m_openingFit = false;
+    // The size it was fitted to before it showed, which it hears of only as
+    // it shows.
+    std::optional<QSize> m_fittedWhileHidden;
     SheetPresentation *m_presentation;
 };
