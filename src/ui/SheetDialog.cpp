@@ -197,18 +197,6 @@ bool takesFocusBack(const QWidget *widget, const QWidget *host)
 // that one is gone when the sheet closes.
 constexpr int returnFocusFollowers = 24;
 
-// A sheet stacked on a sheet at least as wide as it would leave strips of
-// the one below showing over and under it, its buttons among them: it takes
-// that sheet's height and covers it.
-QSize coveringSheetSize(const QWidget *sheet, QSize size)
-{
-    const QWidget *parent = sheet->parentWidget();
-    const auto *below = qobject_cast<const SheetDialog *>(parent ? parent->window() : nullptr);
-    if (below && below != sheet && below->isVisible() && size.width() >= below->width())
-        size.setHeight(std::max(size.height(), below->height()));
-    return size;
-}
-
 // From the start: the click that opens the first sheet comes before any sheet.
 void watchWhatIsActedOn()
 {
@@ -522,7 +510,7 @@ void SheetDialog::fitIntoWindow()
     const QSize space = room();
     if (!space.isValid() || !m_requested.isValid() || (!isVisible() && !m_openingFit))
         return;
-    const QSize target = coveringSheetSize(this, m_requested).boundedTo(space);
+    const QSize target = m_requested.boundedTo(space);
     if (target == size())
         return;
     const QScopedValueRollback fitting(m_fitting, true);

@@ -217,13 +217,15 @@ private slots:
         nested->close();
         QTRY_VERIFY(!dimmerOf(sheet));
 
-        // One as wide but shorter would leave strips of the sheet below (its
-        // buttons) showing over and under it: it covers that sheet.
-        auto *covering = new TestSheet(sheet, QSize(400, 260));
-        covering->open();
-        QTRY_VERIFY(covering->isVisible());
-        QTRY_COMPARE(covering->geometry(), sheet->geometry());
-        covering->close();
+        // One as wide but shorter keeps its own size, centred on the sheet
+        // below, which its shade covers.
+        auto *shorter = new TestSheet(sheet, QSize(400, 260));
+        shorter->open();
+        QTRY_VERIFY(shorter->isVisible());
+        QCOMPARE(shorter->size(), QSize(400, 260));
+        QTRY_COMPARE(shorter->geometry().center(), sheet->geometry().center());
+        QVERIFY(dimmerOf(sheet));
+        shorter->close();
         QTRY_VERIFY(!dimmerOf(sheet));
         QVERIFY(dimmerOf(&window));
         sheet->close();
