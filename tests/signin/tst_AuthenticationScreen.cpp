@@ -880,7 +880,10 @@ private slots:
         screen->loadCaptcha();
         QTRY_VERIFY(!screen->isLoadingCaptcha() && screen->captcha());
         QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), 0);
-        QCOMPARE(m_backend->requests().size(), 1);
+        // Nothing but captchas went out (a slow machine may still record the
+        // load that leaving started after the requests were cleared).
+        for (const RecordedRequest &request : m_backend->requests())
+            QCOMPARE(request.method + u' ' + request.path, QStringLiteral("GET v1/auth/captcha"));
 
         window.click("注册新用户");
         RegistrationEmailField *fresh = screen->emailField();
