@@ -1213,11 +1213,31 @@ private slots:
         auto *amount =
             UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"单据金额（USD）"_s);
         auto *rate = UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"汇率"_s);
-        auto *hkd = UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币"_s);
+        auto *hkd =
+            UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币 HK$0.00"_s);
         QVERIFY(amount && rate && hkd);
         const QString face = QFontInfo(amount->font()).family();
         QCOMPARE(QFontInfo(rate->font()).family(), face);
         QCOMPARE(QFontInfo(hkd->font()).family(), face);
+    }
+
+    // A label is read by its name alone: the name carries the figure and
+    // follows the amount and the rate.
+    void theHKDFigureIsReadWithItsName()
+    {
+        signIn();
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        auto *hkd =
+            UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币 HK$0.00"_s);
+        QVERIFY(hkd);
+        composer->setCurrency(u"USD"_s);
+        paste(UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"单据金额（USD）"_s),
+              u"125.5"_s);
+        paste(UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"汇率"_s), u"7.8"_s);
+        QCOMPARE(UiTest::accessibleNameOf(hkd), u"折合港币 HK$978.90"_s);
+        composer->setCurrency(u"HKD"_s);
+        QCOMPARE(UiTest::accessibleNameOf(hkd), u"折合港币 HK$125.50"_s);
     }
 
     void deletingADraftNamesItsStoredTitle()
