@@ -261,9 +261,16 @@ QFileDialog *AttachmentPreview::startExport()
     if (m_content.data.isEmpty())
         return nullptr;
     const QString proposed = safeExportFileName(m_attachment.name);
-    return FileDialogs::saveFile(
+    QFileDialog *dialog = FileDialogs::saveFile(
         this, {QStringLiteral("导出原文件"), exportNameFilter(proposed), QString(), proposed},
         [this](const QString &path) { exportTo(path); });
+    // Saved or cancelled, the keyboard carries on from the export button; a
+    // click on it left the focus where it was.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (m_export->isVisible() && m_export->isEnabled())
+            m_export->setFocus(Qt::OtherFocusReason);
+    });
+    return dialog;
 }
 
 bool AttachmentPreview::exportTo(const QString &path)

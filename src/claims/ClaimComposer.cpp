@@ -444,7 +444,11 @@ void ClaimComposer::refresh()
         m_rateInput->setText(rateText);
     m_rateInput->setInactive(!foreign);
     m_rateInput->setEnabled(foreign);
-    m_hkdValue->setText(formatHKD(hkdAmount()));
+    // Assistive technology reads a label by its name alone, so the name
+    // carries the figure.
+    const QString hkdText = formatHKD(hkdAmount());
+    m_hkdValue->setText(hkdText);
+    m_hkdValue->setAccessibleName(u"折合港币 "_s + hkdText);
 
     // Allowance.
     refreshAllowance();

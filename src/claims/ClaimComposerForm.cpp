@@ -332,7 +332,6 @@ QWidget *ClaimComposer::buildExpensePanel()
     auto *hkdRow = new LabeledRow(u"折合港币"_s, QString());
     m_hkdValue = qobject_cast<PaletteLabel *>(hkdRow->value());
     Q_ASSERT(m_hkdValue);
-    m_hkdValue->setAccessibleName(u"折合港币"_s);
     panel->addWidget(hkdRow);
     return panel;
 }

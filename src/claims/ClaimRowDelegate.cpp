@@ -2,19 +2,21 @@
 
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
-#include "ui/PlainToolTip.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"
 #include "ui/MonospacedDigits.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/Shapes.h"
 #include "ui/StatusTile.h"
 #include "ui/Symbol.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 QFont titleFont()
@@ -358,7 +361,9 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (hovered)
         painter->fillPath(
             surface, Palette::tint(PaletteRole::accent, pressed ? m.pressedTint : m.hoverTint));
-    if (option.state & QStyle::State_HasFocus) {
+    const bool ringed =
+        list ? list->showsFocus(index.row()) : bool(option.state & QStyle::State_HasFocus);
+    if (ringed) {
         painter->setPen(QPen(Palette::accent(), 1));
         painter->drawPath(Shapes::innerStroke(l.surface, m.cornerRadius, 1));
     }
@@ -613,8 +618,29 @@ void ClaimListView::activateRow(int row)
     emit openClaimRequested(m_model->contentAt(row).claimID);
 }
 
+bool ClaimListView::showsFocus(int row) const
+{
+    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
+}
+
+void ClaimListView::focusInEvent(QFocusEvent *event)
+{
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+}
+
+void ClaimListView::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
+}
+
 void ClaimListView::mousePressEvent(QMouseEvent *event)
 {
+    // A press puts the focus here without a ring, also where one showed.
+    if (std::exchange(m_focusVisible, false))
+        updateRow(currentIndex().row());
     if (event->button() == Qt::LeftButton)
         setPressed(partAt(event->position()));
     QListView::mousePressEvent(event);
@@ -711,6 +737,20 @@ void ClaimListView::keyPressEvent(QKeyEvent *event)
         currentIndex().isValid()) {
         activateRow(currentIndex().row());
         return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Moving through the rows by keyboard shows where the keyboard is.
+        if (!std::exchange(m_focusVisible, true))
+            updateRow(currentIndex().row());
+        break;
+    default:
+        break;
     }
     QListView::keyPressEvent(event);
 }

@@ -159,11 +159,17 @@ public:
     // Opens the row's claim, as a click on it would.
     void activateRow(int row);
 
+    // Whether the row shows keyboard focus: the list has the focus, it came
+    // by the keyboard, and the row is the current one.
+    [[nodiscard]] bool showsFocus(int row) const;
+
 signals:
     void openClaimRequested(const QUuid &claimID);
     void toggleRequested(const QUuid &claimID);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -179,5 +185,6 @@ private:
     QPointF m_lastRelease;
     std::pair<int, RowPart> m_hovered{-1, RowPart::none};
     std::pair<int, RowPart> m_pressed{-1, RowPart::none};
+    bool m_focusVisible = false;
     ClaimRowDelegate *m_delegate;
 };

@@ -130,6 +130,12 @@ QCoro::Task<bool> WorkspaceStore::saveClaim(Claim claim)
         }
     }
 
+    // The composer sends a claim without its number, which a backend keeps;
+    // a guest workspace was numbered once, when it was built, and nothing
+    // numbers it again, so a claim saved there keeps the number it had.
+    if (m_isGuest && storedIndex >= 0 && !claim.refNo)
+        claim.refNo = m_claims.at(storedIndex).refNo;
+
     QList<Claim> changed = m_claims;
     if (storedIndex >= 0)
         changed[storedIndex] = std::move(claim);

@@ -1,5 +1,6 @@
 #include "ui/FileDialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,6 +59,16 @@ QFileDialog *makeDialog(QWidget *parent, const FileDialogOptions &options)
     if (window)
         size = size.boundedTo(window->size() - QSize(m.windowMargin, m.windowMargin));
     dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
+    // Once the dialog is gone, the window that asked takes the keyboard
+    // back (a window manager may leave no window active), unless another
+    // modal window came up over it meanwhile.
+    QPointer<QWidget> owner(parent);
+    QObject::connect(dialog, &QDialog::finished, dialog, [owner] {
+        QWidget *asking = owner ? owner->window() : nullptr;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (asking && asking->isVisible() && (!modal || modal == asking))
+            asking->activateWindow();
+    });
     if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
         // Size, type and date take what their texts need, as the folder's
         // files come in; the name takes the rest, so nothing is cut while

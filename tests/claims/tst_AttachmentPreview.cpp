@@ -20,6 +20,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -408,6 +411,53 @@ private slots:
         QCOMPARE(broken->contentArea()->unavailable()->description(),
                  AttachmentPreview::exportFailedMessage);
         broken->close();
+    }
+
+    // Saved or cancelled, the export dialog leaves the keyboard on
+    // "导出原文件", also when a click opened it and left the focus elsewhere.
+    void theExportDialogGivesTheFocusBackToItsButton_data()
+    {
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("saved") << true;
+    }
+
+    void theExportDialogGivesTheFocusBackToItsButton()
+    {
+        QFETCH(bool, saves);
+        QTemporaryDir dir;
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        auto *sheet =
+            AttachmentPreview::present(attachmentOf(u"a.png"_s, pngOf(picture(8, 8))), &window);
+        QTRY_VERIFY(sheet->isLoaded());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto *zoomOut = UiTest::findByAccessibleName<AppButton>(sheet, u"缩小"_s);
+        QVERIFY(zoomOut);
+        zoomOut->setFocus(Qt::OtherFocusReason);
+        sheet->exportButton()->click();
+        QPointer<QFileDialog> dialog = sheet->findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        if (saves) {
+            dialog->setDirectory(dir.path());
+            auto *fileName = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QVERIFY(fileName);
+            fileName->setFocus();
+            fileName->selectAll();
+            QTest::keyClicks(fileName, u"saved.png"_s);
+            QTest::keyClick(fileName, Qt::Key_Return);
+            QTRY_VERIFY(QFileInfo::exists(dir.filePath(u"saved.png"_s)));
+        } else {
+            dialog->reject();
+        }
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        // The sheet's own focus: the offscreen platform does not always give
+        // the sheet its activation back when the file dialog closes.
+        QTRY_COMPARE(sheet->focusWidget(), static_cast<QWidget *>(sheet->exportButton()));
+        sheet->close();
     }
 
     // The name's tooltip shows the name exactly as it was typed.

@@ -765,6 +765,7 @@ private slots:
             sentBack.submittedAt = Date(810000000);
             sentBack.reviewNote = u"Please attach the invoice"_s;
             sentBack.history = QList<ClaimEvent>{};
+            sentBack.refNo = u"VR2501-0007"_s;
         }
         m_store.reset();
         signIn({sentBack});
@@ -779,6 +780,8 @@ private slots:
         QCOMPARE(claim[u"submittedAt"_s].toDouble(), 810000000.0);
         QCOMPARE(claim[u"reviewNote"_s].toString(), u"Please attach the invoice"_s);
         QCOMPARE(claim[u"history"_s].toArray().last()[u"action"_s].toString(), u"补件后重新提交"_s);
+        // The backend keeps the number it gave; the claim sent carries none.
+        QVERIFY(!claim.contains(u"refNo"_s));
     }
 
     void theCapAlertOffersThePayablePart()
@@ -1210,11 +1213,31 @@ private slots:
         auto *amount =
             UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"单据金额（USD）"_s);
         auto *rate = UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"汇率"_s);
-        auto *hkd = UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币"_s);
+        auto *hkd =
+            UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币 HK$0.00"_s);
         QVERIFY(amount && rate && hkd);
         const QString face = QFontInfo(amount->font()).family();
         QCOMPARE(QFontInfo(rate->font()).family(), face);
         QCOMPARE(QFontInfo(hkd->font()).family(), face);
+    }
+
+    // A label is read by its name alone: the name carries the figure and
+    // follows the amount and the rate.
+    void theHKDFigureIsReadWithItsName()
+    {
+        signIn();
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        auto *hkd =
+            UiTest::findByAccessibleName<PaletteLabel>(composer.get(), u"折合港币 HK$0.00"_s);
+        QVERIFY(hkd);
+        composer->setCurrency(u"USD"_s);
+        paste(UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"单据金额（USD）"_s),
+              u"125.5"_s);
+        paste(UiTest::findByAccessibleName<QLineEdit>(composer.get(), u"汇率"_s), u"7.8"_s);
+        QCOMPARE(UiTest::accessibleNameOf(hkd), u"折合港币 HK$978.90"_s);
+        composer->setCurrency(u"HKD"_s);
+        QCOMPARE(UiTest::accessibleNameOf(hkd), u"折合港币 HK$125.50"_s);
     }
 
     void deletingADraftNamesItsStoredTitle()
@@ -1268,6 +1291,47 @@ private slots:
         const Claim saved = store->claims().first();
         QCOMPARE(saved.status, ClaimStatus::submitted);
         QCOMPARE(saved.title, u"ChatGPT subscription"_s);
+    }
+
+    // A guest workspace has no backend to number claims again: the claim
+    // sent back and resubmitted, and one withdrawn and saved as a draft,
+    // keep their numbers and are still found by them.
+    void aGuestClaimKeepsItsNumberThroughTheComposer()
+    {
+        auto store = AppTest::guestStore();
+        auto stored = [&](const QString &title) {
+            for (const Claim &claim : store->claims()) {
+                if (claim.title == title)
+                    return claim;
+            }
+            return Claim();
+        };
+        const Claim sentBack = stored(u"Reference books"_s);
+        QCOMPARE(sentBack.status, ClaimStatus::changesRequested);
+        QVERIFY(sentBack.refNo);
+        Owned resubmit(
+            new ClaimComposer(store.get(), std::nullopt, sentBack, std::nullopt, std::nullopt));
+        button(resubmit.get(), u"重新提交"_s)->click();
+        QTRY_VERIFY(!resubmit.get());
+        QCOMPARE(stored(u"Reference books"_s).status, ClaimStatus::submitted);
+        QCOMPARE(stored(u"Reference books"_s).refNo, sentBack.refNo);
+        const Budget *budget = nullptr;
+        for (const Budget &b : store->budgets()) {
+            if (b.id == sentBack.budgetID)
+                budget = &b;
+        }
+        QVERIFY(budget);
+        QCOMPARE(store->claimMatchingReference(*budget, *sentBack.refNo)->id, sentBack.id);
+
+        const Claim submitted = stored(u"Data service subscription"_s);
+        QVERIFY(submitted.refNo);
+        QVERIFY(TestSupport::await(store->withdrawClaim(submitted.id)));
+        Owned draft(new ClaimComposer(store.get(), std::nullopt, stored(submitted.title),
+                                      std::nullopt, std::nullopt));
+        button(draft.get(), u"保存草稿"_s)->click();
+        QTRY_VERIFY(!draft.get());
+        QCOMPARE(stored(submitted.title).status, ClaimStatus::draft);
+        QCOMPARE(stored(submitted.title).refNo, submitted.refNo);
     }
 
     // --- Screens ---

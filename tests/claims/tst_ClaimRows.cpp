@@ -19,8 +19,11 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -340,6 +343,63 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.toggle.center().toPoint());
         QCOMPARE(toggled.count(), 1);
         QCOMPARE(opened.count(), 1);
+    }
+
+    // The current row is ringed only while the keyboard brought the focus
+    // or moves it: the program placing it (a page opening) and a press of
+    // the pointer show none.
+    void theRingShowsForKeyboardFocusOnly()
+    {
+        const Claim first = claimIn(m_plain, ClaimStatus::draft);
+        const Claim second = claimIn(m_plain, ClaimStatus::draft);
+        UiTest::Stage stage;
+        stage.resize(760, 300);
+        auto *elsewhere = new QLineEdit(&stage);
+        elsewhere->setGeometry(0, 260, 200, 30);
+        auto *view = new ClaimListView(&stage);
+        view->setGeometry(0, 0, 760, 250);
+        ClaimListModel model(m_store.get(), {});
+        model.setClaims({first, second});
+        view->setClaimModel(&model);
+        stage.showActive();
+        const ClaimRowDelegate::Layout layout =
+            ClaimRowDelegate::layout(model.contentAt(0), view->visualRect(model.index(0)), false);
+        // A spot on the ring's line, clear of the row's contents.
+        const QPoint ringSpot(int(std::floor(layout.surface.left())),
+                              qRound(layout.surface.center().y()));
+        const auto ringPixel = [&] {
+            QCoreApplication::processEvents();
+            const QImage image = view->viewport()->grab().toImage();
+            return image.pixel((QPointF(ringSpot) * image.devicePixelRatio()).toPoint());
+        };
+        const QRgb bare = ringPixel();
+
+        view->setFocus(Qt::OtherFocusReason);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 0);
+        QVERIFY(!view->showsFocus(0));
+        QCOMPARE(ringPixel(), bare);
+
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->showsFocus(0));
+        QVERIFY(ringPixel() != bare);
+
+        // A press takes the ring away; arrows bring it back on their row.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, ringSpot);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(750, 245));
+        QVERIFY(view->hasFocus());
+        QVERIFY(!view->showsFocus(0));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(view->showsFocus(1));
+
+        // Focus taken by a click elsewhere and given back by the program
+        // comes back without one.
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!view->showsFocus(1));
+        view->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!view->showsFocus(1));
     }
 
     void thePointerLightsUpTheToggleOrTheRow_data()

@@ -270,6 +270,45 @@ private slots:
         QCOMPARE(store().claims().at(1).status, ClaimStatus::submitted);
     }
 
+    // Nothing numbers a guest workspace's claims again: a numbered claim
+    // saved without its number, as a draft or resubmitted, keeps it, in the
+    // store and in the file; a new claim stays without one.
+    void aGuestClaimKeepsItsNumberWhenSavedAgain_data()
+    {
+        QTest::addColumn<ClaimStatus>("stored");
+        QTest::addColumn<ClaimStatus>("saved");
+        QTest::newRow("sent back, resubmitted")
+            << ClaimStatus::changesRequested << ClaimStatus::submitted;
+        QTest::newRow("withdrawn draft, saved as draft")
+            << ClaimStatus::draft << ClaimStatus::draft;
+        QTest::newRow("withdrawn draft, submitted") << ClaimStatus::draft << ClaimStatus::submitted;
+    }
+
+    void aGuestClaimKeepsItsNumberWhenSavedAgain()
+    {
+        QFETCH(ClaimStatus, stored);
+        QFETCH(ClaimStatus, saved);
+        QVERIFY(store().isGuest());
+        Claim numbered = withStatus(submission(m_open.id), stored);
+        numbered.refNo = u"VR2612-0011"_s;
+        WorkspaceRecordWriter(store()).setClaims({numbered});
+
+        Claim again = withStatus(numbered, saved);
+        again.refNo.reset();
+        again.title = u"Reference books"_s;
+        QVERIFY(run(store().saveClaim(again)));
+        QCOMPARE(storedClaim(numbered.id)->refNo, std::optional(u"VR2612-0011"_s));
+        QCOMPARE(storedClaim(numbered.id)->title, u"Reference books"_s);
+        const auto file = m_file->savedSnapshot();
+        QVERIFY(file);
+        QCOMPARE(file->claims.first().refNo, std::optional(u"VR2612-0011"_s));
+        QCOMPARE(store().claimMatchingReference(m_open, u"VR2612-0011"_s)->id, numbered.id);
+
+        const Claim fresh = withStatus(submission(m_open.id), saved);
+        QVERIFY(run(store().saveClaim(fresh)));
+        QCOMPARE(storedClaim(fresh.id)->refNo, std::nullopt);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<int>("scenario");
