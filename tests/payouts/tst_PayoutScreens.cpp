@@ -254,6 +254,62 @@ private slots:
         }
     }
 
+    // The card that opened the payout sheet takes the focus back when the
+    // payment is recorded: it shows the new figures in place. Keyboard focus
+    // shows its ring again; a click brings no ring.
+    void recordingFromACardGivesItTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("keyboard") << true;
+        QTest::newRow("mouse") << false;
+    }
+    void recordingFromACardGivesItTheFocusBack()
+    {
+        QFETCH(bool, keyboard);
+        auto signedIn = cloudWorkspace();
+        WorkspaceStore *store = signedIn.store.get();
+        QVERIFY(store);
+        UiTest::Stage stage;
+        stage.resize(900, 700);
+        auto *page = new BatchPayoutPage(*store, store->budgets().first().id, &stage);
+        page->resize(stage.size());
+        stage.showActive();
+        settle();
+        PersonPayoutCard *card = nullptr;
+        for (PersonPayoutCard *candidate : page->cards())
+            if (candidate->row().rest() > Decimal(0) && candidate->row().paid > Decimal(0))
+                card = candidate;
+        QVERIFY(card);
+        QCOMPARE(card->accessibleName(), u"Bob Lee"_s);
+        QCOMPARE(card->remainingText(), u"待发 "_s + formatHKD(Decimal(200)));
+        if (keyboard) {
+            card->setFocus(Qt::TabFocusReason);
+            QVERIFY(card->hasVisibleFocus());
+            QTest::keyClick(card, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+            QVERIFY(!card->hasFocus());
+        }
+        QPointer<PayoutSheet> sheet = stage.findChild<PayoutSheet *>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->amountText(), u"200"_s);
+        sheet->record();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
+        settle();
+
+        // Still the same card, now settled, and the focus is on it.
+        QVERIFY(page->cards().contains(card));
+        QCOMPARE(card->row().paid, Decimal(300));
+        QCOMPARE(card->capsule()->text(), u"已结清"_s);
+        QVERIFY(card->remainingText().isEmpty());
+        QTRY_COMPARE(stage.focusWidget(), card);
+        stage.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage));
+        QTRY_VERIFY(card->hasFocus());
+        QCOMPARE(card->hasVisibleFocus(), keyboard);
+    }
+
     void aFailedExportSaysSo()
     {
         auto store = AppTest::guestStore();
