@@ -394,7 +394,7 @@ void BatchBrowser::makeGroupParts(Entry &entry, const BudgetGroup &group,
 
 QString BatchBrowser::tilesName(const BudgetGroup &group)
 {
-    return group.name + u"的批次"_s;
+    return group.name + u" 的批次"_s;
 }
 
 QList<BatchTile> BatchBrowser::batchTiles(const BudgetGroup &group,

@@ -516,7 +516,7 @@ private slots:
         // description.
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tiles);
         QVERIFY(list && list->childCount() == 2);
-        QCOMPARE(list->text(QAccessible::Name), u"Trip的批次"_s);
+        QCOMPARE(list->text(QAccessible::Name), u"Trip 的批次"_s);
         QCOMPARE(list->child(0)->text(QAccessible::Name), u"第二批"_s);
         QVERIFY(!list->child(0)->text(QAccessible::Description).contains(u"已完成"_s));
         QCOMPARE(list->child(1)->childCount(), 1);

@@ -229,7 +229,7 @@ private slots:
         QVERIFY(view);
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
         QCOMPARE(list->role(), QAccessible::List);
-        QCOMPARE(list->text(QAccessible::Name), u"Trip的批次"_s);
+        QCOMPARE(list->text(QAccessible::Name), u"Trip 的批次"_s);
         QCOMPARE(list->childCount(), 2);
         const auto described = [list](int row) {
             return list->child(row)->text(QAccessible::Description);
