@@ -389,6 +389,12 @@ void BatchBrowser::makeGroupParts(Entry &entry, const BudgetGroup &group,
             },
             panel);
     }
+    entry.tiles->setAccessibleName(tilesName(group));
+}
+
+QString BatchBrowser::tilesName(const BudgetGroup &group)
+{
+    return group.name + u" 的批次"_s;
 }
 
 QList<BatchTile> BatchBrowser::batchTiles(const BudgetGroup &group,
@@ -408,6 +414,8 @@ void BatchBrowser::makeCardParts(Entry &entry, const Budget &budget)
     const BatchBrowserArguments &a = m_arguments;
     entry.widget->setAccessibleName(budget.name);
     entry.tag = a.tag ? a.tag(budget) : std::nullopt;
+    // The card is one button: its corner tag is heard with it.
+    entry.widget->setAccessibleDescription(entry.tag.value_or(QString()));
     auto *card = new Panel(QString(), entry.widget);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *header = new BudgetCardHeader(budget, entry.tag, false, card);
@@ -444,6 +452,7 @@ void BatchBrowser::update(Entry &entry, const Wanted &wanted)
         if (!a.detail && entry.cardHeader && entry.deadline && shown.name == budget.name &&
             budgetStatus(shown) == budgetStatus(budget)) {
             entry.cardHeader->corner()->setTag(tag);
+            entry.widget->setAccessibleDescription(tag.value_or(QString()));
             entry.deadline->setText(deadlineText(budget));
             entry.tag = tag;
             entry.budgets = wanted.budgets;
@@ -492,6 +501,7 @@ void BatchBrowser::update(Entry &entry, const Wanted &wanted)
     }
     if (auto *view = qobject_cast<BatchTileView *>(entry.tiles.data())) {
         view->setTiles(batchTiles(group, shown));
+        view->setAccessibleName(tilesName(group));
     } else if (entry.budgets != shown || a.detail) {
         QWidget *old = entry.tiles;
         Entry fresh;

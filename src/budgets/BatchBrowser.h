@@ -90,6 +90,8 @@ private:
                                               const QList<Budget> &shown) const;
     CollapsibleSection *makeArchivedSection(int count, QWidget *parent);
     [[nodiscard]] static QString archivedTitle(int count);
+    // What the list of a group's batches is called.
+    [[nodiscard]] static QString tilesName(const BudgetGroup &group);
     // Queues a piece per panel or card, each made under `parent` and
     // handed to `add`.
     void queue(const std::function<void(QWidget *)> &add, QWidget *parent,

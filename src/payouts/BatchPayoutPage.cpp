@@ -271,7 +271,22 @@ void BatchPayoutPage::refresh()
     // and focus on every unrelated store change.
     if (m_cardsBuilt && m_shownCards == current)
         return;
+    // The same payees with other figures (a payment recorded or undone):
+    // the cards take them in place, so that the card whose sheet recorded
+    // the payment is still there to take the focus back.
+    if (m_grid && current.size() == m_shownCards.size() && current.size() == m_cards.size() &&
+        std::equal(current.cbegin(), current.cend(), m_shownCards.cbegin(),
+                   [](const PayoutRow &a, const PayoutRow &b) { return a.profile == b.profile; })) {
+        m_shownCards = current;
+        for (qsizetype i = 0; i < current.size(); ++i)
+            if (m_cards.at(i))
+                m_cards.at(i)->setRow(current.at(i));
+        m_grid->updateGeometry();
+        return;
+    }
     m_shownCards = current;
+    m_cards.clear();
+    m_grid = nullptr;
     m_cardsBuilt = true;
     while (QLayoutItem *item = m_cardsSlot->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -287,10 +302,24 @@ void BatchPayoutPage::refresh()
         return;
     }
     auto *grid = new PayoutCardGrid(this);
-    for (const PayoutRow &row : current)
-        grid->addCard(new PersonPayoutCard(
-            row, [this, row] { openPayout(row); }, grid));
+    m_grid = grid;
+    for (const PayoutRow &row : current) {
+        auto *card = new PersonPayoutCard(row, {}, grid);
+        // The row as the card shows it now, figures included.
+        connect(card, &QAbstractButton::clicked, this, [this, card] { openPayout(card->row()); });
+        m_cards.append(card);
+        grid->addCard(card);
+    }
     m_cardsSlot->addWidget(grid);
+}
+
+QList<PersonPayoutCard *> BatchPayoutPage::cards() const
+{
+    QList<PersonPayoutCard *> result;
+    for (const QPointer<PersonPayoutCard> &card : m_cards)
+        if (card)
+            result.append(card);
+    return result;
 }
 
 void BatchPayoutPage::exportTransferList()

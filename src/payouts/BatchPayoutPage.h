@@ -8,6 +8,7 @@
 
 class AppButton;
 class PayoutProgressSummary;
+class PersonPayoutCard;
 class QVBoxLayout;
 class TextLink;
 class WorkspaceStore;
@@ -62,6 +63,8 @@ public:
     [[nodiscard]] PayoutProgressSummary *summary() const { return m_summary; }
     [[nodiscard]] AppButton *exportButton() const { return m_export; }
     [[nodiscard]] TextLink *fundingLink() const { return m_fundingLink; }
+    // The payee cards, in row order.
+    [[nodiscard]] QList<PersonPayoutCard *> cards() const;
 
     // The buttons' actions.
     void exportTransferList();
@@ -87,5 +90,7 @@ private:
     QVBoxLayout *m_cardsSlot = nullptr;
     QList<PayoutRow> m_shownRows;
     QList<PayoutRow> m_shownCards;
+    QPointer<PayoutCardGrid> m_grid;
+    QList<QPointer<PersonPayoutCard>> m_cards;
     bool m_cardsBuilt = false;
 };

@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString receivedTag = u"已到账"_s;
+const QString newTag = u"新"_s;
 
 PayoutProgressArguments payoutProgress(const Decimal &received, const Decimal &due, bool isGroup,
                                        bool showsFigures)
@@ -43,6 +44,15 @@ PayoutProgressArguments payoutProgress(const Decimal &received, const Decimal &d
     return figures;
 }
 
+// What the corner of a batch's card or tile says: the received tag, else
+// "新" on a batch newly in payout, else nothing.
+QString cornerText(const MyBatchPayout &entry, bool isNew)
+{
+    if (entry.isCompleted())
+        return receivedTag;
+    return isNew ? newTag : QString();
+}
+
 // A batch of no group, as a card that opens it.
 QWidget *batchCard(const MyBatchPayout &entry, bool isNew, std::function<void()> open,
                    QWidget *parent)
@@ -50,6 +60,7 @@ QWidget *batchCard(const MyBatchPayout &entry, bool isNew, std::function<void()>
     const PayoutOverviewMetrics &m = PayoutOverview::metrics();
     auto *card = new InteractiveSurface(m.cardRadius, true, parent);
     card->setAccessibleName(entry.budget.name);
+    card->setAccessibleDescription(cornerText(entry, isNew));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *panel = new Panel(QString(), card);
@@ -233,7 +244,12 @@ void PayoutOverview::rebuild()
                     bar->setAmounts(AllowanceAmounts{used, limit, Decimal(0), Decimal(0)});
                     return bar;
                 };
-                return new BudgetTile(std::move(arguments), parent);
+                auto *made = new BudgetTile(std::move(arguments), parent);
+                // The tile is one button: its corner is heard with it.
+                if (made->button())
+                    made->button()->setAccessibleDescription(
+                        cornerText(*entry, m_fresh.contains(budget.id)));
+                return made;
             };
             panel->addWidget(new BudgetTileGrid(budgets, tile, panel));
             m_column->addWidget(panel);

@@ -405,7 +405,6 @@ void PayoutSheet::rebuildPayments(const QList<Payout> &list)
         auto *undoLink = new TextLink(u"撤销"_s, row);
         undoLink->setFont(uiFont(m.rowPixelSize));
         undoLink->setAccessibleName(u"撤销"_s);
-        undoLink->setEnabled(!m_busy);
         const QUuid id = payout.id;
         connect(undoLink, &QAbstractButton::clicked, this, [this, id] { undo(id); });
         line->addWidget(undoLink);
@@ -440,13 +439,11 @@ void PayoutSheet::record()
 
 void PayoutSheet::undo(const QUuid &payoutID)
 {
-    // One change at a time: a second press while a record or undo runs
-    // would save against a list the first may still put back.
-    if (m_busy)
-        return;
-    // Disabled while it runs and then rebuilt, the pressed link would hand
-    // its focus on down the sheet, to "记录发放" in the end: it goes back
-    // to the link now in its place instead, else to the amount.
+    // Also while another record or undo runs: the store decides whether a
+    // second change may start (signed in, it refuses one during a save).
+    // Rebuilt once the payment is gone, the pressed link would hand its
+    // focus on down the sheet, to "记录发放" in the end: it goes back to
+    // the link now in its place instead, else to the amount.
     int focusedLink = -1;
     bool focusShown = false;
     for (qsizetype i = 0; i < m_undoLinks.size(); ++i)
@@ -506,11 +503,12 @@ QCoro::Task<> PayoutSheet::runUndo(QUuid payoutID, int focusedLink, bool focusSh
 
 void PayoutSheet::setBusy(bool busy)
 {
-    m_busy = busy;
-    setDismissible(!busy);
-    m_footer->setBusy(busy);
-    for (TextLink *link : std::as_const(m_undoLinks))
-        link->setEnabled(!busy);
+    // An undo refused while a record still saves leaves the sheet busy
+    // until the record is answered too.
+    m_running = std::max(0, m_running + (busy ? 1 : -1));
+    m_busy = m_running > 0;
+    setDismissible(!m_busy);
+    m_footer->setBusy(m_busy);
 }
 
 void PayoutSheet::setError(const QString &error)

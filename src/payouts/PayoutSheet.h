@@ -56,7 +56,10 @@ private:
 
 // Records one FPS payment to one payee of a batch, and undoes earlier ones.
 // Figures, claims and payments follow the store while the sheet is open.
-// Recording and undoing never overlap: while either runs, both are off.
+// While a record or an undo runs the footer is off; the undo links and
+// "全部待发" stay on, and a second change pressed meanwhile goes to the
+// store, which may refuse it (one save at a time when signed in) with the
+// text the footer then shows.
 class PayoutSheet : public SheetDialog {
     Q_OBJECT
 
@@ -89,6 +92,8 @@ public:
     // "本次金额", whose error line follows the typing after the first press.
     [[nodiscard]] FormField *amountField() const { return m_amountField; }
     [[nodiscard]] AppDatePicker *datePicker() const { return m_date; }
+    // "全部待发".
+    [[nodiscard]] TextLink *fillAllLink() const { return m_fillAll; }
     // The "撤销" links of the listed payments, newest first.
     [[nodiscard]] QList<TextLink *> undoLinks() const { return m_undoLinks; }
     // "发放记录", shown only while the payee has payments in the batch.
@@ -103,6 +108,8 @@ private:
     void refresh();
     void refreshAmountState();
     void rebuildPayments(const QList<Payout> &payments);
+    // A store call starts or has been answered; the sheet is busy while
+    // any is unanswered.
     void setBusy(bool busy);
     // The footer's line: what the last press of "记录发放" or "撤销" ended
     // with. Typing never changes it; the next failed press replaces it.
@@ -114,6 +121,7 @@ private:
     PayeeProfile m_payee;
     bool m_showsErrors = false;
     bool m_busy = false;
+    int m_running = 0;
     QString m_error;
 
     PayoutProgressSummary *m_figures = nullptr;

@@ -133,6 +133,19 @@ PayoutStatusCapsule::PayoutStatusCapsule(const QString &text, PaletteRole tint, 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void PayoutStatusCapsule::setStatus(const QString &text, PaletteRole tint)
+{
+    if (text == m_text && tint == m_tint)
+        return;
+    const bool resized = text != m_text;
+    m_text = text;
+    m_tint = tint;
+    setAccessibleName(text);
+    if (resized)
+        updateGeometry();
+    update();
+}
+
 const StatusCapsuleMetrics &PayoutStatusCapsule::metrics()
 {
     static const StatusCapsuleMetrics m;
@@ -184,34 +197,52 @@ PersonPayoutCard::PersonPayoutCard(const PayoutRow &row, std::function<void()> o
     top->addWidget(chevron, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
-    auto *bar = new AllowanceProgress(this);
-    bar->setBarHeight(12);
-    bar->setShowsOverflow(false);
-    bar->setAmounts(AllowanceAmounts{std::min(row.due, row.paid),
-                                     row.due > Decimal(0) ? row.due : Decimal(0), Decimal(0),
-                                     Decimal(0)});
-    column->addWidget(bar);
+    m_bar = new AllowanceProgress(this);
+    m_bar->setBarHeight(12);
+    m_bar->setShowsOverflow(false);
+    column->addWidget(m_bar);
 
     auto *status = new QHBoxLayout;
     status->setSpacing(m.minimumGap);
     m_capsule = new PayoutStatusCapsule(row.statusLabel(), row.statusTint(), this);
     status->addWidget(m_capsule, 0, Qt::AlignVCenter);
     status->addStretch(1);
-    auto *remaining =
-        new PaletteLabel(remainingText(), roleColor(PaletteRole::primaryText),
+    m_remaining =
+        new PaletteLabel(QString(), roleColor(PaletteRole::primaryText),
                          uiFont(m.amountPixelSize, QFont::DemiBold), TextWrap::singleLine, this);
-    status->addWidget(remaining, 0, Qt::AlignVCenter);
+    status->addWidget(m_remaining, 0, Qt::AlignVCenter);
     column->addLayout(status);
 
-    column->addWidget(new PaletteLabel(
-        u"已发 "_s + formatHKD(row.paid) + u" / 应发 "_s + formatHKD(row.due),
-        roleColor(PaletteRole::secondaryText), uiFont(m.captionPixelSize), TextWrap::wrap, this));
+    m_amounts = new PaletteLabel(QString(), roleColor(PaletteRole::secondaryText),
+                                 uiFont(m.captionPixelSize), TextWrap::wrap, this);
+    column->addWidget(m_amounts);
     column->addStretch(1);
+    showRow();
 
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] {
         if (open)
             open();
     });
+}
+
+void PersonPayoutCard::setRow(const PayoutRow &row)
+{
+    if (row == m_row)
+        return;
+    m_row.due = row.due;
+    m_row.paid = row.paid;
+    showRow();
+}
+
+void PersonPayoutCard::showRow()
+{
+    const PayoutRow &row = m_row;
+    m_bar->setAmounts(AllowanceAmounts{std::min(row.due, row.paid),
+                                       row.due > Decimal(0) ? row.due : Decimal(0), Decimal(0),
+                                       Decimal(0)});
+    m_capsule->setStatus(row.statusLabel(), row.statusTint());
+    m_remaining->setText(remainingText());
+    m_amounts->setText(u"已发 "_s + formatHKD(row.paid) + u" / 应发 "_s + formatHKD(row.due));
 }
 
 const PersonPayoutCardMetrics &PersonPayoutCard::metrics()

@@ -95,6 +95,7 @@ public:
     [[nodiscard]] static const StatusCapsuleMetrics &metrics();
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] PaletteRole tint() const { return m_tint; }
+    void setStatus(const QString &text, PaletteRole tint);
     QSize sizeHint() const override;
 
 protected:
@@ -126,6 +127,10 @@ public:
 
     [[nodiscard]] static const PersonPayoutCardMetrics &metrics();
     [[nodiscard]] const PayoutRow &row() const { return m_row; }
+    // Shows the payee's figures as they stand now; the card itself stays,
+    // with its focus and hover. Who it is for is fixed: a changed profile
+    // takes a new card.
+    void setRow(const PayoutRow &row);
     // "待发 …", "多发 …" or empty.
     [[nodiscard]] QString remainingText() const;
     [[nodiscard]] PayoutStatusCapsule *capsule() const { return m_capsule; }
@@ -134,8 +139,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showRow();
+
     PayoutRow m_row;
-    PayoutStatusCapsule *m_capsule;
+    AllowanceProgress *m_bar = nullptr;
+    PayoutStatusCapsule *m_capsule = nullptr;
+    PaletteLabel *m_remaining = nullptr;
+    PaletteLabel *m_amounts = nullptr;
 };
 
 struct PayoutRingMetrics {

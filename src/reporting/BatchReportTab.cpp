@@ -672,6 +672,19 @@ QString BatchReportTab::pendingNotice() const
     return {};
 }
 
+QWidget *BatchReportTab::exportWarningLine() const
+{
+    return m_warning;
+}
+
+QWidget *BatchReportTab::pendingNoticeWidget() const
+{
+    for (int i = 0; i < m_pendingSlot->count(); ++i)
+        if (auto *notice = qobject_cast<PanelNotice *>(m_pendingSlot->itemAt(i)->widget()))
+            return notice;
+    return nullptr;
+}
+
 QStringList BatchReportTab::figureTexts() const
 {
     QStringList texts;
@@ -1255,8 +1268,14 @@ void BatchReportTab::refreshClaims(const Budget &budget)
     const int changes = changesCount();
     const bool locked = selectionLocked();
 
-    m_claimsPanel->heading()->setText(u"上报单据（"_s + QString::number(chosen.size()) + u" / "_s +
-                                      QString::number(listed.size()) + u"）"_s);
+    // Reporting a part of the chosen claims (or a return that brings the
+    // rest back) changes the counts with the state's motion.
+    const QString heading = u"上报单据（"_s + QString::number(chosen.size()) + u" / "_s +
+                            QString::number(listed.size()) + u"）"_s;
+    if (m_stateChanging)
+        Motion::setText(m_claimsPanel->heading(), heading, reportStateMotion());
+    else
+        m_claimsPanel->heading()->setText(heading);
 
     // The notice about claims still awaiting review or changes.
     const QString pending =
@@ -1267,17 +1286,27 @@ void BatchReportTab::refreshClaims(const Budget &budget)
         pending + u'|' + QString::number(review) + u'|' + QString::number(changes);
     if (pendingKey != m_pendingKey) {
         m_pendingKey = pendingKey;
+        // A return brings the notice back while claims still wait (and a
+        // report takes it away): it comes and goes with the state's motion.
         while (QLayoutItem *item = m_pendingSlot->takeAt(0)) {
-            if (QWidget *widget = item->widget())
+            if (QWidget *widget = item->widget()) {
+                if (m_stateChanging)
+                    Motion::fadeOut(widget, reportStateMotion());
+                widget->hide();
                 widget->deleteLater();
+            }
             delete item;
         }
-        if (!pending.isEmpty())
-            m_pendingSlot->addWidget(new PanelNotice(
+        if (!pending.isEmpty()) {
+            auto *notice = new PanelNotice(
                 true, pending,
                 new PendingActions(m_store, m_budgetID, review, changes,
                                    [this] { openApprovals(ApprovalQueue::changes); }),
-                m_claimsPanel));
+                m_claimsPanel);
+            m_pendingSlot->addWidget(notice);
+            if (m_stateChanging)
+                Motion::fadeIn(notice, reportStateMotion());
+        }
     }
 
     const bool empty = listed.isEmpty();
@@ -1374,8 +1403,15 @@ void BatchReportTab::refreshClaims(const Budget &budget)
         warning = QString::number(unapproved.size()) + u" 张还没重新通过："_s +
                   items.join(u"、"_s) + u"。"_s;
     }
-    m_warning->setText(warning);
-    m_warning->setVisible(!warning.isEmpty());
+    // A return can bring a warning about chosen claims that are no longer
+    // approved: it comes (and goes) with the state's motion.
+    if (!warning.isEmpty() && warning != m_warning->text()) {
+        if (m_stateChanging && !m_warning->isHidden())
+            Motion::crossFade(m_warning, reportStateMotion(), [&] { m_warning->setText(warning); });
+        else
+            m_warning->setText(warning);
+    }
+    showForState(m_warning, !warning.isEmpty());
     // The export button gives way to the re-download as the batch is
     // reported, and comes back when it is returned.
     showForState(m_export, !reported);

@@ -161,6 +161,10 @@ public:
     [[nodiscard]] QWidget *unreportedSection() const { return m_unreported; }
     [[nodiscard]] QString exportWarning() const;
     [[nodiscard]] QString pendingNotice() const;
+    // The warning line of the export row and the pending notice, which come
+    // and go as the report's state changes; the notice is null while none.
+    [[nodiscard]] QWidget *exportWarningLine() const;
+    [[nodiscard]] QWidget *pendingNoticeWidget() const;
     [[nodiscard]] QStringList figureTexts() const;
 
     // The sheets while they are shown.

@@ -188,8 +188,9 @@ private slots:
         QVERIFY(!view->hasFocus());
     }
 
-    // Each tile is an item named by its tile's name, the tag a part of it;
-    // pressing an item opens its batch.
+    // Each tile is an item named by its tile's name, the tag a part of it
+    // and the first thing its description says; pressing an item opens its
+    // batch.
     void accessibility()
     {
         TilesWindow shown({batch(u"第一批"_s, 5, u"已完成"_s), batch(u"第二批"_s, 9)});
@@ -201,6 +202,10 @@ private slots:
         QCOMPARE(list->child(0)->childCount(), 1);
         QCOMPARE(list->child(0)->child(0)->text(QAccessible::Name), u"已完成"_s);
         QCOMPARE(list->child(1)->childCount(), 0);
+        const QString tagged = list->child(0)->text(QAccessible::Description);
+        QVERIFY2(tagged.startsWith(u"已完成，"_s), qPrintable(tagged));
+        QVERIFY(tagged.contains(u"截止"_s));
+        QVERIFY(!list->child(1)->text(QAccessible::Description).contains(u"已完成"_s));
         QAccessibleActionInterface *actions = list->child(1)->actionInterface();
         QVERIFY(actions);
         actions->doAction(QAccessibleActionInterface::pressAction());

@@ -254,6 +254,62 @@ private slots:
         }
     }
 
+    // The card that opened the payout sheet takes the focus back when the
+    // payment is recorded: it shows the new figures in place. Keyboard focus
+    // shows its ring again; a click brings no ring.
+    void recordingFromACardGivesItTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("keyboard") << true;
+        QTest::newRow("mouse") << false;
+    }
+    void recordingFromACardGivesItTheFocusBack()
+    {
+        QFETCH(bool, keyboard);
+        auto signedIn = cloudWorkspace();
+        WorkspaceStore *store = signedIn.store.get();
+        QVERIFY(store);
+        UiTest::Stage stage;
+        stage.resize(900, 700);
+        auto *page = new BatchPayoutPage(*store, store->budgets().first().id, &stage);
+        page->resize(stage.size());
+        stage.showActive();
+        settle();
+        PersonPayoutCard *card = nullptr;
+        for (PersonPayoutCard *candidate : page->cards())
+            if (candidate->row().rest() > Decimal(0) && candidate->row().paid > Decimal(0))
+                card = candidate;
+        QVERIFY(card);
+        QCOMPARE(card->accessibleName(), u"Bob Lee"_s);
+        QCOMPARE(card->remainingText(), u"待发 "_s + formatHKD(Decimal(200)));
+        if (keyboard) {
+            card->setFocus(Qt::TabFocusReason);
+            QVERIFY(card->hasVisibleFocus());
+            QTest::keyClick(card, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+            QVERIFY(!card->hasFocus());
+        }
+        QPointer<PayoutSheet> sheet = stage.findChild<PayoutSheet *>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->amountText(), u"200"_s);
+        sheet->record();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
+        settle();
+
+        // Still the same card, now settled, and the focus is on it.
+        QVERIFY(page->cards().contains(card));
+        QCOMPARE(card->row().paid, Decimal(300));
+        QCOMPARE(card->capsule()->text(), u"已结清"_s);
+        QVERIFY(card->remainingText().isEmpty());
+        QTRY_COMPARE(stage.focusWidget(), card);
+        stage.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage));
+        QTRY_VERIFY(card->hasFocus());
+        QCOMPARE(card->hasVisibleFocus(), keyboard);
+    }
+
     void aFailedExportSaysSo()
     {
         auto store = AppTest::guestStore();
@@ -455,13 +511,17 @@ private slots:
         QCOMPARE(tiles->tiles()[0].name, u"第二批"_s);
         QCOMPARE(tiles->tiles()[0].tag, std::nullopt);
         QCOMPARE(tiles->tiles()[1].tag, std::optional(u"已完成"_s));
-        // Assistive technology reads the tiles by their names, the tag as a
-        // part of its tile.
+        // Assistive technology reads the tiles by their names in a list
+        // named after the group, the tag as a part of its tile and in its
+        // description.
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tiles);
         QVERIFY(list && list->childCount() == 2);
+        QCOMPARE(list->text(QAccessible::Name), u"Trip 的批次"_s);
         QCOMPARE(list->child(0)->text(QAccessible::Name), u"第二批"_s);
+        QVERIFY(!list->child(0)->text(QAccessible::Description).contains(u"已完成"_s));
         QCOMPARE(list->child(1)->childCount(), 1);
         QCOMPARE(list->child(1)->child(0)->text(QAccessible::Name), u"已完成"_s);
+        QVERIFY(list->child(1)->text(QAccessible::Description).startsWith(u"已完成，"_s));
         QCOMPARE(tagOfCard(browser, u"Loose"_s), std::nullopt);
         QVERIFY(!cardNamed(browser, u"Collecting"_s));
 
@@ -571,6 +631,53 @@ private slots:
         again.show();
         settle();
         QVERIFY(again.fresh().isEmpty());
+    }
+
+    // A batch's card or tile on 我的到账 is one button: what its corner
+    // shows ("已到账", else "新" on a batch new in payout) is heard with it.
+    void myBatchesAreHeardWithTheirCorner()
+    {
+        GuestAdmin guest = guestAdmin();
+        WorkspaceStore *store = guest.store.get();
+        const PayeeProfile &me = guest.me;
+        QList<Budget> batches;
+        QList<Claim> claims;
+        for (const QString &name : {u"Trip · 第1批"_s, u"Trip · 第2批"_s, u"Loose"_s}) {
+            Budget batch = Fixtures::budget(name);
+            batch.memberIDs = {me.accountID};
+            batch.transferredToPayoutAt = Date(800000000);
+            Claim claim = Fixtures::claim(me, batch.id, ClaimStatus::approved);
+            claim.amount = Decimal(100);
+            claim.rate = Decimal(1);
+            claims.append(claim);
+            batches.append(batch);
+        }
+        Payout full;
+        full.payeeID = me.accountID;
+        full.amount = Decimal(100);
+        full.date = Date(800100000);
+        batches[0].payouts = {full};
+        batches[2].payouts = {full};
+        BudgetGroup group;
+        group.name = u"Trip"_s;
+        group.budgetIDs = {batches[0].id, batches[1].id};
+        WorkspaceRecordWriter(*store).setClaims(claims);
+        WorkspaceRecordWriter(*store).setBudgets(batches);
+        WorkspaceRecordWriter(*store).setGroups({group});
+
+        MyPayoutsScreen screen(*store);
+        screen.resize(1000, 900);
+        screen.show();
+        settle();
+        const auto described = [&screen](const QString &name) {
+            auto *button = UiTest::findByAccessibleName<InteractiveSurface>(&screen, name);
+            return button ? QAccessible::queryAccessibleInterface(button)->text(
+                                QAccessible::Description)
+                          : u"(none)"_s;
+        };
+        QCOMPARE(described(u"第1批"_s), u"已到账"_s);
+        QCOMPARE(described(u"第2批"_s), u"新"_s);
+        QCOMPARE(described(u"Loose"_s), u"已到账"_s);
     }
 
     // The summary's figures are heard with their amounts: "累计已到账" and

@@ -8,6 +8,7 @@
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/AppButton.h"
 #include "ui/PaletteLabel.h"
@@ -240,41 +241,63 @@ private slots:
         }
     }
 
-    void recordAndUndoNeverRunTogether()
+    // While a record or an undo saves, the footer is off but the undo links
+    // and "全部待发" are not: a second change goes to the store, which takes
+    // one save at a time when signed in and says so in the footer.
+    void aSecondChangeDuringASaveIsTheStoresToRefuse()
     {
+        Payout first;
+        first.id = QUuid::createUuid();
+        first.amount = Decimal(100);
+        first.date = Date(800400000);
+        Payout second = first;
+        second.id = QUuid::createUuid();
+        second.amount = Decimal(20);
         openCloudWorkspace();
-        // Put one payment in first, then slow the backend down.
-        QPointer<PayoutSheet> first = new PayoutSheet(*m_store, m_batch.id, m_bob);
-        first->setAmountText(u"100"_s);
-        first->record();
-        QTRY_VERIFY(!first);
-        QCOMPARE(stored().payouts.size(), 1);
+        QList<Budget> budgets = m_store->budgets();
+        first.payeeID = second.payeeID = m_bob.accountID;
+        budgets[0].payouts = {first, second};
+        m_backend->setCollection(u"budgets"_s, Fixtures::jsonArray(budgets));
+        TestSupport::await(m_store->refresh());
+        QCOMPARE(stored().payouts.size(), 2);
         m_backend->delay(u"PATCH"_s, u"v1/workspace"_s, 300ms, 4);
+        const QString refusal = u"正在保存上一项操作，请稍后重试。"_s;
 
+        // An undo pressed while a payment is being recorded.
         QPointer<PayoutSheet> sheet = new PayoutSheet(*m_store, m_batch.id, m_bob);
         sheet->open();
-        const QUuid paymentID = stored().payouts.first().id;
-        QCOMPARE(sheet->undoLinks().size(), 1);
-        // An undo started while recording runs is refused, not run alongside.
+        QCOMPARE(sheet->undoLinks().size(), 2);
         sheet->setAmountText(u"50"_s);
         sheet->record();
-        QVERIFY(!sheet->undoLinks().first()->isEnabled());
-        sheet->undo(paymentID);
-        QTRY_VERIFY(!sheet);
-        QCOMPARE(stored().payouts.size(), 2);
+        QVERIFY(sheet->isBusy());
+        QVERIFY(!sheet->footer()->confirmButton()->isEnabled());
+        QVERIFY(sheet->undoLinks().first()->isEnabled());
+        QVERIFY(sheet->fillAllLink()->isEnabled());
+        sheet->undoLinks().first()->click();
+        QTRY_COMPARE(sheet->error(), refusal);
+        QCOMPARE(sheet->footer()->error(), refusal);
+        // The record still saves: the sheet stays busy until it is answered.
+        QVERIFY(sheet->isBusy());
+        QVERIFY(!sheet->footer()->confirmButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
+        QCOMPARE(stored().payouts.size(), 3);
+        QCOMPARE(backendPayouts().size(), 3);
 
-        // A record pressed while an undo runs does nothing either.
+        // A second undo pressed while the first saves.
         PayoutSheet undoing(*m_store, m_batch.id, m_bob);
-        undoing.undo(paymentID);
+        QCOMPARE(undoing.undoLinks().size(), 3);
+        const QList<Payout> listed = undoing.payments();
+        undoing.undo(listed.at(0).id);
         QVERIFY(undoing.isBusy());
-        QVERIFY(!undoing.footer()->confirmButton()->isEnabled());
-        undoing.setAmountText(u"70"_s);
-        undoing.record();
-        QTRY_VERIFY(!undoing.isBusy());
-        QVERIFY(undoing.error().isEmpty());
-        QCOMPARE(stored().payouts.size(), 1);
-        QCOMPARE(stored().payouts.first().amount, Decimal(50));
-        QCOMPARE(backendPayouts().size(), 1);
+        QVERIFY(undoing.undoLinks().at(1)->isEnabled());
+        undoing.undoLinks().at(1)->click();
+        QTRY_COMPARE(undoing.error(), refusal);
+        QTRY_VERIFY_WITH_TIMEOUT(!undoing.isBusy(), 10000);
+        QCOMPARE(stored().payouts.size(), 2);
+        QCOMPARE(backendPayouts().size(), 2);
+        QTRY_COMPARE(undoing.undoLinks().size(), 2);
+        for (const Payout &payout : stored().payouts)
+            QVERIFY(payout.id != listed.at(0).id);
     }
 
     void fundingReceiptRecordsAndClears()

@@ -23,6 +23,8 @@
 #include "ui/Appearance.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/Headings.h"
+#include "ui/Panel.h"
 #include "ui/PrefixedTextField.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
@@ -193,6 +195,7 @@ QHash<QUuid, QString> codesOf(const QList<ReportEntry> &entries)
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(ClaimStatus)
 
 class TestBatchReportTab : public QObject {
     Q_OBJECT
@@ -747,9 +750,14 @@ private slots:
         // Everything the state changes in the tab's look moves together:
         // the buttons, the apart section, the figures, the bar's legend, the
         // locked toolbar and the rows with their new codes.
-        const QList<QWidget *> moving{tab->redownloadButton(), tab->unreportedSection(),
-                                      tab->figuresRow(),       tab->capBar(),
-                                      tab->claimsToolbar(),    tab->claimList()};
+        QCOMPARE(tab->claimsPanel()->heading()->text(), u"上报单据（2 / 2）"_s);
+        const QList<QWidget *> moving{tab->redownloadButton(),
+                                      tab->unreportedSection(),
+                                      tab->figuresRow(),
+                                      tab->capBar(),
+                                      tab->claimsToolbar(),
+                                      tab->claimList(),
+                                      tab->claimsPanel()->heading()};
         const auto allAt = [&](qreal opacity, qreal within) {
             for (QWidget *widget : moving)
                 if (qAbs(Motion::opacity(widget) - opacity) > within) {
@@ -789,14 +797,80 @@ private slots:
         QVERIFY(Motion::opacity(tab->exportButton()) < 0.01);
         QVERIFY(Motion::opacity(tab->resetCapLink()) < 0.01);
         QVERIFY(Motion::opacity(tab->claimsToolbar()) < 0.01);
+        // The third claim is listed again, unchosen.
+        QCOMPARE(tab->claimsPanel()->heading()->text(), u"上报单据（2 / 3）"_s);
+        QVERIFY(Motion::opacity(tab->claimsPanel()->heading()) < 0.01);
         Animations::advanceClock(125);
         QVERIFY(qAbs(capOpacity() - 0.75) < 0.03);
+        QVERIFY(qAbs(Motion::opacity(tab->claimsPanel()->heading()) - 0.5) < 0.05);
         QVERIFY(qAbs(Motion::opacity(tab->resetCapLink()) - 0.5) < 0.05);
         Animations::advanceClock(125);
         QCOMPARE(Motion::opacity(tab->exportButton()), 1.0);
         QCOMPARE(Motion::opacity(tab->resetCapLink()), 1.0);
         QCOMPARE(Motion::opacity(tab->claimsToolbar()), 1.0);
+        QCOMPARE(Motion::opacity(tab->claimsPanel()->heading()), 1.0);
         QVERIFY(!tab->capField()->graphicsEffect());
+    }
+
+    // A return brings back what a report hides: the notice of claims that
+    // wait for changes, or the export row's warning of chosen claims no
+    // longer approved. Each moves in with the state's motion, or is there at
+    // once with reduced motion.
+    void returnBringsItsNoticesWithTheStateMotion_data()
+    {
+        QTest::addColumn<ClaimStatus>("status");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("sent back: pending notice") << ClaimStatus::changesRequested << false;
+        QTest::newRow("rejected: export warning") << ClaimStatus::rejected << false;
+        QTest::newRow("sent back, reduced motion") << ClaimStatus::changesRequested << true;
+        QTest::newRow("rejected, reduced motion") << ClaimStatus::rejected << true;
+    }
+    void returnBringsItsNoticesWithTheStateMotion()
+    {
+        QFETCH(ClaimStatus, status);
+        QFETCH(bool, reduced);
+        auto session = openSession(Kind::guest, 2);
+        QList<Claim> claims = session->claims;
+        BatchReport report = reportedOnce(*session->store());
+        report.versions[0].entries = {ReportEntry{claims[0].id, u"1.1"_s, u"Receipt"_s},
+                                      ReportEntry{claims[1].id, u"1.2"_s, u"Receipt"_s}};
+        session->bringChange([&](Budget &b) { b.report = report; });
+        claims[1].status = status;
+        WorkspaceRecordWriter(*session->guest).setClaims(claims);
+        BatchReportTab *tab = openTab(session->store(), session->budget.id);
+        QTRY_VERIFY(tab->isInitialized());
+        QVERIFY(tab->isReported());
+        QVERIFY(tab->pendingNotice().isEmpty());
+        QVERIFY(tab->exportWarning().isEmpty());
+        Animations::setReducedMotion(reduced);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] {
+            Animations::setManualClock(false);
+            Animations::setReducedMotion(true);
+        });
+
+        session->bringChange([&](Budget &b) { b.report->state = BatchReport::State::returned; });
+        QWidget *shown = nullptr;
+        if (status == ClaimStatus::changesRequested) {
+            QCOMPARE(tab->pendingNotice(), u"还有 1 张待补件，全部处理完才能挑选和导出。"_s);
+            shown = tab->pendingNoticeWidget();
+        } else {
+            QCOMPARE(tab->exportWarning(),
+                     u"1 张还没重新通过：1.2 "_s + fullName(claims[1].payee) + u"。"_s);
+            shown = tab->exportWarningLine();
+        }
+        QVERIFY(shown);
+        // A new notice shows as its layout takes it in.
+        QTRY_VERIFY(shown->isVisibleTo(tab));
+        if (reduced) {
+            QCOMPARE(Motion::opacity(shown), 1.0);
+            return;
+        }
+        QVERIFY(Motion::opacity(shown) < 0.01);
+        Animations::advanceClock(125);
+        QVERIFY(qAbs(Motion::opacity(shown) - 0.5) < 0.05);
+        Animations::advanceClock(125);
+        QCOMPARE(Motion::opacity(shown), 1.0);
     }
 
     // Pressed from the keyboard, an action hands focus on to what comes

@@ -19,6 +19,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 
@@ -106,6 +107,7 @@ private slots:
     {
         TestSupport::useOwnSettings(u"tst_ReportWorkspace"_s);
         Animations::setReducedMotion(true);
+        QAccessible::setActive(true);
     }
 
     void init()
@@ -208,19 +210,45 @@ private slots:
     }
 
     // "已完成" on each transferred batch, and on the group once all are.
+    // Assistive technology hears the tag with the tile or card that shows
+    // it, in a list named after the group.
     void doneTags()
     {
         fill();
         QList<Budget> budgets = m_store->budgets();
         budgets[0].transferredToPayoutAt = Date(800000000);
         budgets[0].reportedAmount = Decimal(600);
+        Budget solo = Fixtures::budget(u"Solo"_s);
+        solo.administratorIDs = {m_admin.accountID};
+        solo.transferredToPayoutAt = Date(800000000);
+        budgets.append(solo);
         WorkspaceRecordWriter(*m_store).setBudgets(budgets);
         ReportWorkspace *page = openPage();
-        QTRY_COMPARE(doneTagCount(page), 1);
+        QTRY_COMPARE(doneTagCount(page), 2);
+        auto *view = page->findChild<BatchTileView *>();
+        QVERIFY(view);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), u"Trip 的批次"_s);
+        QCOMPARE(list->childCount(), 2);
+        const auto described = [list](int row) {
+            return list->child(row)->text(QAccessible::Description);
+        };
+        QVERIFY2(described(0).startsWith(u"已完成，"_s), qPrintable(described(0)));
+        QVERIFY2(!described(1).contains(u"已完成"_s), qPrintable(described(1)));
+        auto *card = UiTest::findByAccessibleName<InteractiveSurface>(page, u"Solo"_s);
+        QVERIFY(card);
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description),
+                 u"已完成"_s);
+
         budgets[1].transferredToPayoutAt = Date(800000000);
         budgets[1].reportedAmount = Decimal(600);
+        budgets[2].transferredToPayoutAt.reset();
         WorkspaceRecordWriter(*m_store).setBudgets(budgets);
         QTRY_COMPARE(doneTagCount(page), 3);
+        QVERIFY2(described(1).startsWith(u"已完成，"_s), qPrintable(described(1)));
+        QTRY_VERIFY(
+            QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description).isEmpty());
         if (!TestSupport::shotsFolder().isEmpty()) {
             QCoreApplication::processEvents();
             UiTest::saveShot(UiTest::grab(page), u"ReportWorkspace-done"_s);
