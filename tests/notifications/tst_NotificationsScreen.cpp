@@ -11,6 +11,7 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
 #include "ui/Palette.h"
 #include "ui/Panel.h"
@@ -187,6 +188,58 @@ private slots:
         QVERIFY(!m_store->navigation().navigationRequest());
         clickRow(today, 0, true);
         QCOMPARE(m_store->dismissedNotifications().size(), 1);
+    }
+
+    // The main part of a row that leads somewhere wears the clickable
+    // surface's tints: the soft one under the pointer, the stronger one while
+    // held down, also after the pointer left it; let go over another row, it
+    // opens nothing.
+    void rowPressShowsTheSurfaceTint()
+    {
+        fill();
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        QVERIFY(today->feedModel()->item(0).location && today->feedModel()->item(1).location);
+        QWidget *viewport = today->viewport();
+        const QRect first =
+            NotificationRowDelegate::mainRect(today->visualRect(today->model()->index(0, 0)));
+        const QRect second =
+            NotificationRowDelegate::mainRect(today->visualRect(today->model()->index(1, 0)));
+        // Inside the rounded main part, clear of its texts.
+        const QPoint blank(first.right() - 20, first.bottom() - 3);
+        const QColor idle = UiTest::pixelOf(viewport, blank);
+        const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
+        const auto tinted = [&](qreal opacity) {
+            return UiTest::over(Palette::tint(PaletteRole::accent, opacity), idle);
+        };
+        const auto shows = [&](qreal opacity) {
+            const QColor pixel = UiTest::pixelOf(viewport, blank);
+            if (UiTest::near(pixel, tinted(opacity), 2))
+                return true;
+            qWarning("%s, not %s", qPrintable(UiTest::describe(pixel)),
+                     qPrintable(UiTest::describe(tinted(opacity))));
+            return false;
+        };
+
+        QTest::mouseMove(viewport, first.center());
+        QTRY_VERIFY(shows(surface.hoverTint));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, first.center());
+        QCOMPARE(today->pressedRow(), 0);
+        QVERIFY(shows(surface.pressedTint));
+        QTest::mouseMove(viewport, second.center());
+        QCOMPARE(today->pressedRow(), 0);
+        QVERIFY(shows(surface.pressedTint));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, second.center());
+        QCOMPARE(today->pressedRow(), -1);
+        QVERIFY(!m_store->navigation().navigationRequest());
+        QVERIFY(m_store->readNotifications().isEmpty());
+
+        // The remove button is no part of the row's surface.
+        const QRect remove = NotificationRowDelegate::removeButtonRect(
+            today->visualRect(today->model()->index(0, 0)));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, remove.center());
+        QCOMPARE(today->pressedRow(), -1);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, remove.center());
     }
 
     void openingKeepsTheRestUnreadOnce()
