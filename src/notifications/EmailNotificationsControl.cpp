@@ -568,9 +568,11 @@ void EmailNotificationsControl::buildPopover()
     m_hint->setWordWrap(true);
     m_hint->setTextFormat(Qt::RichText);
     m_hint->setFont(uiFont(12));
-    // The address comes from the profile: escaped, never read as markup.
-    m_hint->setText(u"%1<b>%2</b>%3"_s.arg(
-        text.before.toHtmlEscaped(), text.address.toHtmlEscaped(), text.after.toHtmlEscaped()));
+    // The address comes from the profile: escaped, never read as markup. It
+    // stands out in semibold, not bold.
+    m_hint->setText(u"%1<span style=\"font-weight:%2\">%3</span>%4"_s.arg(
+        text.before.toHtmlEscaped(), QString::number(int(QFont::DemiBold)),
+        text.address.toHtmlEscaped(), text.after.toHtmlEscaped()));
     m_hint->setAccessibleName(text.plainText());
     hintLayout->addWidget(m_hint, 1);
     layout->addWidget(hintRow);

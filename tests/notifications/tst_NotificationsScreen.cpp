@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -422,6 +424,16 @@ private slots:
         QVERIFY(toggle && toggle->isEnabled());
         QCOMPARE(toggle->accessibleName(), u"邮件通知"_s);
         QCOMPARE(control->hintLabel()->accessibleName(), u"开启后发送到 bob@lab.hk。"_s);
+        // The address stands out in semibold inside the sentence.
+        QTextDocument hint;
+        hint.setHtml(control->hintLabel()->text());
+        QCOMPARE(hint.toPlainText(), u"开启后发送到 bob@lab.hk。"_s);
+        QList<std::pair<QString, int>> runs;
+        for (auto it = hint.firstBlock().begin(); !it.atEnd(); ++it)
+            runs.append({it.fragment().text(), it.fragment().charFormat().fontWeight()});
+        QCOMPARE(runs, (QList<std::pair<QString, int>>{{u"开启后发送到 "_s, QFont::Normal},
+                                                       {u"bob@lab.hk"_s, QFont::DemiBold},
+                                                       {u"。"_s, QFont::Normal}}));
 
         // Turned on, refused: on at once, then back off with the message.
         backend.fail(u"POST"_s, u"v1/email/settings"_s,
