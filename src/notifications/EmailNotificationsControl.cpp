@@ -324,7 +324,7 @@ PaintedButton *EmailNotificationsControl::button() const
 
 EmailNotificationsControl::~EmailNotificationsControl()
 {
-    closePopover();
+    closePopover(false);
 }
 
 void EmailNotificationsControl::showEvent(QShowEvent *event)
@@ -462,8 +462,16 @@ bool EmailNotificationsControl::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void EmailNotificationsControl::closePopover()
+void EmailNotificationsControl::closePopover(bool returnFocus)
 {
+    // The keyboard goes back to the button that opened the popover, wearing
+    // its ring again if it wore one then; left alone, it would move on to
+    // whatever follows the popover in the window.
+    if (returnFocus && m_popover && m_button->isEnabled() && m_button->isVisible()) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == m_popover || m_popover->isAncestorOf(focus)))
+            m_button->setFocus(Qt::PopupFocusReason);
+    }
     // A popover opened again starts from its own look.
     m_hintLook = {};
     m_verifyLook = {};

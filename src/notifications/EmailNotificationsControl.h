@@ -130,7 +130,9 @@ private:
 
     void sync();
     void buildPopover();
-    void closePopover();
+    // Hides and drops the popover; `returnFocus` hands the keyboard back to
+    // the button when it was in the popover.
+    void closePopover(bool returnFocus = true);
     QCoro::Task<> sendToggle(bool enabled, std::optional<EmailSettings> kept);
     QCoro::Task<> sendVerification();
 

@@ -467,6 +467,53 @@ private slots:
         QCOMPARE(again->emailControl()->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
     }
 
+    // Escape closes the popover and gives the keyboard back to the button
+    // that opened it, which wears its ring again when the keyboard opened
+    // it; nothing else takes the focus.
+    void escapeGivesTheKeyboardBackToTheButton_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("opened by keyboard") << true;
+        QTest::newRow("opened by mouse") << false;
+    }
+    void escapeGivesTheKeyboardBackToTheButton()
+    {
+        QFETCH(bool, byKeyboard);
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        // Rows and the clear button stand in the page, ready to take a
+        // focus that strays.
+        WorkspaceRecordWriter(*signedIn.store)
+            .setActivities({activity(u"budget.left"_s, 600), activity(u"team.admin"_s, 60)});
+        signedIn.store->setActivitySeenAt(m_now.secondsSince1970());
+        auto screen = openScreen(signedIn.store.get());
+        QVERIFY(screen->clearButton()->isVisible() && screen->clearButton()->isEnabled());
+        QApplication::setActiveWindow(screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        EmailNotificationsControl *control = screen->emailControl();
+        PaintedButton *button = control->button();
+        QTRY_VERIFY(button->isEnabled());
+        if (byKeyboard) {
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY(button->hasVisibleFocus());
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(control->popover() && control->popover()->isVisible());
+        QWidget *inside = QApplication::focusWidget();
+        QVERIFY(inside &&
+                (inside == control->popover() || control->popover()->isAncestorOf(inside)));
+
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QVERIFY(!control->isOpen());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(button->hasVisibleFocus(), byKeyboard);
+    }
+
     // Flipping the switch rebuilds the open popover: it keeps its content
     // and its size instead of shrinking to its margins.
     void emailPopoverKeepsItsSizeWhenSwitched()
