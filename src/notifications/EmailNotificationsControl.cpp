@@ -268,7 +268,8 @@ protected:
             painter.setOpacity(0.45);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal fill = isPressed() ? 0.16 : 0.09 * hoverLevel();
-        painter.setPen(QPen(Palette::border(), 1));
+        // The keyboard's focus shows as an accent border.
+        painter.setPen(QPen(hasVisibleFocus() ? Palette::accent() : Palette::border(), 1));
         painter.setBrush(fill > 0 ? Palette::tint(PaletteRole::accent, fill)
                                   : QColor(Qt::transparent));
         painter.drawRoundedRect(frame, 8, 8);

@@ -512,6 +512,9 @@ private slots:
         QVERIFY(!control->isOpen());
         QCOMPARE(QApplication::focusWidget(), button);
         QCOMPARE(button->hasVisibleFocus(), byKeyboard);
+        // The ring is the button's border in the accent colour.
+        const QColor edge = UiTest::pixelOf(button, QPoint(button->width() / 2, 0));
+        QCOMPARE(UiTest::near(edge, Palette::accent(), 12), byKeyboard);
     }
 
     // Flipping the switch rebuilds the open popover: it keeps its content
