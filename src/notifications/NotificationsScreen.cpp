@@ -61,6 +61,21 @@ QVariant NotificationListModel::data(const QModelIndex &index, int role) const
             parts << item.note;
         return parts.join(u"，"_s);
     }
+    case Qt::AccessibleDescriptionRole: {
+        // The second and third lines of the row: where it happened (the
+        // group and budget, else the detail) and when.
+        QStringList parts;
+        if (item.place) {
+            if (item.place->groupName)
+                parts << *item.place->groupName;
+            if (!item.place->budgetName.isEmpty())
+                parts << item.place->budgetName;
+        } else if (item.detail) {
+            parts << *item.detail;
+        }
+        parts << NotificationFeed::notificationDateTimeText(item.time, Clock::now());
+        return parts.join(u"，"_s);
+    }
     case Qt::ToolTipRole:
         return QVariant();
     default:
@@ -536,7 +551,7 @@ void NotificationListView::focusInEvent(QFocusEvent *event)
     m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QListView::focusInEvent(event);
     viewport()->update();
-    tellPaintedFocus(this, currentIndex(), m_onRemove ? 0 : -1);
+    tellPaintedFocusOnArrival(this, [this] { return m_onRemove ? 0 : -1; });
 }
 
 void NotificationListView::focusOutEvent(QFocusEvent *event)

@@ -126,6 +126,7 @@ private slots:
 
     void cleanup()
     {
+        QAccessible::setActive(false);
         m_store.reset();
         Clock::setNow(std::nullopt);
         Appearance::setOverride(std::nullopt);
@@ -242,6 +243,27 @@ private slots:
         QTest::mousePress(viewport, Qt::LeftButton, {}, remove.center());
         QCOMPARE(today->pressedRow(), -1);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, remove.center());
+    }
+
+    // A row tells assistive technology what it shows under its title: the
+    // budget (with its group) or the detail, and the time.
+    void rowDescriptionNamesThePlaceAndTime()
+    {
+        QAccessible::setActive(true);
+        WorkspaceRecordWriter(*m_store).setActivities({activity(u"budget.left"_s, 600)});
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        const AppNotification item = today->feedModel()->item(0);
+        QVERIFY(item.place && !item.place->budgetName.isEmpty());
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(today)->child(0);
+        QStringList place;
+        if (item.place->groupName)
+            place << *item.place->groupName;
+        place << item.place->budgetName;
+        QCOMPARE(row->text(QAccessible::Description),
+                 place.join(u"，"_s) + u"，"_s +
+                     NotificationFeed::notificationDateTimeText(item.time, m_now));
+        QVERIFY(row->text(QAccessible::Name).startsWith(item.title));
     }
 
     void openingKeepsTheRestUnreadOnce()
