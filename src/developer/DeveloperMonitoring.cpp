@@ -5,7 +5,9 @@
 #include "ui/PaletteLabel.h"
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
+#include "ui/WidgetAccessibility.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,6 +47,50 @@ SymbolLabel *symbolLine(const QString &symbol, const QString &text, ColorSource 
 PaletteLabel *secondaryLabel(const QString &text, int pixelSize, TextWrap wrap = TextWrap::wrap)
 {
     return new PaletteLabel(text, roleColor(PaletteRole::secondaryText), uiFont(pixelSize), wrap);
+}
+
+// A meter's bar is told as a progress bar: named by its title, its figures
+// as the value's text and, since the desktop's accessibility bus carries
+// values as numbers only, as its description too; its number is the shown
+// percentage.
+class DeveloperMeterBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit DeveloperMeterBarAccessible(DeveloperMeterBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar)
+    {
+    }
+
+    [[nodiscard]] const DeveloperMeterBar *bar() const
+    {
+        return static_cast<const DeveloperMeterBar *>(widget());
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return widget()->accessibleDescription();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return bar()->percent(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface *meterBarFactory(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<DeveloperMeterBar *>(object))
+        return new DeveloperMeterBarAccessible(bar);
+    return nullptr;
 }
 
 } // namespace
@@ -89,9 +135,14 @@ QColor toneColor(MeterTone tone)
     return Palette::accent();
 }
 
+int percent(qint64 value, qint64 limit)
+{
+    return qRound(fraction(value, limit) * 100);
+}
+
 QString percentText(qint64 value, qint64 limit)
 {
-    return QLocale().toString(qRound(fraction(value, limit) * 100)) + u"%"_s;
+    return QLocale().toString(percent(value, limit)) + u"%"_s;
 }
 
 QString byteText(qint64 bytes)
@@ -109,15 +160,30 @@ QString numberText(qint64 value)
 DeveloperMeterBar::DeveloperMeterBar(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool taught = [] {
+        QAccessible::installFactory(meterBarFactory);
+        return true;
+    }();
+    Q_UNUSED(taught);
     setFixedHeight(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void DeveloperMeterBar::setUsage(qint64 value, qint64 limit)
 {
+    const int before = percent();
     m_value = value;
     m_limit = limit;
     update();
+    if (percent() != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, percent());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int DeveloperMeterBar::percent() const
+{
+    return DeveloperMeterRules::percent(m_value, m_limit);
 }
 
 double DeveloperMeterBar::fraction() const
@@ -152,6 +218,8 @@ void DeveloperMeterBar::paintEvent(QPaintEvent *)
 DeveloperMeter::DeveloperMeter(QWidget *parent)
     : Panel(QString(), parent)
 {
+    // A group named by its title, its help as the description.
+    setAccessibleRole(this, QAccessible::Grouping);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
@@ -187,6 +255,7 @@ void DeveloperMeter::setContent(const DeveloperMeterContent &content)
     m_display->setText(content.display);
     m_limit->setText(u"/ "_s + content.limitDisplay);
     m_bar->setUsage(content.value, content.limit);
+    setAccessibleName(content.title);
     m_bar->setAccessibleName(content.title + u"使用进度"_s);
     m_bar->setAccessibleDescription(content.display + u" / "_s + content.limitDisplay);
     setToolTip(content.help);

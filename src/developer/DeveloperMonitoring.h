@@ -25,14 +25,18 @@ namespace DeveloperMeterRules {
 // Red from 0.95 on, orange from 0.8 on, the accent otherwise and without a ratio.
 [[nodiscard]] MeterTone tone(qint64 value, qint64 limit);
 [[nodiscard]] QColor toneColor(MeterTone tone);
-// The shown fraction as a whole percentage in the current locale.
+// The shown fraction as a whole percentage (0 to 100).
+[[nodiscard]] int percent(qint64 value, qint64 limit);
+// The same in the current locale's digits, with "%".
 [[nodiscard]] QString percentText(qint64 value, qint64 limit);
 // Decimal byte count (1 kB = 1000 bytes) and grouped integer text.
 [[nodiscard]] QString byteText(qint64 bytes);
 [[nodiscard]] QString numberText(qint64 value);
 } // namespace DeveloperMeterRules
 
-// The capsule bar of one meter.
+// The capsule bar of one meter. Assistive technology hears a progress bar
+// whose number is the shown percentage and whose text (its accessible
+// description) is the figures.
 class DeveloperMeterBar : public QWidget {
     Q_OBJECT
 
@@ -40,6 +44,7 @@ public:
     explicit DeveloperMeterBar(QWidget *parent = nullptr);
     void setUsage(qint64 value, qint64 limit);
     [[nodiscard]] double fraction() const;
+    [[nodiscard]] int percent() const;
     [[nodiscard]] MeterTone tone() const;
     [[nodiscard]] QSize sizeHint() const override { return {120, 10}; }
 

@@ -9,6 +9,7 @@
 #include "ui/PaletteLabel.h"
 #include "ui/RowPainting.h"
 #include "ui/Shapes.h"
+#include "ui/StatusTile.h"
 #include "ui/Symbol.h"
 
 #include <QAbstractItemView>
@@ -73,6 +74,21 @@ QVariant AllClaimsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return (m_showsPayee ? fullName(claim.payee) + u' ' : QString()) + resolvedCategory(claim) +
                u' ' + formatHKD(entry.effective);
+    case Qt::AccessibleDescriptionRole: {
+        // What the row shows beside its name: the status its tile stands
+        // for, the group and the budget, and why it is marked capped.
+        QStringList parts;
+        if (!m_showsPayee)
+            parts << claimTileContent(claim.status, isCapped(claim)).label;
+        const BudgetNames names = m_budgetNames.value(claim.budgetID);
+        if (!names.group.isEmpty())
+            parts << names.group;
+        parts << names.budget;
+        if (m_showsPayee)
+            parts << data(index, WarningRole).toString();
+        parts.removeAll(QString());
+        return parts.join(u"，"_s);
+    }
     case PayeeNameRole:
         return fullName(claim.payee);
     case CategoryRole:

@@ -73,6 +73,7 @@ AllClaimsView::AllClaimsView(WorkspaceStore *store, std::optional<QSet<QUuid>> b
     auto *second = new QHBoxLayout;
     second->setSpacing(m.rowSpacing);
     m_statusTabs = new SectionTabs(bar);
+    m_statusTabs->setAccessibleName(u"报销单状态"_s);
     second->addWidget(m_statusTabs);
     second->addStretch();
     m_sortMenu = new FilterDropdown(u"排序"_s, bar);

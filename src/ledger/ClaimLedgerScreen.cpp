@@ -202,6 +202,7 @@ void ClaimLedgerScreen::buildRoot()
     m_viewTabs =
         new SectionTabs({ledgerViewTitle(LedgerView::members), ledgerViewTitle(LedgerView::claims)},
                         int(m_view), row);
+    m_viewTabs->setAccessibleName(u"查看方式"_s);
     m_viewTabs->setMaximumWidth(m.viewTabsMaximumWidth);
     rowLayout->addWidget(m_viewTabs, 0, Qt::AlignVCenter);
     rowLayout->addStretch();

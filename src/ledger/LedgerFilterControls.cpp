@@ -183,6 +183,7 @@ DateRangePopover::DateRangePopover(DateRangeFilter *filter)
             titles.append(claimDateBasisTitle(basis));
         m_tabs =
             new SectionTabs(titles, int(filter->bases().indexOf(filter->query().dateBasis)), this);
+        m_tabs->setAccessibleName(u"日期依据"_s);
         connect(m_tabs, &SectionTabs::currentIndexChanged, this,
                 [this](int index) { m_filter->chooseBasis(m_filter->bases().at(index)); });
         layout->addWidget(m_tabs);

@@ -92,9 +92,11 @@ void LedgerCardList::keyPressEvent(QKeyEvent *event)
         m_focusVisible = true;
         viewport()->update();
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+         event->key() == Qt::Key_Space) &&
         currentIndex().isValid()) {
-        emit rowOpened(currentIndex());
+        if (!event->isAutoRepeat())
+            emit rowOpened(currentIndex());
         event->accept();
         return;
     }
@@ -106,6 +108,20 @@ void LedgerCardList::focusInEvent(QFocusEvent *event)
     m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QListView::focusInEvent(event);
     viewport()->update();
+    // The row the keyboard lands on, not only the list, is told.
+    tellPaintedFocusOnArrival(this);
+}
+
+QList<PaintedRowPart> LedgerCardList::accessibleParts(const QModelIndex &) const
+{
+    // The row is the button; what it shows is its name and description.
+    return {};
+}
+
+void LedgerCardList::activateAccessibleRow(const QModelIndex &index)
+{
+    if (index.isValid())
+        emit rowOpened(index);
 }
 
 void LedgerCardList::focusOutEvent(QFocusEvent *event)

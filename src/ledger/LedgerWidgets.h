@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PaintedListAccessibility.h"
+
 #include <QListView>
 #include <QStyleOptionViewItem>
 #include <QWidget>
@@ -38,12 +40,19 @@ private:
 };
 
 // A list of painted rows as tall as all of its rows: the page around it
-// scrolls, and the view paints only the rows in sight.
-class LedgerCardList : public QListView {
+// scrolls, and the view paints only the rows in sight. Each row is a button
+// that opens what it shows: Return, Enter or Space presses the current row.
+// Assistive technology hears each row named by the model's
+// Qt::AccessibleTextRole and described by its Qt::AccessibleDescriptionRole,
+// offers pressing it, and is told the row the keyboard is on.
+class LedgerCardList : public QListView, public PaintedRowParts {
     Q_OBJECT
 
 public:
     explicit LedgerCardList(QWidget *parent = nullptr);
+
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
 
     // Sets the height from the row count; call after the model changed.
     void fitToRows();

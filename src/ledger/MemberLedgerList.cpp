@@ -39,6 +39,11 @@ QVariant MemberLedgerModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return fullName(entry.member);
+    case Qt::AccessibleDescriptionRole:
+        // What the row shows beside the name.
+        return QStringList{u"@"_s + entry.member.username, formatHKD(entry.used),
+                           data(index, CountTextRole).toString()}
+            .join(u"，"_s);
     case Qt::ToolTipRole:
         return u"已使用 = 已通过 + 审核中/待补件"_s;
     case UsernameRole:

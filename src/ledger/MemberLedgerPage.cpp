@@ -128,6 +128,7 @@ MemberLedgerPage::MemberLedgerPage(WorkspaceStore *store, PayeeProfile member, M
                               memberLedgerTabTitle(MemberLedgerTab::claims),
                               memberLedgerTabTitle(MemberLedgerTab::payouts)},
                              int(tab), this);
+    m_tabs->setAccessibleName(u"成员明细"_s);
     m_tabs->setMaximumWidth(m.tabsMaximumWidth);
     layout->addWidget(m_tabs);
 

@@ -576,8 +576,8 @@ void MemberSpendingList::focusInEvent(QFocusEvent *event)
         setCurrentIndex(model()->index(0, 0));
     m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QListView::focusInEvent(event);
-    if (m_openFocused && m_chart->opensMembers())
-        tellPaintedFocus(this, currentIndex(), 1);
+    tellPaintedFocusOnArrival(this,
+                              [this] { return m_openFocused && m_chart->opensMembers() ? 1 : -1; });
 }
 
 void MemberSpendingList::focusOutEvent(QFocusEvent *event)

@@ -268,7 +268,8 @@ protected:
             painter.setOpacity(0.45);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal fill = isPressed() ? 0.16 : 0.09 * hoverLevel();
-        painter.setPen(QPen(Palette::border(), 1));
+        // The keyboard's focus shows as an accent border.
+        painter.setPen(QPen(hasVisibleFocus() ? Palette::accent() : Palette::border(), 1));
         painter.setBrush(fill > 0 ? Palette::tint(PaletteRole::accent, fill)
                                   : QColor(Qt::transparent));
         painter.drawRoundedRect(frame, 8, 8);
@@ -324,7 +325,7 @@ PaintedButton *EmailNotificationsControl::button() const
 
 EmailNotificationsControl::~EmailNotificationsControl()
 {
-    closePopover();
+    closePopover(false);
 }
 
 void EmailNotificationsControl::showEvent(QShowEvent *event)
@@ -462,8 +463,16 @@ bool EmailNotificationsControl::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void EmailNotificationsControl::closePopover()
+void EmailNotificationsControl::closePopover(bool returnFocus)
 {
+    // The keyboard goes back to the button that opened the popover, wearing
+    // its ring again if it wore one then; left alone, it would move on to
+    // whatever follows the popover in the window.
+    if (returnFocus && m_popover && m_button->isEnabled() && m_button->isVisible()) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == m_popover || m_popover->isAncestorOf(focus)))
+            m_button->setFocus(Qt::PopupFocusReason);
+    }
     // A popover opened again starts from its own look.
     m_hintLook = {};
     m_verifyLook = {};
@@ -568,9 +577,11 @@ void EmailNotificationsControl::buildPopover()
     m_hint->setWordWrap(true);
     m_hint->setTextFormat(Qt::RichText);
     m_hint->setFont(uiFont(12));
-    // The address comes from the profile: escaped, never read as markup.
-    m_hint->setText(u"%1<b>%2</b>%3"_s.arg(
-        text.before.toHtmlEscaped(), text.address.toHtmlEscaped(), text.after.toHtmlEscaped()));
+    // The address comes from the profile: escaped, never read as markup. It
+    // stands out in semibold, not bold.
+    m_hint->setText(u"%1<span style=\"font-weight:%2\">%3</span>%4"_s.arg(
+        text.before.toHtmlEscaped(), QString::number(int(QFont::DemiBold)),
+        text.address.toHtmlEscaped(), text.after.toHtmlEscaped()));
     m_hint->setAccessibleName(text.plainText());
     hintLayout->addWidget(m_hint, 1);
     layout->addWidget(hintRow);

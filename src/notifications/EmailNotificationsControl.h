@@ -40,7 +40,7 @@ namespace EmailNotificationTexts {
 // "邮件通知，已开启", "邮件通知，邮箱待验证" or "邮件通知，未开启".
 [[nodiscard]] QString accessibleLabel(const EmailSettings &settings);
 // The hint under the topics: the text before the address, the address (set
-// in bold; empty when none is shown) and the text after it.
+// in semibold; empty when none is shown) and the text after it.
 struct Hint {
     QString before;
     QString address;
@@ -130,7 +130,9 @@ private:
 
     void sync();
     void buildPopover();
-    void closePopover();
+    // Hides and drops the popover; `returnFocus` hands the keyboard back to
+    // the button when it was in the popover.
+    void closePopover(bool returnFocus = true);
     QCoro::Task<> sendToggle(bool enabled, std::optional<EmailSettings> kept);
     QCoro::Task<> sendVerification();
 

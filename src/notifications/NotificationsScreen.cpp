@@ -7,6 +7,7 @@
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Headings.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
@@ -23,6 +24,8 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +59,21 @@ QVariant NotificationListModel::data(const QModelIndex &index, int role) const
             parts << u"未读"_s;
         if (!item.note.isEmpty())
             parts << item.note;
+        return parts.join(u"，"_s);
+    }
+    case Qt::AccessibleDescriptionRole: {
+        // The second and third lines of the row: where it happened (the
+        // group and budget, else the detail) and when.
+        QStringList parts;
+        if (item.place) {
+            if (item.place->groupName)
+                parts << *item.place->groupName;
+            if (!item.place->budgetName.isEmpty())
+                parts << item.place->budgetName;
+        } else if (item.detail) {
+            parts << *item.detail;
+        }
+        parts << NotificationFeed::notificationDateTimeText(item.time, Clock::now());
         return parts.join(u"，"_s);
     }
     case Qt::ToolTipRole:
@@ -186,10 +204,15 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect main = mainRect(option.rect);
-    if (item.location && hover > 0) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(main), m.cornerRadius, m.cornerRadius);
-        painter->fillPath(path, Palette::tint(PaletteRole::accent, 0.05 * hover));
+    // A row that leads somewhere is a clickable surface: the shared soft
+    // tint while hovered, stronger while held down.
+    if (item.location) {
+        const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
+        const bool pressed = view && view->pressedRow() == index.row();
+        const qreal tint = pressed ? surface.pressedTint : surface.hoverTint * hover;
+        if (tint > 0)
+            painter->fillPath(Shapes::continuousRoundedRect(QRectF(main), m.cornerRadius),
+                              Palette::tint(PaletteRole::accent, tint));
     }
     if (item.location && ringed && !onRemove) {
         painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
@@ -342,6 +365,7 @@ void NotificationListView::setItems(QList<AppNotification> items)
         const int current = currentIndex().row();
         m_hovered = -1;
         m_unhovered = -1;
+        m_pressed = -1;
         m_model->setItems(std::move(items));
         updateGeometry();
         if (current >= 0 && m_model->rowCount() > 0) {
@@ -390,6 +414,28 @@ void NotificationListView::setHovered(int row)
                                                                          : Qt::ArrowCursor);
 }
 
+void NotificationListView::setPressed(int row)
+{
+    if (m_pressed == row)
+        return;
+    m_pressed = row;
+    viewport()->update();
+}
+
+void NotificationListView::mousePressEvent(QMouseEvent *event)
+{
+    // Only the main part of a row that leads somewhere is held down; the
+    // remove button keeps its plain look.
+    if (event->button() == Qt::LeftButton) {
+        const QPoint point = event->position().toPoint();
+        const QModelIndex index = indexAt(point);
+        const bool onMain = index.isValid() && m_model->item(index.row()).location &&
+                            NotificationRowDelegate::mainRect(visualRect(index)).contains(point);
+        setPressed(onMain ? index.row() : -1);
+    }
+    QListView::mousePressEvent(event);
+}
+
 void NotificationListView::mouseMoveEvent(QMouseEvent *event)
 {
     setHovered(indexAt(event->position().toPoint()).row());
@@ -426,6 +472,9 @@ void NotificationListView::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
+    // A row opens when let go over the row it was pressed on.
+    const int pressed = std::exchange(m_pressed, -1);
+    viewport()->update();
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
     if (!index.isValid())
@@ -434,7 +483,8 @@ void NotificationListView::mouseReleaseEvent(QMouseEvent *event)
     const QRect row = visualRect(index);
     if (NotificationRowDelegate::removeButtonRect(row).contains(point))
         emit dismissRequested(item);
-    else if (item.location && NotificationRowDelegate::mainRect(row).contains(point))
+    else if (item.location && pressed == index.row() &&
+             NotificationRowDelegate::mainRect(row).contains(point))
         emit openRequested(item);
 }
 
@@ -501,7 +551,7 @@ void NotificationListView::focusInEvent(QFocusEvent *event)
     m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
     QListView::focusInEvent(event);
     viewport()->update();
-    tellPaintedFocus(this, currentIndex(), m_onRemove ? 0 : -1);
+    tellPaintedFocusOnArrival(this, [this] { return m_onRemove ? 0 : -1; });
 }
 
 void NotificationListView::focusOutEvent(QFocusEvent *event)

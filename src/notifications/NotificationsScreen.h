@@ -95,6 +95,9 @@ public:
     // How far a row's hover look has come in (0 to 1): it eases in and out
     // over 0.12 s.
     [[nodiscard]] qreal hoverAmount(int row) const;
+    // The row whose main part is held down by the mouse, -1 for none. It
+    // stays pressed until the button is let go, wherever the pointer goes.
+    [[nodiscard]] int pressedRow() const { return m_pressed; }
 
     // Where keyboard focus is: the current row, on its remove button or
     // on the row itself, and whether it shows.
@@ -114,6 +117,7 @@ signals:
     void dismissRequested(const AppNotification &item);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -125,6 +129,7 @@ protected:
 
 private:
     void setHovered(int row);
+    void setPressed(int row);
     // The keyboard stops in order: (row, on its remove button).
     [[nodiscard]] QList<std::pair<int, bool>> stops() const;
     void focusStop(int row, bool onRemove);
@@ -133,6 +138,7 @@ private:
     NotificationListModel *m_model;
     int m_hovered = -1;
     int m_unhovered = -1;
+    int m_pressed = -1;
     bool m_onRemove = false;
     bool m_focusVisible = false;
     Animation *m_hoverIn;

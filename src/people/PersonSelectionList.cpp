@@ -1,6 +1,7 @@
 #include "people/PersonSelectionList.h"
 
 #include "model/PeopleRules.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/MemberPermissionRow.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
@@ -9,7 +10,9 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -109,15 +112,17 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const auto person = index.data(PersonSelectionModel::ProfileRole).value<PayeeProfile>();
     const bool joined = index.data(PersonSelectionModel::JoinedRole).toBool();
     const bool selected = index.data(PersonSelectionModel::SelectedRole).toBool();
+    const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
+    const auto *view = qobject_cast<const PersonSelectionView *>(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // A joined person's row is a disabled surface: faded, without tints.
+    if (joined)
+        painter->setOpacity(surface.disabledOpacity);
     const QRectF card = QRectF(option.rect).adjusted(0, 2, 0, -2);
+    const QPainterPath shape = Shapes::continuousRoundedRect(card, m.cornerRadius);
     if (selected && !joined)
-        painter->fillPath(Shapes::continuousRoundedRect(card, m.cornerRadius),
-                          Palette::tint(PaletteRole::accent, m.selectedWash));
-    else if (!joined && (option.state & QStyle::State_MouseOver))
-        painter->fillPath(Shapes::continuousRoundedRect(card, m.cornerRadius),
-                          Palette::tint(PaletteRole::accent, m.hoverWash));
+        painter->fillPath(shape, Palette::tint(PaletteRole::accent, m.selectedWash));
 
     const int midY = option.rect.center().y();
     int x = option.rect.left() + m.paddingX;
@@ -143,7 +148,14 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter, QRect(x, option.rect.top(), std::max(0, right - x), option.rect.height()), person,
         option.widget);
 
-    const auto *view = qobject_cast<const PersonSelectionView *>(option.widget);
+    // The surface's tint lies over the row, also over a ticked row's wash.
+    if (!joined) {
+        const bool pressed = view && view->pressedRow() == index.row();
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const qreal tint = pressed ? surface.pressedTint : (hovered ? surface.hoverTint : 0);
+        if (tint > 0)
+            painter->fillPath(shape, Palette::tint(PaletteRole::accent, tint));
+    }
     if (view && view->showsFocus(index.row())) {
         const qreal half = m.focusBorder / 2;
         painter->setPen(QPen(Palette::accent(), m.focusBorder));
@@ -164,6 +176,54 @@ PersonSelectionView::PersonSelectionView(QWidget *parent)
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { pressRow(index.row()); });
     installPaintedListAccessibility();
+}
+
+void PersonSelectionView::setPressed(int row)
+{
+    if (m_pressed == row)
+        return;
+    m_pressed = row;
+    viewport()->update();
+}
+
+void PersonSelectionView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        setPressed(at.isValid() && rowTakesFocus(at.row()) && isEnabled() ? at.row() : -1);
+    }
+    PressableRowsView::mousePressEvent(event);
+}
+
+void PersonSelectionView::mouseReleaseEvent(QMouseEvent *event)
+{
+    PressableRowsView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        setPressed(-1);
+}
+
+void PersonSelectionView::keyPressEvent(QKeyEvent *event)
+{
+    // Space holds the row down until it is let go, as on a button.
+    const int current = currentIndex().row();
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && current >= 0 &&
+        rowTakesFocus(current))
+        setPressed(current);
+    PressableRowsView::keyPressEvent(event);
+}
+
+void PersonSelectionView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        setPressed(-1);
+    PressableRowsView::keyReleaseEvent(event);
+}
+
+void PersonSelectionView::focusOutEvent(QFocusEvent *event)
+{
+    // A key held while the focus leaves is never let go here.
+    setPressed(-1);
+    PressableRowsView::focusOutEvent(event);
 }
 
 bool PersonSelectionView::rowTakesFocus(int row) const

@@ -23,7 +23,6 @@ struct PersonSelectionRowMetrics {
     int smallPixelSize = 11;
     qreal cornerRadius = 10;
     qreal selectedWash = 0.06;
-    qreal hoverWash = 0.035;
     qreal focusBorder = 2;
 };
 
@@ -75,12 +74,17 @@ public:
 // The person list: each row is a button that ticks or unticks its person.
 // Rows take keyboard focus one by one, as buttons would, and toggle with
 // Space or Return; assistive technology hears each row as a check box that
-// is selected while its person is ticked (or already joined).
+// is selected while its person is ticked (or already joined). A row wears
+// the clickable surface's tints: soft while hovered, stronger while held
+// down by the mouse or the space key.
 class PersonSelectionView : public PressableRowsView {
     Q_OBJECT
 
 public:
     explicit PersonSelectionView(QWidget *parent = nullptr);
+
+    // The row held down now, -1 for none.
+    [[nodiscard]] int pressedRow() const { return m_pressed; }
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
@@ -94,4 +98,14 @@ protected:
     // A person already joined cannot be pressed.
     [[nodiscard]] bool rowTakesFocus(int row) const override;
     void pressRow(int row) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void setPressed(int row);
+
+    int m_pressed = -1;
 };

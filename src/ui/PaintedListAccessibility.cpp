@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -632,4 +633,13 @@ void tellPaintedFocus(QAbstractItemView *view, const QModelIndex &index, int par
         return;
     QAccessibleEvent event(target, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+}
+
+void tellPaintedFocusOnArrival(QAbstractItemView *view, std::function<int()> part)
+{
+    if (!QAccessible::isActive() || !view)
+        return;
+    QTimer::singleShot(0, view, [view, part = std::move(part)] {
+        tellPaintedFocus(view, view->currentIndex(), part ? part() : -1);
+    });
 }

@@ -117,3 +117,10 @@ void installPaintedListAccessibility();
 // moves within the view without the view's current row changing (or after
 // it changed, to a part). Nothing while the view has no focus.
 void tellPaintedFocus(QAbstractItemView *view, const QModelIndex &index, int part = -1);
+
+// For a view's focus-in handler: tells the row the keyboard is on (and the
+// part `part` gives then, -1 or none for the row itself) once the focus now
+// arriving at `view` has been told. The view itself is told focused after
+// its focus-in handler ran, and a screen reader reads out the last focus it
+// heard, so a row told from the handler would go unheard.
+void tellPaintedFocusOnArrival(QAbstractItemView *view, std::function<int()> part = {});

@@ -65,6 +65,7 @@ private slots:
 
     void cleanup()
     {
+        QAccessible::setActive(false);
         m_store.reset();
         m_backend.reset();
         Appearance::setOverride(std::nullopt);
@@ -241,6 +242,32 @@ private slots:
         QCOMPARE(DeveloperMeterRules::tone(value, limit), tone);
         QCOMPARE(DeveloperMeterRules::fraction(value, limit), fraction);
         QVERIFY(!DeveloperMeterRules::percentText(value, limit).contains(u"300"_s));
+    }
+
+    // A meter is a group named by its title; its bar is a progress bar
+    // whose number is the shown percentage and whose text is the figures.
+    void metersAreToldAsProgressBars()
+    {
+        QAccessible::setActive(true);
+        auto screen = openScreen();
+        DeveloperMeter *requests = screen->usageGrid()->meters().at(2);
+        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(requests);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), u"今日请求"_s);
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(requests->bar());
+        QCOMPARE(bar->role(), QAccessible::ProgressBar);
+        QCOMPARE(bar->text(QAccessible::Name), u"今日请求使用进度"_s);
+        const DeveloperMeterContent &content = requests->content();
+        const QString figures = content.display + u" / "_s + content.limitDisplay;
+        QCOMPARE(bar->text(QAccessible::Description), figures);
+        QCOMPARE(bar->text(QAccessible::Value), figures);
+        QAccessibleValueInterface *value = bar->valueInterface();
+        QVERIFY(value);
+        QVERIFY(content.limit > 0 && content.value > 0);
+        QCOMPARE(value->currentValue().toInt(),
+                 DeveloperMeterRules::percent(content.value, content.limit));
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
     }
 
     void limitFieldFilter_data()

@@ -14,6 +14,9 @@
 #include "ledger/MemberLedgerList.h"
 #include "ledger/MemberLedgerPage.h"
 #include "ledger/MemberSpendingChart.h"
+#include "model/ClaimRules.h"
+#include "model/Formatters.h"
+#include "model/PeopleRules.h"
 #include "payouts/PayoutSheet.h"
 #include "session/GuestWorkspace.h"
 #include "store/WorkspaceNavigation.h"
@@ -31,6 +34,7 @@
 #include "ui/Palette.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
+#include "ui/StatusTile.h"
 #include "ui/TextLink.h"
 
 #include <QAbstractItemModelTester>
@@ -132,6 +136,7 @@ private slots:
     void personClearedWhenTheScopeLosesThem();
     void modelsPassTheTester();
     void memberListFiguresAndOrder();
+    void rowsTellWhatTheyShow();
     void rowsOpenWithReturn_data();
     void rowsOpenWithReturn();
     void rowsRingKeyboardFocusOnly_data();
@@ -291,6 +296,59 @@ void TestClaimLedgerScreen::memberListFiguresAndOrder()
     QCOMPARE(list.entries().size(), 3);
     list.setSearch(u"nobody"_s);
     QCOMPARE(list.emptyState()->title(), u"没有匹配的成员"_s);
+}
+
+// What assistive technology reads of a ledger row besides its name: a
+// member's username, amount used and claim count; a claim's status where its
+// tile shows it, its group and budget, and why it is marked capped. The tab
+// rows are named.
+void TestClaimLedgerScreen::rowsTellWhatTheyShow()
+{
+    LedgerFixture f;
+    QList<Claim> claims = f.store->claims();
+    // amy's taxi, allowed less than it asked; her books, in the grouped batch.
+    claims[0].allowedAmount = dec("60");
+    const QUuid taxi = claims[0].id;
+    const QUuid books = claims[1].id;
+    WorkspaceRecordWriter(*f.store).setClaims(claims);
+
+    MemberLedgerList members(f.store.get(), std::nullopt);
+    const QModelIndex amy = members.list()->model()->index(0, 0);
+    QCOMPARE(amy.data(Qt::AccessibleTextRole).toString(), fullName(f.amy));
+    QCOMPARE(amy.data(Qt::AccessibleDescriptionRole).toString(),
+             u"@amy，"_s + formatHKD(dec("310.5")) + u"，2 张报销单"_s);
+    QCOMPARE(members.list()->model()->index(2, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             u"@cat，"_s + formatHKD(Decimal()) + u"，暂无报销单"_s);
+
+    // Each claim's row as (name, description), by claim id.
+    const auto told = [](const AllClaimsView &view) {
+        QHash<QUuid, QStringList> rows;
+        const QAbstractItemModel *model = view.list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex at = model->index(row, 0);
+            rows.insert(at.data(AllClaimsModel::ClaimIDRole).toUuid(),
+                        {at.data(Qt::AccessibleTextRole).toString(),
+                         at.data(Qt::AccessibleDescriptionRole).toString()});
+        }
+        return rows;
+    };
+    const QString category = resolvedCategory(claims[0]);
+    AllClaimsView all(f.store.get(), std::nullopt, std::nullopt);
+    QCOMPARE(told(all).value(books),
+             (QStringList{fullName(f.amy) + u" "_s + category + u" "_s + formatHKD(dec("250.5")),
+                          u"Lab，March"_s}));
+    QCOMPARE(told(all).value(taxi),
+             (QStringList{fullName(f.amy) + u" "_s + category + u" "_s + formatHKD(dec("60")),
+                          u"Travel，超出个人额度，按额度核定"_s}));
+    AllClaimsView own(f.store.get(), std::nullopt, u"amy"_s);
+    QCOMPARE(told(own).value(books).value(1),
+             claimTileContent(ClaimStatus::approved, false).label + u"，Lab，March"_s);
+    QCOMPARE(told(own).value(taxi).value(1),
+             claimTileContent(ClaimStatus::submitted, true).label + u"，Travel"_s);
+
+    ClaimLedgerScreen screen(f.store.get());
+    QVERIFY(UiTest::findByAccessibleName<SectionTabs>(&screen, u"查看方式"_s));
+    QVERIFY(UiTest::findByAccessibleName<SectionTabs>(&all, u"报销单状态"_s));
 }
 
 // A ledger row that a click opens opens with Return (or Enter) on the

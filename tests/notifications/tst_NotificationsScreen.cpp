@@ -11,6 +11,7 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
 #include "ui/Palette.h"
 #include "ui/Panel.h"
@@ -24,6 +25,8 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +126,7 @@ private slots:
 
     void cleanup()
     {
+        QAccessible::setActive(false);
         m_store.reset();
         Clock::setNow(std::nullopt);
         Appearance::setOverride(std::nullopt);
@@ -187,6 +191,79 @@ private slots:
         QVERIFY(!m_store->navigation().navigationRequest());
         clickRow(today, 0, true);
         QCOMPARE(m_store->dismissedNotifications().size(), 1);
+    }
+
+    // The main part of a row that leads somewhere wears the clickable
+    // surface's tints: the soft one under the pointer, the stronger one while
+    // held down, also after the pointer left it; let go over another row, it
+    // opens nothing.
+    void rowPressShowsTheSurfaceTint()
+    {
+        fill();
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        QVERIFY(today->feedModel()->item(0).location && today->feedModel()->item(1).location);
+        QWidget *viewport = today->viewport();
+        const QRect first =
+            NotificationRowDelegate::mainRect(today->visualRect(today->model()->index(0, 0)));
+        const QRect second =
+            NotificationRowDelegate::mainRect(today->visualRect(today->model()->index(1, 0)));
+        // Inside the rounded main part, clear of its texts.
+        const QPoint blank(first.right() - 20, first.bottom() - 3);
+        const QColor idle = UiTest::pixelOf(viewport, blank);
+        const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
+        const auto tinted = [&](qreal opacity) {
+            return UiTest::over(Palette::tint(PaletteRole::accent, opacity), idle);
+        };
+        const auto shows = [&](qreal opacity) {
+            const QColor pixel = UiTest::pixelOf(viewport, blank);
+            if (UiTest::near(pixel, tinted(opacity), 2))
+                return true;
+            qWarning("%s, not %s", qPrintable(UiTest::describe(pixel)),
+                     qPrintable(UiTest::describe(tinted(opacity))));
+            return false;
+        };
+
+        QTest::mouseMove(viewport, first.center());
+        QTRY_VERIFY(shows(surface.hoverTint));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, first.center());
+        QCOMPARE(today->pressedRow(), 0);
+        QVERIFY(shows(surface.pressedTint));
+        QTest::mouseMove(viewport, second.center());
+        QCOMPARE(today->pressedRow(), 0);
+        QVERIFY(shows(surface.pressedTint));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, second.center());
+        QCOMPARE(today->pressedRow(), -1);
+        QVERIFY(!m_store->navigation().navigationRequest());
+        QVERIFY(m_store->readNotifications().isEmpty());
+
+        // The remove button is no part of the row's surface.
+        const QRect remove = NotificationRowDelegate::removeButtonRect(
+            today->visualRect(today->model()->index(0, 0)));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, remove.center());
+        QCOMPARE(today->pressedRow(), -1);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, remove.center());
+    }
+
+    // A row tells assistive technology what it shows under its title: the
+    // budget (with its group) or the detail, and the time.
+    void rowDescriptionNamesThePlaceAndTime()
+    {
+        QAccessible::setActive(true);
+        WorkspaceRecordWriter(*m_store).setActivities({activity(u"budget.left"_s, 600)});
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        const AppNotification item = today->feedModel()->item(0);
+        QVERIFY(item.place && !item.place->budgetName.isEmpty());
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(today)->child(0);
+        QStringList place;
+        if (item.place->groupName)
+            place << *item.place->groupName;
+        place << item.place->budgetName;
+        QCOMPARE(row->text(QAccessible::Description),
+                 place.join(u"，"_s) + u"，"_s +
+                     NotificationFeed::notificationDateTimeText(item.time, m_now));
+        QVERIFY(row->text(QAccessible::Name).startsWith(item.title));
     }
 
     void openingKeepsTheRestUnreadOnce()
@@ -369,6 +446,16 @@ private slots:
         QVERIFY(toggle && toggle->isEnabled());
         QCOMPARE(toggle->accessibleName(), u"邮件通知"_s);
         QCOMPARE(control->hintLabel()->accessibleName(), u"开启后发送到 bob@lab.hk。"_s);
+        // The address stands out in semibold inside the sentence.
+        QTextDocument hint;
+        hint.setHtml(control->hintLabel()->text());
+        QCOMPARE(hint.toPlainText(), u"开启后发送到 bob@lab.hk。"_s);
+        QList<std::pair<QString, int>> runs;
+        for (auto it = hint.firstBlock().begin(); !it.atEnd(); ++it)
+            runs.append({it.fragment().text(), it.fragment().charFormat().fontWeight()});
+        QCOMPARE(runs, (QList<std::pair<QString, int>>{{u"开启后发送到 "_s, QFont::Normal},
+                                                       {u"bob@lab.hk"_s, QFont::DemiBold},
+                                                       {u"。"_s, QFont::Normal}}));
 
         // Turned on, refused: on at once, then back off with the message.
         backend.fail(u"POST"_s, u"v1/email/settings"_s,
@@ -400,6 +487,56 @@ private slots:
         auto again = openScreen(&store);
         QVERIFY(again->emailControl()->button()->isEnabled());
         QCOMPARE(again->emailControl()->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
+    }
+
+    // Escape closes the popover and gives the keyboard back to the button
+    // that opened it, which wears its ring again when the keyboard opened
+    // it; nothing else takes the focus.
+    void escapeGivesTheKeyboardBackToTheButton_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("opened by keyboard") << true;
+        QTest::newRow("opened by mouse") << false;
+    }
+    void escapeGivesTheKeyboardBackToTheButton()
+    {
+        QFETCH(bool, byKeyboard);
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        // Rows and the clear button stand in the page, ready to take a
+        // focus that strays.
+        WorkspaceRecordWriter(*signedIn.store)
+            .setActivities({activity(u"budget.left"_s, 600), activity(u"team.admin"_s, 60)});
+        signedIn.store->setActivitySeenAt(m_now.secondsSince1970());
+        auto screen = openScreen(signedIn.store.get());
+        QVERIFY(screen->clearButton()->isVisible() && screen->clearButton()->isEnabled());
+        QApplication::setActiveWindow(screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        EmailNotificationsControl *control = screen->emailControl();
+        PaintedButton *button = control->button();
+        QTRY_VERIFY(button->isEnabled());
+        if (byKeyboard) {
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY(button->hasVisibleFocus());
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(control->popover() && control->popover()->isVisible());
+        QWidget *inside = QApplication::focusWidget();
+        QVERIFY(inside &&
+                (inside == control->popover() || control->popover()->isAncestorOf(inside)));
+
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QVERIFY(!control->isOpen());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(button->hasVisibleFocus(), byKeyboard);
+        // The ring is the button's border in the accent colour.
+        const QColor edge = UiTest::pixelOf(button, QPoint(button->width() / 2, 0));
+        QCOMPARE(UiTest::near(edge, Palette::accent(), 12), byKeyboard);
     }
 
     // Flipping the switch rebuilds the open popover: it keeps its content

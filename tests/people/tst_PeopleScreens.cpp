@@ -10,6 +10,7 @@
 #include "people/MemberPermissionsPanel.h"
 #include "people/MemberRowsList.h"
 #include "people/PeoplePicker.h"
+#include "people/PersonSelectionList.h"
 #include "people/PersonnelManagementScreen.h"
 #include "people/TeamManagementSheet.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -23,6 +24,7 @@
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
 #include "ui/PaletteLabel.h"
@@ -520,6 +522,55 @@ private slots:
         row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(picker->summaryText() != before, enabled);
         QCOMPARE(bool(row->state().selected), enabled ? !ticked : ticked);
+        picker->reject();
+    }
+
+    // A person's row wears the clickable surface's tints: the stronger one
+    // while held down by the mouse (also after the pointer left it) or by the
+    // space key; a joined person's row is a disabled surface and takes none.
+    void pickerRowsShowThePressTint()
+    {
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        auto *list = qobject_cast<PersonSelectionView *>(picker->personList());
+        QVERIFY(list);
+        QWidget *viewport = list->viewport();
+        const auto rowOf = [list](const QUuid &id) {
+            return static_cast<PersonSelectionModel *>(list->model())->indexOf(id);
+        };
+        const QRect ann = list->visualRect(rowOf(m_ann.accountID));
+        const QRect joined = list->visualRect(rowOf(m_me.accountID));
+        // Clear of the row's texts, inside its rounded shape.
+        const auto blank = [](const QRect &row) {
+            return QPoint(row.right() - 6, row.center().y());
+        };
+        UiTest::unhover(picker);
+        const QColor idle = UiTest::pixelOf(viewport, blank(ann));
+        const QColor pressed = UiTest::over(
+            Palette::tint(PaletteRole::accent, InteractiveSurface::metrics().pressedTint), idle);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, ann.center());
+        QCOMPARE(list->pressedRow(), rowOf(m_ann.accountID).row());
+        QVERIFY2(UiTest::near(UiTest::pixelOf(viewport, blank(ann)), pressed, 2),
+                 qPrintable(UiTest::describe(UiTest::pixelOf(viewport, blank(ann)))));
+        QTest::mouseMove(viewport, joined.center());
+        QCOMPARE(list->pressedRow(), rowOf(m_ann.accountID).row());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, joined.center());
+        QCOMPARE(list->pressedRow(), -1);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, joined.center());
+        QCOMPARE(list->pressedRow(), -1);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, joined.center());
+
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(rowOf(m_bob.accountID));
+        QTest::keyPress(list, Qt::Key_Space);
+        QCOMPARE(list->pressedRow(), rowOf(m_bob.accountID).row());
+        QTest::keyRelease(list, Qt::Key_Space);
+        QCOMPARE(list->pressedRow(), -1);
         picker->reject();
     }
 

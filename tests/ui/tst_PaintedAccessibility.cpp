@@ -1,8 +1,9 @@
 // What assistive technology is told of painted rows and painted widgets:
-// a sector's part, rows that only show things, and the keyboard on a part
-// of a row.
+// a sector's part, rows that only show things, rows that open a page, and
+// the keyboard on a row or a part of a row.
 
 #include "UiTestSupport.h"
+#include "ledger/LedgerWidgets.h"
 #include "ledger/MemberSpendingChart.h"
 #include "notifications/NotificationsScreen.h"
 #include "payouts/PayoutWidgets.h"
@@ -12,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +133,65 @@ private slots:
             QAccessible::queryAccessibleInterface(records->view())->child(0);
         QVERIFY(!row->state().focusable);
         QVERIFY(row->actionInterface()->actionNames().isEmpty());
+    }
+
+    // A ledger row is a button that opens what it shows: told by its name
+    // and description, pressed (never toggled), and told when the keyboard
+    // lands on it or moves to it.
+    void ledgerRowsAreButtonsToldAsTheKeyboardMoves()
+    {
+        UiTest::Stage stage;
+        stage.resize(400, 300);
+        auto *rows = new LedgerCardList(&stage);
+        auto *model = new QStandardItemModel(rows);
+        for (const QString &name : {u"Amy"_s, u"Bob"_s, u"Cat"_s}) {
+            auto *item = new QStandardItem(name);
+            item->setData(u"@"_s + name.toLower(), Qt::AccessibleDescriptionRole);
+            model->appendRow(item);
+        }
+        rows->setModel(model);
+        rows->fitToRows();
+        rows->setGeometry(0, 0, 400, rows->height());
+        QSignalSpy opened(rows, &LedgerCardList::rowOpened);
+        stage.showActive();
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rows);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *amy = list->child(0);
+        QAccessibleInterface *bob = list->child(1);
+        QCOMPARE(bob->role(), QAccessible::ListItem);
+        QCOMPARE(bob->text(QAccessible::Name), u"Bob"_s);
+        QCOMPARE(bob->text(QAccessible::Description), u"@bob"_s);
+        QCOMPARE(bob->actionInterface()->actionNames(),
+                 QStringList{QAccessibleActionInterface::pressAction()});
+        bob->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.constFirst().constFirst().value<QModelIndex>().row(), 1);
+
+        // The events reach a client only where the platform carries them.
+        focusEvents().clear();
+        rows->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(amy->state().focused);
+        QCOMPARE(list->focusChild(), amy);
+        if (QAccessible::isActive())
+            QCOMPARE(lastFocusEvent(), amy);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QVERIFY(bob->state().focused && !amy->state().focused);
+        QCOMPARE(list->focusChild(), bob);
+        if (QAccessible::isActive())
+            QCOMPARE(lastFocusEvent(), bob);
+        // Back in the list, the row it was left on is told again.
+        stage.setFocus(Qt::OtherFocusReason);
+        focusEvents().clear();
+        rows->setFocus(Qt::BacktabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(bob->state().focused);
+        if (QAccessible::isActive())
+            QCOMPARE(lastFocusEvent(), bob);
+        // Space opens the row, as Return does.
+        QTest::keyClick(rows, Qt::Key_Space);
+        QCOMPARE(opened.size(), 2);
     }
 
     // Only a row that leads somewhere is a stop and can be pressed; the
