@@ -31,12 +31,25 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+// Whether the keyboard focus on `widget` shows its ring.
+bool showsFocusRing(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const PaintedButton *>(widget))
+        return button->hasVisibleFocus();
+    if (const auto *rows = qobject_cast<const InboxRowView *>(widget))
+        return rows->showsFocusRing();
+    if (const auto *panel = qobject_cast<const JoinApplicationsPanel *>(widget))
+        return panel->holdsVisibleFocus();
+    return false;
+}
+
 QWidget *inScrollArea(QWidget *content)
 {
     auto *scroll = new QScrollArea;
@@ -162,6 +175,7 @@ void ApprovalInbox::setQueue(ApprovalQueue queue)
     m_queue = queue;
     m_checked.clear();
     m_selecting = false;
+    const QScopedValueRollback switching(m_switchingQueue, true);
     setSelectedID(std::nullopt);
     recomputeQueues();
     syncSelection();
@@ -452,9 +466,21 @@ void ApprovalInbox::focusAfterAction(const ActionFocus &focus)
         m_rowView->focusRow(row >= 0 ? row : 0, focus.reason);
         return;
     }
+    focusQueueTab(focus.reason);
+}
+
+void ApprovalInbox::focusQueueTab(Qt::FocusReason reason)
+{
     const int tab = m_tabs->currentIndex();
-    if (tab >= 0 && tab < m_tabs->tabs().size())
-        m_tabs->tabs().at(tab)->setFocus(focus.reason);
+    if (tab < 0 || tab >= m_tabs->tabs().size())
+        return;
+    QWidget *target = m_tabs->tabs().at(tab);
+    // Tabs made anew with new counts show from the event loop; focus given
+    // to one before would arrive later, without its reason.
+    if (m_tabs->isVisible() && !target->isVisible() &&
+        !target->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        target->show();
+    target->setFocus(reason);
 }
 
 void ApprovalInbox::focusAfterTask(const ActionFocus &focus, bool succeeded)
@@ -686,6 +712,15 @@ void ApprovalInbox::refreshContent()
     }
     m_contentQueue = m_queue;
     m_contentKind = kind;
+    // The keyboard in the content that goes stays on the page, on the open
+    // queue's tab, instead of falling through to the window's next control
+    // (the sidebar). Its ring shows there when it showed before, unless the
+    // queue was chosen with the mouse.
+    QWidget *focused = window()->focusWidget();
+    const bool focusLeaves = m_contentBody && focused && m_contentBody->isAncestorOf(focused);
+    const bool ringShowed = focusLeaves && !m_switchingQueue && showsFocusRing(focused);
+    if (focusLeaves)
+        focused->clearFocus();
     if (m_contentBody) {
         m_contentBody->hide();
         m_contentBody->deleteLater();
@@ -758,4 +793,6 @@ void ApprovalInbox::refreshContent()
         refreshDetail();
     }
     chainTabOrder();
+    if (focusLeaves)
+        focusQueueTab(ringShowed ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }

@@ -165,6 +165,8 @@ private:
     // After an action from `focus`: the list on the selected claim's row, or
     // the tabs when the queue shows no list any more.
     void focusAfterAction(const ActionFocus &focus);
+    // The open queue's tab takes the focus.
+    void focusQueueTab(Qt::FocusReason reason);
     // When the decision or approval started from `focus` has ended.
     void focusAfterTask(const ActionFocus &focus, bool succeeded);
     // Tab follows the page in reading order, the rebuilt parts included.
@@ -191,6 +193,9 @@ private:
     bool m_busy = false;
     // The queue changed while a decision ran.
     bool m_syncPending = false;
+    // The user is choosing another queue (with the mouse, when the keyboard
+    // was in the content).
+    bool m_switchingQueue = false;
     std::optional<Claim> m_sheetClaim;
     std::optional<PayoutApprovalConfirmation> m_confirmation;
     std::optional<Claim> m_editing;

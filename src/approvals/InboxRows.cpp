@@ -17,6 +17,7 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -70,6 +71,11 @@ void paintBudgetName(QPainter &painter, QPointF origin, qreal width, qreal lineH
 QString InboxRow::toggleName() const
 {
     return (checked ? QStringLiteral("取消选择 ") : QStringLiteral("选择 ")) + category;
+}
+
+QString InboxRow::toggleValue() const
+{
+    return checked ? QStringLiteral("已勾选") : QStringLiteral("未勾选");
 }
 
 QString InboxRow::accessibleName() const
@@ -425,25 +431,37 @@ InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal
         used = symbol + (shown.isEmpty() ? 0 : std::min(textRoom, roomFor(labelMetrics, shown)));
     };
 
+    // The budget label comes first and keeps its whole name while it fits;
+    // the group label and the date share what it leaves, the shorter one
+    // whole when it fits in half of that, each elided where it must be.
     MetaLine line;
-    qreal labelsWidth = symbol + roomFor(labelMetrics, row.budgetName);
-    if (row.groupName)
-        labelsWidth += symbol + roomFor(labelMetrics, *row.groupName) + m.metaSpacing;
-    const qreal dateWidth =
-        std::clamp<qreal>(width - labelsWidth - m.metaSpacing, 0, roomFor(caption, row.dateText));
-    if (dateWidth > 0) {
-        line.date = caption.elidedText(row.dateText, Qt::ElideRight, dateWidth);
-        line.dateWidth = dateWidth;
-    }
-    qreal room = width - dateWidth - (dateWidth > 0 ? m.metaSpacing : 0);
+    const qreal dateNeeds = roomFor(caption, row.dateText);
+    const qreal gaps = (row.groupName ? m.metaSpacing : 0) + (dateNeeds > 0 ? m.metaSpacing : 0);
+    const qreal budgetNeeds = symbol + roomFor(labelMetrics, row.budgetName);
+    const qreal budgetRoom =
+        std::min(budgetNeeds, std::max<qreal>(0, width - gaps - (row.groupName ? symbol : 0)));
+    const qreal rest = std::max<qreal>(0, width - gaps - budgetRoom);
+    qreal dateRoom = std::min(dateNeeds, rest);
+    qreal groupRoom = 0;
     if (row.groupName) {
-        // Squeezed, the group gives way before the budget, down to half the room.
-        const qreal budgetNeeds = symbol + roomFor(labelMetrics, row.budgetName);
-        fitted(*row.groupName, std::max(room / 2, room - m.metaSpacing - budgetNeeds), line.group,
-               line.groupWidth);
-        room = std::max<qreal>(0, room - line.groupWidth - m.metaSpacing);
+        const qreal groupNeeds = symbol + roomFor(labelMetrics, *row.groupName);
+        if (dateNeeds <= groupNeeds) {
+            dateRoom = std::min(dateNeeds, rest / 2);
+            groupRoom = rest - dateRoom;
+        } else {
+            groupRoom = std::min(groupNeeds, rest / 2);
+            dateRoom = std::min(dateNeeds, rest - groupRoom);
+        }
+        fitted(*row.groupName, groupRoom, line.group, line.groupWidth);
     }
-    fitted(row.budgetName, room, line.budget, line.budgetWidth);
+    if (dateRoom > 0) {
+        line.date = dateRoom >= dateNeeds
+                        ? row.dateText
+                        : caption.elidedText(row.dateText, Qt::ElideRight, dateRoom);
+        if (!line.date.isEmpty())
+            line.dateWidth = dateRoom;
+    }
+    fitted(row.budgetName, budgetRoom, line.budget, line.budgetWidth);
     return line;
 }
 
@@ -717,7 +735,7 @@ InboxRowView::InboxRowView(QWidget *parent)
     setResizeMode(QListView::Adjust);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
-            emit rowActivated(index.data(InboxRowModel::IDRole).toUuid());
+            activateRow(index.row());
     });
     installPaintedListAccessibility();
 }
@@ -742,7 +760,11 @@ void InboxRowView::activateRow(int row)
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
+    const bool ticking = m_model->isSelecting();
+    QPointer<InboxRowView> self(this);
     emit rowActivated(m_model->idAt(row));
+    if (self && ticking)
+        tellChecked(row);
 }
 
 void InboxRowView::focusRow(int row, Qt::FocusReason reason)
@@ -866,6 +888,8 @@ QList<PaintedRowPart> InboxRowView::accessibleParts(const QModelIndex &index) co
         toggle.rect = layout.toggle.toAlignedRect();
         toggle.checkable = true;
         toggle.checked = row.checked;
+        toggle.selected = row.checked;
+        toggle.value = row.toggleValue();
         // In selection mode pressing the row flips its check.
         QPointer<InboxRowView> self(const_cast<InboxRowView *>(this));
         const int at = index.row();
@@ -884,6 +908,46 @@ QList<PaintedRowPart> InboxRowView::accessibleParts(const QModelIndex &index) co
         parts.append(std::move(mark));
     }
     return parts;
+}
+
+PaintedRowState InboxRowView::accessibleRowState(const QModelIndex &index) const
+{
+    PaintedRowState state;
+    if (!m_model || !index.isValid() || index.row() >= m_model->rowCount())
+        return state;
+    const auto row = index.data(InboxRowModel::RowRole).value<InboxRow>();
+    if (!row.selecting)
+        return state;
+    state.checkable = true;
+    state.checked = row.checked;
+    state.selected = row.checked;
+    state.value = row.toggleValue();
+    return state;
+}
+
+void InboxRowView::tellChecked(int row)
+{
+    if (!QAccessible::isActive() || !m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface *item = list ? list->child(row) : nullptr;
+    if (!item)
+        return;
+    // The row, and its check box, read anew: the tick as a state, the
+    // words as the description.
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.selected = true;
+    QList<QAccessibleInterface *> told{item};
+    if (QAccessibleInterface *box = item->childCount() > 0 ? item->child(0) : nullptr;
+        box && box->role() == QAccessible::CheckBox)
+        told.append(box);
+    for (QAccessibleInterface *target : told) {
+        QAccessibleStateChangeEvent state(target, changed);
+        QAccessible::updateAccessibility(&state);
+        QAccessibleEvent description(target, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+    }
 }
 
 void InboxRowView::activateAccessibleRow(const QModelIndex &index)

@@ -58,8 +58,9 @@ struct InboxRow {
     // The last row has no divider beneath it.
     bool last = false;
 
-    // The check box's accessible name.
+    // The check box's accessible name, and what it reads out after it.
     [[nodiscard]] QString toggleName() const;
+    [[nodiscard]] QString toggleValue() const;
     // The row's button as assistive technology hears it: every text the row
     // shows, in reading order (call on a row with its texts written out).
     [[nodiscard]] QString accessibleName() const;
@@ -319,6 +320,9 @@ public:
     void focusRow(int row, Qt::FocusReason reason);
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    // In selection mode a row is the check box it carries: ticked or not,
+    // told by its state and described "已勾选" or "未勾选".
+    [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
     [[nodiscard]] bool isAccessibleRowSelected(const QModelIndex &index) const override;
 
@@ -336,6 +340,8 @@ protected:
 private:
     void setPressedRow(int row);
     void setFocusVisible(bool visible);
+    // Tells assistive technology that the tick of `row` flipped.
+    void tellChecked(int row);
 
     InboxRowModel *m_model = nullptr;
     Animation *m_checkBoxes;

@@ -8,6 +8,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/MemberIdentity.h"
+#include "ui/PaintedButton.h"
 #include "ui/Panel.h"
 
 #include <QApplication>
@@ -52,7 +53,10 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
         ++row;
     // The rows wait while the decision runs; the keyboard stays here rather
     // than wandering off to the next control of the window.
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    QWidget *focused = window()->focusWidget();
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const auto *pressed = qobject_cast<const PaintedButton *>(focused);
+    m_focusShows = hadFocus && pressed && pressed->hasVisibleFocus();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
     m_busyID = application.userID;
@@ -66,10 +70,10 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
     m_busyID.reset();
     rebuild();
     if (hadFocus || hasFocus())
-        focusRowLater(row);
+        focusRowLater(row, m_focusShows ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
-void JoinApplicationsPanel::focusRowLater(int row)
+void JoinApplicationsPanel::focusRowLater(int row, Qt::FocusReason reason)
 {
     // The new rows show once the event loop runs; focus follows them: the
     // request now at the decided one's place, else the last, else the
@@ -77,7 +81,7 @@ void JoinApplicationsPanel::focusRowLater(int row)
     QPointer<JoinApplicationsPanel> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, row] {
+        [self, row, reason] {
             if (!self)
                 return;
             QWidget *target = self->m_emptyState;
@@ -86,7 +90,7 @@ void JoinApplicationsPanel::focusRowLater(int row)
                              .at(std::clamp(row, 0, int(self->m_approveButtons.size()) - 1))
                              .data();
             if (target)
-                target->setFocus(Qt::OtherFocusReason);
+                target->setFocus(reason);
         },
         Qt::QueuedConnection);
 }
@@ -182,7 +186,10 @@ void JoinApplicationsPanel::rebuild()
         const bool running = m_busyID == application.userID;
         auto *approveButton = new AppButton(running ? u"处理中…"_s : u"通过"_s,
                                             AppButtonStyle{AppButtonKind::primary}, row);
-        approveButton->setAccessibleName(approveName(applicant));
+        // Heard as shown: while it runs, "处理中…", described by what it does.
+        approveButton->setAccessibleName(running ? u"处理中…"_s : approveName(applicant));
+        if (running)
+            approveButton->setAccessibleDescription(approveName(applicant));
         connect(approveButton, &QAbstractButton::clicked, this,
                 [this, application] { approve(application); });
         line->addWidget(approveButton);

@@ -26,13 +26,17 @@ public:
     explicit JoinApplicationsPanel(WorkspaceStore *store, QWidget *parent = nullptr);
 
     [[nodiscard]] std::optional<QUuid> busyID() const { return m_busyID; }
+    // The panel holds the keyboard while an approval runs; whether it came
+    // from a button that showed its ring.
+    [[nodiscard]] bool holdsVisibleFocus() const { return hasFocus() && m_focusShows; }
     // "通过": one approval at a time; every row waits meanwhile.
     QCoro::Task<> approve(JoinApplication application);
     // The reject sheet's step: nothing on success, else the text to show.
     QCoro::Task<std::optional<QString>> confirmRejection(JoinApplication application);
     void openRejection(const JoinApplication &application);
     // What assistive technology calls a row's buttons: "通过 <applicant> 的申请"
-    // and "拒绝 <applicant> 的申请".
+    // and "拒绝 <applicant> 的申请"; a running approval is called what it
+    // shows, "处理中…", and described by the approval it runs.
     [[nodiscard]] static QString approveName(const QString &applicant)
     {
         return QStringLiteral("通过 ") + applicant + QStringLiteral(" 的申请");
@@ -47,10 +51,11 @@ public:
 
 private:
     void rebuild();
-    void focusRowLater(int row);
+    void focusRowLater(int row, Qt::FocusReason reason);
 
     QPointer<WorkspaceStore> m_store;
     std::optional<QUuid> m_busyID;
+    bool m_focusShows = false;
     QVBoxLayout *m_layout;
     // The rows' "通过" buttons in order, and the empty state when there are
     // none: where focus goes after a decision.

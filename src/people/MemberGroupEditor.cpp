@@ -10,6 +10,7 @@
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
+#include "ui/PaintedButton.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ScrollablePage.h"
@@ -253,6 +254,12 @@ QCoro::Task<> MemberGroupEditor::runSave(MemberGroup group)
 {
     QPointer<MemberGroupEditor> self(this);
     QPointer<WorkspaceStore> store = m_store;
+    // The sheet is disabled while the save runs, which takes the focus
+    // away; a refusal gives it back.
+    const QPointer<QWidget> from = focusWidget();
+    const auto *pressed = qobject_cast<const PaintedButton *>(from.data());
+    const Qt::FocusReason reason =
+        pressed && pressed->hasVisibleFocus() ? Qt::TabFocusReason : Qt::OtherFocusReason;
     m_busy = true;
     setDismissible(false);
     setEnabled(false);
@@ -270,6 +277,16 @@ QCoro::Task<> MemberGroupEditor::runSave(MemberGroup group)
     m_error = departedMembers().isEmpty() ? refusedMessage : departedMessage;
     m_footer->setBusy(false);
     m_footer->setError(m_error);
+    // A blank name is the field at fault; otherwise the keyboard stays
+    // where the save was asked for ("保存", also when a shortcut asked).
+    QWidget *back = from && from->isVisible() && from->isEnabled()
+                        ? from.data()
+                        : static_cast<QWidget *>(m_footer->confirmButton());
+    if (m_nameField && m_draft.name.trimmed().isEmpty()) {
+        m_nameField->setFocus(Qt::OtherFocusReason);
+    } else if (back) {
+        back->setFocus(reason);
+    }
 }
 
 void MemberGroupEditor::openPicker()
@@ -362,6 +379,7 @@ void MemberGroupEditor::rebuild()
     auto *basics = new Panel(u"基本信息"_s);
     if (editable) {
         auto *name = new ProfileField(u"成员组名称"_s, m_draft.name, false);
+        m_nameField = name->textField();
         connect(name, &ProfileField::textChanged, this,
                 [this](const QString &text) { setName(text); });
         basics->addWidget(name);

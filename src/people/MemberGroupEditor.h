@@ -95,6 +95,7 @@ private:
 
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    QPointer<QWidget> m_nameField;
     MemberPermissionsPanel *m_panel = nullptr;
     QVBoxLayout *m_departed = nullptr;
     EditorFooter *m_footer = nullptr;

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QLayoutItem>
 #include <QPointer>
+#include <QScrollArea>
 #include <QUuid>
 #include <QVariant>
 
@@ -17,6 +18,11 @@ PaletteLabel *peopleSecondaryText(const QString &text, int pixelSize, QWidget *p
     return new PaletteLabel(text, roleColor(PaletteRole::secondaryText), uiFont(pixelSize),
                             TextWrap::wrap, parent);
 }
+
+namespace {
+// Room kept above and below a control scrolled into view.
+constexpr int revealMargin = 16;
+} // namespace
 
 void clearLayoutLater(QLayout *layout)
 {
@@ -83,6 +89,18 @@ void keepFocusAfterRebuild(QWidget *context, QLayout *layout, KeptFocus focus)
         Qt::QueuedConnection);
 }
 
+void revealInScrollAreas(QWidget *widget)
+{
+    if (!widget)
+        return;
+    // Rows made with the page's last rebuild are laid out first, so that
+    // the areas scroll to where they stand now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(widget, 0, revealMargin);
+}
+
 void refocusAfterSheet(QWidget *sheet, QWidget *page, std::function<QWidget *()> find)
 {
     auto *dialog = qobject_cast<QDialog *>(sheet);
@@ -102,8 +120,10 @@ void refocusAfterSheet(QWidget *sheet, QWidget *page, std::function<QWidget *()>
                 if (!guard)
                     return;
                 QWidget *target = find();
-                if (target && target->isVisible() && target->isEnabled())
+                if (target && target->isVisible() && target->isEnabled()) {
                     target->setFocus(reason);
+                    revealInScrollAreas(target);
+                }
             },
             Qt::QueuedConnection);
     });

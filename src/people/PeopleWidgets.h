@@ -36,10 +36,14 @@ struct KeptFocus {
 // gone or disabled), so the keyboard stays where the user works.
 void keepFocusAfterRebuild(QWidget *context, QLayout *layout, KeptFocus focus);
 
+// Scrolls every scroll area around `widget` so that it shows whole.
+void revealInScrollAreas(QWidget *widget);
+
 // After `sheet` closes and its page has rebuilt what it shows, the control
 // that `find` names then (what stands for the sheet's opener now, or the
 // natural next one) takes the focus, with the ring when the opener showed
-// it: the opener itself may be gone with the rebuild.
+// it: the opener itself may be gone with the rebuild. It is scrolled into
+// view.
 void refocusAfterSheet(QWidget *sheet, QWidget *page, std::function<QWidget *()> find);
 
 // Marks `control` as the one that opens member group `id` on its screen.

@@ -24,9 +24,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const QMargins m = contentsMargins();
-        const int natural = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 1;
-        const int width = std::min(natural, maximumWidth());
+        const int width = balancedWidth();
         return {width, PaletteLabel::heightForWidth(width)};
     }
 
@@ -34,6 +32,38 @@ public:
     {
         return PaletteLabel::heightForWidth(std::min(width, sizeHint().width()));
     }
+
+private:
+    // The text's natural width, at most the column's; a text that wraps
+    // takes the narrowest width that needs no more lines, so that its lines
+    // come out even instead of a full line over a word or two.
+    int balancedWidth() const
+    {
+        const QMargins m = contentsMargins();
+        const int natural = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 1;
+        const int widest = std::min(natural, maximumWidth());
+        if (widest == natural)
+            return widest;
+        const QString key = text() + QChar(0) + font().key() + QChar(0) + QString::number(widest);
+        if (key == m_balancedFor)
+            return m_balanced;
+        const int height = PaletteLabel::heightForWidth(widest);
+        int low = std::max(1, std::min(widest, minimumSizeHint().width()));
+        int high = widest;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (PaletteLabel::heightForWidth(middle) <= height)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        m_balancedFor = key;
+        m_balanced = high;
+        return high;
+    }
+
+    mutable QString m_balancedFor;
+    mutable int m_balanced = 0;
 };
 
 } // namespace

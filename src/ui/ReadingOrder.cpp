@@ -20,14 +20,34 @@ namespace {
 
 bool takesTab(const QWidget *widget)
 {
-    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
-           widget->isEnabled();
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
+// The one control that `wrapper` hands its focus to and holds (a text
+// field in its frame), when nothing else inside it takes Tab; else null.
+QWidget *wrappedControl(const QWidget *wrapper)
+{
+    QWidget *inner = wrapper->focusProxy();
+    while (inner && inner->focusProxy())
+        inner = inner->focusProxy();
+    if (!inner || !wrapper->isAncestorOf(inner) || !takesTab(inner))
+        return nullptr;
+    const QList<QWidget *> descendants = wrapper->findChildren<QWidget *>();
+    const bool alone = std::none_of(descendants.cbegin(), descendants.cend(), [&](QWidget *w) {
+        return w != inner && !inner->isAncestorOf(w) && takesTab(w);
+    });
+    return alone ? inner : nullptr;
 }
 
 class Walk {
 public:
-    explicit Walk(QWidget *root)
+    // For chaining: disabled and hidden controls count as stops as well,
+    // and a wrapper stands for the control it holds (see
+    // applyReadingTabOrder).
+    Walk(QWidget *root, bool chaining)
         : m_root(root)
+        , m_disabledToo(chaining)
+        , m_wrappers(chaining)
     {
     }
 
@@ -45,10 +65,18 @@ private:
 
     void widget(QWidget *widget)
     {
-        if (!widget || m_seen.contains(widget) || !shown(widget) || widget->isWindow())
+        if (!widget || m_seen.contains(widget) || (!m_disabledToo && !shown(widget)) ||
+            widget->isWindow())
             return;
         m_seen.insert(widget);
-        if (takesTab(widget))
+        if (m_wrappers) {
+            if (QWidget *inner = wrappedControl(widget)) {
+                if (m_disabledToo || inner->isEnabled())
+                    m_stops.append(widget);
+                return;
+            }
+        }
+        if (takesTab(widget) && (m_disabledToo || widget->isEnabled()))
             m_stops.append(widget);
         children(widget);
     }
@@ -109,6 +137,8 @@ private:
     }
 
     QWidget *m_root;
+    bool m_disabledToo;
+    bool m_wrappers;
     QList<QWidget *> m_stops;
     QSet<QWidget *> m_seen;
 };
@@ -132,12 +162,28 @@ QList<QWidget *> tabStopsInReadingOrder(QWidget *root)
 {
     if (!root)
         return {};
-    return Walk(root).run();
+    return Walk(root, false).run();
 }
 
 void applyReadingTabOrder(QWidget *root)
 {
-    const QList<QWidget *> stops = tabStopsInReadingOrder(root);
+    // Disabled and hidden controls take their places in the chain too, which
+    // Tab passes over meanwhile: one enabled or shown later (a button that
+    // waits for a note, a preview that shows once its file is read) is then
+    // reached where it stands, not where it was made.
+    // A wrapper that hands its focus to the field inside it moves with its
+    // field: left behind, it would still hand Tab on to that field from
+    // wherever it was made (after the page's last control, say). It takes
+    // its field's focus policy for that, as the chain moves only controls
+    // that take the focus.
+    if (!root)
+        return;
+    const QList<QWidget *> stops = Walk(root, true).run();
+    for (QWidget *stop : stops) {
+        if (stop->focusPolicy() == Qt::NoFocus)
+            if (QWidget *inner = wrappedControl(stop))
+                stop->setFocusPolicy(inner->focusPolicy());
+    }
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
 }

@@ -11,7 +11,10 @@ class QWidget;
 // their focus to another widget, are left out.
 [[nodiscard]] QList<QWidget *> tabStopsInReadingOrder(QWidget *root);
 
-// Chains the Tab order of `root`'s controls in reading order.
+// Chains the Tab order of `root`'s controls in reading order, disabled and
+// hidden ones included, so that each is reached in its place once it is
+// enabled or shown; a
+// wrapper that hands its focus to the one field it holds moves with it.
 void applyReadingTabOrder(QWidget *root);
 
 // The first control of `root` that takes typed input (a text field, a text

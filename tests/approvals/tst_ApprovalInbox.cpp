@@ -31,6 +31,7 @@
 #include <QAccessible>
 #include <QJsonArray>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -547,13 +548,45 @@ private slots:
         QCOMPARE(inbox->scopePicker()->geometry(), place);
         inbox->setQueue(ApprovalQueue::membership);
         QTRY_VERIFY(UiTest::accessibleStateOf(scope).invisible);
-        auto *approve =
-            UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过 Test User 的申请"_s);
-        QVERIFY(approve);
-        approve->click();
+        QAbstractButton *approve = nullptr;
+        QTRY_VERIFY((approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
+                         inbox, u"通过 Test User 的申请"_s)));
+        // From the keyboard: while it runs the button is heard as it reads.
+        approve->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(approve, Qt::Key_Space);
+        auto *running = UiTest::findByAccessibleName<AppButton>(inbox, u"处理中…"_s);
+        QVERIFY(running);
+        QCOMPARE(running->text(), u"处理中…"_s);
+        QCOMPARE(running->accessibleDescription(), u"通过 Test User 的申请"_s);
         QTRY_VERIFY_WITH_TIMEOUT(store().reviewableJoinApplications().isEmpty(), 10000);
         QCOMPARE(backend.requests(u"POST"_s, u"v1/team/review"_s).size(), 1);
         QTRY_VERIFY(UiTest::findByAccessibleName(inbox, u"没有待处理的加入申请"_s));
+        // The last request decided, the keyboard stays on the page, on its
+        // queue's tab, with the ring it had.
+        auto *tab = qobject_cast<PaintedButton *>(QApplication::focusWidget());
+        QVERIFY(tab);
+        QCOMPARE(tab, inbox->queueTabs()->tabs().at(2));
+        QVERIFY(tab->hasVisibleFocus());
+    }
+
+    // The keyboard in a list that goes with its queue (a tab chosen with the
+    // mouse after a decision by shortcut) lands on the chosen tab, ringless.
+    void choosingAQueueKeepsTheKeyboardOnThePage()
+    {
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(2, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        auto *note = UiTest::findByAccessibleName<QWidget>(inbox, u"审核意见"_s);
+        QVERIFY(note);
+        note->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy() && inbox->queueClaims().size() == 1, 10000);
+        QCOMPARE(QApplication::focusWidget(), inbox->rowView());
+        auto *history = qobject_cast<PaintedButton *>(inbox->queueTabs()->tabs().at(3));
+        QTest::mouseClick(history, Qt::LeftButton);
+        QTRY_COMPARE(inbox->queue(), ApprovalQueue::history);
+        QVERIFY(inbox->historyView());
+        QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().at(3));
+        QVERIFY(!qobject_cast<PaintedButton *>(QApplication::focusWidget())->hasVisibleFocus());
     }
 
     void cloudSessionWorksThroughTheQueue()
@@ -598,42 +631,48 @@ private slots:
         QVERIFY(UiTest::findByAccessibleName(inbox, u"没有待审核的报销单"_s));
     }
 
-    // A row's third line keeps the group and budget names before the date,
-    // which is elided and then left out; nothing runs past the line.
-    void rowMetaLineKeepsTheBudgetBeforeTheDate_data()
+    // A row's third line keeps the budget's name first; the group and the
+    // date share what is left, so a long group name cuts the date short but
+    // never pushes it off the line; nothing runs past the line.
+    void rowMetaLineKeepsTheBudgetAndSharesTheRest_data()
     {
         QTest::addColumn<qreal>("width");
-        QTest::addColumn<bool>("withGroup");
-        QTest::addRow("roomy") << qreal(600) << true;
-        QTest::addRow("the list card") << qreal(250) << true;
-        QTest::addRow("tight") << qreal(150) << true;
-        QTest::addRow("tiny") << qreal(60) << true;
-        QTest::addRow("no group, tight") << qreal(120) << false;
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("wholeDate");
+        // What the date shows at least.
+        QTest::addColumn<QString>("dateStart");
+        const QString longGroup = u"Faculty of Engineering Overseas Conference Travel Group"_s;
+        QTest::addRow("roomy") << qreal(600) << u"Group 1"_s << true << QString();
+        QTest::addRow("roomy, long group") << qreal(600) << longGroup << true << QString();
+        QTest::addRow("the list card, long group")
+            << qreal(254) << longGroup << false << u"提交于 20"_s;
+        QTest::addRow("selection mode, long group")
+            << qreal(218) << longGroup << false << u"提交于"_s;
+        QTest::addRow("tight") << qreal(150) << u"Group 1"_s << false << u"提"_s;
+        QTest::addRow("no group, tight") << qreal(150) << QString() << false << u"提交于"_s;
     }
-    void rowMetaLineKeepsTheBudgetBeforeTheDate()
+    void rowMetaLineKeepsTheBudgetAndSharesTheRest()
     {
         QFETCH(qreal, width);
-        QFETCH(bool, withGroup);
+        QFETCH(QString, group);
+        QFETCH(bool, wholeDate);
+        QFETCH(QString, dateStart);
         InboxRow row;
         row.budgetName = u"Budget 1"_s;
-        if (withGroup)
-            row.groupName = u"Group 1"_s;
+        if (!group.isEmpty())
+            row.groupName = group;
         row.dateText = u"提交于 2025年1月31日"_s;
         const InboxRowDelegate::MetaLine line = InboxRowDelegate::metaLine(row, width);
         const qreal spacing = InboxRowDelegate::metrics().metaSpacing;
-        const qreal used = line.groupWidth + (withGroup ? spacing : 0) + line.budgetWidth +
+        const qreal used = line.groupWidth + (row.groupName ? spacing : 0) + line.budgetWidth +
                            (line.dateWidth > 0 ? spacing + line.dateWidth : 0);
         QVERIFY2(used <= width + 0.5, qPrintable(u"%1 of %2"_s.arg(used).arg(width)));
-        if (!line.date.isEmpty()) {
-            QCOMPARE(line.budget, row.budgetName);
-            QCOMPARE(line.group, withGroup ? *row.groupName : QString());
-        }
-        if (line.budget != row.budgetName)
-            QVERIFY(line.date.isEmpty());
-        if (width >= 600)
+        QCOMPARE(line.budget, row.budgetName);
+        QVERIFY2(!line.date.isEmpty() && line.date.startsWith(dateStart), qPrintable(line.date));
+        if (wholeDate) {
             QCOMPARE(line.date, row.dateText);
-        if (width >= 250)
-            QVERIFY(!line.date.isEmpty());
+            QCOMPARE(line.group, group);
+        }
     }
 
     // Rows keep what they painted while nothing they show changes, also for
@@ -790,17 +829,59 @@ private slots:
         QAccessibleInterface *box = list->child(0)->child(0);
         QCOMPARE(box->role(), QAccessible::CheckBox);
         QCOMPARE(box->text(QAccessible::Name), u"选择 "_s + first);
-        QVERIFY(box->state().checkable && !box->state().checked);
+        QVERIFY(box->state().checkable && !box->state().checked && !box->state().selected);
+        QCOMPARE(box->text(QAccessible::Value), u"未勾选"_s);
+        // The row is the check box it carries: its tick is told by its state,
+        // the words by its description (the desktop's bus carries no text
+        // values).
+        QVERIFY(list->child(0)->state().checkable && !list->child(0)->state().checked);
+        QCOMPARE(list->child(0)->text(QAccessible::Description), u"未勾选"_s);
         QVERIFY(box->actionInterface());
         box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(inbox->checked(), QSet<QUuid>{firstID});
         box = list->child(0)->child(0);
         QCOMPARE(box->text(QAccessible::Name), u"取消选择 "_s + first);
-        QVERIFY(box->state().checked);
+        QVERIFY(box->state().checked && box->state().selected);
+        QCOMPARE(box->text(QAccessible::Description), u"已勾选"_s);
+        QVERIFY(list->child(0)->state().checked && list->child(0)->state().selected);
+        QCOMPARE(list->child(0)->text(QAccessible::Description), u"已勾选"_s);
         // Pressing the row itself in selection mode flips the check too.
         list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(inbox->checked().isEmpty());
         QVERIFY(!openSheet<ClaimDetails>());
+    }
+
+    // Space on a row in selection mode ticks it, and assistive technology
+    // hears the row's new state at once.
+    void spaceOnARowTellsItsTick()
+    {
+        QAccessible::setActive(true);
+        static QList<std::pair<QAccessible::Event, QAccessibleInterface *>> events;
+        events.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::StateChanged &&
+                static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked)
+                events.append({event->type(), event->accessibleInterface()});
+        });
+        const auto restore = qScopeGuard([] {
+            QAccessible::installUpdateHandler(nullptr);
+            QAccessible::setActive(false);
+        });
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(2, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        inbox->setSelecting(true);
+        InboxRowView *view = inbox->rowView();
+        view->focusRow(0, Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(inbox->checked(), QSet<QUuid>{inbox->queueClaims().at(0).id});
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(view)->child(0);
+        QVERIFY(row->state().checked);
+        // Events reach a handler only where the platform runs assistive
+        // technology (not offscreen).
+        if (QAccessible::isActive())
+            QVERIFY(std::any_of(events.cbegin(), events.cend(),
+                                [row](const auto &event) { return event.second == row; }));
+        QCOMPARE(row->text(QAccessible::Description), u"已勾选"_s);
     }
 
     // A row's button is named by everything the row shows, in the order it

@@ -202,6 +202,27 @@ private slots:
         QCOMPARE(inbox->queueClaims().size(), 1);
     }
 
+    // "要求补件" and "拒绝" wait for a note; once one is typed, Tab reaches them
+    // in their places between the note and "通过并下一张".
+    void reachesTheDecisionsANoteEnables()
+    {
+        auto *inbox = RoadTest::shown<ApprovalInbox>(m_window.get());
+        QVERIFY(inbox);
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
+        QTest::keyClicks(QApplication::focusWidget(), u"Receipt unclear"_s);
+        settle();
+        QStringList reached;
+        for (int step = 0; step < 3; ++step) {
+            press(Qt::Key_Tab);
+            reached.append(UiTest::accessibleNameOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(reached, (QStringList{u"要求补件"_s, u"拒绝"_s, u"通过并下一张"_s}));
+        // On through the page, not back to the note.
+        press(Qt::Key_Tab);
+        QVERIFY(!named(QApplication::focusWidget(), u"审核意见"_s));
+        inbox->setNote(QString());
+    }
+
     // The last claim approved from the detail pane empties the queue: the
     // keyboard lands on its tab, and Tab goes on through the tabs to the
     // scope, left to right, though the tabs were made anew with their counts.

@@ -30,6 +30,7 @@
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ProfileFields.h"
+#include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
@@ -41,6 +42,7 @@
 #include <QJsonObject>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using UiTest::findByAccessibleName;
@@ -857,6 +859,82 @@ private slots:
         QCOMPARE(m_store->memberGroups().size(), 1);
     }
 
+    // "保存" pressed from the keyboard and refused: the keyboard goes to the
+    // field at fault (a blank name), else stays on "保存" with its ring,
+    // never nowhere until the next Tab.
+    void refusedSaveKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("blankName");
+        QTest::newRow("blank name") << true;
+        QTest::newRow("a member who left") << false;
+    }
+    void refusedSaveKeepsTheKeyboard()
+    {
+        QFETCH(bool, blankName);
+        openGuest();
+        MemberGroup group = m_store->memberGroups().first();
+        if (blankName) {
+            group = MemberGroupEditor::newGroup(*m_store);
+        } else {
+            group.memberIDs.append(QUuid::createUuid());
+            WorkspaceRecordWriter(*m_store).setMemberGroups({group});
+        }
+        auto *editor = MemberGroupEditor::present(m_store.get(), group, m_window.get());
+        activate(editor);
+        AppButton *save = editor->footer()->confirmButton();
+        QTRY_VERIFY(save->isVisible());
+        save->setFocus(Qt::TabFocusReason);
+        QVERIFY(save->hasVisibleFocus());
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_VERIFY(!editor->error().isEmpty() && !editor->isBusy());
+        QWidget *focus = editor->focusWidget();
+        QVERIFY(focus && focus->isVisible() && focus->hasFocus());
+        if (blankName) {
+            QVERIFY(qobject_cast<UniformTextField *>(focus));
+            QCOMPARE(UiTest::accessibleNameOf(focus), u"成员组名称"_s);
+        } else {
+            QCOMPARE(focus, save);
+            QVERIFY(save->hasVisibleFocus());
+        }
+    }
+
+    // A new group saved at the end of a long list: the keyboard goes to its
+    // new row, which the page scrolls into view.
+    void savedNewGroupRowIsScrolledIntoView()
+    {
+        openGuest();
+        QList<MemberGroup> groups = m_store->memberGroups();
+        for (const QString &name : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s, u"Delta"_s, u"Epsilon"_s}) {
+            MemberGroup more = groups.first();
+            more.id = QUuid::createUuid();
+            more.name = name;
+            groups.append(more);
+        }
+        WorkspaceRecordWriter(*m_store).setMemberGroups(groups);
+        auto *page = new ScrollablePage(m_window.get());
+        auto *screen = new PersonnelManagementScreen(m_store.get());
+        page->addWidget(screen);
+        page->resize(1000, 560);
+        page->show();
+        QAbstractButton *create = button(screen, u"新建成员组"_s);
+        QVERIFY(create);
+        create->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(create, Qt::Key_Space);
+        auto *editor = waitForSheet<MemberGroupEditor>(m_window.get());
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->setName(u"Zeta"_s);
+        QPointer<MemberGroupEditor> guard(editor);
+        editor->save();
+        QTRY_VERIFY(!guard);
+        auto *list = screen->findChild<MemberGroupsScreen *>();
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = m_window->focusWidget()) && row->isVisible() &&
+                    list->isAncestorOf(row) && UiTest::accessibleNameOf(row) == u"Zeta"_s);
+        QTRY_COMPARE(row->visibleRegion().boundingRect(), row->rect());
+        QVERIFY(page->verticalScrollBar()->value() > 0);
+    }
+
     void personnelEmptyTexts_data()
     {
         QTest::addColumn<QString>("status");
@@ -974,6 +1052,11 @@ private slots:
                      qPrintable(label->text() + u": "_s + QString::number(label->height()) +
                                 u" < "_s + QString::number(needed)));
             QVERIFY(label->width() <= ContentUnavailableView::metrics().maximumTextWidth);
+            // Where the panel leaves it room, a wrapped paragraph is set in
+            // even lines: any narrower and it would need one more.
+            if (label->width() == label->sizeHint().width())
+                QVERIFY2(label->PaletteLabel::heightForWidth(label->width() - 6) > needed,
+                         qPrintable(label->text()));
         }
         QCOMPARE(paragraphs, 2);
         shot(screen,
