@@ -3,6 +3,7 @@
 #include "claims/ReasonDecisionSheet.h"
 #include "model/Claim.h"
 #include "ui/AppButton.h"
+#include "ui/KeptFocus.h"
 #include "ui/SheetDialog.h"
 
 #include <QCoroTask>
@@ -153,17 +154,19 @@ private:
     // The focus is on a control of the body (also while a sheet over the
     // details is active).
     [[nodiscard]] bool holdsFocus() const;
-    // The title of the action button with the focus; empty for any other
-    // control.
-    [[nodiscard]] QString focusedActionTitle() const;
-    // Puts the focus on the action button titled `title`, else on the
-    // primary button, else on "关闭": never on nothing.
-    void focusActionBar(const QString &title);
+    // The top of the sheet: its first control, which Space and Return only
+    // copy the claim's number with or open what it names.
+    [[nodiscard]] QWidget *topControl() const;
+    // Puts the focus back on the control `kept` was on, built anew, once the
+    // controls made just now show and the body is usable; when it is gone,
+    // on the top of the sheet, never on a button that closes or decides.
+    void giveBackFocus(const KeptFocus &kept);
     // Gives back the focus taken by a rebuild or by work, once the body is
     // usable again.
     void restoreFocus();
     // When `sheet`, opened from here, closes and the focus found no way
-    // back (the details were rebuilt beneath it), it goes to the bar.
+    // back (the details were rebuilt beneath it), it goes back to the
+    // control the sheet was opened from.
     void keepFocusAfter(QDialog *sheet);
 
     QPointer<WorkspaceStore> m_store;
@@ -180,9 +183,10 @@ private:
     ClaimReviewControls *m_review = nullptr;
     QList<AppButton *> m_buttons;
     QPointer<DestructiveConfirmationSheet> m_deletion;
-    // The action button pressed last, which a sheet opened by it returns to.
-    QString m_actedTitle;
+    // Where the focus was when an action button was pressed last, which a
+    // sheet opened by it returns to.
+    std::optional<KeptFocus> m_acted;
     // The focus was in the body when a rebuild or work took it away: the
-    // action button it was on (or empty), to go back to once the body shows.
-    std::optional<QString> m_focusToRestore;
+    // control it goes back to once the body shows and is usable.
+    std::optional<KeptFocus> m_focusToRestore;
 };

@@ -30,8 +30,10 @@
 #include "ui/FormField.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/KeptFocus.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextSelection.h"
 #include "ui/UiTestSupport.h"
@@ -640,6 +642,115 @@ private slots:
         QVERIFY2(top.y() >= 0, qPrintable(QString::number(top.y())));
         for (QScrollArea *area : details->findChildren<QScrollArea *>())
             QCOMPARE(area->verticalScrollBar()->value(), 0);
+    }
+
+    // Another administrator changes the member's limit while the reviewer
+    // types: the sheet redraws, and the note, its cursor and the keyboard
+    // stay in the field.
+    void aRedrawKeepsTheNoteAndTheKeyboardInTheField()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QPointer<QWidget> note = details->reviewControls()->noteField()->editor();
+        note->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Need the receipt"_s);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(note, Qt::Key_Left);
+
+        Budget changed = m_budget;
+        changed.memberLimits = {Fixtures::memberLimit(u"member"_s, 900)};
+        WorkspaceRecordWriter(*m_store).setBudgets({changed});
+        // Redrawn: the field is a new one.
+        QTRY_VERIFY(!note);
+        auto *editor =
+            qobject_cast<QPlainTextEdit *>(details->reviewControls()->noteField()->editor());
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->toPlainText(), u"Need the receipt"_s);
+        QCOMPARE(editor->textCursor().position(), 9);
+        QVERIFY(!editor->textCursor().hasSelection());
+        QTest::keyClicks(editor, u"new "_s);
+        QCOMPARE(details->note(), u"Need the new receipt"_s);
+    }
+
+    // A decision the store refuses, asked for with Space, leaves the
+    // keyboard on the button that asked and the note as typed: the next
+    // Space asks again instead of closing the sheet.
+    void aRefusedDecisionKeepsItsButtonAndTheNote()
+    {
+        Budget foreign = m_budget;
+        foreign.administratorIDs.clear();
+        WorkspaceRecordWriter(*m_store).setBudgets({foreign});
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Missing receipt"_s);
+        QPointer<AppButton> sendBack = details->reviewControls()->sendBackButton();
+        UiTest::tabFocus(sendBack);
+        QTest::keyClick(sendBack, Qt::Key_Space);
+        QTRY_VERIFY(m_store->persistenceError());
+        QTRY_VERIFY(!details->isBusy());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), u"要求补件"_s);
+        QVERIFY(showsFocusRing(QApplication::focusWidget()));
+        QCOMPARE(details->reviewControls()->note(), u"Missing receipt"_s);
+        QCOMPARE(details->note(), u"Missing receipt"_s);
+
+        m_store->setPersistenceError(std::nullopt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(m_store->persistenceError());
+        QTRY_VERIFY(!details->isBusy());
+        QVERIFY(details && details->isVisible());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), u"要求补件"_s);
+    }
+
+    // A redraw that takes the focused control away (the claim decided by
+    // another reviewer) puts the keyboard on the top of the sheet, not on
+    // "关闭" where the next Space would close it.
+    void aControlThatGoesLeavesTheKeyboardAtTheTop()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Looking"_s);
+
+        Claim decided = claim;
+        decided.status = ClaimStatus::approved;
+        WorkspaceRecordWriter(*m_store).setClaims({decided});
+        QTRY_VERIFY(!details->reviewControls());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                     u"复制单据编号 VR2503-0007"_s);
     }
 
     void reviewerOfAnotherBudgetIsRefusedByTheStore()
