@@ -317,6 +317,43 @@ void ClaimDetails::keepFocusAfter(QDialog *sheet)
     connect(sheet, &QDialog::finished, this, [this, kept = *m_acted] { giveBackFocus(kept); });
 }
 
+void ClaimDetails::setVisible(bool visible)
+{
+    const bool opening = visible && !isVisible();
+    SheetDialog::setVisible(visible);
+    if (opening)
+        openAtTop();
+}
+
+void ClaimDetails::openAtTop()
+{
+    // Read from the top, as a reader and a screen reader start: not from the
+    // first link or field further down, which would scroll the sheet away
+    // from its top.
+    auto place = [sheet = QPointer<ClaimDetails>(this)] {
+        if (!sheet || !sheet->isVisible())
+            return;
+        QWidget *focused = sheet->focusWidget();
+        const bool placed = focused && focused != sheet.data() && sheet->isAncestorOf(focused);
+        if (!placed || sheet->m_openingFocus == focused) {
+            QWidget *top = sheet->topControl();
+            if (!top) {
+                const QList<QWidget *> stops = tabStopsInReadingOrder(sheet->m_body);
+                top = stops.isEmpty() ? nullptr : stops.first();
+            }
+            if (top && top != focused)
+                top->setFocus(Qt::OtherFocusReason);
+            sheet->m_openingFocus = top;
+        }
+        for (QScrollArea *area : sheet->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(0);
+    };
+    place();
+    // Once more after the window manager has activated the sheet and its
+    // layout has settled, unless the user has moved on since.
+    QTimer::singleShot(0, this, place);
+}
+
 void ClaimDetails::rebuild()
 {
     const ClaimDetailsMetrics &m = metrics();

@@ -100,6 +100,8 @@ public:
 
     [[nodiscard]] static const ClaimDetailsMetrics &metrics();
 
+    void setVisible(bool visible) override;
+
     static inline const QString reviewFailureMessage =
         QStringLiteral("操作未完成，单据状态可能已改变，请关闭后重新打开。");
     static inline const QString withdrawFailureMessage =
@@ -168,6 +170,8 @@ private:
     // back (the details were rebuilt beneath it), it goes back to the
     // control the sheet was opened from.
     void keepFocusAfter(QDialog *sheet);
+    // As it opens: scrolled to the top, the focus on its first control.
+    void openAtTop();
 
     QPointer<WorkspaceStore> m_store;
     QUuid m_claimID;
@@ -189,4 +193,6 @@ private:
     // The focus was in the body when a rebuild or work took it away: the
     // control it goes back to once the body shows and is usable.
     std::optional<KeptFocus> m_focusToRestore;
+    // The control the sheet opened on.
+    QPointer<QWidget> m_openingFocus;
 };

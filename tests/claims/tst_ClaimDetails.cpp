@@ -644,6 +644,27 @@ private slots:
             QCOMPARE(area->verticalScrollBar()->value(), 0);
     }
 
+    // The sheet opens at its top, the keyboard on its first control: a
+    // screen reader starts with the claim, not with its attachments.
+    void detailsOpenOnTheirFirstControl()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        const QList<QWidget *> stops = tabStopsInReadingOrder(details);
+        QVERIFY(!stops.isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), stops.first());
+        QCOMPARE(UiTest::accessibleNameOf(stops.first()), u"复制单据编号 VR2503-0007"_s);
+    }
+
     // Another administrator changes the member's limit while the reviewer
     // types: the sheet redraws, and the note, its cursor and the keyboard
     // stay in the field.
