@@ -317,6 +317,30 @@ void ClaimDetails::keepFocusAfter(QDialog *sheet)
     connect(sheet, &QDialog::finished, this, [this, kept = *m_acted] { giveBackFocus(kept); });
 }
 
+bool ClaimDetails::focusNextPrevChild(bool next)
+{
+    // Tab goes round the sheet's controls in reading order, both ways, and
+    // over what was enabled or built since: the focus chain the platform
+    // keeps loses that order around the note field, whose frame hands its
+    // focus to the editor inside.
+    const QList<QWidget *> stops = tabStopsInReadingOrder(this);
+    if (stops.isEmpty())
+        return SheetDialog::focusNextPrevChild(next);
+    const qsizetype at = stops.indexOf(focusWidget());
+    QWidget *target = nullptr;
+    if (at < 0)
+        target = next ? stops.first() : stops.last();
+    else
+        target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+    return true;
+}
+
 void ClaimDetails::setVisible(bool visible)
 {
     const bool opening = visible && !isVisible();

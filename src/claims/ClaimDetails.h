@@ -138,6 +138,9 @@ public:
     QCoro::Task<std::optional<QString>> deleteTask();
     QCoro::Task<std::optional<QString>> withdrawTask();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 signals:
     // The details presented the composer with this claim in this role. It
     // tells, and asks nothing: a second composer over the same claim would

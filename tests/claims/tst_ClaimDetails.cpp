@@ -665,6 +665,53 @@ private slots:
         QCOMPARE(UiTest::accessibleNameOf(stops.first()), u"复制单据编号 VR2503-0007"_s);
     }
 
+    // Tab goes round the whole sheet in reading order, both ways, whether
+    // the sheet fits its window or its body scrolls in a narrow one.
+    void tabGoesRoundTheWholeSheet_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(1180, 820);
+        QTest::newRow("narrow") << QSize(980, 700);
+    }
+
+    void tabGoesRoundTheWholeSheet()
+    {
+        QFETCH(QSize, windowSize);
+        useProfile(m_reviewer);
+        Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        claim.attachments.append(Fixtures::attachment(u"statement.pdf"_s, "pdf"));
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(windowSize);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        // A note makes every review button a stop.
+        details->setNote(u"Checked"_s);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> stops = tabStopsInReadingOrder(details);
+        QStringList names;
+        for (QWidget *stop : stops)
+            names.append(UiTest::accessibleNameOf(stop));
+        QVERIFY2(names.size() >= 8, qPrintable(names.join(u", "_s)));
+        QCOMPARE(names.first(), u"复制单据编号 VR2503-0007"_s);
+        QVERIFY2(names.contains(u"预览 statement.pdf"_s), qPrintable(names.join(u", "_s)));
+        QCOMPARE(names.last(), u"关闭"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), stops.first());
+        for (qsizetype i = 1; i <= stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                     names.at(i % stops.size()));
+        }
+        for (qsizetype i = stops.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), names.at(i));
+        }
+    }
+
     // Another administrator changes the member's limit while the reviewer
     // types: the sheet redraws, and the note, its cursor and the keyboard
     // stay in the field.
