@@ -293,20 +293,30 @@ QWidget *ClaimDetails::topControl() const
     return stops.isEmpty() ? nullptr : stops.first();
 }
 
-void ClaimDetails::giveBackFocus(const KeptFocus &kept)
+void ClaimDetails::giveBackFocus(const KeptFocus &kept, bool overHandedBack)
 {
     // Controls made just now show a moment later; the focus is placed then,
-    // unless it found its own way back meanwhile.
-    QTimer::singleShot(0, this, [this, kept] {
-        if (!isVisible() || holdsFocus())
+    // unless it found its own way back meanwhile (or, after a sheet, only
+    // onto a control the sheet handed it to for want of its opener).
+    QTimer::singleShot(0, this, [this, kept, overHandedBack] {
+        if (!isVisible() || (holdsFocus() && !overHandedBack))
             return;
         if (m_busy) {
             m_focusToRestore = kept;
             return;
         }
+        QWidget *top = topControl();
         FocusRestoreOptions options;
-        options.fallbacks = {topControl()};
-        kept.restore(m_body, options);
+        options.fallbacks = {top};
+        QWidget *target = kept.restore(m_body, options);
+        if (!target || !m_scroll || !m_scroll->widget() ||
+            !m_scroll->widget()->isAncestorOf(target))
+            return;
+        // In sight; the top of the sheet shows whole, header to summary.
+        if (target == top)
+            m_scroll->verticalScrollBar()->setValue(0);
+        else
+            m_scroll->ensureWidgetVisible(target);
     });
 }
 
@@ -314,7 +324,8 @@ void ClaimDetails::keepFocusAfter(QDialog *sheet)
 {
     if (!sheet || !m_acted)
         return;
-    connect(sheet, &QDialog::finished, this, [this, kept = *m_acted] { giveBackFocus(kept); });
+    connect(sheet, &QDialog::finished, this,
+            [this, kept = *m_acted] { giveBackFocus(kept, true); });
 }
 
 bool ClaimDetails::focusNextPrevChild(bool next)

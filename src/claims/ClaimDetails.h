@@ -165,7 +165,9 @@ private:
     // Puts the focus back on the control `kept` was on, built anew, once the
     // controls made just now show and the body is usable; when it is gone,
     // on the top of the sheet, never on a button that closes or decides.
-    void giveBackFocus(const KeptFocus &kept);
+    // `overHandedBack`: also when a closing sheet handed the focus to some
+    // control of the body because its opener was gone.
+    void giveBackFocus(const KeptFocus &kept, bool overHandedBack = false);
     // Gives back the focus taken by a rebuild or by work, once the body is
     // usable again.
     void restoreFocus();

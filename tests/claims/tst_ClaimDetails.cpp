@@ -27,6 +27,7 @@
 #include "ui/Appearance.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
@@ -1293,6 +1294,60 @@ private slots:
         QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focused), focused->metaObject()->className());
         QVERIFY(focused->isVisible() && focused->isEnabled());
         QVERIFY(focused->focusPolicy() & Qt::TabFocus);
+    }
+
+    // Opened again after the claim was resubmitted from the composer over
+    // it, the details show their top: the summary's top edge sits below the
+    // header, nothing scrolled.
+    void detailsOpenedAgainAfterASubmissionShowTheirTop()
+    {
+        Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        claim.category = u"AI tools"_s;
+        claim.paidWithAppleGiftCard = true;
+        claim.remarks = u"Airport transfer after the conference."_s;
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(980, 700);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        AppButton *edit = details->actionButton(u"修改并补件"_s);
+        QVERIFY(edit);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QPointer<ClaimComposer> composer;
+        QTRY_VERIFY((composer = openSheet<ClaimComposer>()));
+        QVERIFY(QTest::qWaitForWindowActive(composer));
+        AppButton *submit = nullptr;
+        for (auto *button : composer->findChildren<AppButton *>()) {
+            if (button->text() == u"重新提交"_s)
+                submit = button;
+        }
+        QVERIFY(submit);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(!composer);
+        QApplication::setActiveWindow(details);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        // Shown again over the composer gone, at their top: the button that
+        // opened it went with the resubmission.
+        QTRY_COMPARE(QApplication::focusWidget(), tabStopsInReadingOrder(details).value(0));
+        for (QScrollArea *area : details->findChildren<QScrollArea *>())
+            QCOMPARE(area->verticalScrollBar()->value(), 0);
+        QTest::keyClick(details, Qt::Key_Escape);
+        QTRY_VERIFY(!details);
+
+        details = ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        QTest::qWait(100);
+        auto *summary = details->findChild<ClaimSummaryPanel *>();
+        auto *header = details->findChild<EditorHeader *>();
+        QVERIFY(summary && header);
+        const int top = summary->mapTo(details.data(), QPoint(0, 0)).y();
+        const int headerBottom = header->mapTo(details.data(), QPoint(0, header->height())).y();
+        QVERIFY2(top > headerBottom, qPrintable(u"%1 %2"_s.arg(top).arg(headerBottom)));
+        for (QScrollArea *area : details->findChildren<QScrollArea *>())
+            QCOMPARE(area->verticalScrollBar()->value(), 0);
     }
 
     void claimantLinkOpensTheLedgerAndLeaves()
