@@ -260,7 +260,7 @@ BatchBrowser::BatchBrowser(WorkspaceStore *store, BatchBrowserArguments argument
     // it opens; the list it leaves is hidden.
     if (auto open = std::move(m_arguments.open))
         m_arguments.open = [self = QPointer<BatchBrowser>(this), open](const Budget &budget) {
-            const KeptFocus kept(self);
+            const KeptFocus kept = keepPageFocus(self);
             open(budget);
             focusOpenedPage(self, kept);
         };

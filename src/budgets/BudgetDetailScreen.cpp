@@ -49,6 +49,25 @@ AppButton *actionButton(const QString &title, const QString &symbol, QWidget *pa
     return button;
 }
 
+// The focus keys of the action row, the same on every build of the page
+// whatever the buttons read.
+namespace DetailFocusKeys {
+const QString settings = QStringLiteral("settings");
+const QString earlyEnd = QStringLiteral("earlyEnd");
+const QString archive = QStringLiteral("archive");
+const QString remove = QStringLiteral("remove");
+} // namespace DetailFocusKeys
+
+// After a rebuild: the control the focus was on, built anew; when it went
+// (a button the budget no longer offers), "编辑设置", which only opens the
+// settings, rather than the way back that Space would take off the page.
+void restorePageFocus(QWidget *page, const KeptFocus &kept)
+{
+    FocusRestoreOptions options;
+    options.fallbacks = {findFocusKey(page, DetailFocusKeys::settings)};
+    kept.restore(page, options);
+}
+
 QWidget *banner(const QString &text, QWidget *parent)
 {
     return new SymbolLabel(SymbolLabelParts{.symbol = u"archivebox"_s,
@@ -360,12 +379,12 @@ void BudgetDetailScreen::rebuild()
     // A store change rebuilds the page under the keyboard: the focus waits
     // on the page meanwhile and comes back to the same control (the chart
     // is kept), or to the one built in its place.
-    const KeptFocus kept(this, m_spending);
+    const KeptFocus kept = keepPageFocus(this, m_spending);
     kept.park(this);
     build();
     if (m_content)
         m_content->show();
-    kept.restore(this);
+    restorePageFocus(this, kept);
 }
 
 void BudgetDetailScreen::build()
@@ -405,11 +424,13 @@ void BudgetDetailScreen::build()
     auto *actions = new QHBoxLayout;
     actions->setSpacing(m.actionSpacing);
     auto *settings = actionButton(u"编辑设置"_s, u"slider.horizontal.3"_s, content);
+    setFocusKey(settings, DetailFocusKeys::settings);
     connect(settings, &QAbstractButton::clicked, this, &BudgetDetailScreen::openEditor);
     actions->addWidget(settings);
     auto *early = new EarlyEndButton({b}, false, content);
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetDetailScreen::resume);
+    setFocusKey(early, DetailFocusKeys::earlyEnd);
     actions->addWidget(early);
     m_closedLook.crossFade(closed, early);
     actions->addStretch(1);
@@ -420,6 +441,7 @@ void BudgetDetailScreen::build()
                                  : u"预算结束后才能归档，可以先提前结束。"_s);
     archive->setEnabled(closed);
     connect(archive, &QAbstractButton::clicked, this, &BudgetDetailScreen::toggleArchived);
+    setFocusKey(archive, DetailFocusKeys::archive);
     actions->addWidget(archive);
     m_closedLook.show(archive);
     const bool deletable = m_store->canDeleteBudget(b.id);
@@ -430,6 +452,7 @@ void BudgetDetailScreen::build()
     remove->setToolTip(deletable ? u"永久删除预算及其报销单"_s
                                  : u"本批已转入待发放或有发放记录，只能归档。"_s);
     connect(remove, &QAbstractButton::clicked, this, &BudgetDetailScreen::confirmDeletion);
+    setFocusKey(remove, DetailFocusKeys::remove);
     actions->addWidget(remove);
     layout->addLayout(actions);
 
@@ -638,12 +661,12 @@ void BudgetGroupDetailScreen::rebuild()
     // A store change rebuilds the page under the keyboard: the focus waits
     // on the page meanwhile and comes back to the same control (the chart
     // is kept), or to the one built in its place.
-    const KeptFocus kept(this, m_spending);
+    const KeptFocus kept = keepPageFocus(this, m_spending);
     kept.park(this);
     build();
     if (m_content)
         m_content->show();
-    kept.restore(this);
+    restorePageFocus(this, kept);
 }
 
 void BudgetGroupDetailScreen::build()
@@ -686,11 +709,13 @@ void BudgetGroupDetailScreen::build()
     auto *actions = new QHBoxLayout;
     actions->setSpacing(m.actionSpacing);
     auto *settings = actionButton(u"编辑设置"_s, u"slider.horizontal.3"_s, content);
+    setFocusKey(settings, DetailFocusKeys::settings);
     connect(settings, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::openEditor);
     actions->addWidget(settings);
     auto *early = new EarlyEndButton(budgets, true, content);
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetGroupDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetGroupDetailScreen::resume);
+    setFocusKey(early, DetailFocusKeys::earlyEnd);
     actions->addWidget(early);
     m_allEndedLook.crossFade(allEnded, early);
     actions->addStretch(1);
@@ -702,6 +727,7 @@ void BudgetGroupDetailScreen::build()
                                    : u"组内预算全部结束后才能归档，可以先提前结束预算组。"_s);
     archive->setEnabled(allEnded);
     connect(archive, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::archiveTapped);
+    setFocusKey(archive, DetailFocusKeys::archive);
     actions->addWidget(archive);
     m_allEndedLook.show(archive);
     auto *dissolve = new AppButton(u"解散预算组"_s, {AppButtonKind::danger, false}, content);
@@ -710,6 +736,7 @@ void BudgetGroupDetailScreen::build()
     dissolve->setEnabled(!m_busy);
     dissolve->setToolTip(u"解除共享额度，组内预算和报销记录保留。"_s);
     connect(dissolve, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::confirmDissolve);
+    setFocusKey(dissolve, DetailFocusKeys::remove);
     actions->addWidget(dissolve);
     layout->addLayout(actions);
 

@@ -150,7 +150,7 @@ void BudgetsScreen::setOpenBudgetID(std::optional<QUuid> id)
     // The page that comes in takes the keyboard from the one that goes: an
     // opened page gives it to its first control, the list back to the card
     // the page was opened from.
-    const KeptFocus kept(m_pages);
+    const KeptFocus kept = keepPageFocus(m_pages);
     if (id && kept.isHeld() && m_pages->rootPage()->isAncestorOf(kept.widget()))
         m_opener = kept;
     m_openBudgetID = id;
@@ -213,7 +213,7 @@ void BudgetsScreen::scheduleRebuild()
 void BudgetsScreen::refresh()
 {
     m_stale = false;
-    const KeptFocus kept(m_pages);
+    const KeptFocus kept = keepPageFocus(m_pages);
     rebuildList();
     // A detail page whose record went away or changed kind is built anew.
     if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {

@@ -6,6 +6,7 @@
 #include "model/BudgetRules.h"
 #include "ui/AllowanceProgress.h"
 #include "ui/Headings.h"
+#include "ui/KeptFocus.h"
 #include "ui/Panel.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
@@ -328,6 +329,7 @@ ManagedBudgetCard::ManagedBudgetCard(const BudgetUsage &usage, const Budget &bud
                            BudgetCardHeader::metrics().namePixelSize, budget,
                            usageOf(usage, budget), cardMetrics().budgetBarHeight, parent)
 {
+    setFocusKey(this, u"budget:"_s + budget.id.toString(QUuid::WithoutBraces));
     if (!m_progress) {
         m_noTotal = secondaryParagraph(u"未设总额"_s);
         setAccessibleDescription(m_status.text() + u"，"_s + m_noTotal.text() + u"，"_s +
@@ -497,6 +499,8 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
     setSizePolicy(policy);
     const QSet<QUuid> ids(group.budgetIDs.cbegin(), group.budgetIDs.cend());
     m_heading = new ManagedGroupHeading(group, usage.of(ids), this);
+    // The list finds the card the keyboard was on again after a rebuild.
+    setFocusKey(m_heading, u"group:"_s + group.id.toString(QUuid::WithoutBraces));
     connect(m_heading, &QAbstractButton::clicked, this, [openGroup = std::move(openGroup)] {
         if (openGroup)
             openGroup();
@@ -504,6 +508,7 @@ ManagedGroupCard::ManagedGroupCard(const BudgetUsage &usage, const BudgetGroup &
     for (const Budget &budget : budgets) {
         auto *tile = new ManagedBudgetTile(BudgetDrafts::shortBudgetName(budget.name, group.name),
                                            budget, usageOf(usage, budget), this);
+        setFocusKey(tile, u"budget:"_s + budget.id.toString(QUuid::WithoutBraces));
         connect(tile, &QAbstractButton::clicked, this, [open, id = budget.id] {
             if (open)
                 open(id);

@@ -15,12 +15,6 @@ Qt::FocusReason focusReason(bool shows)
     return shows ? Qt::TabFocusReason : Qt::OtherFocusReason;
 }
 
-bool takesFocusNow(const QWidget *widget, const QWidget *root)
-{
-    return widget && widget->isEnabled() && widget->isVisibleTo(root) &&
-           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
 } // namespace
 
 bool showsKeyboardFocus(const QWidget *widget)
@@ -47,48 +41,12 @@ bool focusFirstControl(QWidget *root, bool shows)
     return true;
 }
 
-KeptFocus::KeptFocus(QWidget *root, QWidget *within)
+KeptFocus keepPageFocus(QWidget *root, QWidget *within)
 {
-    QWidget *focused = QApplication::focusWidget();
-    if (!root || !focused || !root->isAncestorOf(focused))
-        return;
-    m_held = true;
-    m_widget = focused;
-    m_name = focused->accessibleName();
-    m_kind = focused->metaObject()->className();
-    m_shows = showsKeyboardFocus(focused);
-    if (within && within->isAncestorOf(focused))
-        m_within = within;
-}
-
-void KeptFocus::park(QWidget *host) const
-{
-    if (m_held && host && QApplication::focusWidget() == m_widget)
-        host->setFocus(Qt::OtherFocusReason);
-}
-
-void KeptFocus::restore(QWidget *root, std::optional<bool> shows) const
-{
-    if (!m_held || !root)
-        return;
-    const Qt::FocusReason reason = focusReason(shows.value_or(m_shows));
-    if (m_widget && root->isAncestorOf(m_widget) && takesFocusNow(m_widget, root)) {
-        if (QApplication::focusWidget() != m_widget)
-            m_widget->setFocus(reason);
-        return;
-    }
-    const QList<QWidget *> stops = tabStopsInReadingOrder(root);
-    if (!m_name.isEmpty())
-        for (QWidget *stop : stops)
-            if (stop->accessibleName() == m_name && stop->metaObject()->className() == m_kind) {
-                stop->setFocus(reason);
-                return;
-            }
-    if (m_within && root->isAncestorOf(m_within) &&
-        focusFirstControl(m_within, shows.value_or(m_shows)))
-        return;
-    if (!stops.isEmpty())
-        stops.first()->setFocus(reason);
+    KeptFocus kept(root, within);
+    if (kept.isHeld())
+        kept.setShows(showsKeyboardFocus(kept.widget()));
+    return kept;
 }
 
 void focusOpenedPage(QWidget *opener, const KeptFocus &kept)

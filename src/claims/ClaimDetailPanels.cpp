@@ -9,6 +9,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/EditorHeader.h"
+#include "ui/KeptFocus.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/PlainToolTip.h"
@@ -219,7 +220,11 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
                 self->openClaimantLedger();
         };
     }
-    column->addWidget(new ClaimSummaryPanel(std::move(summary), this));
+    // The keys let a sheet rebuilt under the keyboard find the control it
+    // was on, whatever its text says now.
+    auto *summaryPanel = new ClaimSummaryPanel(std::move(summary), this);
+    setFocusKey(summaryPanel, QStringLiteral("summary"));
+    column->addWidget(summaryPanel);
 
     // 2. Allowance.
     if (m_arguments.frozen) {
@@ -251,6 +256,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
             if (attachment.category != QStringLiteral("Receipt"))
                 continue;
             auto *panel = new Panel(QStringLiteral("收据"), this);
+            setFocusKey(panel, QStringLiteral("receipt"));
             panel->addWidget(new AttachmentInlinePreview(
                 attachment,
                 [preview = m_arguments.preview, attachment] {
@@ -266,12 +272,14 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
 
     // 4. Attachments.
     auto *files = new Panel(QStringLiteral("附件"), this);
+    setFocusKey(files, QStringLiteral("attachments"));
     for (const QString &note : attachmentNotes(*store, claim))
         files->addWidget(secondaryText(note, textStyles().caption, files));
     if (claim.attachments.isEmpty())
         files->addWidget(secondaryText(QStringLiteral("尚未添加附件"), 13, files));
     for (const ClaimAttachment &attachment : claim.attachments) {
         auto *row = new QWidget(files);
+        setFocusKey(row, attachment.id.toString(QUuid::WithoutBraces));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
@@ -411,6 +419,10 @@ ClaimReviewControls::ClaimReviewControls(const Claim &claim, const QString &note
     m_approve = new AppButton(advances ? QStringLiteral("通过并下一张") : QStringLiteral("通过"),
                               AppButtonStyle{AppButtonKind::primary, false}, this);
     m_approve->setToolTip(QStringLiteral("Ctrl+↩"));
+    setFocusKey(m_note, QStringLiteral("note"));
+    setFocusKey(m_sendBack, QStringLiteral("sendBack"));
+    setFocusKey(m_reject, QStringLiteral("reject"));
+    setFocusKey(m_approve, QStringLiteral("approve"));
     row->addWidget(m_sendBack);
     row->addWidget(m_reject);
     row->addStretch();
@@ -505,6 +517,10 @@ ChangesRequestedControls::ChangesRequestedControls(const Claim &claim, const QSt
     m_approve =
         new AppButton(QStringLiteral("通过"), AppButtonStyle{AppButtonKind::primary, false}, this);
     m_approve->setToolTip(QStringLiteral("成员已把材料补给你时，可以直接通过"));
+    setFocusKey(m_note, QStringLiteral("note"));
+    setFocusKey(m_edit, QStringLiteral("edit"));
+    setFocusKey(m_reject, QStringLiteral("reject"));
+    setFocusKey(m_approve, QStringLiteral("approve"));
     row->addWidget(m_edit);
     row->addWidget(m_reject);
     row->addStretch();

@@ -15,6 +15,7 @@
 #include "ui/EditorHeader.h"
 #include "ui/Panel.h"
 #include "ui/PlainToolTip.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
 
@@ -39,6 +40,37 @@ bool administers(const WorkspaceStore &store, const Budget *budget)
 {
     return budget && budget->administratorIDs.contains(store.profile().accountID);
 }
+
+// The focus key of an action button: the same button whatever it reads.
+QString actionFocusKey(ClaimDetailsAction::Kind kind)
+{
+    using Kind = ClaimDetailsAction::Kind;
+    switch (kind) {
+    case Kind::deleteClaim:
+        return QStringLiteral("delete");
+    case Kind::withdraw:
+        return QStringLiteral("withdraw");
+    case Kind::sendBack:
+        return QStringLiteral("sendBack");
+    case Kind::reject:
+        return QStringLiteral("reject");
+    case Kind::approve:
+        return QStringLiteral("approve");
+    case Kind::adminEdit:
+        return QStringLiteral("adminEdit");
+    case Kind::close:
+        return QStringLiteral("close");
+    case Kind::copy:
+        return QStringLiteral("copy");
+    case Kind::edit:
+        return QStringLiteral("edit");
+    }
+    return {};
+}
+
+const QString actionBarFocusKey = QStringLiteral("actions");
+const QString panelsFocusKey = QStringLiteral("panels");
+const QString reviewFocusKey = QStringLiteral("review");
 } // namespace
 
 namespace {
@@ -247,66 +279,128 @@ void ClaimDetails::storeChanged()
 bool ClaimDetails::holdsFocus() const
 {
     const QWidget *focused = focusWidget();
-    return focused && m_body->isAncestorOf(focused) && focused->isVisible() && focused->isEnabled();
+    // Not the body itself, where the focus waits while the controls are
+    // built anew.
+    return focused && focused != m_body && m_body->isAncestorOf(focused) && focused->isVisible() &&
+           focused->isEnabled();
 }
 
-QString ClaimDetails::focusedActionTitle() const
+QWidget *ClaimDetails::topControl() const
 {
-    for (AppButton *button : m_buttons) {
-        if (button == focusWidget())
-            return button->text();
-    }
-    return {};
+    if (!m_scroll || !m_scroll->widget())
+        return nullptr;
+    const QList<QWidget *> stops = tabStopsInReadingOrder(m_scroll->widget());
+    return stops.isEmpty() ? nullptr : stops.first();
 }
 
-void ClaimDetails::focusActionBar(const QString &title)
+void ClaimDetails::giveBackFocus(const KeptFocus &kept, bool overHandedBack)
 {
     // Controls made just now show a moment later; the focus is placed then,
-    // unless it found its own way back meanwhile.
-    QTimer::singleShot(0, this, [this, title] {
-        if (!isVisible() || holdsFocus())
+    // unless it found its own way back meanwhile (or, after a sheet, only
+    // onto a control the sheet handed it to for want of its opener).
+    QTimer::singleShot(0, this, [this, kept, overHandedBack] {
+        if (!isVisible() || (holdsFocus() && !overHandedBack))
             return;
         if (m_busy) {
-            m_focusToRestore = title;
+            m_focusToRestore = kept;
             return;
         }
-        auto usable = [](const AppButton *button) {
-            return button && button->isVisible() && button->isEnabled();
-        };
-        AppButton *target = title.isEmpty() ? nullptr : actionButton(title);
-        if (!usable(target)) {
-            target = nullptr;
-            for (AppButton *button : std::as_const(m_buttons)) {
-                if (usable(button) && button->buttonStyle().kind == AppButtonKind::primary)
-                    target = button;
-            }
-        }
-        if (!target) {
-            for (AppButton *button : std::as_const(m_buttons)) {
-                if (usable(button) && button->role() == ButtonRole::cancel)
-                    target = button;
-            }
-        }
-        if (target)
-            target->setFocus(Qt::OtherFocusReason);
+        QWidget *top = topControl();
+        FocusRestoreOptions options;
+        options.fallbacks = {top};
+        QWidget *target = kept.restore(m_body, options);
+        if (!target || !m_scroll || !m_scroll->widget() ||
+            !m_scroll->widget()->isAncestorOf(target))
+            return;
+        // In sight; the top of the sheet shows whole, header to summary.
+        if (target == top)
+            m_scroll->verticalScrollBar()->setValue(0);
+        else
+            m_scroll->ensureWidgetVisible(target);
     });
 }
 
 void ClaimDetails::keepFocusAfter(QDialog *sheet)
 {
-    if (!sheet)
+    if (!sheet || !m_acted)
         return;
     connect(sheet, &QDialog::finished, this,
-            [this, title = m_actedTitle] { focusActionBar(title); });
+            [this, kept = *m_acted] { giveBackFocus(kept, true); });
+}
+
+bool ClaimDetails::focusNextPrevChild(bool next)
+{
+    // Tab goes round the sheet's controls in reading order, both ways, and
+    // over what was enabled or built since: the focus chain the platform
+    // keeps loses that order around the note field, whose frame hands its
+    // focus to the editor inside.
+    const QList<QWidget *> stops = tabStopsInReadingOrder(this);
+    if (stops.isEmpty())
+        return SheetDialog::focusNextPrevChild(next);
+    const qsizetype at = stops.indexOf(focusWidget());
+    QWidget *target = nullptr;
+    if (at < 0)
+        target = next ? stops.first() : stops.last();
+    else
+        target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+    return true;
+}
+
+void ClaimDetails::setVisible(bool visible)
+{
+    const bool opening = visible && !isVisible();
+    SheetDialog::setVisible(visible);
+    if (opening)
+        openAtTop();
+}
+
+void ClaimDetails::openAtTop()
+{
+    // Read from the top, as a reader and a screen reader start: not from the
+    // first link or field further down, which would scroll the sheet away
+    // from its top.
+    auto place = [sheet = QPointer<ClaimDetails>(this)] {
+        if (!sheet || !sheet->isVisible())
+            return;
+        QWidget *focused = sheet->focusWidget();
+        const bool placed = focused && focused != sheet.data() && sheet->isAncestorOf(focused);
+        if (!placed || sheet->m_openingFocus == focused) {
+            QWidget *top = sheet->topControl();
+            if (!top) {
+                const QList<QWidget *> stops = tabStopsInReadingOrder(sheet->m_body);
+                top = stops.isEmpty() ? nullptr : stops.first();
+            }
+            if (top && top != focused)
+                top->setFocus(Qt::OtherFocusReason);
+            sheet->m_openingFocus = top;
+        }
+        for (QScrollArea *area : sheet->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(0);
+    };
+    place();
+    // Once more after the window manager has activated the sheet and its
+    // layout has settled, unless the user has moved on since.
+    QTimer::singleShot(0, this, place);
 }
 
 void ClaimDetails::rebuild()
 {
     const ClaimDetailsMetrics &m = metrics();
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    // The controls go and come anew: the focus stays on the same place.
-    if (holdsFocus())
-        m_focusToRestore = focusedActionTitle();
+    // The controls go and come anew: the focus comes back to the same
+    // control, found by its key. Meanwhile it waits on the sheet itself,
+    // where no key acts, rather than wandering to a neighbour as the old
+    // controls hide.
+    if (holdsFocus() && !m_focusToRestore) {
+        m_focusToRestore = KeptFocus(m_body);
+        m_focusToRestore->park(m_body);
+    }
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -319,6 +413,7 @@ void ClaimDetails::rebuild()
     m_buttons.clear();
 
     auto *bar = new SheetActionBar(m_body);
+    setFocusKey(bar, actionBarFocusKey);
     const std::optional<Claim> claim = m_shown->claim;
     if (!claim || !m_store) {
         m_bodyLayout->addWidget(new ContentUnavailableView(QStringLiteral("找不到报销单"),
@@ -327,6 +422,7 @@ void ClaimDetails::rebuild()
                                 1);
         bar->addStretch();
         auto *close = new AppButton(QStringLiteral("关闭"), bar);
+        setFocusKey(close, actionFocusKey(ClaimDetailsAction::Kind::close));
         close->setRole(ButtonRole::cancel);
         connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
         bar->addWidget(close);
@@ -365,10 +461,13 @@ void ClaimDetails::rebuild()
         if (self)
             self->presentPreview(attachment);
     };
-    column->addWidget(new ClaimDetailPanels(std::move(panels), content));
+    auto *panelsWidget = new ClaimDetailPanels(std::move(panels), content);
+    setFocusKey(panelsWidget, panelsFocusKey);
+    column->addWidget(panelsWidget);
 
     if (!m_options.readOnly && m_options.isAdmin && claim->status == ClaimStatus::submitted) {
         auto *panel = new Panel(QStringLiteral("审核处理"), content);
+        setFocusKey(panel, reviewFocusKey);
         m_review = new ClaimReviewControls(*claim, m_note, false, panel);
         connect(m_review, &ClaimReviewControls::noteChanged, this,
                 [this](const QString &note) { m_note = note; });
@@ -388,14 +487,15 @@ void ClaimDetails::rebuild()
             bar->addStretch();
         auto *button = new AppButton(action.title, AppButtonStyle{action.buttonKind, false}, bar);
         button->setRole(action.role);
+        setFocusKey(button, actionFocusKey(action.kind));
         if (!action.symbol.isEmpty())
             button->setSymbol(action.symbol);
         button->setEnabled(action.enabled);
         if (!action.tooltip.isEmpty())
             setPlainToolTip(button, action.tooltip);
         const ClaimDetailsAction::Kind kind = action.kind;
-        connect(button, &QAbstractButton::clicked, this, [this, kind, title = action.title] {
-            m_actedTitle = title;
+        connect(button, &QAbstractButton::clicked, this, [this, kind] {
+            m_acted = KeptFocus(m_body);
             runAction(kind);
         });
         bar->addWidget(button);
@@ -411,7 +511,7 @@ void ClaimDetails::restoreFocus()
     // While work runs the body is disabled; the focus comes back after it.
     if (!m_focusToRestore || m_busy)
         return;
-    focusActionBar(*std::exchange(m_focusToRestore, std::nullopt));
+    giveBackFocus(*std::exchange(m_focusToRestore, std::nullopt));
 }
 
 void ClaimDetails::runAction(ClaimDetailsAction::Kind kind)
@@ -478,9 +578,12 @@ void ClaimDetails::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
-    // Disabling the body takes the focus from it; it comes back after.
-    if (busy && holdsFocus())
-        m_focusToRestore = focusedActionTitle();
+    // Disabling the body takes the focus from it; it waits on the sheet,
+    // where no key acts, and comes back to the same control after.
+    if (busy && holdsFocus() && !m_focusToRestore) {
+        m_focusToRestore = KeptFocus(m_body);
+        m_focusToRestore->park(m_body);
+    }
     m_busy = busy;
     setDismissible(!busy);
     m_body->setEnabled(!busy);

@@ -3,6 +3,7 @@
 #include "claims/ReasonDecisionSheet.h"
 #include "model/Claim.h"
 #include "ui/AppButton.h"
+#include "ui/KeptFocus.h"
 #include "ui/SheetDialog.h"
 
 #include <QCoroTask>
@@ -99,6 +100,8 @@ public:
 
     [[nodiscard]] static const ClaimDetailsMetrics &metrics();
 
+    void setVisible(bool visible) override;
+
     static inline const QString reviewFailureMessage =
         QStringLiteral("操作未完成，单据状态可能已改变，请关闭后重新打开。");
     static inline const QString withdrawFailureMessage =
@@ -135,6 +138,9 @@ public:
     QCoro::Task<std::optional<QString>> deleteTask();
     QCoro::Task<std::optional<QString>> withdrawTask();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 signals:
     // The details presented the composer with this claim in this role. It
     // tells, and asks nothing: a second composer over the same claim would
@@ -153,18 +159,24 @@ private:
     // The focus is on a control of the body (also while a sheet over the
     // details is active).
     [[nodiscard]] bool holdsFocus() const;
-    // The title of the action button with the focus; empty for any other
-    // control.
-    [[nodiscard]] QString focusedActionTitle() const;
-    // Puts the focus on the action button titled `title`, else on the
-    // primary button, else on "关闭": never on nothing.
-    void focusActionBar(const QString &title);
+    // The top of the sheet: its first control, which Space and Return only
+    // copy the claim's number with or open what it names.
+    [[nodiscard]] QWidget *topControl() const;
+    // Puts the focus back on the control `kept` was on, built anew, once the
+    // controls made just now show and the body is usable; when it is gone,
+    // on the top of the sheet, never on a button that closes or decides.
+    // `overHandedBack`: also when a closing sheet handed the focus to some
+    // control of the body because its opener was gone.
+    void giveBackFocus(const KeptFocus &kept, bool overHandedBack = false);
     // Gives back the focus taken by a rebuild or by work, once the body is
     // usable again.
     void restoreFocus();
     // When `sheet`, opened from here, closes and the focus found no way
-    // back (the details were rebuilt beneath it), it goes to the bar.
+    // back (the details were rebuilt beneath it), it goes back to the
+    // control the sheet was opened from.
     void keepFocusAfter(QDialog *sheet);
+    // As it opens: scrolled to the top, the focus on its first control.
+    void openAtTop();
 
     QPointer<WorkspaceStore> m_store;
     QUuid m_claimID;
@@ -180,9 +192,12 @@ private:
     ClaimReviewControls *m_review = nullptr;
     QList<AppButton *> m_buttons;
     QPointer<DestructiveConfirmationSheet> m_deletion;
-    // The action button pressed last, which a sheet opened by it returns to.
-    QString m_actedTitle;
+    // Where the focus was when an action button was pressed last, which a
+    // sheet opened by it returns to.
+    std::optional<KeptFocus> m_acted;
     // The focus was in the body when a rebuild or work took it away: the
-    // action button it was on (or empty), to go back to once the body shows.
-    std::optional<QString> m_focusToRestore;
+    // control it goes back to once the body shows and is usable.
+    std::optional<KeptFocus> m_focusToRestore;
+    // The control the sheet opened on.
+    QPointer<QWidget> m_openingFocus;
 };

@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+
 PaletteLabel *peopleSecondaryText(const QString &text, int pixelSize, QWidget *parent)
 {
     return new PaletteLabel(text, roleColor(PaletteRole::secondaryText), uiFont(pixelSize),
@@ -40,49 +42,59 @@ void clearLayoutLater(QLayout *layout)
 
 KeptFocus focusWithin(QLayout *layout)
 {
-    if (!layout)
+    QWidget *host = layout ? layout->parentWidget() : nullptr;
+    if (!host)
         return {};
     // The window's own focus widget: while a sheet opened from one of these
     // buttons shows, the button keeps its place there.
-    QWidget *host = layout->parentWidget();
-    QWidget *focus = host ? host->window()->focusWidget() : QApplication::focusWidget();
+    QWidget *focus = host->window()->focusWidget();
     if (!focus)
         return {};
     for (int i = 0; i < layout->count(); ++i) {
         QWidget *widget = layout->itemAt(i)->widget();
-        if (widget && (widget == focus || widget->isAncestorOf(focus))) {
-            const auto *painted = qobject_cast<const PaintedButton *>(focus);
-            return {true,
-                    painted && painted->hasVisibleFocus() ? Qt::TabFocusReason
-                                                          : Qt::OtherFocusReason,
-                    i};
-        }
+        if (widget && (widget == focus || widget->isAncestorOf(focus)))
+            return KeptFocus(host);
     }
     return {};
 }
 
-void keepFocusAfterRebuild(QWidget *context, QLayout *layout, KeptFocus focus)
+void keepFocusAfterRebuild(QWidget *context, QLayout *layout, const KeptFocus &focus)
 {
-    QList<QPointer<QWidget>> targets;
-    if (layout && focus.kept) {
-        // The button in the same place first, then the others in order.
-        if (focus.index < layout->count())
-            targets.append(layout->itemAt(focus.index)->widget());
+    QPointer<QWidget> host = layout ? layout->parentWidget() : nullptr;
+    QList<QPointer<QWidget>> buttons;
+    if (layout && focus.isHeld()) {
         for (int i = 0; i < layout->count(); ++i)
-            targets.append(layout->itemAt(i)->widget());
+            buttons.append(layout->itemAt(i)->widget());
     }
     QPointer<QWidget> guard(context);
     // Queued after the layout shows the new widgets.
     QMetaObject::invokeMethod(
         context,
-        [guard, targets, focus] {
+        [guard, host, buttons, focus] {
             if (!guard)
                 return;
             if (auto *sheet = qobject_cast<SheetDialog *>(guard->window()))
                 applyReadingTabOrder(sheet);
-            for (const QPointer<QWidget> &target : targets)
-                if (target && target->isVisible() && target->isEnabled()) {
-                    target->setFocus(focus.reason);
+            if (!host || !focus.isHeld())
+                return;
+            // The button in the same place, when it is still one of these;
+            // else the first of them that can take it.
+            FocusRestoreOptions options;
+            options.fallbacks = buttons;
+            options.firstControlLast = false;
+            QWidget *same = focus.find(host);
+            const bool ours = same && std::any_of(buttons.cbegin(), buttons.cend(),
+                                                  [same](const QPointer<QWidget> &button) {
+                                                      return button && (button == same ||
+                                                                        button->isAncestorOf(same));
+                                                  });
+            if (ours) {
+                focus.restore(host, options);
+                return;
+            }
+            for (const QPointer<QWidget> &button : buttons)
+                if (button && button->isVisible() && button->isEnabled()) {
+                    button->setFocus(focus.shows() ? Qt::TabFocusReason : Qt::OtherFocusReason);
                     return;
                 }
         },

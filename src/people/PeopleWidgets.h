@@ -3,6 +3,7 @@
 // Small pieces the people screens share.
 
 #include "model/PayeeProfile.h"
+#include "ui/KeptFocus.h"
 #include "ui/PaletteLabel.h"
 
 #include <QString>
@@ -23,18 +24,13 @@ void clearLayoutLater(QLayout *layout);
 // Whether keyboard focus is on one of `layout`'s widgets (as its window
 // holds it: also while a sheet opened from that button shows), which one,
 // and how it came there, taken before the layout's buttons are rebuilt.
-struct KeptFocus {
-    bool kept = false;
-    Qt::FocusReason reason = Qt::OtherFocusReason;
-    int index = 0;
-};
 [[nodiscard]] KeptFocus focusWithin(QLayout *layout);
 // After `layout`'s buttons were rebuilt: once the new ones show, the sheet
 // around `context` chains its Tab order in reading order again (new widgets
 // would otherwise come last), and when the focus was kept, the new button
 // in the same place takes it (the first one that can, when that one is
 // gone or disabled), so the keyboard stays where the user works.
-void keepFocusAfterRebuild(QWidget *context, QLayout *layout, KeptFocus focus);
+void keepFocusAfterRebuild(QWidget *context, QLayout *layout, const KeptFocus &focus);
 
 // Scrolls every scroll area around `widget` so that it shows whole.
 void revealInScrollAreas(QWidget *widget);

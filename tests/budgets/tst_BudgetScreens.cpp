@@ -1965,6 +1965,65 @@ private slots:
         QVERIFY(showsKeyboardFocus(focused));
     }
 
+    // Space on a button whose press changes what the row offers rebuilds
+    // the page: the keyboard stays on that button, whatever it reads now,
+    // and never lands on the way back, which one more Space would take.
+    void actingByKeyboardKeepsTheFocusOnTheButton_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("budget, archive") << false << u"ended"_s << u"归档预算"_s << u"恢复预算"_s;
+        QTest::newRow("budget, restore")
+            << false << u"archived"_s << u"恢复预算"_s << u"归档预算"_s;
+        QTest::newRow("budget, resume")
+            << false << u"endedEarly"_s << u"恢复收集"_s << u"提前结束"_s;
+        QTest::newRow("group, archive") << true << u"ended"_s << u"归档预算组"_s << u"恢复预算组"_s;
+        QTest::newRow("group, resume") << true << u"endedEarly"_s << u"恢复收集"_s << u"提前结束"_s;
+    }
+
+    void actingByKeyboardKeepsTheFocusOnTheButton()
+    {
+        QFETCH(bool, group);
+        QFETCH(QString, state);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        Budget a = ownBudget(u"G · A"_s), b = ownBudget(u"G · B"_s);
+        for (Budget *budget : {&a, &b}) {
+            if (state == u"endedEarly"_s) {
+                budget->deadline = Clock::now().addingSeconds(30 * 86400);
+                budget->endedEarlyAt = Clock::now().addingSeconds(-3600);
+            } else {
+                budget->deadline = Clock::now().addingSeconds(-3600);
+                budget->archived = state == u"archived"_s;
+            }
+        }
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.budgetIDs = {a.id, b.id};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        QWidget *screen =
+            group ? showScreen(new BudgetGroupDetailScreen(m_store.get(), g.id, u"全部预算"_s, {}))
+                  : showScreen(new BudgetDetailScreen(m_store.get(), a.id, u"全部预算"_s, {}));
+        auto *button = findVisibleByAccessibleName<QAbstractButton>(screen, before);
+        QVERIFY(button);
+        UiTest::tabFocus(button);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
+        QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        settle();
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
+        // Another Space works the same button again.
+        if (state == u"ended"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), before);
+            QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<Appearance::Scheme>("scheme");

@@ -27,11 +27,14 @@
 #include "ui/Appearance.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/KeptFocus.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextSelection.h"
 #include "ui/UiTestSupport.h"
@@ -642,6 +645,183 @@ private slots:
             QCOMPARE(area->verticalScrollBar()->value(), 0);
     }
 
+    // The sheet opens at its top, the keyboard on its first control: a
+    // screen reader starts with the claim, not with its attachments.
+    void detailsOpenOnTheirFirstControl()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        const QList<QWidget *> stops = tabStopsInReadingOrder(details);
+        QVERIFY(!stops.isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), stops.first());
+        QCOMPARE(UiTest::accessibleNameOf(stops.first()), u"复制单据编号 VR2503-0007"_s);
+    }
+
+    // Tab goes round the whole sheet in reading order, both ways, whether
+    // the sheet fits its window or its body scrolls in a narrow one.
+    void tabGoesRoundTheWholeSheet_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(1180, 820);
+        QTest::newRow("narrow") << QSize(980, 700);
+    }
+
+    void tabGoesRoundTheWholeSheet()
+    {
+        QFETCH(QSize, windowSize);
+        useProfile(m_reviewer);
+        Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        claim.attachments.append(Fixtures::attachment(u"statement.pdf"_s, "pdf"));
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(windowSize);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        // A note makes every review button a stop.
+        details->setNote(u"Checked"_s);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> stops = tabStopsInReadingOrder(details);
+        QStringList names;
+        for (QWidget *stop : stops)
+            names.append(UiTest::accessibleNameOf(stop));
+        QVERIFY2(names.size() >= 8, qPrintable(names.join(u", "_s)));
+        QCOMPARE(names.first(), u"复制单据编号 VR2503-0007"_s);
+        QVERIFY2(names.contains(u"预览 statement.pdf"_s), qPrintable(names.join(u", "_s)));
+        QCOMPARE(names.last(), u"关闭"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), stops.first());
+        for (qsizetype i = 1; i <= stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                     names.at(i % stops.size()));
+        }
+        for (qsizetype i = stops.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), names.at(i));
+        }
+    }
+
+    // Another administrator changes the member's limit while the reviewer
+    // types: the sheet redraws, and the note, its cursor and the keyboard
+    // stay in the field.
+    void aRedrawKeepsTheNoteAndTheKeyboardInTheField()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QPointer<QWidget> note = details->reviewControls()->noteField()->editor();
+        note->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Need the receipt"_s);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(note, Qt::Key_Left);
+
+        Budget changed = m_budget;
+        changed.memberLimits = {Fixtures::memberLimit(u"member"_s, 900)};
+        WorkspaceRecordWriter(*m_store).setBudgets({changed});
+        // Redrawn: the field is a new one.
+        QTRY_VERIFY(!note);
+        auto *editor =
+            qobject_cast<QPlainTextEdit *>(details->reviewControls()->noteField()->editor());
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->toPlainText(), u"Need the receipt"_s);
+        QCOMPARE(editor->textCursor().position(), 9);
+        QVERIFY(!editor->textCursor().hasSelection());
+        QTest::keyClicks(editor, u"new "_s);
+        QCOMPARE(details->note(), u"Need the new receipt"_s);
+    }
+
+    // A decision the store refuses, asked for with Space, leaves the
+    // keyboard on the button that asked and the note as typed: the next
+    // Space asks again instead of closing the sheet.
+    void aRefusedDecisionKeepsItsButtonAndTheNote()
+    {
+        Budget foreign = m_budget;
+        foreign.administratorIDs.clear();
+        WorkspaceRecordWriter(*m_store).setBudgets({foreign});
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Missing receipt"_s);
+        QPointer<AppButton> sendBack = details->reviewControls()->sendBackButton();
+        UiTest::tabFocus(sendBack);
+        QTest::keyClick(sendBack, Qt::Key_Space);
+        QTRY_VERIFY(m_store->persistenceError());
+        QTRY_VERIFY(!details->isBusy());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), u"要求补件"_s);
+        QVERIFY(showsFocusRing(QApplication::focusWidget()));
+        QCOMPARE(details->reviewControls()->note(), u"Missing receipt"_s);
+        QCOMPARE(details->note(), u"Missing receipt"_s);
+
+        m_store->setPersistenceError(std::nullopt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(m_store->persistenceError());
+        QTRY_VERIFY(!details->isBusy());
+        QVERIFY(details && details->isVisible());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), u"要求补件"_s);
+    }
+
+    // A redraw that takes the focused control away (the claim decided by
+    // another reviewer) puts the keyboard on the top of the sheet, not on
+    // "关闭" where the next Space would close it.
+    void aControlThatGoesLeavesTheKeyboardAtTheTop()
+    {
+        useProfile(m_reviewer);
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
+        QTRY_VERIFY(details->isVisible());
+        QApplication::setActiveWindow(details);
+        QTRY_VERIFY(details->isActiveWindow());
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        QTest::keyClicks(note, u"Looking"_s);
+
+        Claim decided = claim;
+        decided.status = ClaimStatus::approved;
+        WorkspaceRecordWriter(*m_store).setClaims({decided});
+        QTRY_VERIFY(!details->reviewControls());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                     u"复制单据编号 VR2503-0007"_s);
+    }
+
     void reviewerOfAnotherBudgetIsRefusedByTheStore()
     {
         Budget foreign = m_budget;
@@ -1114,6 +1294,60 @@ private slots:
         QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focused), focused->metaObject()->className());
         QVERIFY(focused->isVisible() && focused->isEnabled());
         QVERIFY(focused->focusPolicy() & Qt::TabFocus);
+    }
+
+    // Opened again after the claim was resubmitted from the composer over
+    // it, the details show their top: the summary's top edge sits below the
+    // header, nothing scrolled.
+    void detailsOpenedAgainAfterASubmissionShowTheirTop()
+    {
+        Claim claim = claimOf(m_member, ClaimStatus::changesRequested);
+        claim.category = u"AI tools"_s;
+        claim.paidWithAppleGiftCard = true;
+        claim.remarks = u"Airport transfer after the conference."_s;
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        window.resize(980, 700);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        AppButton *edit = details->actionButton(u"修改并补件"_s);
+        QVERIFY(edit);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QPointer<ClaimComposer> composer;
+        QTRY_VERIFY((composer = openSheet<ClaimComposer>()));
+        QVERIFY(QTest::qWaitForWindowActive(composer));
+        AppButton *submit = nullptr;
+        for (auto *button : composer->findChildren<AppButton *>()) {
+            if (button->text() == u"重新提交"_s)
+                submit = button;
+        }
+        QVERIFY(submit);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(!composer);
+        QApplication::setActiveWindow(details);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        // Shown again over the composer gone, at their top: the button that
+        // opened it went with the resubmission.
+        QTRY_COMPARE(QApplication::focusWidget(), tabStopsInReadingOrder(details).value(0));
+        for (QScrollArea *area : details->findChildren<QScrollArea *>())
+            QCOMPARE(area->verticalScrollBar()->value(), 0);
+        QTest::keyClick(details, Qt::Key_Escape);
+        QTRY_VERIFY(!details);
+
+        details = ClaimDetails::present(m_store.get(), claim.id, {}, &window);
+        QVERIFY(QTest::qWaitForWindowActive(details));
+        QTest::qWait(100);
+        auto *summary = details->findChild<ClaimSummaryPanel *>();
+        auto *header = details->findChild<EditorHeader *>();
+        QVERIFY(summary && header);
+        const int top = summary->mapTo(details.data(), QPoint(0, 0)).y();
+        const int headerBottom = header->mapTo(details.data(), QPoint(0, header->height())).y();
+        QVERIFY2(top > headerBottom, qPrintable(u"%1 %2"_s.arg(top).arg(headerBottom)));
+        for (QScrollArea *area : details->findChildren<QScrollArea *>())
+            QCOMPARE(area->verticalScrollBar()->value(), 0);
     }
 
     void claimantLinkOpensTheLedgerAndLeaves()
