@@ -39,7 +39,7 @@
 
 namespace {
 // Whether the keyboard focus on `widget` shows its ring.
-bool showsFocusRing(const QWidget *widget)
+bool inboxShowsFocusRing(const QWidget *widget)
 {
     if (const auto *button = qobject_cast<const PaintedButton *>(widget))
         return button->hasVisibleFocus();
@@ -503,6 +503,14 @@ void ApprovalInbox::chainTabOrder()
     applyReadingTabOrder(this);
 }
 
+bool ApprovalInbox::focusNextPrevChild(bool next)
+{
+    // The detail pane gains controls after it was chained (a receipt's
+    // preview shows once its file is read): Tab follows what shows now.
+    chainTabOrder();
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ApprovalInbox::setBusy(bool busy)
 {
     m_busy = busy;
@@ -718,7 +726,7 @@ void ApprovalInbox::refreshContent()
     // queue was chosen with the mouse.
     QWidget *focused = window()->focusWidget();
     const bool focusLeaves = m_contentBody && focused && m_contentBody->isAncestorOf(focused);
-    const bool ringShowed = focusLeaves && !m_switchingQueue && showsFocusRing(focused);
+    const bool ringShowed = focusLeaves && !m_switchingQueue && inboxShowsFocusRing(focused);
     if (focusLeaves)
         focused->clearFocus();
     if (m_contentBody) {

@@ -19,7 +19,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,6 +223,33 @@ private slots:
         press(Qt::Key_Tab);
         QVERIFY(!named(QApplication::focusWidget(), u"审核意见"_s));
         inbox->setNote(QString());
+    }
+
+    // A control that shows in the detail pane after the page chained its Tab
+    // order (a receipt's preview shows once its file is read) is reached in
+    // its place, not after the page's last control.
+    void reachesAControlThatShowedLater()
+    {
+        auto *inbox = RoadTest::shown<ApprovalInbox>(m_window.get());
+        QVERIFY(inbox);
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
+        QWidget *field = QApplication::focusWidget();
+        QWidget *wrapper = field;
+        while (wrapper->parentWidget() &&
+               !(wrapper->parentWidget()->layout() &&
+                 wrapper->parentWidget()->layout()->indexOf(wrapper) >= 0))
+            wrapper = wrapper->parentWidget();
+        auto *box = qobject_cast<QBoxLayout *>(wrapper->parentWidget()->layout());
+        QVERIFY(box);
+        auto *late = new QPushButton(u"稍后出现"_s);
+        box->insertWidget(box->indexOf(wrapper), late);
+        settle();
+        press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), late);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        delete late;
+        settle();
     }
 
     // The last claim approved from the detail pane empties the queue: the
