@@ -435,9 +435,8 @@ private slots:
         box->setEnabled(false);
         QTest::mouseClick(box, Qt::LeftButton, {}, onText);
         QVERIFY(!box->isChecked());
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(box->graphicsEffect());
-        QVERIFY(fade);
-        QCOMPARE(fade->opacity(), 0.45);
+        QCOMPARE(box->drawnOpacity(), 0.45);
+        QVERIFY(box->graphicsEffect() && box->graphicsEffect()->isEnabled());
     }
 
     void indicatorShowsMixedBeforeSelected_data()
