@@ -522,6 +522,23 @@ private slots:
         QVERIFY(box->graphicsEffect() && box->graphicsEffect()->isEnabled());
     }
 
+    // Sized to its label (as a form aligns it), the row leaves room between
+    // the label's last glyph and the focus ring on its edge.
+    void checkboxRingClearsItsLabel()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *box = new AppCheckbox(QStringLiteral("接收重要动态的邮件提醒"), true);
+        column->addWidget(box, 0, Qt::AlignLeft);
+        Window window(content);
+        window.showActive();
+        UiTest::tabFocus(box);
+        QVERIFY(box->hasVisibleFocus());
+        const int ringInside = box->width() - int(InteractiveSurface::metrics().focusBorderWidth);
+        const int textEnd = box->label()->geometry().left() + box->label()->sizeHint().width();
+        QVERIFY2(ringInside - textEnd >= 3, qPrintable(QString::number(ringInside - textEnd)));
+    }
+
     void indicatorShowsMixedBeforeSelected_data()
     {
         QTest::addColumn<bool>("selected");
