@@ -55,8 +55,10 @@ protected:
             m_byKeyboard = false;
             break;
         case QEvent::Hide:
+            // Closed, not minimised with its window.
             if (auto *dialog = qobject_cast<QDialog *>(watched);
-                dialog && dialog->isWindow() && dialog->windowModality() != Qt::NonModal)
+                dialog && !event->spontaneous() && dialog->isWindow() &&
+                dialog->windowModality() != Qt::NonModal)
                 closed(dialog);
             break;
         case QEvent::WindowActivate:
