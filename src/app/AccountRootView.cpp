@@ -80,5 +80,12 @@ void AccountRootView::replaceContent(QWidget *content)
     content->setParent(this);
     layout()->addWidget(content);
     content->show();
+    // The focus went with the old content (the sign-in form): a workspace
+    // that opens starts on its page's first control, not nowhere.
+    if (auto *view = qobject_cast<ContentView *>(content)) {
+        const QWidget *focused = window()->focusWidget();
+        if (!focused || !focused->isVisible() || !view->isAncestorOf(focused))
+            view->focusPage();
+    }
     emit contentReplaced();
 }

@@ -12,6 +12,7 @@
 #include "ui/CloudAvatarFiles.h"
 #include "ui/Palette.h"
 #include "ui/ReadingOrder.h"
+#include "ui/SidebarRow.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -276,6 +277,19 @@ void ContentView::evaluate()
     replaceDetailIfNeeded(selected);
     if (m_detail)
         m_detail->setEnabled(!m_switchingTeam);
+    // A page still loading had no control to take the focus: it may have
+    // one now that the store changed, once the page has followed.
+    if (m_pageFocusPending) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_pageFocusPending)
+                return;
+            const QWidget *focused = window()->focusWidget();
+            if (focused && focused->isVisible())
+                m_pageFocusPending = false;
+            else
+                focusPage();
+        });
+    }
     emit evaluated();
 }
 
@@ -306,6 +320,7 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
         host->layout()->removeWidget(m_detail);
         deleteAfterNextFrame(m_detail, window());
     }
+    m_pageFocusPending = false;
     m_detail = new WorkspaceDetail(m_store, selected, host);
     host->layout()->addWidget(m_detail);
     m_detail->show();
@@ -313,10 +328,22 @@ void ContentView::replaceDetailIfNeeded(WorkspacePage selected)
     // control that left it) keeps its choice.
     const QWidget *placed = window()->focusWidget();
     if (focusesPage && !(placed && m_detail->isAncestorOf(placed)))
-        focusFirstControl(m_detail);
+        m_pageFocusPending = !focusFirstControl(m_detail);
 }
 
-void ContentView::focusFirstControl(QWidget *area)
+void ContentView::focusPage()
+{
+    m_pageFocusPending = m_detail && !focusFirstControl(m_detail);
+    if (!m_pageFocusPending || m_store->isLoading())
+        return;
+    // A page with nothing to press (none of the team's budgets is open to
+    // the user yet): its row in the sidebar stands for it.
+    m_pageFocusPending = false;
+    if (SidebarRow *row = m_sidebar->row(selectedPage()); row && row->isVisibleTo(window()))
+        row->setFocus(Qt::OtherFocusReason);
+}
+
+bool ContentView::focusFirstControl(QWidget *area)
 {
     if (QLayout *layout = area->layout())
         layout->activate();
@@ -324,9 +351,10 @@ void ContentView::focusFirstControl(QWidget *area)
         if (stop->isVisibleTo(window()) && stop->isEnabled()) {
             // Not by Tab: the control shows no keyboard ring for it.
             stop->setFocus(Qt::OtherFocusReason);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void ContentView::teamIDChanged()

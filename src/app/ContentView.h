@@ -79,6 +79,10 @@ public:
     // Shown while the store's navigation().teamAction() is set.
     [[nodiscard]] TeamAccountActionSheet *teamSheet() const;
 
+    // Gives the focus to the first control of the page shown (not by Tab:
+    // it shows no ring).
+    void focusPage();
+
     // Switches to the team with this id (ignored while a switch or a save
     // runs, for the current team, and without a backend client).
     void selectTeam(const QString &teamID);
@@ -100,8 +104,9 @@ private:
 
     void evaluate();
     void replaceDetailIfNeeded(WorkspacePage selected);
-    // Gives the focus to the first control of `area` in reading order.
-    void focusFirstControl(QWidget *area);
+    // Gives the focus to the first control of `area` in reading order;
+    // false when it has none yet.
+    bool focusFirstControl(QWidget *area);
     void teamIDChanged();
     void navigationRequestChanged();
     void syncAlert();
@@ -120,6 +125,10 @@ private:
 
     bool m_appeared = false;
     QString m_detailIdentity;
+    // The page was to take the focus before it had a control (still
+    // loading): its first control takes it once it comes, unless the focus
+    // went elsewhere meanwhile.
+    bool m_pageFocusPending = false;
     // The sidebar's badges as of the store's last change.
     std::optional<QMap<WorkspacePage, int>> m_badges;
     QSplitter *m_splitter = nullptr;

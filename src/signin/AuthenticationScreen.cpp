@@ -17,6 +17,7 @@
 #include "ui/PrefixedTextField.h"
 #include "ui/ProfileFields.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/Shapes.h"
 
@@ -614,6 +615,14 @@ void AuthenticationScreen::setRegistering(bool registering)
     QWidget *focused = QApplication::focusWidget();
     if (!focused || isAncestorOf(focused))
         m_usernameInput->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+bool AuthenticationScreen::focusNextPrevChild(bool next)
+{
+    // The form's blocks come and go (registration, the team's fields) and
+    // some are made late: Tab follows what shows, in reading order.
+    applyReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AuthenticationScreen::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #include "ui/AppAlert.h"
 
+#include "ui/ModalFocus.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SheetPresentation.h"
@@ -32,6 +33,7 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
 {
     const AppAlertMetrics &m = metrics();
     new SheetPresentation(this);
+    ModalFocus::watch();
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_title);

@@ -5,6 +5,7 @@
 #include "ui/Symbol.h"
 
 #include <QEvent>
+#include <QFocusFrame>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -25,11 +26,13 @@ constexpr qreal appButtonRingOpacity = 0.5;
 // Drawn by the button's parent, just outside the button and over its
 // neighbours: a child of the parent that follows the button's place, takes
 // no input and no focus, and shows only while the button shows keyboard
-// focus. It lives as long as the button.
-class AppButtonFocusRing : public QWidget {
+// focus. It lives as long as the button. A focus frame, which assistive
+// technology is not told of: it is only the button's look, and the button
+// already reports its focus.
+class AppButtonFocusRing : public QFocusFrame {
 public:
     explicit AppButtonFocusRing(AppButton *button)
-        : QWidget(button->parentWidget())
+        : QFocusFrame(button->parentWidget())
         , m_button(button)
     {
         setObjectName(QStringLiteral("appButtonFocusRing"));

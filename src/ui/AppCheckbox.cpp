@@ -19,7 +19,7 @@ AppCheckbox::AppCheckbox(const QString &label, bool checked, QWidget *parent)
                                TextWrap::wrap, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, 0, m.trailingPadding, 0);
     row->setSpacing(m.spacing);
     row->addWidget(m_indicator, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 1, Qt::AlignVCenter);

@@ -10,6 +10,9 @@ struct AppCheckboxMetrics {
     int minimumHeight = 24;
     int fontPixelSize = 13;
     qreal cornerRadius = 4;
+    // Room between the label's end and the focus ring drawn on the row's
+    // edge (the square leaves its own on the other side).
+    int trailingPadding = 4;
 };
 
 // A check box row: the selection square in the accent colour, then the

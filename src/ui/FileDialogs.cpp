@@ -1,5 +1,7 @@
 #include "ui/FileDialogs.h"
 
+#include "ui/ModalFocus.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -38,6 +40,7 @@ QStringList localPaths(const QList<QUrl> &urls)
 
 QFileDialog *makeDialog(QWidget *parent, const FileDialogOptions &options)
 {
+    ModalFocus::watch();
     auto *dialog = new QFileDialog(parent, options.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

@@ -6,7 +6,6 @@
 
 #include <QChildEvent>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 // Paints the tint above the content; it takes no clicks.
@@ -30,6 +29,48 @@ protected:
 
 private:
     InteractiveSurface *m_surface;
+};
+
+// Casts the hover shadow of an enabled surface, or fades a disabled one as a
+// whole; the two never show together.
+class InteractiveSurface::Effect : public QGraphicsDropShadowEffect {
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+    [[nodiscard]] qreal fadedOpacity() const { return m_fadedOpacity; }
+    void setFadedOpacity(qreal opacity)
+    {
+        if (opacity == m_fadedOpacity)
+            return;
+        m_fadedOpacity = opacity;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (m_fadedOpacity >= 1.0) {
+            QGraphicsDropShadowEffect::draw(painter);
+            return;
+        }
+        // The widget draws straight onto the device, past the painter's
+        // opacity: it is faded as a picture.
+        const Qt::CoordinateSystem system =
+            sourceIsPixmap() ? Qt::LogicalCoordinates : Qt::DeviceCoordinates;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(system, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        painter->save();
+        if (system == Qt::DeviceCoordinates)
+            painter->setWorldTransform(QTransform());
+        painter->setOpacity(painter->opacity() * m_fadedOpacity);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal m_fadedOpacity = 1.0;
 };
 
 InteractiveSurface::InteractiveSurface(qreal cornerRadius, bool raised, QWidget *parent)
@@ -76,6 +117,11 @@ qreal InteractiveSurface::shadowOpacity() const
         return 0;
     // Pressing alone (pointer dragged off) raises nothing.
     return metrics().shadowOpacity * hoverLevel();
+}
+
+qreal InteractiveSurface::drawnOpacity() const
+{
+    return m_effect && m_effect->isEnabled() ? m_effect->fadedOpacity() : 1.0;
 }
 
 qreal InteractiveSurface::activeLevel() const
@@ -145,32 +191,24 @@ void InteractiveSurface::stateChanged()
 
 void InteractiveSurface::updateEffect()
 {
-    // One effect at a time: a disabled surface fades as a whole, an enabled
-    // one may cast its shadow.
-    if (!isEnabled()) {
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade);
-        }
-        fade->setOpacity(metrics().disabledOpacity);
-        return;
-    }
-    const qreal opacity = shadowOpacity();
-    if (opacity <= 0) {
-        if (graphicsEffect())
-            setGraphicsEffect(nullptr);
-        return;
-    }
-    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
-    if (!shadow) {
+    // The one effect is made once and then only changed, never replaced or
+    // removed: this runs from the leave event Qt sends while it hides the
+    // page that holds the surface, and that hide is still walking the
+    // surface's children, the effect among them.
+    const bool fading = !isEnabled();
+    const qreal opacity = fading ? 0.0 : shadowOpacity();
+    if (!m_effect) {
+        if (!fading && opacity <= 0)
+            return;
         const InteractiveSurfaceMetrics &m = metrics();
-        shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(m.shadowBlurRadius);
-        shadow->setOffset(m.shadowOffset);
-        setGraphicsEffect(shadow);
+        m_effect = new Effect(this);
+        m_effect->setBlurRadius(m.shadowBlurRadius);
+        m_effect->setOffset(m.shadowOffset);
+        setGraphicsEffect(m_effect);
     }
-    shadow->setColor(Palette::tint(PaletteRole::accent, opacity));
+    m_effect->setFadedOpacity(fading ? metrics().disabledOpacity : 1.0);
+    m_effect->setColor(Palette::tint(PaletteRole::accent, opacity));
+    m_effect->setEnabled(fading || opacity > 0);
 }
 
 bool buttonSurfaceHovered(const QWidget *widget)

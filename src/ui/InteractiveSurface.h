@@ -36,6 +36,8 @@ public:
     [[nodiscard]] qreal tintOpacity() const;
     // The shadow's opacity now (0 when none is drawn).
     [[nodiscard]] qreal shadowOpacity() const;
+    // The opacity the whole surface is drawn at: faded while disabled.
+    [[nodiscard]] qreal drawnOpacity() const;
     // How strongly content should show the active state now (0 to 1): 1 while
     // pressed, the eased hover otherwise, 0 when disabled.
     [[nodiscard]] qreal activeLevel() const;
@@ -53,12 +55,14 @@ protected:
 private:
     class Overlay;
     friend class Overlay;
+    class Effect;
     void paintOverlay(QPainter &painter);
     void updateEffect();
 
     qreal m_cornerRadius;
     bool m_raised;
     Overlay *m_overlay = nullptr;
+    Effect *m_effect = nullptr;
 };
 
 // True while the surface holding `widget` is enabled and hovered or pressed;

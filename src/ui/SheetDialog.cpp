@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
+#include "ui/ModalFocus.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ReadingOrder.h"
@@ -201,6 +202,7 @@ constexpr int returnFocusFollowers = 24;
 void watchWhatIsActedOn()
 {
     LastActedOn::instance();
+    ModalFocus::watch();
 }
 
 } // namespace
@@ -213,6 +215,7 @@ SheetDialog::SheetDialog(QWidget *parent)
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
+    ModalFocus::watch();
 }
 
 const SheetDialogMetrics &SheetDialog::sheetMetrics()

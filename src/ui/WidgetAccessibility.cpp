@@ -21,8 +21,14 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        const auto *bar = static_cast<const AllowanceProgress *>(widget());
         if (kind == QAccessible::Value)
-            return static_cast<const AllowanceProgress *>(widget())->accessibleValue();
+            return bar->accessibleValue();
+        // Not every bridge passes a text value on (the Linux one passes only
+        // numbers), and the bar is often the only place its figures are:
+        // they are told as its description too.
+        if (kind == QAccessible::Description && bar->accessibleDescription().isEmpty())
+            return bar->accessibleValue();
         return QAccessibleWidget::text(kind);
     }
 };

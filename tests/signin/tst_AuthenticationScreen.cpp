@@ -34,6 +34,8 @@
 using UiTest::findVisibleByAccessibleName;
 using namespace std::chrono_literals;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString anyAnswer = QStringLiteral("ab12CD");
 
@@ -480,6 +482,10 @@ private slots:
         const QString captchaID = window.screen()->captcha()->id;
         window.click("登录");
         QTRY_VERIFY(window.root->contentView());
+        // The keyboard starts on the page that opens, not nowhere: this one
+        // has nothing to press yet, and its row in the sidebar stands for it.
+        QTRY_VERIFY(focused());
+        QCOMPARE(focusedName(), QStringLiteral("我的报销"));
         WorkspaceStore *store = window.session()->workspace();
         QVERIFY(store);
         QCOMPARE(store->profile().username, QStringLiteral("mei.wong"));
@@ -752,6 +758,8 @@ private slots:
         m_backend->clearRequests();
         window.click("访客进入");
         QTRY_VERIFY(window.root->contentView());
+        QVERIFY(focused());
+        QVERIFY(window.root->contentView()->detail()->isAncestorOf(focused()));
         QVERIFY(window.session()->workspace()->isGuest());
         QVERIFY(m_backend->requests().isEmpty());
         window.session()->signOut();
@@ -951,6 +959,42 @@ private slots:
         QVERIFY(!window.screen()->isRegistering());
         QCOMPARE(focusedName(), QStringLiteral("用户名"));
         QCOMPARE(window.field("用户名")->text(), QString());
+    }
+
+    // Tab walks the registration form as it reads: down the column, and
+    // left to right along a row (名 before 姓).
+    void registrationTabFollowsTheReadingOrder()
+    {
+        Window window;
+        window.open();
+        QVERIFY(tabTo(&window, "注册新用户"));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QVERIFY(window.screen()->isRegistering());
+        QCOMPARE(focusedName(), QStringLiteral("用户名"));
+        QStringList names;
+        QList<QRect> places;
+        // Places on the scrolled form, which moves as the focus goes down.
+        auto *scroll = window.screen()->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->widget());
+        QWidget *form = scroll->widget();
+        for (int i = 0; i < 40 && focusedName() != QStringLiteral("创建账号"); ++i) {
+            names.append(focusedName());
+            const QPoint at =
+                focused()->mapToGlobal(QPoint(0, 0)) - form->mapToGlobal(QPoint(0, 0));
+            places.append(QRect(at, focused()->size()));
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        }
+        const qsizetype avatar = names.indexOf(QStringLiteral("上传头像"));
+        QVERIFY2(avatar >= 0, qPrintable(names.join(u" → ")));
+        QCOMPARE(names.mid(avatar + 1, 2),
+                 (QStringList{QStringLiteral("名（英文）"), QStringLiteral("姓（英文）")}));
+        for (qsizetype i = 1; i < places.size(); ++i) {
+            const QRect &before = places.at(i - 1);
+            const QRect &now = places.at(i);
+            const bool sameRow = now.top() < before.bottom() && before.top() < now.bottom();
+            QVERIFY2(sameRow ? now.left() > before.left() : now.top() >= before.top(),
+                     qPrintable(names.at(i - 1) + u" → "_s + names.at(i)));
+        }
     }
 
     // A registration refused for several fields scrolls to the first of

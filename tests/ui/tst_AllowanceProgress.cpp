@@ -120,7 +120,10 @@ private slots:
             &s.stage, QStringLiteral("额度使用进度"));
         QVERIFY(found);
         QCOMPARE(accessibleValueOf(found), expected);
-        QCOMPARE(QAccessible::queryAccessibleInterface(found)->role(), QAccessible::ProgressBar);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(found);
+        QCOMPARE(face->role(), QAccessible::ProgressBar);
+        // Bridges that pass no text value on still hear the figures.
+        QCOMPARE(face->text(QAccessible::Description), expected);
     }
 
     void separatorsAndTrack()

@@ -355,6 +355,26 @@ private slots:
             QVERIFY(UiTest::near(seen, page));
     }
 
+    // The ring is the button's look, not an element of its own: assistive
+    // technology sees the button beside its neighbours and nothing else.
+    void focusRingIsNoAccessibleElement()
+    {
+        QAccessible::setActive(true);
+        UiTest::Stage stage;
+        auto *button = new AppButton(QStringLiteral("保存"), &stage);
+        button->move(20, 20);
+        stage.showActive();
+        UiTest::tabFocus(button);
+        QWidget *ring = ringOf(button);
+        QVERIFY(ring);
+        QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(&stage);
+        QVERIFY(parent);
+        QList<QObject *> seen;
+        for (int i = 0; i < parent->childCount(); ++i)
+            seen.append(parent->child(i)->object());
+        QCOMPARE(seen, QList<QObject *>{button});
+    }
+
     void clickDoesNotTakeFocusButTabDoes()
     {
         UiTest::Stage stage;

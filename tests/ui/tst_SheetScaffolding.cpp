@@ -1,7 +1,9 @@
+#include "ui/AppAlert.h"
 #include "ui/AppCheckbox.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/EditorHeader.h"
+#include "ui/FileDialogs.h"
 #include "ui/FormField.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
@@ -11,7 +13,9 @@
 #include "ui/SheetDialog.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +26,7 @@
 #include <QVBoxLayout>
 
 using UiTest::findVisibleByAccessibleName;
+using namespace Qt::StringLiterals;
 
 namespace {
 struct Window : UiTest::Stage {
@@ -408,6 +413,84 @@ private slots:
         QCOMPARE(UiTest::accessibleNameOf(window.focusWidget()), expected);
     }
 
+    // Closed from the keyboard, a sheet, an alert or a file dialog gives the
+    // focus back with its ring showing; closed with the pointer, without.
+    void returnedFocusShowsAsTheDialogWasClosed_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("ring");
+        for (const QString &dialog : {u"sheet"_s, u"alert"_s, u"file dialog"_s}) {
+            QTest::newRow(qPrintable(dialog + u", Escape"_s)) << dialog << u"escape"_s << true;
+            if (dialog != u"file dialog"_s) {
+                QTest::newRow(qPrintable(dialog + u", Return"_s)) << dialog << u"return"_s << true;
+                QTest::newRow(qPrintable(dialog + u", clicked"_s)) << dialog << u"click"_s << false;
+            }
+        }
+    }
+    void returnedFocusShowsAsTheDialogWasClosed()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, close);
+        QFETCH(bool, ring);
+        UiTest::Stage window;
+        auto *row = new QHBoxLayout(&window);
+        auto *opener = new AppButton(QStringLiteral("打开"));
+        row->addWidget(opener);
+        row->addWidget(new AppButton(QStringLiteral("之后")));
+        window.resize(600, 480);
+        window.showActive();
+        QPointer<QDialog> open;
+        connect(opener, &AppButton::clicked, &window, [&] {
+            if (dialog == u"sheet"_s) {
+                auto *sheet = new Sheet(&window);
+                sheet->addTextField(QStringLiteral("金额"));
+                sheet->open();
+                open = sheet;
+            } else if (dialog == u"alert"_s) {
+                open = AppAlert::present(&window, {u"提前结束预算"_s,
+                                                   u"确定结束？"_s,
+                                                   {{u"取消"_s, ButtonRole::cancel, {}},
+                                                    {u"结束"_s, ButtonRole::none, {}}}});
+            } else {
+                open = FileDialogs::openFiles(&window, {u"选择附件"_s}, false,
+                                              [](const QStringList &) {});
+            }
+        });
+        // Opened the other way, so that what shows is the closing's doing.
+        if (ring) {
+            QTest::mouseClick(opener, Qt::LeftButton);
+        } else {
+            UiTest::tabFocus(opener);
+            QVERIFY(opener->hasVisibleFocus());
+            QTest::keyClick(opener, Qt::Key_Space);
+        }
+        QTRY_VERIFY(open && open->isVisible());
+        QApplication::setActiveWindow(open);
+        QTRY_VERIFY(open->isActiveWindow());
+        QTRY_VERIFY(open->focusWidget());
+
+        QWidget *inside = open->focusWidget();
+        if (close == u"escape"_s) {
+            QTest::keyClick(inside, Qt::Key_Escape);
+        } else {
+            const QString confirm = dialog == u"sheet"_s ? u"保存"_s : u"结束"_s;
+            auto *button = findVisibleByAccessibleName<QAbstractButton>(open, confirm);
+            QVERIFY(button);
+            if (close == u"return"_s) {
+                UiTest::tabFocus(button);
+                QTest::keyClick(button, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        QTRY_VERIFY(!open || !open->isVisible());
+        // The window is active again (as the window manager makes it).
+        window.activateWindow();
+        QTRY_VERIFY(opener->hasFocus());
+        QTRY_COMPARE(opener->hasVisibleFocus(), ring);
+    }
+
     void checkboxTogglesAnywhereOnItsRow()
     {
         auto *box =
@@ -435,9 +518,25 @@ private slots:
         box->setEnabled(false);
         QTest::mouseClick(box, Qt::LeftButton, {}, onText);
         QVERIFY(!box->isChecked());
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(box->graphicsEffect());
-        QVERIFY(fade);
-        QCOMPARE(fade->opacity(), 0.45);
+        QCOMPARE(box->drawnOpacity(), 0.45);
+        QVERIFY(box->graphicsEffect() && box->graphicsEffect()->isEnabled());
+    }
+
+    // Sized to its label (as a form aligns it), the row leaves room between
+    // the label's last glyph and the focus ring on its edge.
+    void checkboxRingClearsItsLabel()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *box = new AppCheckbox(QStringLiteral("接收重要动态的邮件提醒"), true);
+        column->addWidget(box, 0, Qt::AlignLeft);
+        Window window(content);
+        window.showActive();
+        UiTest::tabFocus(box);
+        QVERIFY(box->hasVisibleFocus());
+        const int ringInside = box->width() - int(InteractiveSurface::metrics().focusBorderWidth);
+        const int textEnd = box->label()->geometry().left() + box->label()->sizeHint().width();
+        QVERIFY2(ringInside - textEnd >= 3, qPrintable(QString::number(ringInside - textEnd)));
     }
 
     void indicatorShowsMixedBeforeSelected_data()

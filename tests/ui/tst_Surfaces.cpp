@@ -5,10 +5,13 @@
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
+#include <QCursor>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -238,23 +241,22 @@ private slots:
         QTest::addColumn<QColor>("border");
         const QColor fill(250, 250, 252);
         const QColor border(200, 205, 214);
-        QTest::newRow("panel") << QSizeF(300, 200) << QPointF(10, 10) << 16.0 << 1.0 << 1.0
-                               << 1.0 << fill << border;
-        QTest::newRow("retina") << QSizeF(300, 200) << QPointF(10, 10) << 16.0 << 1.0 << 2.0
-                                << 1.0 << fill << border;
+        QTest::newRow("panel") << QSizeF(300, 200) << QPointF(10, 10) << 16.0 << 1.0 << 1.0 << 1.0
+                               << fill << border;
+        QTest::newRow("retina") << QSizeF(300, 200) << QPointF(10, 10) << 16.0 << 1.0 << 2.0 << 1.0
+                                << fill << border;
         QTest::newRow("translucent") << QSizeF(160, 90) << QPointF(4, 6) << 12.0 << 1.0 << 1.0
-                                     << 1.0 << QColor(255, 255, 255, 150)
-                                     << QColor(0, 0, 0, 60);
+                                     << 1.0 << QColor(255, 255, 255, 150) << QColor(0, 0, 0, 60);
         QTest::newRow("part opacity") << QSizeF(120, 36) << QPointF(8, 8) << 8.0 << 1.0 << 1.0
                                       << 0.4 << fill << QColor(60, 60, 60);
-        QTest::newRow("off whole pixels") << QSizeF(120, 36) << QPointF(8.5, 8.25) << 8.0 << 1.0
-                                          << 1.0 << 1.0 << fill << border;
+        QTest::newRow("off whole pixels")
+            << QSizeF(120, 36) << QPointF(8.5, 8.25) << 8.0 << 1.0 << 1.0 << 1.0 << fill << border;
         QTest::newRow("error border") << QSizeF(200, 32) << QPointF(2, 2) << 8.0 << 1.5 << 1.0
                                       << 1.0 << fill << QColor(220, 40, 40);
-        QTest::newRow("small, round") << QSizeF(28, 28) << QPointF(1, 1) << 14.0 << 1.0 << 2.0
-                                      << 1.0 << fill << border;
-        QTest::newRow("no border") << QSizeF(90, 40) << QPointF(3, 3) << 10.0 << 1.0 << 1.0
-                                   << 1.0 << fill << QColor(Qt::transparent);
+        QTest::newRow("small, round")
+            << QSizeF(28, 28) << QPointF(1, 1) << 14.0 << 1.0 << 2.0 << 1.0 << fill << border;
+        QTest::newRow("no border") << QSizeF(90, 40) << QPointF(3, 3) << 10.0 << 1.0 << 1.0 << 1.0
+                                   << fill << QColor(Qt::transparent);
     }
     void paintedFaceMatchesTheWholeShape()
     {
@@ -279,8 +281,8 @@ private slots:
                 // The border is the outline of its stroke, filled.
                 painter.fillPath(Shapes::continuousRoundedRect(rect, radius), fill);
                 QPainterPathStroker stroker(QPen(border, borderWidth));
-                painter.fillPath(stroker.createStroke(Shapes::innerStroke(rect, radius, borderWidth)),
-                                 border);
+                painter.fillPath(
+                    stroker.createStroke(Shapes::innerStroke(rect, radius, borderWidth)), border);
             } else {
                 Shapes::paintFace(painter, rect, radius, fill, border, borderWidth);
             }
@@ -305,11 +307,59 @@ private slots:
                 }
             }
             QVERIFY2(worst <= 3, qPrintable(QStringLiteral("round %1: %2 apart at %3,%4")
-                                                 .arg(round)
-                                                 .arg(worst)
-                                                 .arg(at.x())
-                                                 .arg(at.y())));
+                                                .arg(round)
+                                                .arg(worst)
+                                                .arg(at.x())
+                                                .arg(at.y())));
         }
+    }
+
+    // Hiding the page under a hovered raised card makes Qt send the card a
+    // leave while it walks the card's children; the shadow must go without
+    // freeing anything that walk still reads (the sanitizer build catches it).
+    void hoveredRaisedSurfaceSurvivesItsPageHiding()
+    {
+        UiTest::Stage stage;
+        stage.resize(300, 160);
+        auto *page = new QWidget(&stage);
+        page->setGeometry(stage.rect());
+        InteractiveSurface *card = makeCard(page, QStringLiteral("会议费用"), true);
+        card->move(20, 16);
+        // What the pointer rests on is a part of the card that takes the
+        // mouse itself (a row of the member ledger's card).
+        auto *part = new QWidget(card);
+        part->setGeometry(10, 10, 60, 30);
+        stage.showActive();
+        // Moved through the window, as the pointer does: Qt then knows what
+        // it rests on, and owes that a leave when it hides.
+        const QPoint onPart = part->mapTo(&stage, QPoint(20, 15));
+        QCursor::setPos(stage.mapToGlobal(onPart));
+        QTest::mouseMove(stage.windowHandle(), onPart);
+        QCoreApplication::processEvents();
+        QVERIFY(card->underMouse());
+        QVERIFY(card->shadowOpacity() > 0);
+        QVERIFY(card->graphicsEffect() && card->graphicsEffect()->isEnabled());
+
+        // The hide walks the card's children, the effect among them: it
+        // must still be there when the walk reaches it.
+        const QPointer<QGraphicsEffect> effect = card->graphicsEffect();
+        page->hide();
+        QVERIFY(effect);
+        QCoreApplication::processEvents();
+        QVERIFY(!card->isActive());
+        QCOMPARE(card->shadowOpacity(), 0.0);
+        QVERIFY(!card->graphicsEffect() || !card->graphicsEffect()->isEnabled());
+
+        // Shown again and disabled, the same card fades as a whole.
+        page->show();
+        card->setEnabled(false);
+        QVERIFY(card->graphicsEffect() && card->graphicsEffect()->isEnabled());
+        const QImage shot = UiTest::grab(&stage);
+        const QColor seen = shot.pixelColor(card->pos() + QPoint(30, card->height() - 12));
+        const QColor expected =
+            over(Palette::withOpacity(Palette::surface(), 0.45), Palette::background());
+        QVERIFY2(UiTest::near(seen, expected),
+                 qPrintable(UiTest::describe(seen) + " != " + UiTest::describe(expected)));
     }
 
     void arrowOutsideAnySurfaceStaysSecondary()
