@@ -135,6 +135,23 @@ class TestClaimDetails : public QObject {
         return claim;
     }
 
+    // Shows `window` at `size` with a reviewer's details of `claimID` over
+    // it, the details active; null when they never became so.
+    QPointer<ClaimDetails> reviewActive(UiTest::Stage &window, const QUuid &claimID,
+                                        QSize size = QSize(1180, 820))
+    {
+        window.resize(size);
+        window.showActive();
+        QPointer<ClaimDetails> details =
+            ClaimDetails::present(m_store.get(), claimID, {true, false, false}, &window);
+        if (!QTest::qWaitFor([&] { return details && details->isVisible(); }))
+            return nullptr;
+        QApplication::setActiveWindow(details);
+        if (!QTest::qWaitFor([&] { return details && details->isActiveWindow(); }))
+            return nullptr;
+        return details;
+    }
+
     void useProfile(const PayeeProfile &profile)
     {
         WorkspaceRecordWriter(*m_store).setProfile(profile);
@@ -628,13 +645,8 @@ private slots:
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
-        window.resize(980, 700);
-        window.showActive();
-        QPointer<ClaimDetails> details =
-            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
-        QTRY_VERIFY(details->isVisible());
-        QApplication::setActiveWindow(details);
-        QTRY_VERIFY(details->isActiveWindow());
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id, QSize(980, 700));
+        QVERIFY(details);
         QWidget *note = details->reviewControls()->noteField()->editor();
         QVERIFY(!note->hasFocus());
         auto *summary = details->findChild<ClaimSummaryPanel *>();
@@ -653,13 +665,8 @@ private slots:
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
-        window.resize(1180, 820);
-        window.showActive();
-        QPointer<ClaimDetails> details =
-            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
-        QTRY_VERIFY(details->isVisible());
-        QApplication::setActiveWindow(details);
-        QTRY_VERIFY(details->isActiveWindow());
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
+        QVERIFY(details);
         const QList<QWidget *> stops = tabStopsInReadingOrder(details);
         QVERIFY(!stops.isEmpty());
         QTRY_COMPARE(QApplication::focusWidget(), stops.first());
@@ -683,13 +690,8 @@ private slots:
         claim.attachments.append(Fixtures::attachment(u"statement.pdf"_s, "pdf"));
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
-        window.resize(windowSize);
-        window.showActive();
-        QPointer<ClaimDetails> details =
-            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
-        QTRY_VERIFY(details->isVisible());
-        QApplication::setActiveWindow(details);
-        QTRY_VERIFY(details->isActiveWindow());
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id, windowSize);
+        QVERIFY(details);
         // A note makes every review button a stop.
         details->setNote(u"Checked"_s);
         QCoreApplication::processEvents();
@@ -722,13 +724,8 @@ private slots:
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
-        window.resize(1180, 820);
-        window.showActive();
-        QPointer<ClaimDetails> details =
-            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
-        QTRY_VERIFY(details->isVisible());
-        QApplication::setActiveWindow(details);
-        QTRY_VERIFY(details->isActiveWindow());
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
+        QVERIFY(details);
         QPointer<QWidget> note = details->reviewControls()->noteField()->editor();
         note->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(note->hasFocus());
@@ -764,13 +761,8 @@ private slots:
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
-        window.resize(1180, 820);
-        window.showActive();
-        QPointer<ClaimDetails> details =
-            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
-        QTRY_VERIFY(details->isVisible());
-        QApplication::setActiveWindow(details);
-        QTRY_VERIFY(details->isActiveWindow());
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
+        QVERIFY(details);
         QWidget *note = details->reviewControls()->noteField()->editor();
         note->setFocus();
         QTRY_VERIFY(note->hasFocus());
@@ -802,13 +794,8 @@ private slots:
         const Claim claim = claimOf(m_member, ClaimStatus::submitted);
         WorkspaceRecordWriter(*m_store).setClaims({claim});
         UiTest::Stage window;
-        window.resize(1180, 820);
-        window.showActive();
-        QPointer<ClaimDetails> details =
-            ClaimDetails::present(m_store.get(), claim.id, {true, false, false}, &window);
-        QTRY_VERIFY(details->isVisible());
-        QApplication::setActiveWindow(details);
-        QTRY_VERIFY(details->isActiveWindow());
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
+        QVERIFY(details);
         QWidget *note = details->reviewControls()->noteField()->editor();
         note->setFocus();
         QTRY_VERIFY(note->hasFocus());
