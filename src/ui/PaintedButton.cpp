@@ -181,6 +181,22 @@ void PaintedButton::mouseReleaseEvent(QMouseEvent *event)
         refresh();
 }
 
+bool PaintedButton::event(QEvent *event)
+{
+    // Return on a focused button or link presses it, before a window-wide
+    // Return (a form's submit) takes the key. A check box leaves Return to
+    // the window: Space ticks it.
+    if (event->type() == QEvent::ShortcutOverride && !isCheckable() && isEnabled()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractButton::event(event);
+}
+
 void PaintedButton::keyPressEvent(QKeyEvent *event)
 {
     // Return and Enter activate the focused control as Space does.

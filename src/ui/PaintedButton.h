@@ -58,6 +58,7 @@ protected:
     // Selection changes; the selection animation lives in subclasses.
     virtual void selectionChanged() {}
 
+    bool event(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -751,12 +751,29 @@ private slots:
         QTRY_VERIFY(window.root->contentView());
     }
 
+    void guestEntryNeedsNoBackend_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("clicked") << false;
+        // Return on the focused link enters, though Return anywhere else in
+        // the window submits the sign-in.
+        QTest::newRow("Return on the focused link") << true;
+    }
+
     void guestEntryNeedsNoBackend()
     {
+        QFETCH(bool, byKeyboard);
         Window window;
         window.open();
         m_backend->clearRequests();
-        window.click("访客进入");
+        if (byKeyboard) {
+            QWidget *link = window.control("访客进入");
+            QVERIFY(link);
+            UiTest::tabFocus(link);
+            QTest::keyClick(link, Qt::Key_Return);
+        } else {
+            window.click("访客进入");
+        }
         QTRY_VERIFY(window.root->contentView());
         QVERIFY(focused());
         QVERIFY(window.root->contentView()->detail()->isAncestorOf(focused()));
