@@ -50,6 +50,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -150,6 +152,27 @@ class TestClaimDetails : public QObject {
         if (!QTest::qWaitFor([&] { return details && details->isActiveWindow(); }))
             return nullptr;
         return details;
+    }
+
+    // Presses the details' "修改并补件" as `press` does, then "重新提交" in
+    // the composer that opens, and waits for the composer to close.
+    void resubmitThroughTheComposer(ClaimDetails *details,
+                                    const std::function<void(AppButton *)> &press)
+    {
+        AppButton *edit = details->actionButton(u"修改并补件"_s);
+        QVERIFY(edit);
+        press(edit);
+        QPointer<ClaimComposer> composer;
+        QTRY_VERIFY((composer = openSheet<ClaimComposer>()));
+        QVERIFY(QTest::qWaitForWindowActive(composer));
+        AppButton *submit = nullptr;
+        for (auto *button : composer->findChildren<AppButton *>()) {
+            if (button->text() == u"重新提交"_s)
+                submit = button;
+        }
+        QVERIFY(submit);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(!composer);
     }
 
     void useProfile(const PayeeProfile &profile)
@@ -1250,25 +1273,16 @@ private slots:
         QPointer<ClaimDetails> details =
             ClaimDetails::present(m_store.get(), claim.id, {}, &window);
         QVERIFY(QTest::qWaitForWindowActive(details));
-        AppButton *edit = details->actionButton(u"修改并补件"_s);
-        QVERIFY(edit);
-        if (byKeyboard) {
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_Space);
-        } else {
-            QTest::mouseClick(edit, Qt::LeftButton);
-        }
-        QPointer<ClaimComposer> composer;
-        QTRY_VERIFY((composer = openSheet<ClaimComposer>()));
-        QVERIFY(QTest::qWaitForWindowActive(composer));
-        AppButton *submit = nullptr;
-        for (auto *button : composer->findChildren<AppButton *>()) {
-            if (button->text() == u"重新提交"_s)
-                submit = button;
-        }
-        QVERIFY(submit);
-        QTest::mouseClick(submit, Qt::LeftButton);
-        QTRY_VERIFY(!composer);
+        resubmitThroughTheComposer(details, [byKeyboard](AppButton *edit) {
+            if (byKeyboard) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(edit, Qt::LeftButton);
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(details->currentClaim()->status, ClaimStatus::submitted);
         // The window manager hands the activation back to the details.
         QApplication::setActiveWindow(details);
@@ -1299,21 +1313,12 @@ private slots:
         QPointer<ClaimDetails> details =
             ClaimDetails::present(m_store.get(), claim.id, {}, &window);
         QVERIFY(QTest::qWaitForWindowActive(details));
-        AppButton *edit = details->actionButton(u"修改并补件"_s);
-        QVERIFY(edit);
-        edit->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(edit, Qt::Key_Space);
-        QPointer<ClaimComposer> composer;
-        QTRY_VERIFY((composer = openSheet<ClaimComposer>()));
-        QVERIFY(QTest::qWaitForWindowActive(composer));
-        AppButton *submit = nullptr;
-        for (auto *button : composer->findChildren<AppButton *>()) {
-            if (button->text() == u"重新提交"_s)
-                submit = button;
-        }
-        QVERIFY(submit);
-        QTest::mouseClick(submit, Qt::LeftButton);
-        QTRY_VERIFY(!composer);
+        resubmitThroughTheComposer(details, [](AppButton *edit) {
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(edit, Qt::Key_Space);
+        });
+        if (QTest::currentTestFailed())
+            return;
         QApplication::setActiveWindow(details);
         QVERIFY(QTest::qWaitForWindowActive(details));
         // Shown again over the composer gone, at their top: the button that
