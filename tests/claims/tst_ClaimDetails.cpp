@@ -175,6 +175,18 @@ class TestClaimDetails : public QObject {
         QTRY_VERIFY(!composer);
     }
 
+    // Types `text` into the review note of `details`, focused first; the
+    // note's editor, or null when it never took the focus.
+    QWidget *typeNote(ClaimDetails *details, const QString &text)
+    {
+        QWidget *note = details->reviewControls()->noteField()->editor();
+        note->setFocus();
+        if (!QTest::qWaitFor([note] { return note->hasFocus(); }))
+            return nullptr;
+        QTest::keyClicks(note, text);
+        return note;
+    }
+
     void useProfile(const PayeeProfile &profile)
     {
         WorkspaceRecordWriter(*m_store).setProfile(profile);
@@ -649,10 +661,8 @@ private slots:
         QTRY_VERIFY(details->isVisible());
         QApplication::setActiveWindow(details);
         QTRY_VERIFY(details->isActiveWindow());
-        QWidget *note = details->reviewControls()->noteField()->editor();
-        note->setFocus();
-        QTRY_VERIFY(note->hasFocus());
-        QTest::keyClicks(note, u"Looks right"_s);
+        QWidget *note = typeNote(details, u"Looks right"_s);
+        QVERIFY(note);
         QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(m_store->claims().first().status, ClaimStatus::approved);
         // The note typed went with the decision.
@@ -786,10 +796,8 @@ private slots:
         UiTest::Stage window;
         const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
         QVERIFY(details);
-        QWidget *note = details->reviewControls()->noteField()->editor();
-        note->setFocus();
-        QTRY_VERIFY(note->hasFocus());
-        QTest::keyClicks(note, u"Missing receipt"_s);
+        QWidget *note = typeNote(details, u"Missing receipt"_s);
+        QVERIFY(note);
         QPointer<AppButton> sendBack = details->reviewControls()->sendBackButton();
         UiTest::tabFocus(sendBack);
         QTest::keyClick(sendBack, Qt::Key_Space);
@@ -819,10 +827,8 @@ private slots:
         UiTest::Stage window;
         const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
         QVERIFY(details);
-        QWidget *note = details->reviewControls()->noteField()->editor();
-        note->setFocus();
-        QTRY_VERIFY(note->hasFocus());
-        QTest::keyClicks(note, u"Looking"_s);
+        QWidget *note = typeNote(details, u"Looking"_s);
+        QVERIFY(note);
 
         Claim decided = claim;
         decided.status = ClaimStatus::approved;
