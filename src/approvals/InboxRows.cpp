@@ -416,6 +416,12 @@ QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return {std::max(option.rect.width(), 200), rowHeight()};
 }
 
+qreal InboxRowDelegate::dateGap()
+{
+    const InboxRowMetrics &m = metrics();
+    return m.metaSpacing + m.metaSpacerMinimum + m.metaSpacing;
+}
+
 InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal width)
 {
     const InboxRowMetrics &m = metrics();
@@ -431,15 +437,19 @@ InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal
         used = symbol + (shown.isEmpty() ? 0 : std::min(textRoom, roomFor(labelMetrics, shown)));
     };
 
-    // The budget label comes first and keeps its whole name while it fits;
+    // The budget label comes first and keeps its whole name while it fits
+    // beside the group's symbol and the date cut to its first character;
     // the group label and the date share what it leaves, the shorter one
     // whole when it fits in half of that, each elided where it must be.
     MetaLine line;
     const qreal dateNeeds = roomFor(caption, row.dateText);
-    const qreal gaps = (row.groupName ? m.metaSpacing : 0) + (dateNeeds > 0 ? m.metaSpacing : 0);
+    // The date cut as short as it goes: its first character and the ellipsis.
+    const qreal dateLeast =
+        std::min(dateNeeds, roomFor(caption, row.dateText.left(1) + QChar(0x2026)));
+    const qreal gaps = (row.groupName ? m.metaSpacing : 0) + (dateNeeds > 0 ? dateGap() : 0);
     const qreal budgetNeeds = symbol + roomFor(labelMetrics, row.budgetName);
-    const qreal budgetRoom =
-        std::min(budgetNeeds, std::max<qreal>(0, width - gaps - (row.groupName ? symbol : 0)));
+    const qreal budgetRoom = std::min(
+        budgetNeeds, std::max<qreal>(0, width - gaps - (row.groupName ? symbol : 0) - dateLeast));
     const qreal rest = std::max<qreal>(0, width - gaps - budgetRoom);
     qreal dateRoom = std::min(dateNeeds, rest);
     qreal groupRoom = 0;
@@ -447,11 +457,12 @@ InboxRowDelegate::MetaLine InboxRowDelegate::metaLine(const InboxRow &row, qreal
         const qreal groupNeeds = symbol + roomFor(labelMetrics, *row.groupName);
         if (dateNeeds <= groupNeeds) {
             dateRoom = std::min(dateNeeds, rest / 2);
-            groupRoom = rest - dateRoom;
         } else {
             groupRoom = std::min(groupNeeds, rest / 2);
             dateRoom = std::min(dateNeeds, rest - groupRoom);
         }
+        dateRoom = std::max(dateRoom, std::min(dateLeast, rest));
+        groupRoom = rest - dateRoom;
         fitted(*row.groupName, groupRoom, line.group, line.groupWidth);
     }
     if (dateRoom > 0) {
@@ -888,7 +899,6 @@ QList<PaintedRowPart> InboxRowView::accessibleParts(const QModelIndex &index) co
         toggle.rect = layout.toggle.toAlignedRect();
         toggle.checkable = true;
         toggle.checked = row.checked;
-        toggle.selected = row.checked;
         toggle.value = row.toggleValue();
         // In selection mode pressing the row flips its check.
         QPointer<InboxRowView> self(const_cast<InboxRowView *>(this));
@@ -920,7 +930,6 @@ PaintedRowState InboxRowView::accessibleRowState(const QModelIndex &index) const
         return state;
     state.checkable = true;
     state.checked = row.checked;
-    state.selected = row.checked;
     state.value = row.toggleValue();
     return state;
 }
@@ -937,7 +946,6 @@ void InboxRowView::tellChecked(int row)
     // words as the description.
     QAccessible::State changed;
     changed.checked = true;
-    changed.selected = true;
     QList<QAccessibleInterface *> told{item};
     if (QAccessibleInterface *box = item->childCount() > 0 ? item->child(0) : nullptr;
         box && box->role() == QAccessible::CheckBox)

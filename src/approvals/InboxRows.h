@@ -103,6 +103,9 @@ struct InboxRowMetrics {
     int spacing = 10;
     int lineSpacing = 4;
     int metaSpacing = 8;
+    // The least room between the budget label and the date, besides the
+    // spacing on either side of it.
+    int metaSpacerMinimum = 4;
     int avatarSize = 32;
     int columnSpacing = 4;
     QSize toggleSize{32, 40};
@@ -206,8 +209,10 @@ public:
     [[nodiscard]] static Layout layout(const InboxRow &row, const QRect &rect, qreal amountWidth);
     [[nodiscard]] static int rowHeight();
 
-    // The third line's texts as drawn in `width`: the group and budget labels
-    // keep their names first, the date gives way, elided or left out.
+    // The third line's texts as drawn in `width`: the budget label keeps its
+    // name first; the group label and the date share what it leaves, each
+    // elided where it must be, the date never cut to nothing. The date stands
+    // at the line's end, at least dateGap() after the budget label.
     struct MetaLine {
         QString group;
         qreal groupWidth = 0;
@@ -217,6 +222,7 @@ public:
         qreal dateWidth = 0;
     };
     [[nodiscard]] static MetaLine metaLine(const InboxRow &row, qreal width);
+    [[nodiscard]] static qreal dateGap();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

@@ -632,43 +632,71 @@ private slots:
     }
 
     // A row's third line keeps the budget's name first; the group and the
-    // date share what is left, so a long group name cuts the date short but
-    // never pushes it off the line; nothing runs past the line.
+    // date share what is left, so a long group or budget name cuts the date
+    // short but never pushes it off the line, and the date stays apart from
+    // the budget by the spacing and the spacer between them; nothing runs
+    // past the line.
     void rowMetaLineKeepsTheBudgetAndSharesTheRest_data()
     {
         QTest::addColumn<qreal>("width");
+        QTest::addColumn<QString>("budget");
         QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("wholeBudget");
         QTest::addColumn<bool>("wholeDate");
         // What the date shows at least.
         QTest::addColumn<QString>("dateStart");
+        const QString budget = u"Budget 1"_s;
         const QString longGroup = u"Faculty of Engineering Overseas Conference Travel Group"_s;
-        QTest::addRow("roomy") << qreal(600) << u"Group 1"_s << true << QString();
-        QTest::addRow("roomy, long group") << qreal(600) << longGroup << true << QString();
+        const QString longBudget = u"Overseas Conference Travel Batch 12"_s;
+        const QString longChineseBudget = u"工程学院海外学术会议差旅报销第十二批次预算"_s;
+        QTest::addRow("roomy") << qreal(600) << budget << u"Group 1"_s << true << true << QString();
+        QTest::addRow("roomy, long group")
+            << qreal(600) << budget << longGroup << true << true << QString();
         QTest::addRow("the list card, long group")
-            << qreal(254) << longGroup << false << u"提交于 20"_s;
+            << qreal(254) << budget << longGroup << true << false << u"提交于 20"_s;
         QTest::addRow("selection mode, long group")
-            << qreal(218) << longGroup << false << u"提交于"_s;
-        QTest::addRow("tight") << qreal(150) << u"Group 1"_s << false << u"提"_s;
-        QTest::addRow("no group, tight") << qreal(150) << QString() << false << u"提交于"_s;
+            << qreal(218) << budget << longGroup << true << false << u"提交于"_s;
+        QTest::addRow("tight") << qreal(150) << budget << u"Group 1"_s << true << false << u"提"_s;
+        QTest::addRow("no group, tight")
+            << qreal(150) << budget << QString() << true << false << u"提交于"_s;
+        QTest::addRow("the list card, long budget")
+            << qreal(254) << longBudget << QString() << false << false << u"提"_s;
+        QTest::addRow("the list card, long Chinese budget")
+            << qreal(254) << longChineseBudget << QString() << false << false << u"提"_s;
+        QTest::addRow("the list card, long budget and a group")
+            << qreal(254) << longBudget << u"Group 1"_s << false << false << u"提"_s;
+        QTest::addRow("selection mode, long Chinese budget")
+            << qreal(218) << longChineseBudget << QString() << false << false << u"提"_s;
     }
     void rowMetaLineKeepsTheBudgetAndSharesTheRest()
     {
         QFETCH(qreal, width);
+        QFETCH(QString, budget);
         QFETCH(QString, group);
+        QFETCH(bool, wholeBudget);
         QFETCH(bool, wholeDate);
         QFETCH(QString, dateStart);
         InboxRow row;
-        row.budgetName = u"Budget 1"_s;
+        row.budgetName = budget;
         if (!group.isEmpty())
             row.groupName = group;
         row.dateText = u"提交于 2025年1月31日"_s;
         const InboxRowDelegate::MetaLine line = InboxRowDelegate::metaLine(row, width);
         const qreal spacing = InboxRowDelegate::metrics().metaSpacing;
-        const qreal used = line.groupWidth + (row.groupName ? spacing : 0) + line.budgetWidth +
-                           (line.dateWidth > 0 ? spacing + line.dateWidth : 0);
-        QVERIFY2(used <= width + 0.5, qPrintable(u"%1 of %2"_s.arg(used).arg(width)));
-        QCOMPARE(line.budget, row.budgetName);
+        // Laid out as the row paints it: group and budget from the left, the
+        // date at the right end.
+        const qreal budgetEnd = line.groupWidth + (row.groupName ? spacing : 0) + line.budgetWidth;
+        const qreal dateStartsAt = width - line.dateWidth;
         QVERIFY2(!line.date.isEmpty() && line.date.startsWith(dateStart), qPrintable(line.date));
+        QVERIFY2(dateStartsAt - budgetEnd >= InboxRowDelegate::dateGap() - 0.5,
+                 qPrintable(u"%1 apart"_s.arg(dateStartsAt - budgetEnd)));
+        QVERIFY2(line.groupWidth + line.budgetWidth + line.dateWidth <= width + 0.5,
+                 qPrintable(u"%1 of %2"_s.arg(budgetEnd + line.dateWidth).arg(width)));
+        QVERIFY(!line.budget.isEmpty());
+        if (wholeBudget)
+            QCOMPARE(line.budget, row.budgetName);
+        else
+            QVERIFY2(line.budget.endsWith(QChar(0x2026)), qPrintable(line.budget));
         if (wholeDate) {
             QCOMPARE(line.date, row.dateText);
             QCOMPARE(line.group, group);
@@ -734,8 +762,9 @@ private slots:
     }
 
     // Assistive technology reads the painted rows from the list: each row's
-    // name, the row shown beside the list as selected, the check box of
-    // selection mode by its name and state, pressable, and the hint mark.
+    // name, the row shown beside the list (and only that one) as selected,
+    // the check box of selection mode by its name and tick, pressable, and
+    // the hint mark. A tick is told as checked, never as selected.
     void rowsTellAssistiveTechnology_data()
     {
         QTest::addColumn<bool>("history");
@@ -755,6 +784,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, selecting);
         QFETCH(bool, shownRowSelected);
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
         QList<Claim> claims = submittedClaims(3, m_budget);
         // The last one was cut down by the allowance: it carries the hint.
         claims[2].allowedAmount = Decimal(1);
@@ -813,8 +844,9 @@ private slots:
             }
             return;
         }
-        const QString first = resolvedCategory(inbox->queueClaims().at(0));
-        const QUuid firstID = inbox->queueClaims().at(0).id;
+        // The second row is not the one shown beside the list.
+        const QString second = resolvedCategory(inbox->queueClaims().at(1));
+        const QUuid secondID = inbox->queueClaims().at(1).id;
         int flagged = -1;
         for (int i = 0; i < 3; ++i) {
             if (inbox->queueClaims().at(i).id == claims.at(2).id)
@@ -826,27 +858,30 @@ private slots:
             QCOMPARE(partNames(0), QStringList());
             return;
         }
-        QAccessibleInterface *box = list->child(0)->child(0);
+        QAccessibleInterface *box = list->child(1)->child(0);
         QCOMPARE(box->role(), QAccessible::CheckBox);
-        QCOMPARE(box->text(QAccessible::Name), u"选择 "_s + first);
+        QCOMPARE(box->text(QAccessible::Name), u"选择 "_s + second);
         QVERIFY(box->state().checkable && !box->state().checked && !box->state().selected);
         QCOMPARE(box->text(QAccessible::Value), u"未勾选"_s);
         // The row is the check box it carries: its tick is told by its state,
         // the words by its description (the desktop's bus carries no text
         // values).
-        QVERIFY(list->child(0)->state().checkable && !list->child(0)->state().checked);
-        QCOMPARE(list->child(0)->text(QAccessible::Description), u"未勾选"_s);
+        QVERIFY(list->child(1)->state().checkable && !list->child(1)->state().checked);
+        QCOMPARE(list->child(1)->text(QAccessible::Description), u"未勾选"_s);
         QVERIFY(box->actionInterface());
         box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QCOMPARE(inbox->checked(), QSet<QUuid>{firstID});
-        box = list->child(0)->child(0);
-        QCOMPARE(box->text(QAccessible::Name), u"取消选择 "_s + first);
-        QVERIFY(box->state().checked && box->state().selected);
+        QCOMPARE(inbox->checked(), QSet<QUuid>{secondID});
+        box = list->child(1)->child(0);
+        QCOMPARE(box->text(QAccessible::Name), u"取消选择 "_s + second);
+        QVERIFY(box->state().checked && !box->state().selected);
         QCOMPARE(box->text(QAccessible::Description), u"已勾选"_s);
-        QVERIFY(list->child(0)->state().checked && list->child(0)->state().selected);
-        QCOMPARE(list->child(0)->text(QAccessible::Description), u"已勾选"_s);
+        QVERIFY(list->child(1)->state().checked && !list->child(1)->state().selected);
+        QCOMPARE(list->child(1)->text(QAccessible::Description), u"已勾选"_s);
+        // Ticked or not, only the claim shown beside the list is selected.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(bool(list->child(i)->state().selected), shownRowSelected && i == 0);
         // Pressing the row itself in selection mode flips the check too.
-        list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(inbox->checked().isEmpty());
         QVERIFY(!openSheet<ClaimDetails>());
     }
