@@ -124,8 +124,14 @@ ApprovalInbox::ApprovalInbox(WorkspaceStore *store, QWidget *parent)
     m_content->installEventFilter(this);
     layout->addWidget(m_content, 1);
 
-    if (store)
+    if (store) {
         connect(store, &WorkspaceStore::changed, this, &ApprovalInbox::storeChanged);
+        // A decision in the details sheet ends just after the save it waited on.
+        connect(store, &WorkspaceStore::isSavingChanged, this, [this] {
+            if (m_storeChangePending && m_store && !m_store->isSaving())
+                catchUpLater();
+        });
+    }
     recomputeQueues();
     // The selection is known before the page is laid out, so the detail
     // pane is built once, with the page, for the claim it shows; coming on
@@ -332,7 +338,9 @@ void ApprovalInbox::decide(ClaimStatus decision)
     // confirmation is open may move the selection to another claim.
     const QUuid claimID = claim->id;
     const QString note = m_note;
-    const ActionFocus focus = actionFocus(m_reviewPane);
+    ActionFocus focus = actionFocus(m_reviewPane);
+    if (focus.inside)
+        focus.kept = KeptFocus(this);
     if (decision == ClaimStatus::approved) {
         if (std::optional<QString> message =
                 PayoutFigures::payoutApprovalNotice(*m_store, {claimID})) {
@@ -492,8 +500,11 @@ void ApprovalInbox::focusAfterTask(const ActionFocus &focus, bool succeeded)
     QWidget *now = QApplication::focusWidget();
     if (focus.waitsOn && now && now != focus.waitsOn && isAncestorOf(now))
         return;
-    if (!succeeded && focus.from && focus.from->isVisible() && focus.from->isEnabled())
-        focus.from->setFocus(focus.reason);
+    QWidget *from = succeeded ? nullptr : focus.from.data();
+    if (!succeeded && !from)
+        from = focus.kept.find(this);
+    if (from && from->isVisible() && from->isEnabled())
+        from->setFocus(focus.reason);
     else
         focusAfterAction(focus);
 }
@@ -544,8 +555,11 @@ void ApprovalInbox::presentClaimSheet(const Claim &claim)
     m_sheet = sheet;
     QPointer<ApprovalInbox> self(this);
     connect(sheet, &QDialog::finished, this, [self] {
-        if (self)
+        if (self) {
             self->m_sheetClaim.reset();
+            if (self->m_storeChangePending)
+                self->catchUpLater();
+        }
     });
 }
 
@@ -596,8 +610,33 @@ bool ApprovalInbox::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool ApprovalInbox::decisionRuns() const
+{
+    return m_busy || (m_sheet && m_sheet->isBusy());
+}
+
+void ApprovalInbox::catchUpLater()
+{
+    QPointer<ApprovalInbox> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->m_storeChangePending && !self->decisionRuns())
+                self->storeChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void ApprovalInbox::storeChanged()
 {
+    // A refused decision leaves the page as it was: the claim stays
+    // selected, its pane with the note typed and the keyboard's row in
+    // place.
+    if (decisionRuns()) {
+        m_storeChangePending = true;
+        return;
+    }
+    m_storeChangePending = false;
     m_rowsStale = true;
     const QList<QUuid> before = m_queueClaims.ids();
     recomputeQueues();

@@ -8,6 +8,7 @@
 #include "model/Claim.h"
 #include "store/ApprovalQueue.h"
 #include "ui/AppAlert.h"
+#include "ui/KeptFocus.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -143,6 +144,12 @@ private:
     [[nodiscard]] ContentKind contentKind() const;
 
     void storeChanged();
+    // A decision runs on this page or in the details sheet opened from it:
+    // the store passes through the decision's change (and, when the save
+    // fails, back), which the page follows only once the decision ended.
+    [[nodiscard]] bool decisionRuns() const;
+    // Follows the store changes held back while a decision ran, once it ended.
+    void catchUpLater();
     void recomputeQueues();
     void syncSelection();
     void refreshControls();
@@ -159,6 +166,8 @@ private:
         bool inside = false;
         Qt::FocusReason reason = Qt::OtherFocusReason;
         QPointer<QWidget> from;
+        // The same control found again where its part was built anew.
+        KeptFocus kept;
         // Where the keyboard waits while the action runs.
         QPointer<QWidget> waitsOn;
     };
@@ -194,6 +203,8 @@ private:
     bool m_busy = false;
     // The queue changed while a decision ran.
     bool m_syncPending = false;
+    // The store changed while a decision ran.
+    bool m_storeChangePending = false;
     // The user is choosing another queue (with the mouse, when the keyboard
     // was in the content).
     bool m_switchingQueue = false;

@@ -2,8 +2,11 @@
 #include "app/RoadTestSupport.h"
 #include "app/VestranoApp.h"
 #include "approvals/ApprovalInbox.h"
+#include "approvals/InboxReviewPane.h"
 #include "approvals/InboxRows.h"
 #include "budgets/BudgetScopePicker.h"
+#include "claims/ClaimDetailPanels.h"
+#include "claims/ClaimDetails.h"
 #include "model/Json.h"
 #include "session/AccountSession.h"
 #include "session/LoginMemory.h"
@@ -13,7 +16,9 @@
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
 #include "ui/Animation.h"
+#include "ui/AppAlert.h"
 #include "ui/FilterDropdown.h"
+#include "ui/PaintedButton.h"
 #include "ui/SectionTabs.h"
 #include "ui/UiTestSupport.h"
 
@@ -85,6 +90,22 @@ void press(Qt::Key key)
     settle();
 }
 
+template <typename T> T *openDialog(const std::function<bool(T *)> &wanted = {})
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<T *>(widget);
+        if (dialog && dialog->isVisible() && (!wanted || wanted(dialog)))
+            return dialog;
+    }
+    return nullptr;
+}
+
+AppAlert *failureAlert()
+{
+    return openDialog<AppAlert>(
+        [](AppAlert *alert) { return alert->title() == u"数据操作失败"_s; });
+}
+
 } // namespace
 
 // An administrator at the keyboard alone, over the backend: opens the
@@ -149,23 +170,141 @@ private slots:
         qunsetenv("VESTRANO_API_URL");
     }
 
+private:
+    // The window on the approval page, reached from the sidebar by keyboard.
+    ApprovalInbox *showApprovals()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<AppWindow>();
+            m_view = new ContentView(m_session->workspace(), [] {});
+            m_window->setContent(m_view);
+            m_window->resize(1180, 820);
+            m_window->show();
+            m_window->activateWindow();
+            if (!QTest::qWaitForWindowActive(m_window.get()))
+                return nullptr;
+            settle();
+        }
+        if (auto *inbox = RoadTest::shown<ApprovalInbox>(m_window.get()))
+            return inbox;
+        if (!tabTo([](QWidget *w) { return named(w, u"审批管理"_s); }))
+            return nullptr;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        ApprovalInbox *inbox = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (inbox = RoadTest::shown<ApprovalInbox>(m_window.get())); },
+                stepTimeout))
+            return nullptr;
+        return inbox;
+    }
+
+    void statusesUnchanged()
+    {
+        const QList<Claim> stored = backendClaims(*m_backend);
+        for (const Claim &claim : std::as_const(m_claims))
+            QCOMPARE(statusIn(stored, claim.id), std::optional(ClaimStatus::submitted));
+    }
+
+    // The next save of the workspace is refused by the backend.
+    void refuseNextSave()
+    {
+        m_backend->fail(u"PATCH"_s, u"v1/workspace"_s,
+                        FakeReply{500, R"({"message":"Internal error"})"});
+    }
+
+    // Return on the failure alert closes it; the window manager hands the
+    // activation back to the window under it.
+    void closeFailureAlertByReturn()
+    {
+        AppAlert *alert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((alert = failureAlert()), stepTimeout);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    alert->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!failureAlert());
+        QApplication::setActiveWindow(m_window.get());
+        settle();
+    }
+
+private slots:
+    // A decision from the detail pane that the backend refuses: Return on
+    // the failure alert brings the keyboard back to the button pressed, the
+    // note as typed, the claim still shown.
+    void refusedDecisionReturnsToItsButton()
+    {
+        ApprovalInbox *inbox = showApprovals();
+        QVERIFY(inbox);
+        QTRY_COMPARE(inbox->queueClaims().size(), 3);
+        QVERIFY(inbox->isWide());
+        const QUuid shown = *inbox->selectedID();
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
+        QTest::keyClicks(QApplication::focusWidget(), u"Receipt unclear"_s);
+        settle();
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"要求补件"_s); }));
+        refuseNextSave();
+        press(Qt::Key_Space);
+        closeFailureAlertByReturn();
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), stepTimeout);
+        QTRY_VERIFY(named(QApplication::focusWidget(), u"要求补件"_s));
+        QVERIFY(qobject_cast<PaintedButton *>(QApplication::focusWidget())->hasVisibleFocus());
+        QCOMPARE(inbox->selectedID(), std::optional(shown));
+        QCOMPARE(inbox->note(), u"Receipt unclear"_s);
+        QVERIFY(inbox->reviewPane() && inbox->reviewPane()->reviewControls());
+        QCOMPARE(inbox->reviewPane()->reviewControls()->note(), u"Receipt unclear"_s);
+        statusesUnchanged();
+        inbox->setNote(QString());
+    }
+
+    // Narrow, the details open in a sheet from the keyboard's row. A
+    // decision there that the backend refuses moves nothing under the
+    // sheet: Escape on the details comes back to the row that opened it.
+    void refusedDecisionInTheSheetKeepsTheRowThatOpenedIt()
+    {
+        ApprovalInbox *inbox = showApprovals();
+        QVERIFY(inbox);
+        m_window->resize(980, 700);
+        QTRY_VERIFY(!inbox->isWide());
+        QCOMPARE(inbox->queueClaims().size(), 3);
+        QVERIFY(tabTo([](QWidget *w) { return qobject_cast<InboxRowView *>(w) != nullptr; }));
+        auto *rows = qobject_cast<InboxRowView *>(QApplication::focusWidget());
+        if (!rows->currentIndex().isValid())
+            press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(rows->currentIndex().row(), 1);
+        const QUuid opened = rows->rowModel()->idAt(1);
+        press(Qt::Key_Return);
+        ClaimDetails *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = openDialog<ClaimDetails>()), stepTimeout);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    sheet->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
+        QTest::keyClicks(QApplication::focusWidget(), u"Receipt unclear"_s);
+        settle();
+        QVERIFY(tabTo([](QWidget *w) { return named(w, u"要求补件"_s); }));
+        refuseNextSave();
+        press(Qt::Key_Space);
+        closeFailureAlertByReturn();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isBusy(), stepTimeout);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    sheet->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog<ClaimDetails>());
+        QApplication::setActiveWindow(m_window.get());
+        QTRY_COMPARE(QApplication::focusWidget(), rows);
+        QCOMPARE(rows->currentIndex().row(), 1);
+        QCOMPARE(rows->rowModel()->idAt(1), opened);
+        QCOMPARE(inbox->queueClaims().size(), 3);
+        statusesUnchanged();
+        press(Qt::Key_Up);
+        m_window->resize(1180, 820);
+        QTRY_VERIFY(inbox->isWide());
+    }
+
     void ticksTwoClaimsAndApprovesThemByKeyboard()
     {
-        m_window = std::make_unique<AppWindow>();
-        m_view = new ContentView(m_session->workspace(), [] {});
-        m_window->setContent(m_view);
-        m_window->resize(1180, 820);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        settle();
-
-        // The sidebar's page row, then the page's selection button.
-        QVERIFY(tabTo([](QWidget *w) { return named(w, u"审批管理"_s); }));
-        press(Qt::Key_Space);
-        ApprovalInbox *inbox = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((inbox = RoadTest::shown<ApprovalInbox>(m_window.get())),
-                                 stepTimeout);
+        ApprovalInbox *inbox = showApprovals();
+        QVERIFY(inbox);
         QTRY_COMPARE(inbox->queueClaims().size(), 3);
         QVERIFY(tabTo(
             [](QWidget *w) { return named(w, u"选择"_s) && qobject_cast<QAbstractButton *>(w); }));
