@@ -106,6 +106,11 @@ void SectionTabs::tabClicked(int index)
 {
     if (index == m_current)
         return;
+    // The keyboard on another tab of the row follows a click to the tab
+    // chosen, without a ring: the tab left keeps none.
+    auto *focused = qobject_cast<SectionTab *>(focusWidget());
+    if (focused && focused->hasFocus() && m_tabs.contains(focused) && focused != m_tabs.at(index))
+        m_tabs.at(index)->setFocus(Qt::MouseFocusReason);
     setCurrentIndex(index);
     emit currentIndexChanged(index);
 }

@@ -589,6 +589,23 @@ private slots:
         QVERIFY(!qobject_cast<PaintedButton *>(QApplication::focusWidget())->hasVisibleFocus());
     }
 
+    // A click on another queue tab while the keyboard rests on a tab takes
+    // the keyboard along, ringless: the tab left shows no ring.
+    void clickedQueueTabLeavesNoRingBehind()
+    {
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(2, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        SectionTab *review = inbox->queueTabs()->tabs().at(0);
+        SectionTab *history = inbox->queueTabs()->tabs().at(3);
+        UiTest::tabFocus(review);
+        QVERIFY(review->hasVisibleFocus());
+        QTest::mouseClick(history, Qt::LeftButton);
+        QTRY_COMPARE(inbox->queue(), ApprovalQueue::history);
+        QVERIFY(!review->hasVisibleFocus());
+        QCOMPARE(QApplication::focusWidget(), history);
+        QVERIFY(!history->hasVisibleFocus());
+    }
+
     void cloudSessionWorksThroughTheQueue()
     {
         FakeBackend backend;
