@@ -139,6 +139,11 @@ void JoinApplicationsPanel::rebuild()
     if (!m_store)
         return;
     const QList<JoinApplication> applications = m_store->reviewableJoinApplications();
+    // The keyboard waits on the panel itself while an approval runs: it is
+    // heard as the list it stands for, and as busy.
+    const QString title = u"待处理的加入申请 (%1)"_s.arg(applications.size());
+    setAccessibleName(applications.isEmpty() ? u"没有待处理的加入申请"_s : title);
+    setAccessibleDescription(m_busyID ? u"处理中…"_s : QString());
     if (applications.isEmpty()) {
         auto *panel = new Panel(QString(), this);
         auto *empty = new ContentUnavailableView(
@@ -151,7 +156,7 @@ void JoinApplicationsPanel::rebuild()
         m_layout->addWidget(panel);
         return;
     }
-    auto *panel = new Panel(u"待处理的加入申请 (%1)"_s.arg(applications.size()), this);
+    auto *panel = new Panel(title, this);
     for (const JoinApplication &application : applications) {
         auto *row = new QWidget(panel);
         row->setEnabled(!m_busyID);

@@ -516,6 +516,8 @@ private slots:
     // application lands on "加入申请" and decides it there.
     void joinApplicationsAreDecidedInTheirQueue()
     {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
         FakeBackend backend;
         backend.addUser(u"alice"_s, u"pw-alice-1"_s);
         const auto alice = TestSupport::signedInClient(backend, u"alice"_s);
@@ -558,6 +560,13 @@ private slots:
         QVERIFY(running);
         QCOMPARE(running->text(), u"处理中…"_s);
         QCOMPARE(running->accessibleDescription(), u"通过 Test User 的申请"_s);
+        // The keyboard waits where it is heard by name, as busy.
+        QAccessibleInterface *waiting =
+            QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        QVERIFY(waiting);
+        QVERIFY(waiting->state().focused);
+        QCOMPARE(waiting->text(QAccessible::Name), u"待处理的加入申请 (1)"_s);
+        QCOMPARE(waiting->text(QAccessible::Description), u"处理中…"_s);
         QTRY_VERIFY_WITH_TIMEOUT(store().reviewableJoinApplications().isEmpty(), 10000);
         QCOMPARE(backend.requests(u"POST"_s, u"v1/team/review"_s).size(), 1);
         QTRY_VERIFY(UiTest::findByAccessibleName(inbox, u"没有待处理的加入申请"_s));
