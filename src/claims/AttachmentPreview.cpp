@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfView>
 #include <QPointer>
 #include <QRegion>
 #include <QStackedLayout>
@@ -97,11 +98,17 @@ void AttachmentContentArea::showContent(const LoadedAttachment *loaded)
     if (loaded->pdf) {
         m_pdf = new PdfDocumentCanvas(loaded->pdf, this);
         m_pdf->setFixedFit(m_fixedFit);
+        // A document always fitted has nothing to scroll or zoom: no
+        // keyboard stop of its own.
+        if (m_fixedFit)
+            m_pdf->view()->setFocusPolicy(Qt::NoFocus);
         m_stack->addWidget(m_pdf);
         m_stack->setCurrentWidget(m_pdf);
     } else if (!loaded->image.isNull()) {
         m_image = new ImageDocumentCanvas(loaded->image, this);
         m_image->setFixedFit(m_fixedFit);
+        if (m_fixedFit)
+            m_image->setFocusPolicy(Qt::NoFocus);
         m_stack->addWidget(m_image);
         m_stack->setCurrentWidget(m_image);
     } else {

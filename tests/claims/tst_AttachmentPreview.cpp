@@ -550,6 +550,42 @@ private slots:
         QVERIFY(!sheetCanvas.isFitting());
     }
 
+    // The inline preview's one keyboard stop is its named "放大查看": the
+    // fitted document, picture or PDF, has nothing to scroll and takes none.
+    void inlinePreviewStopsOnlyOnItsButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("picture") << u"receipt.png"_s << pngOf(picture(400, 1600));
+        QTest::newRow("PDF") << u"receipt.pdf"_s << pdfOfPages(2);
+    }
+    void inlinePreviewStopsOnlyOnItsButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        UiTest::Stage window;
+        window.resize(600, 560);
+        auto *before = new QLineEdit(&window);
+        before->setGeometry(10, 10, 200, 24);
+        auto *inline_ = new AttachmentInlinePreview(
+            attachmentOf(name, bytes), [] {}, &window);
+        inline_->setGeometry(10, 40, 560, 400);
+        window.showActive();
+        QTRY_VERIFY(!inline_->isLoading());
+        QVERIFY(inline_->contentArea()->imageCanvas() || inline_->contentArea()->pdfCanvas());
+        before->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        for (int step = 0; step < 8; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (focus == before)
+                break;
+            stops.append(focus);
+        }
+        QCOMPARE(stops, QList<QWidget *>{inline_->openButton()});
+        QCOMPARE(UiTest::accessibleNameOf(stops.constFirst()), u"放大查看"_s);
+    }
+
     // The document is cut to the preview's rounded corners: a picture that
     // fills the frame shows nothing of itself past them.
     void inlinePreviewKeepsItsRoundedCorners()
