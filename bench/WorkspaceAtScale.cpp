@@ -5,6 +5,9 @@
 //   workspace_at_scale [claims] [members] [budgets]
 //
 // VESTRANO_BENCH_ROUNDS sets how many rounds each step is timed (5).
+// VESTRANO_BENCH_PAGES, a comma-separated list of page titles (审批管理,预算管理),
+// times only the switches to those pages (and the steps within them), each
+// from 我的报销.
 
 #include "WorkspaceGenerator.h"
 
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -84,8 +88,7 @@ void runQueued()
 
 // Counts the window's update requests: each is a frame the event loop
 // painted.
-class FrameCounter : public QObject
-{
+class FrameCounter : public QObject {
 public:
     int frames = 0;
 
@@ -176,6 +179,34 @@ ScrollFigures scrollEverything(QWidget *root)
         }
     }
     return figures;
+}
+
+// The time this thread has run, in ms: unlike the time on the clock, it
+// leaves out what other programs of a busy machine took meanwhile.
+double threadCpuMS()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct SwitchCost {
+    double ms = 0;
+    // The part this thread ran.
+    double cpuMS = 0;
+};
+
+// Switches the window to `page` and shows its first frame; what it cost.
+// Kept out of line, so that a profiler can count the switches alone
+// (valgrind --toggle-collect=*switchPage*).
+[[gnu::noinline]] SwitchCost switchPage(ContentView *view, WorkspacePage page, QWidget *window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = threadCpuMS();
+    view->setPage(page);
+    paintFrame(window);
+    return {ms(timer), threadCpuMS() - cpuBefore};
 }
 
 // Opens the first of `batches` in the page's workspace and records what
@@ -337,6 +368,7 @@ int main(int argc, char *argv[])
     QHash<QString, QList<double>> times;
     QHash<QString, double> nextFrames;
     QHash<QString, ScrollFigures> scrolls;
+    QHash<QString, QList<double>> cpuTimes;
     const auto record = [&](const QString &label, double stepMS, double second,
                             const std::optional<ScrollFigures> &scroll) {
         if (!times.contains(label))
@@ -346,18 +378,28 @@ int main(int argc, char *argv[])
         if (scroll)
             scrolls[label] = *scroll;
     };
+    const QStringList onlyPages =
+        qEnvironmentVariable("VESTRANO_BENCH_PAGES").split(u',', Qt::SkipEmptyParts);
+    const auto timed = [&](WorkspacePage page) {
+        return onlyPages.isEmpty() || onlyPages.contains(workspacePageTitle(page));
+    };
     for (int round = 0; round < rounds; ++round) {
         const bool first = round == 0;
         for (WorkspacePage page : view->visiblePages()) {
-            QElapsedTimer timer;
-            timer.start();
-            view->setPage(page);
-            paintFrame(&window);
-            const double switchMS = ms(timer);
+            if (!timed(page))
+                continue;
+            if (!onlyPages.isEmpty()) {
+                // Each switch from the same page, as the full run's first.
+                view->setPage(WorkspacePage::overview);
+                settleAndPaint(&window);
+                settleAndPaint(&window);
+            }
+            const SwitchCost cost = switchPage(view, page, &window);
             // A second frame of the page, as it shows after the switch.
             const double second = settleAndPaint(&window);
             const QString title = workspacePageTitle(page);
-            record(title + u" switch"_s, switchMS, second,
+            cpuTimes[title + u" switch"_s].append(cost.cpuMS);
+            record(title + u" switch"_s, cost.ms, second,
                    first ? std::optional(scrollEverything(view->detail())) : std::nullopt);
             if (page == WorkspacePage::reports) {
                 auto *report = view->detail()->findChild<ReportWorkspace *>();
@@ -373,6 +415,12 @@ int main(int argc, char *argv[])
             }
         }
         // Opening one budget's page and one group's page from "预算管理".
+        if (!timed(WorkspacePage::budgets)) {
+            view->setPage(WorkspacePage::overview);
+            settleAndPaint(&window);
+            settleAndPaint(&window);
+            continue;
+        }
         view->setPage(WorkspacePage::budgets);
         settleAndPaint(&window);
         if (auto *budgetsScreen = view->detail()->findChild<BudgetsScreen *>()) {
@@ -421,6 +469,16 @@ int main(int argc, char *argv[])
                     qPrintable(label), median, qlonglong(values.size()), values.last(),
                     nextFrames.value(label), scroll.lists, scroll.frames, scroll.worstMS,
                     scroll.frames ? scroll.totalMS / scroll.frames : 0.0);
+    }
+    // What the switches ran on this thread, for comparing builds on a busy
+    // machine.
+    for (const QString &label : std::as_const(order)) {
+        QList<double> values = cpuTimes.value(label);
+        if (values.isEmpty())
+            continue;
+        std::sort(values.begin(), values.end());
+        std::printf("%-22s %7.1f ms running (median of %lld)\n", qPrintable(label),
+                    values.at(values.size() / 2), qlonglong(values.size()));
     }
     QTest::qWait(500);
     std::printf("worst page switch: %.1f ms; worst frame: %.1f ms\n", worstSwitch, worstFrame);

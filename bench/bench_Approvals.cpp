@@ -1,12 +1,16 @@
 #include "WorkspaceGenerator.h"
+#include "app/ContentView.h"
+#include "app/VestranoApp.h"
 #include "approvals/ApprovalInbox.h"
 #include "approvals/ApprovalQueues.h"
 #include "approvals/InboxRows.h"
+#include "store/WorkspacePage.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 
 #include <QApplication>
 #include <QSettings>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +132,118 @@ void BM_InboxPageAfterStoreChange(benchmark::State &state)
     state.counters["wide"] = inbox.isWide() ? 1 : 0;
 }
 BENCHMARK(BM_InboxPageAfterStoreChange)->Unit(benchmark::kMillisecond);
+
+// The page made, laid out and painted in `window`. Kept out of line, so that
+// a profiler can count it alone (valgrind --toggle-collect=*showInboxPage*).
+[[gnu::noinline]] ApprovalInbox *showInboxPage(WorkspaceStore *store, QWidget *window,
+                                               QVBoxLayout *layout)
+{
+    auto *inbox = new ApprovalInbox(store, window);
+    layout->addWidget(inbox);
+    QCoreApplication::processEvents();
+    window->repaint();
+    return inbox;
+}
+
+// Switching to the page: the page made, laid out and painted in a shown
+// window, as the shell does on every visit, over the review queue of every
+// submitted claim. The page left is let go outside the timing, as the shell
+// lets it go on the next turn.
+void BM_InboxPageShown(benchmark::State &state)
+{
+    const auto store = largeStore();
+    QSettings().remove(approvalScopeKey);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(1000, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    {
+        // The first page loads the fonts and fills what the application
+        // keeps; a visit after that is what the figure is about.
+        auto *first = new ApprovalInbox(store.get(), &window);
+        layout->addWidget(first);
+        QCoreApplication::processEvents();
+        window.repaint();
+        delete first;
+        QCoreApplication::processEvents();
+    }
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        ApprovalInbox *inbox = showInboxPage(store.get(), &window, layout);
+        state.PauseTiming();
+        rows = inbox->queueClaims().size();
+        delete inbox;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_InboxPageShown)->Unit(benchmark::kMillisecond);
+
+// Counts the frames the event loop paints in a window.
+class PaintedFrames : public QObject {
+public:
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++frames;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Switches `view` to `page` and shows the window's first frame, the widgets
+// the switch let go included: painted by the event loop, or here when the
+// loop painted none. Kept out of line, so that a profiler can count it alone
+// (valgrind --toggle-collect=*switchWindowTo*).
+[[gnu::noinline]] void switchWindowTo(ContentView *view, WorkspacePage page, QWidget *window,
+                                      const PaintedFrames &painted)
+{
+    const int before = painted.frames;
+    view->setPage(page);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (painted.frames == before)
+        window->repaint();
+}
+
+// The whole window switching from "我的报销" to "审批管理" and painting it, as
+// the sidebar does: the shell's page switch, the page made and laid out
+// beside the sidebar at the default window size, and the frame.
+void BM_ApprovalsPageSwitch(benchmark::State &state)
+{
+    const auto store = largeStore();
+    QSettings().remove(approvalScopeKey);
+    AppWindow window;
+    PaintedFrames painted;
+    window.installEventFilter(&painted);
+    auto *view = new ContentView(store.get(), [] {});
+    window.setContent(view);
+    window.resize(1180, 820);
+    window.show();
+    QCoreApplication::processEvents();
+    // The first visit loads the fonts and fills what the application keeps.
+    view->setPage(WorkspacePage::approvals);
+    QCoreApplication::processEvents();
+    window.repaint();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setPage(WorkspacePage::overview);
+        for (int turn = 0; turn < 2; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            window.repaint();
+        }
+        state.ResumeTiming();
+        switchWindowTo(view, WorkspacePage::approvals, &window, painted);
+    }
+}
+BENCHMARK(BM_ApprovalsPageSwitch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -141,7 +141,10 @@ ApprovalInbox::ApprovalInbox(WorkspaceStore *store, QWidget *parent)
     refreshContent();
 }
 
-ApprovalInbox::~ApprovalInbox() = default;
+ApprovalInbox::~ApprovalInbox()
+{
+    keepReviewPaneForNextPage();
+}
 
 bool ApprovalInbox::managesBudgets() const
 {

@@ -159,6 +159,8 @@ private:
     void refreshRows();
     void refreshListCard();
     void refreshDetail();
+    // The detail pane, as built, outlives the page for the page built next.
+    void keepReviewPaneForNextPage();
     void setBusy(bool busy);
     // Where the keyboard was when an action began: inside the controls it
     // acts from, and whether its focus showed.

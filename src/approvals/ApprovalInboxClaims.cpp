@@ -8,14 +8,83 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
+#include "ui/KeptForApplication.h"
 #include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+// The review pane of the approval page last left, as it was built, kept for
+// the page built next (a page switch away and back): showing the same claim
+// of the same store, it is taken instead of building the claim's panels
+// again. Any change of the store meanwhile lets it go, so what it shows is
+// what a pane built anew would. Held by no parent: one still kept as the
+// application ends is left to the process's end, not deleted after the
+// application that made it.
+struct KeptReviewPane {
+    QPointer<InboxReviewPane> pane;
+    QPointer<WorkspaceStore> store;
+    QMetaObject::Connection changed;
+    QMetaObject::Connection gone;
+};
+
+KeptReviewPane &keptReviewPane()
+{
+    return keptForApplication<KeptReviewPane, KeptReviewPane>();
+}
+
+void dropKeptReviewPane()
+{
+    KeptReviewPane &kept = keptReviewPane();
+    QObject::disconnect(kept.changed);
+    QObject::disconnect(kept.gone);
+    // It may be called from the store's own signal, which a part of the
+    // pane listens to.
+    if (InboxReviewPane *pane = std::exchange(kept.pane, nullptr))
+        pane->deleteLater();
+    kept.store = nullptr;
+}
+
+void keepReviewPane(InboxReviewPane *pane, WorkspaceStore *store)
+{
+    dropKeptReviewPane();
+    pane->hide();
+    pane->setParent(nullptr);
+    KeptReviewPane &kept = keptReviewPane();
+    kept.pane = pane;
+    kept.store = store;
+    kept.changed = QObject::connect(store, &WorkspaceStore::changed, &dropKeptReviewPane);
+    kept.gone = QObject::connect(store, &QObject::destroyed, &dropKeptReviewPane);
+}
+
+// The kept pane when it shows `claim` of `store`; none otherwise, and the
+// kept one goes.
+InboxReviewPane *takeKeptReviewPane(WorkspaceStore *store, const Claim &claim)
+{
+    KeptReviewPane &kept = keptReviewPane();
+    if (!kept.pane || kept.store != store || !(kept.pane->claim() == claim)) {
+        dropKeptReviewPane();
+        return nullptr;
+    }
+    QObject::disconnect(kept.changed);
+    QObject::disconnect(kept.gone);
+    kept.store = nullptr;
+    return std::exchange(kept.pane, nullptr);
+}
+} // namespace
+
+void ApprovalInbox::keepReviewPaneForNextPage()
+{
+    if (m_reviewPane && m_store && m_reviewPane->isAsBuilt())
+        keepReviewPane(m_reviewPane, m_store);
+}
 
 void ApprovalInbox::buildClaimsContent()
 {
@@ -202,15 +271,30 @@ void ApprovalInbox::refreshDetail()
         m_detailEmpty->deleteLater();
         m_detailEmpty = nullptr;
     }
+    // What the detail pane's place measures in the wide layout, beside the
+    // list card: the pane is shown laid out for it, not first for the size
+    // a new widget has (100 by 30), which lays every text of the claim out
+    // again. (While the page itself is being resized, the place has not been
+    // given its new size yet.)
+    const QRect place(
+        QPoint(), QSize(std::max(0, m_content->width() - metrics().listWidth - metrics().spacing),
+                        m_content->height()));
     if (!claim) {
         m_detailEmpty =
             new InboxEmptyState(QStringLiteral("选择一张报销单"),
                                 QStringLiteral("在左侧选择报销单查看收据和详情。"), m_detail);
         m_detailLayout->addWidget(m_detailEmpty);
+        m_detailEmpty->setGeometry(place);
         m_detailEmpty->show();
         return;
     }
-    auto *pane = new InboxReviewPane(m_store, *claim, m_note, m_detail);
+    InboxReviewPane *pane = takeKeptReviewPane(m_store, *claim);
+    if (pane) {
+        pane->setParent(m_detail);
+        pane->setNote(m_note);
+    } else {
+        pane = new InboxReviewPane(m_store, *claim, m_note, m_detail);
+    }
     m_reviewPane = pane;
     pane->setBusy(m_busy);
     connect(pane, &InboxReviewPane::noteChanged, this,
@@ -219,6 +303,7 @@ void ApprovalInbox::refreshDetail()
     connect(pane, &InboxReviewPane::editRequested, this, [this, claim] { editClaim(*claim); });
     connect(pane, &InboxReviewPane::previewRequested, this, &ApprovalInbox::previewAttachment);
     m_detailLayout->addWidget(pane);
+    pane->setGeometry(place);
     pane->show();
     chainTabOrder();
 }

@@ -1,11 +1,14 @@
 #include "approvals/InboxReviewPane.h"
 
 #include "approvals/InboxWidgets.h"
+#include "claims/AttachmentPreview.h"
 #include "claims/ClaimDetailPanels.h"
 #include "model/ClaimRules.h"
 #include "store/WorkspaceStore.h"
 #include "ui/Panel.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,6 +22,7 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
                                  QWidget *parent)
     : QWidget(parent)
     , m_claim(claim)
+    , m_fetchesFiles(store && store->cloudAPI())
 {
     const InboxReviewPaneMetrics &m = metrics();
     auto *layout = new QVBoxLayout(this);
@@ -47,8 +51,10 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
     arguments.showsReceiptInline = true;
     QPointer<InboxReviewPane> self(this);
     arguments.preview = [self](const ClaimAttachment &attachment) {
-        if (self)
+        if (self) {
+            self->m_touched = true;
             emit self->previewRequested(attachment);
+        }
     };
     columnLayout->addWidget(new ClaimDetailPanels(std::move(arguments), column));
     columnLayout->addStretch();
@@ -84,6 +90,37 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
     }
     m_controls->setObjectName(QStringLiteral("reviewControls"));
     layout->addWidget(m_controls);
+
+    // What the user does in the pane leaves it as no new pane is.
+    connect(this, &InboxReviewPane::decisionRequested, this, [this] { m_touched = true; });
+    connect(this, &InboxReviewPane::editRequested, this, [this] { m_touched = true; });
+    connect(this, &InboxReviewPane::noteChanged, this, [this] { m_touched = true; });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            m_touched = true;
+    });
+}
+
+bool InboxReviewPane::event(QEvent *event)
+{
+    // The pointer entered the pane or one of its parts.
+    if (event->type() == QEvent::Enter)
+        m_touched = true;
+    return QWidget::event(event);
+}
+
+bool InboxReviewPane::isAsBuilt() const
+{
+    if (m_touched || (m_review && !m_review->note().isEmpty()) ||
+        (m_changes && !m_changes->note().isEmpty()) || !m_controls->isEnabled())
+        return false;
+    // A receipt still loading, or one the backend did not give (which a
+    // new pane would ask for again), is not as a new pane shows it.
+    for (const AttachmentInlinePreview *preview : findChildren<AttachmentInlinePreview *>()) {
+        if (!preview->content() || (m_fetchesFiles && !preview->content()->hasDocument()))
+            return false;
+    }
+    return true;
 }
 
 void InboxReviewPane::setNote(const QString &note)

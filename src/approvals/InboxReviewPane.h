@@ -40,14 +40,25 @@ public:
     [[nodiscard]] ChangesRequestedControls *changesControls() const { return m_changes; }
     [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
 
+    // Nothing has reached the pane since it was built (the pointer, the
+    // keyboard, a request of its controls, a note), and its receipt shows:
+    // it stands as a pane built anew for its claim would.
+    [[nodiscard]] bool isAsBuilt() const;
+
 signals:
     void noteChanged(const QString &note);
     void decisionRequested(ClaimStatus decision);
     void editRequested();
     void previewRequested(const ClaimAttachment &attachment);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     Claim m_claim;
+    bool m_touched = false;
+    // Its files come from the backend.
+    bool m_fetchesFiles = false;
     QScrollArea *m_scroll = nullptr;
     Panel *m_controls = nullptr;
     ClaimReviewControls *m_review = nullptr;

@@ -114,9 +114,29 @@ InboxRow InboxRow::withTexts() const
     return row;
 }
 
+namespace {
+// The store's people by account, kept while its members and the user's own
+// profile stay the same: every list built anew (a page switch) makes a row
+// builder, which needs them for the few rows it is asked for.
+const QHash<QUuid, PayeeProfile> &keptProfilesByAccount(const WorkspaceStore &store)
+{
+    struct KeptInboxProfiles {
+        QList<PayeeProfile> members;
+        PayeeProfile profile;
+        QHash<QUuid, PayeeProfile> byAccount;
+        bool made = false;
+    };
+    KeptInboxProfiles &kept = keptForApplication<KeptInboxProfiles, KeptInboxProfiles>();
+    if (!kept.made || !kept.members.isSharedWith(store.members()) ||
+        !(kept.profile == store.profile()))
+        kept = {store.members(), store.profile(), store.profilesByAccount(), true};
+    return kept.byAccount;
+}
+} // namespace
+
 InboxRowBuilder::InboxRowBuilder(const WorkspaceStore &store)
     : m_store(store)
-    , m_profiles(store.profilesByAccount())
+    , m_profiles(keptProfilesByAccount(store))
 {
 }
 
@@ -183,12 +203,12 @@ void InboxRowModel::setRows(QList<InboxRow> rows)
     m_claims = {};
     m_make = {};
     reset();
+    m_ids.reserve(m_made.size());
+    m_claimIDs.reserve(m_made.size());
     for (const InboxRow &row : std::as_const(m_made)) {
         m_ids.append(row.id);
         m_claimIDs.append(row.claimID);
     }
-    for (qsizetype i = 0; i < m_ids.size(); ++i)
-        m_rowOf.insert(m_ids.at(i), int(i));
     endResetModel();
 }
 
@@ -199,11 +219,10 @@ void InboxRowModel::setClaims(ClaimPicks claims, InboxRowMaker make)
     m_claims = std::move(claims);
     m_make = std::move(make);
     reset();
+    m_ids.reserve(m_claims.size());
     for (const Claim &claim : std::as_const(m_claims))
         m_ids.append(claim.id);
     m_claimIDs = m_ids;
-    for (qsizetype i = 0; i < m_ids.size(); ++i)
-        m_rowOf.insert(m_ids.at(i), int(i));
     endResetModel();
 }
 
@@ -215,6 +234,7 @@ void InboxRowModel::reset()
     m_ids.clear();
     m_claimIDs.clear();
     m_rowOf.clear();
+    m_lookups = 0;
 }
 
 InboxRow InboxRowModel::rowAt(int index) const
@@ -252,6 +272,18 @@ const QList<InboxRow> &InboxRowModel::rows() const
 
 int InboxRowModel::rowOf(const QUuid &id) const
 {
+    // A new list is looked up in a few times (the shown claim, the
+    // keyboard's row), mostly near its top: reading the ids is quicker than
+    // indexing every row of a long queue. Many lookups index them.
+    if (m_rowOf.isEmpty() && ++m_lookups <= rowLookupsBeforeIndex) {
+        const qsizetype at = m_ids.indexOf(id);
+        return at < 0 ? -1 : int(at);
+    }
+    if (m_rowOf.isEmpty()) {
+        m_rowOf.reserve(m_ids.size());
+        for (qsizetype i = 0; i < m_ids.size(); ++i)
+            m_rowOf.insert(m_ids.at(i), int(i));
+    }
     return m_rowOf.value(id, -1);
 }
 

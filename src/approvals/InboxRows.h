@@ -173,7 +173,10 @@ private:
     mutable bool m_allValid = false;
     QList<QUuid> m_ids;
     QList<QUuid> m_claimIDs;
-    QHash<QUuid, int> m_rowOf;
+    // Made once the rows are looked up more than a few times.
+    mutable QHash<QUuid, int> m_rowOf;
+    mutable int m_lookups = 0;
+    static constexpr int rowLookupsBeforeIndex = 8;
     bool m_selecting = false;
     QSet<QUuid> m_checked;
     std::optional<QUuid> m_selected;

@@ -3,6 +3,7 @@
 #include "model/Formatters.h"
 #include "store/WorkspaceStore.h"
 #include "ui/EditorHeader.h"
+#include "ui/KeptForApplication.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -155,8 +156,24 @@ QList<BudgetGroup> managedBudgetGroups(const WorkspaceStore &store)
     return result;
 }
 
+namespace {
+// The options last worked out, with the lists they came from: every page
+// with a scope picker asks again when it is built, mostly over the same
+// budgets and groups. A list still shared with the store's is unchanged.
+struct KeptScopeOptions {
+    QList<Budget> budgets;
+    QList<BudgetGroup> groups;
+    QUuid accountID;
+    QList<FilterOption> options;
+};
+} // namespace
+
 QList<FilterOption> budgetScopeOptions(const WorkspaceStore &store)
 {
+    KeptScopeOptions &kept = keptForApplication<KeptScopeOptions, KeptScopeOptions>();
+    if (kept.budgets.isSharedWith(store.budgets()) && kept.groups.isSharedWith(store.groups()) &&
+        kept.accountID == store.profile().accountID && !kept.options.isEmpty())
+        return kept.options;
     QList<FilterOption> flat;
     flat.append({QVariant::fromValue(BudgetScope::all()), QStringLiteral("全部预算"),
                  QStringLiteral("wallet.bifold"), std::nullopt, QString()});
@@ -188,6 +205,7 @@ QList<FilterOption> budgetScopeOptions(const WorkspaceStore &store)
     QList<FilterOption> grouped;
     for (const QString &section : order)
         grouped.append(bySection.value(section));
+    kept = {store.budgets(), store.groups(), store.profile().accountID, grouped};
     return grouped;
 }
 

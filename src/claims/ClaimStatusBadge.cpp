@@ -1,5 +1,7 @@
 #include "claims/ClaimStatusBadge.h"
 
+#include "ui/TextMeasures.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -52,9 +54,9 @@ void ClaimStatusBadge::setStatus(ClaimStatus status)
 QSize ClaimStatusBadge::badgeSize(ClaimStatus status)
 {
     const ClaimStatusBadgeMetrics &m = metrics();
-    const QFontMetrics fm(uiFont(m.fontPixelSize, QFont::Medium));
-    return {fm.horizontalAdvance(claimStatusLook(status).title) + 2 * m.paddingX,
-            fm.height() + 2 * m.paddingY};
+    const QFont font = uiFont(m.fontPixelSize, QFont::Medium);
+    return {TextMeasures::horizontalAdvance(font, claimStatusLook(status).title) + 2 * m.paddingX,
+            QFontMetrics(font).height() + 2 * m.paddingY};
 }
 
 void ClaimStatusBadge::paint(QPainter &painter, QPointF topLeft, ClaimStatus status)

@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
+#include "ui/TextMeasures.h"
 
 #include <QEvent>
 #include <QFocusFrame>
@@ -277,7 +278,7 @@ int AppButton::contentWidth() const
     const AppButtonMetrics &m = metrics();
     int width = 0;
     if (!text().isEmpty())
-        width += QFontMetrics(labelFont()).horizontalAdvance(text());
+        width += TextMeasures::horizontalAdvance(labelFont(), text());
     if (!m_symbol.isEmpty())
         width += m.symbolSize + (text().isEmpty() ? 0 : m.symbolSpacing);
     return width;

@@ -2,6 +2,7 @@
 
 #include "ui/AppButton.h"
 #include "ui/PaletteLabel.h"
+#include "ui/TextMeasures.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -40,7 +41,8 @@ private:
     int balancedWidth() const
     {
         const QMargins m = contentsMargins();
-        const int natural = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 1;
+        const int natural =
+            TextMeasures::horizontalAdvance(font(), text()) + m.left() + m.right() + 1;
         const int widest = std::min(natural, maximumWidth());
         if (widest == natural)
             return widest;

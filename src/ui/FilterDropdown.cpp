@@ -5,6 +5,7 @@
 #include "ui/PopupPlacement.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
+#include "ui/TextMeasures.h"
 #include "ui/WidgetAccessibility.h"
 
 #include <QApplication>
@@ -302,9 +303,9 @@ QSize FilterDropdown::sizeHint() const
     const FilterDropdownMetrics &m = metrics();
     const int index = currentIndex();
     const QString title = index >= 0 ? m_options.at(index).title : QString();
-    const int content = QFontMetrics(labelFont()).horizontalAdvance(m_label) + m.spacing +
+    const int content = TextMeasures::horizontalAdvance(labelFont(), m_label) + m.spacing +
                         m.symbolSize + m.spacing +
-                        QFontMetrics(titleFont()).horizontalAdvance(title) + m.spacing +
+                        TextMeasures::horizontalAdvance(titleFont(), title) + m.spacing +
                         m.chevronSize + 2 * m.horizontalPadding;
     int width = std::max(content, m_minimumWidth);
     if (m_width)

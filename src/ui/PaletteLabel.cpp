@@ -1,6 +1,7 @@
 #include "ui/PaletteLabel.h"
 
 #include "ui/Symbol.h"
+#include "ui/TextMeasures.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -168,11 +169,10 @@ int PaletteLabel::naturalWidth() const
         return 0;
     // Line breaks in the text count even for a single line.
     if (m_naturalWidth < 0)
-        m_naturalWidth =
-            fontMetrics()
-                .boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::AlignLeft, m_text)
-                .width() +
-            1;
+        m_naturalWidth = TextMeasures::boundingRect(font(), QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
+                                                    Qt::AlignLeft, m_text)
+                             .width() +
+                         1;
     return m_naturalWidth;
 }
 
@@ -181,6 +181,8 @@ void PaletteLabel::forgetMeasures()
     m_naturalWidth = -1;
     m_lineHeight = -1;
     m_measured.fill({-1, 0});
+    m_shownWidth = -1;
+    m_shown.clear();
 }
 
 void PaletteLabel::setMaximumLines(int lines)
@@ -237,9 +239,17 @@ bool PaletteLabel::isTextCut() const
 
 QString PaletteLabel::shownText() const
 {
-    if (m_wrap == TextWrap::wrap)
-        return m_maximumLines > 0 ? clampedText(contentsRect().width()) : m_text;
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
+    if (m_wrap == TextWrap::wrap && m_maximumLines <= 0)
+        return m_text;
+    // Painted again and again at the same width: cut once per width.
+    const int width = contentsRect().width();
+    if (width != m_shownWidth) {
+        m_shownWidth = width;
+        m_shown = m_wrap == TextWrap::wrap
+                      ? clampedText(width)
+                      : fontMetrics().elidedText(m_text, Qt::ElideRight, width);
+    }
+    return m_shown;
 }
 
 QSize PaletteLabel::sizeHint() const
@@ -263,11 +273,11 @@ QSize PaletteLabel::minimumSizeHint() const
     }
     // The widest piece that cannot be broken: laying the text out one
     // break opportunity per line shows it.
-    const int narrowest =
-        m_text.isEmpty() ? 0
-                         : fontMetrics()
-                               .boundingRect(QRect(0, 0, 1, INT_MAX / 2), Qt::TextWordWrap, m_text)
-                               .width();
+    const int narrowest = m_text.isEmpty()
+                              ? 0
+                              : TextMeasures::boundingRect(font(), QRect(0, 0, 1, INT_MAX / 2),
+                                                           Qt::TextWordWrap, m_text)
+                                    .width();
     return {std::min(narrowest, naturalWidth()) + m.left() + m.right(),
             lineHeight() + m.top() + m.bottom()};
 }
@@ -286,9 +296,8 @@ int PaletteLabel::heightForWidth(int width) const
     for (const auto &[measuredWidth, height] : m_measured)
         if (measuredWidth == inner)
             return height + m.top() + m.bottom();
-    const int height = fontMetrics()
-                           .boundingRect(QRect(0, 0, inner, INT_MAX / 2), flags(),
-                                         m_maximumLines > 0 ? clampedText(inner) : m_text)
+    const int height = TextMeasures::boundingRect(font(), QRect(0, 0, inner, INT_MAX / 2), flags(),
+                                                  m_maximumLines > 0 ? clampedText(inner) : m_text)
                            .height();
     m_measured[m_nextMeasure] = {inner, height};
     m_nextMeasure = (m_nextMeasure + 1) % m_measured.size();

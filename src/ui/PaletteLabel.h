@@ -105,6 +105,9 @@ private:
         return none;
     }();
     mutable std::size_t m_nextMeasure = 0;
+    // The text as last shown, and the inner width it was cut for (-1: none).
+    mutable int m_shownWidth = -1;
+    mutable QString m_shown;
 };
 
 // A named symbol in a fixed box, tinted from its colour source. It takes no

@@ -1,5 +1,7 @@
 #include "ui/SectionTabs.h"
 
+#include "ui/TextMeasures.h"
+
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,9 +34,9 @@ QFont SectionTab::titleFont(bool selected) const
 QSize SectionTab::sizeHint() const
 {
     const SectionTabsMetrics &m = SectionTabs::metrics();
-    const QFontMetrics fm(titleFont(true));
-    return {fm.horizontalAdvance(text()) + 2 * m.minimumHorizontalPadding,
-            fm.height() + 2 * m.verticalPadding};
+    const QFont font = titleFont(true);
+    return {TextMeasures::horizontalAdvance(font, text()) + 2 * m.minimumHorizontalPadding,
+            QFontMetrics(font).height() + 2 * m.verticalPadding};
 }
 
 void SectionTab::paintLabel(QPainter &painter)
