@@ -8,6 +8,19 @@
 
 #include <optional>
 
+class QAbstractButton;
+
+// Names the button that Return (and Enter) presses wherever the keyboard is
+// in `dialog`'s window: a sheet's or an alert's default action. It beats a
+// focused button's own Return, so a button the dialog opened on, or one the
+// user moved to, takes Space but never turns Return into its own action. A
+// text editor that types line breaks keeps its Return. While the default
+// button is disabled or hidden, Return does nothing there. Null takes the
+// default away again.
+void setDefaultButton(QWidget *dialog, QAbstractButton *button);
+// The default button named for `widget`'s window; null when there is none.
+[[nodiscard]] QAbstractButton *defaultButton(const QWidget *widget);
+
 // Whether keyboard focus that arrives for `reason` shows: it does when it came
 // by Tab, Backtab or a shortcut, not when a click or the program moved it;
 // none for focus a window or popup hands back, which keeps what it showed.

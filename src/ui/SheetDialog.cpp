@@ -4,6 +4,7 @@
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/ModalFocus.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ReadingOrder.h"
@@ -11,6 +12,7 @@
 #include "ui/SheetActionBar.h"
 #include "ui/SheetPresentation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -235,6 +237,8 @@ void SheetDialog::reject()
 void SheetDialog::setVisible(bool visible)
 {
     const bool opening = visible && !isVisible();
+    // Where the sheet's own code put the focus before it shows.
+    const QPointer<QWidget> placed = opening ? focusWidget() : nullptr;
     const bool closing = !visible && isVisible();
     if (opening)
         rememberOpener();
@@ -267,7 +271,7 @@ void SheetDialog::setVisible(bool visible)
     fitIntoWindow();
     applyReadingTabOrder(this);
     if (m_opensOnFirstField)
-        focusFirstField();
+        focusWhereItOpens(placed);
 }
 
 bool SheetDialog::focusNextPrevChild(bool next)
@@ -275,14 +279,36 @@ bool SheetDialog::focusNextPrevChild(bool next)
     // Controls may have come and gone since the sheet opened (a file added
     // to a list, a field shown): the chain follows what shows now.
     applyReadingTabOrder(this);
+    // From the sheet itself, as it opened without a field: Tab enters at its
+    // first control, Backtab at its last.
+    if (QApplication::focusWidget() == this) {
+        const QList<QWidget *> stops = tabStopsInReadingOrder(this);
+        if (!stops.isEmpty()) {
+            QWidget *stop = next ? stops.first() : stops.last();
+            stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return QDialog::focusNextPrevChild(next);
 }
 
-void SheetDialog::focusFirstField()
+void SheetDialog::focusWhereItOpens(QWidget *placed)
 {
     QWidget *field = firstField(this);
-    if (!field)
+    if (!field) {
+        // Without a field, on the default button where the sheet names one;
+        // else where the sheet put it itself, or on the sheet, never on a
+        // button the user did not choose: Return and Space do nothing until
+        // Tab moves to a control, and Escape still closes it.
+        QAbstractButton *button = defaultButton(this);
+        if (button && button->window() == this && button->isEnabled() && button->isVisibleTo(this))
+            button->setFocus(Qt::OtherFocusReason);
+        else if (placed && isAncestorOf(placed) && placed->isVisible() && placed->isEnabled())
+            placed->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
         return;
+    }
     field->setFocus(Qt::OtherFocusReason);
     // Whatever scrolls it, it shows with its label: the field's block is
     // brought into view, once the body is laid out at its final size.

@@ -26,8 +26,10 @@ struct SheetDialogMetrics {
 // A sheet never runs past its window: when the window is smaller than the
 // size the sheet asks for, the sheet shrinks to fit and its body (what lies
 // between its header and its action bar) scrolls. When it opens, its first
-// field in reading order has the focus and is scrolled into view, Tab follows
-// the reading order (also through controls added while it shows), and its
+// field in reading order has the focus and is scrolled into view (without a
+// field, its default button, see setDefaultButton, else the sheet itself, so
+// that no button the user did not choose answers a Return), Tab follows the
+// reading order (also through controls added while it shows), and its
 // window title names it (the title of its header unless it sets one). When
 // it closes, the focus goes back to the control that opened it, or, when that
 // is gone or hidden, to the control that came after it.
@@ -68,7 +70,9 @@ private:
     void scrollBody();
     void fitIntoWindow();
     void nameWindow();
-    void focusFirstField();
+    // Its first field, else its default button, else the control its own
+    // code `placed` the focus on, else the sheet itself.
+    void focusWhereItOpens(QWidget *placed);
     // Remembers the control the sheet was opened from and those after it.
     void rememberOpener();
     void returnFocus();

@@ -1,3 +1,5 @@
+#include "app/NoticeSheet.h"
+#include "signin/RestoreAccountSheet.h"
 #include "ui/AppAlert.h"
 #include "ui/AppCheckbox.h"
 #include "ui/ChoiceMenu.h"
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using UiTest::findVisibleByAccessibleName;
@@ -316,6 +319,44 @@ private slots:
         sheet->reject();
     }
 
+    // A sheet without a field or a default button opens on itself: no button
+    // it did not choose answers Return or Space; Escape closes it and Tab
+    // enters it at either end.
+    void sheetWithoutFieldOpensOnItself_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringLiteral("取消");
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << QStringLiteral("保存");
+    }
+
+    void sheetWithoutFieldOpensOnItself()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, reached);
+        UiTest::Stage window;
+        window.resize(600, 700);
+        window.showActive();
+        QPointer<Sheet> sheet = new Sheet(&window);
+        sheet->bodyLayout->addWidget(new QLabel(QStringLiteral("确定删除这张报销单？")));
+        QSignalSpy accepted(sheet.data(), &QDialog::accepted);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QTRY_VERIFY(sheet->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet.data()));
+        for (const Qt::Key pressed : {Qt::Key_Return, Qt::Key_Space}) {
+            QTest::keyClick(QApplication::focusWidget(), pressed);
+            QVERIFY(sheet && sheet->isVisible());
+        }
+        QCOMPARE(accepted.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), reached);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(accepted.count(), 0);
+    }
+
     void tabFollowsControlsAddedWhileTheSheetShows()
     {
         UiTest::Stage window;
@@ -411,6 +452,91 @@ private slots:
         QTRY_VERIFY(!sheet);
         QVERIFY(window.focusWidget());
         QCOMPARE(UiTest::accessibleNameOf(window.focusWidget()), expected);
+    }
+
+    // A sheet or an alert that names a default button opens on it, and Return
+    // presses it wherever the keyboard is in the dialog, also on another
+    // button the user moved to, which still takes Space.
+    void returnRunsTheDialogsDefault_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<QString>("defaultTitle");
+        QTest::addColumn<QString>("otherTitle");
+        const QList<std::pair<QString, QString>> dialogs = {
+            {u"restore sheet"_s, u"撤销注销并登录"_s},
+            {u"notice sheet"_s, u"知道了"_s},
+            {u"alert"_s, u"结束"_s},
+        };
+        for (const auto &[dialog, title] : dialogs) {
+            QTest::newRow(qPrintable(dialog + u", as it opens"_s))
+                << dialog << QString() << title << QString();
+        }
+        QTest::newRow("restore sheet, Tab to the other button")
+            << u"restore sheet"_s << u"保持注销"_s << u"撤销注销并登录"_s << u"保持注销"_s;
+        QTest::newRow("alert, Tab to the other button")
+            << u"alert"_s << u"取消"_s << u"结束"_s << u"取消"_s;
+    }
+
+    void returnRunsTheDialogsDefault()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, focusOn);
+        QFETCH(QString, defaultTitle);
+        QFETCH(QString, otherTitle);
+        UiTest::Stage window;
+        window.resize(700, 520);
+        window.showActive();
+        // What each button of the dialog ran, by its title.
+        QStringList ran;
+        QPointer<QDialog> open;
+        if (dialog == u"restore sheet"_s) {
+            DeletionPending pending;
+            pending.deletionDue = Clock::now().secondsSince1970() + 36 * 3600;
+            pending.ticket = u"T"_s;
+            auto *sheet = new RestoreAccountSheet(pending, u"mei.wong"_s, &window);
+            connect(sheet, &RestoreAccountSheet::restoreRequested, &window,
+                    [&] { ran.append(u"撤销注销并登录"_s); });
+            connect(sheet, &RestoreAccountSheet::keepRequested, &window,
+                    [&] { ran.append(u"保持注销"_s); });
+            sheet->open();
+            open = sheet;
+        } else if (dialog == u"notice sheet"_s) {
+            open = new NoticeSheet(
+                AppNotice(u"提示"_s, u"已加入团队。"_s), [&] { ran.append(u"知道了"_s); }, &window);
+            open->open();
+        } else {
+            open = AppAlert::present(&window, {u"提前结束预算"_s,
+                                               u"确定结束？"_s,
+                                               {{u"取消"_s, ButtonRole::cancel,
+                                                 [&] {
+                                                     ran.append(u"取消"_s);
+                                                 }},
+                                                {u"结束"_s, ButtonRole::none, [&] {
+                                                     ran.append(u"结束"_s);
+                                                 }}}});
+        }
+        QTRY_VERIFY(open && open->isVisible());
+        QApplication::setActiveWindow(open);
+        QTRY_VERIFY(open->isActiveWindow());
+        // It opens on its default, no other button.
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), defaultTitle);
+        if (!focusOn.isEmpty()) {
+            auto *other = findVisibleByAccessibleName<AppButton>(open, focusOn);
+            QVERIFY(other);
+            UiTest::tabFocus(other);
+            QVERIFY(other->hasVisibleFocus());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(ran, QStringList{defaultTitle});
+        if (!otherTitle.isEmpty() && open && open->isVisible()) {
+            // The restore sheet stays until its host closes it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(ran, (QStringList{defaultTitle, otherTitle}));
+        }
+        if (open)
+            open->close();
     }
 
     // Closed from the keyboard, a sheet, an alert or a file dialog gives the
