@@ -344,6 +344,7 @@ void SheetDialog::rememberOpener()
 {
     m_returnFocus.clear();
     m_openerAncestors.clear();
+    m_keptOpener = {};
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     m_hostFocusAtOpen = host ? host->focusWidget() : nullptr;
     if (!host)
@@ -354,6 +355,7 @@ void SheetDialog::rememberOpener()
     if (!opener || opener->window() != host)
         return;
     m_returnFocus.append(opener);
+    m_keptOpener = KeptFocus::control(opener, host);
     for (QWidget *w = opener->parentWidget(); w && w != host; w = w->parentWidget())
         m_openerAncestors.append(w);
     QWidget *next = opener->nextInFocusChain();
@@ -396,6 +398,15 @@ void SheetDialog::returnFocus()
         // Given now, or when its window is active again.
         candidates.first()->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    // The screen built the opener anew while the sheet showed: the control
+    // in its place with its key takes it.
+    const KeptFocus kept = std::exchange(m_keptOpener, {});
+    if (!kept.keyPath().isEmpty()) {
+        if (QWidget *twin = kept.find(host); takesFocusBack(twin, host)) {
+            twin->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     // The opener is gone or hidden: the control that came after it in its
     // part of the window takes the focus, else that part's first control.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KeptFocus.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -31,8 +33,11 @@ struct SheetDialogMetrics {
 // that no button the user did not choose answers a Return), Tab follows the
 // reading order (also through controls added while it shows), and its
 // window title names it (the title of its header unless it sets one). When
-// it closes, the focus goes back to the control that opened it, or, when that
-// is gone or hidden, to the control that came after it.
+// it closes, the focus goes back to the control that opened it (or the one
+// built in its place, found by its focus key), or, when that is gone or
+// hidden, to the control that came after it in its part of the page, else to
+// that part's first control; never out of the page into the sidebar beside
+// it unless the user put it there.
 class SheetDialog : public QDialog {
     Q_OBJECT
 
@@ -95,6 +100,9 @@ private:
     // The parents of the control that opened the sheet, nearest first, up to
     // its window: where the focus goes when that control is gone.
     QList<QPointer<QWidget>> m_openerAncestors;
+    // The control that opened it as the screen keys it, to find it again
+    // when the screen was built anew under the sheet.
+    KeptFocus m_keptOpener;
     // Being fitted into its window as it opens, before it is mapped.
     bool m_openingFit = false;
     // The size it was fitted to before it showed, which it hears of only as

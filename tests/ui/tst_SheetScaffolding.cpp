@@ -7,6 +7,7 @@
 #include "ui/EditorHeader.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormField.h"
+#include "ui/KeptFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
 #include "ui/ReadingOrder.h"
@@ -27,7 +28,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWindow>
 
+using UiTest::findByAccessibleName;
 using UiTest::findVisibleByAccessibleName;
 using namespace Qt::StringLiterals;
 
@@ -384,23 +387,40 @@ private slots:
     {
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<QString>("gone");
+        QTest::addColumn<bool>("focusBefore");
+        QTest::addColumn<bool>("shadeClicked");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("opened by a click") << false << QString() << QStringLiteral("打开");
-        QTest::newRow("opened by the keyboard") << true << QString() << QStringLiteral("打开");
+        QTest::newRow("opened by a click")
+            << false << QString() << true << false << QStringLiteral("打开");
+        QTest::newRow("opened by the keyboard")
+            << true << QString() << true << false << QStringLiteral("打开");
         QTest::newRow("the opener went while the sheet showed")
-            << false << QStringLiteral("opener") << QStringLiteral("之后");
+            << false << QStringLiteral("opener") << true << false << QStringLiteral("之后");
         // Its whole page was replaced: the new page's first control, never the
         // pane beside it that comes next in the Tab chain.
         QTest::newRow("the opener's page was replaced")
-            << false << QStringLiteral("page") << QStringLiteral("新页面");
+            << false << QStringLiteral("page") << true << false << QStringLiteral("新页面");
         QTest::newRow("the opener's page was replaced, by the keyboard")
-            << true << QStringLiteral("page") << QStringLiteral("新页面");
+            << true << QStringLiteral("page") << true << false << QStringLiteral("新页面");
+        // The page was built anew with the opener in it: the control that
+        // stands in its place, found by its key.
+        QTest::newRow("the opener's page was built anew")
+            << false << QStringLiteral("rebuilt") << true << false << QStringLiteral("打开");
+        // The window behind activated by a click on its shade hands its focus
+        // to its first control (the side pane's); the sheet's closing does
+        // not take that for the user's choice.
+        QTest::newRow("nothing had the focus, the shade clicked")
+            << false << QString() << false << true << QStringLiteral("打开");
+        QTest::newRow("the shade clicked, the opener gone")
+            << false << QStringLiteral("opener") << false << true << QStringLiteral("之后");
     }
 
     void closingReturnsTheFocusToWhatOpenedTheSheet()
     {
         QFETCH(bool, byKey);
         QFETCH(QString, gone);
+        QFETCH(bool, focusBefore);
+        QFETCH(bool, shadeClicked);
         QFETCH(QString, expected);
         // A side pane, then the page holding the opener, as in the window.
         UiTest::Stage window;
@@ -411,17 +431,31 @@ private slots:
         markFocusRegion(pageHost);
         panes->addWidget(side);
         panes->addWidget(pageHost);
-        QPointer<QWidget> page = new QWidget;
-        auto *row = new QHBoxLayout(page);
-        auto *before = new AppButton(QStringLiteral("之前"));
-        QPointer<AppButton> opener = new AppButton(QStringLiteral("打开"));
-        auto *after = new AppButton(QStringLiteral("之后"));
-        for (AppButton *b : {before, opener.data(), after})
-            row->addWidget(b);
-        hostLayout->addWidget(page);
+        // A page as the screens build it: keyed, with its controls keyed.
+        const auto buildPage = [&](bool withOpener) {
+            auto *page = new QWidget;
+            setFocusKey(page, QStringLiteral("page"));
+            auto *row = new QHBoxLayout(page);
+            for (const QString &name :
+                 {QStringLiteral("之前"), QStringLiteral("打开"), QStringLiteral("之后")}) {
+                if (name == QStringLiteral("打开") && !withOpener)
+                    continue;
+                auto *button = new AppButton(name);
+                setFocusKey(button, name);
+                row->addWidget(button);
+            }
+            hostLayout->addWidget(page);
+            return page;
+        };
+        QPointer<QWidget> page = buildPage(true);
+        auto *before = findByAccessibleName<AppButton>(page, QStringLiteral("之前"));
+        QPointer<AppButton> opener = findByAccessibleName<AppButton>(page, QStringLiteral("打开"));
         window.resize(600, 480);
         window.showActive();
-        before->setFocus();
+        if (focusBefore)
+            before->setFocus();
+        else if (QWidget *given = window.focusWidget())
+            given->clearFocus();
         QPointer<Sheet> sheet;
         connect(opener, &AppButton::clicked, &window, [&] {
             sheet = new Sheet(&window);
@@ -432,23 +466,37 @@ private slots:
             opener->setFocus();
             QTest::keyClick(opener, Qt::Key_Space);
         } else {
-            // A click does not focus the button: the focus stays before it.
+            // A click does not focus the button: the focus stays where it was.
             QTest::mouseClick(opener, Qt::LeftButton);
-            QCOMPARE(window.focusWidget(), before);
+            QCOMPARE(window.focusWidget(), focusBefore ? before : nullptr);
         }
         QTRY_VERIFY(sheet && sheet->isVisible());
+        if (shadeClicked) {
+            // As the window manager activates it on the click.
+            window.windowHandle()->requestActivate();
+            QTRY_VERIFY(sheet->isActiveWindow());
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         findByAccessibleName<QLineEdit>(sheet, QStringLiteral("金额")));
+        }
         if (gone == QLatin1String("opener")) {
             delete opener.data();
-        } else if (gone == QLatin1String("page")) {
+        } else if (gone == QLatin1String("page") || gone == QLatin1String("rebuilt")) {
             page->hide();
             page->deleteLater();
-            auto *fresh = new QWidget;
-            auto *freshRow = new QHBoxLayout(fresh);
-            freshRow->addWidget(new AppButton(QStringLiteral("新页面")));
-            hostLayout->addWidget(fresh);
-            fresh->show();
+            if (gone == QLatin1String("rebuilt")) {
+                buildPage(true)->show();
+            } else {
+                auto *fresh = new QWidget;
+                auto *freshRow = new QHBoxLayout(fresh);
+                freshRow->addWidget(new AppButton(QStringLiteral("新页面")));
+                hostLayout->addWidget(fresh);
+                fresh->show();
+            }
         }
-        sheet->reject();
+        if (shadeClicked)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            sheet->reject();
         QTRY_VERIFY(!sheet);
         QVERIFY(window.focusWidget());
         QCOMPARE(UiTest::accessibleNameOf(window.focusWidget()), expected);
@@ -537,6 +585,72 @@ private slots:
         }
         if (open)
             open->close();
+    }
+
+    // A dialog that closes gives the field under it the focus back as it was
+    // left: nothing selected, the cursor where it stood, so that the next key
+    // goes on typing where the user was, also when it shows the ring.
+    void handedBackFocusKeepsTheFieldAsItWas_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("the failure alert, Return") << u"alert"_s << u"return"_s;
+        QTest::newRow("the failure alert, Escape") << u"alert"_s << u"escape"_s;
+        QTest::newRow("a sheet, Escape") << u"sheet"_s << u"escape"_s;
+        QTest::newRow("a sheet, Return on its confirm button") << u"sheet"_s << u"return"_s;
+        QTest::newRow("a file dialog, Escape") << u"file dialog"_s << u"escape"_s;
+    }
+
+    void handedBackFocusKeepsTheFieldAsItWas()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, close);
+        UiTest::Stage window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new UniformTextField;
+        field->setAccessibleName(u"搜索描述"_s);
+        column->addWidget(new FormField(u"搜索描述"_s, field));
+        column->addWidget(new AppButton(u"之后"_s));
+        window.resize(600, 480);
+        window.showActive();
+        UiTest::tabFocus(field);
+        field->insert(u"会议费用报销"_s);
+        field->setCursorPosition(2);
+        QVERIFY(!field->hasSelectedText());
+
+        // Raised while the member types, as a failed refresh raises its alert.
+        QPointer<QDialog> open;
+        if (dialog == u"alert"_s) {
+            open = AppAlert::present(&window, {u"数据操作失败"_s, u"无法连接服务器。"_s, {}});
+        } else if (dialog == u"sheet"_s) {
+            auto *sheet = new Sheet(&window);
+            sheet->open();
+            open = sheet;
+        } else {
+            open =
+                FileDialogs::openFiles(&window, {u"选择附件"_s}, false, [](const QStringList &) {});
+        }
+        QTRY_VERIFY(open && open->isVisible());
+        QApplication::setActiveWindow(open);
+        QTRY_VERIFY(open->isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
+        if (close == u"escape"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            if (dialog == u"sheet"_s)
+                UiTest::tabFocus(findVisibleByAccessibleName<AppButton>(open, u"保存"_s));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!open || !open->isVisible());
+        // The window is active again (as the window manager makes it).
+        window.activateWindow();
+        QTRY_VERIFY(field->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->text(), u"会议费用报销"_s);
+        QVERIFY2(!field->hasSelectedText(), qPrintable(field->selectedText()));
+        QCOMPARE(field->cursorPosition(), 2);
+        QTest::keyClicks(QApplication::focusWidget(), u"HK"_s);
+        QCOMPARE(field->text(), u"会议HK费用报销"_s);
     }
 
     // Closed from the keyboard, a sheet, an alert or a file dialog gives the
