@@ -10,6 +10,7 @@
 #include "ui/KeptFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
+#include "ui/PressableRowsView.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SheetActionBar.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -107,6 +109,16 @@ public:
 
     QWidget *body;
     QVBoxLayout *bodyLayout;
+};
+
+// Rows that each take the focus and press, as a painted list has them.
+class Rows : public PressableRowsView {
+protected:
+    bool rowTakesFocus(int) const override { return true; }
+    void pressRow(int) override {}
+
+public:
+    QList<PaintedRowPart> accessibleParts(const QModelIndex &) const override { return {}; }
 };
 
 // The accessible names of the controls the Tab key visits from the focus,
@@ -651,6 +663,36 @@ private slots:
         QCOMPARE(field->cursorPosition(), 2);
         QTest::keyClicks(QApplication::focusWidget(), u"HK"_s);
         QCOMPARE(field->text(), u"会议HK费用报销"_s);
+    }
+
+    // A list given the focus back keeps the row the keyboard was on, and
+    // shows it, rather than starting over at its first row as after Tab.
+    void handedBackFocusKeepsAListsRow()
+    {
+        UiTest::Stage window;
+        auto *column = new QVBoxLayout(&window);
+        auto *list = new Rows;
+        auto *model = new QStringListModel({u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s}, list);
+        list->setModel(model);
+        column->addWidget(list);
+        window.resize(600, 480);
+        window.showActive();
+        UiTest::tabFocus(list);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+
+        QPointer<QDialog> alert =
+            AppAlert::present(&window, {u"数据操作失败"_s, u"无法连接服务器。"_s, {}});
+        QTRY_VERIFY(alert && alert->isVisible());
+        QApplication::setActiveWindow(alert);
+        QTRY_VERIFY(alert->isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!alert || !alert->isVisible());
+        window.activateWindow();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 2);
+        QVERIFY(list->showsFocus(2));
     }
 
     // Closed from the keyboard, a sheet, an alert or a file dialog gives the
