@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QInputEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -296,14 +297,20 @@ void SheetDialog::focusWhereItOpens(QWidget *placed)
 {
     QWidget *field = firstField(this);
     if (!field) {
-        // Without a field, on the default button where the sheet names one;
-        // else where the sheet put it itself, or on the sheet, never on a
-        // button the user did not choose: Return and Space do nothing until
-        // Tab moves to a control, and Escape still closes it.
+        // Without a field, on the default button where the sheet names one,
+        // its ring showing as on an alert's; else where the sheet put it
+        // itself, or on the sheet, never on a button the user did not
+        // choose: Return and Space do nothing until Tab moves to a control,
+        // and Escape still closes it.
         QAbstractButton *button = defaultButton(this);
-        if (button && button->window() == this && button->isEnabled() && button->isVisibleTo(this))
+        if (button && button->window() == this && button->isEnabled() &&
+            button->isVisibleTo(this)) {
             button->setFocus(Qt::OtherFocusReason);
-        else if (placed && isAncestorOf(placed) && placed->isVisible() && placed->isEnabled())
+            // Told as a dialog tells the control it opens on, before its
+            // window is active: the ring shows from the start.
+            QFocusEvent shows(QEvent::FocusIn, Qt::ShortcutFocusReason);
+            QCoreApplication::sendEvent(button, &shows);
+        } else if (placed && isAncestorOf(placed) && placed->isVisible() && placed->isEnabled())
             placed->setFocus(Qt::OtherFocusReason);
         else
             setFocus(Qt::OtherFocusReason);

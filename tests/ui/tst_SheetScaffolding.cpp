@@ -579,9 +579,10 @@ private slots:
         QTRY_VERIFY(open && open->isVisible());
         QApplication::setActiveWindow(open);
         QTRY_VERIFY(open->isActiveWindow());
-        // It opens on its default, no other button.
+        // It opens on its default, no other button, and shows it.
         QTRY_VERIFY(QApplication::focusWidget());
         QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), defaultTitle);
+        QVERIFY(showsFocusRing(QApplication::focusWidget()));
         if (!focusOn.isEmpty()) {
             auto *other = findVisibleByAccessibleName<AppButton>(open, focusOn);
             QVERIFY(other);
