@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class QAbstractButton;
-
 // Names the button that Return (and Enter) presses wherever the keyboard is
 // in `dialog`'s window: a sheet's or an alert's default action. It beats a
 // focused button's own Return, so a button the dialog opened on, or one the
