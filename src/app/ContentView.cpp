@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 
 #include "app/NoticeSheet.h"
+#include "app/SidebarTeamSwitcher.h"
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "app/WorkspaceWindowRules.h"
@@ -355,6 +356,17 @@ bool ContentView::focusFirstControl(QWidget *area)
         }
     }
     return false;
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    // The team switcher is disabled while it switches teams: asked to pass
+    // the focus on as it is disabled, it keeps it, so that the keyboard is
+    // still there when the switch is over.
+    QWidget *focused = window()->focusWidget();
+    if (focused == m_sidebar->teamSwitcher() && !focused->isEnabled())
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ContentView::teamIDChanged()
