@@ -23,7 +23,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -98,7 +97,7 @@ struct Desk {
                 }
                 QTest::mouseClick(row, Qt::LeftButton);
             } else if (verb == u"tab"_s) {
-                if (!tabTo(what, Qt::NoModifier)) {
+                if (!tabTo(what)) {
                     *failure = u"Tab never reached "_s + what + u", ends on "_s + focusName();
                     return false;
                 }
@@ -131,12 +130,33 @@ struct Desk {
         QTest::keyClick(keyTarget(&window), keys.value(key));
     }
 
-    bool tabTo(const QString &name, Qt::KeyboardModifiers modifiers)
+    // The controls Tab reaches on the page from the sidebar's last one,
+    // until it leaves the page again.
+    QList<QWidget *> tabThroughPage()
+    {
+        QList<QWidget *> stops;
+        QWidget *profile = view->sidebar()->profileRow();
+        if (!tabTo(UiTest::accessibleNameOf(profile)))
+            return stops;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
+            RoadTest::settle();
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !view->detail()->isAncestorOf(focused))
+                break;
+            // A list takes one stop, however many rows it walks through.
+            if (stops.isEmpty() || stops.last() != focused)
+                stops.append(focused);
+        }
+        return stops;
+    }
+
+    bool tabTo(const QString &name)
     {
         for (int i = 0; i < 120; ++i) {
             if (focusName() == name)
                 return true;
-            QTest::keyClick(keyTarget(&window), Qt::Key_Tab, modifiers);
+            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
             RoadTest::settle();
         }
         return false;
@@ -251,6 +271,91 @@ private slots:
         QVERIFY(desk.view->detail()->isAncestorOf(focused));
         QCOMPARE(focusName(), endsOn);
         QVERIFY2(showsKeyboardFocus(focused), "no ring, though the keyboard acted");
+    }
+
+    // Tab reads each page as the eye does: from the sidebar it enters at the
+    // page's first control and goes on down the page, never back up, past
+    // the controls named in the order they stand.
+    void tabFollowsThePage_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("order");
+        const QStringList budgetPage{u"全部预算"_s, u"新建报销单"_s, u"全部"_s,
+                                     u"搜索描述"_s, u"管理"_s,       u"报销记录"_s};
+        QTest::newRow("我的报销, a budget")
+            << QStringList{u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s} << budgetPage;
+        QTest::newRow("我的报销, a budget after a submission")
+            << QStringList{u"page 我的报销"_s,  u"tab H2"_s,    u"key Return"_s,
+                           u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s,
+                           u"tab 提交报销单"_s, u"key Space"_s, u"await"_s}
+            << budgetPage;
+        QTest::newRow("我的报销") << QStringList{u"page 我的报销"_s}
+                                  << QStringList{u"H1"_s, u"H2"_s};
+        QTest::newRow("预算管理") << QStringList{u"page 预算管理"_s}
+                                  << QStringList{u"新建预算组"_s, u"H1"_s, u"H2"_s};
+        QTest::newRow("上报管理, a batch")
+            << QStringList{u"page 上报管理"_s, u"tab H2"_s, u"key Return"_s}
+            << QStringList{u"上报管理"_s};
+    }
+
+    void tabFollowsThePage()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, order);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk(steps, &failure), qPrintable(failure));
+        const QList<QWidget *> stops = desk.tabThroughPage();
+        QVERIFY(!stops.isEmpty());
+        QCOMPARE(stops.first(), tabStopsInReadingOrder(desk.view->detail()).value(0));
+
+        QStringList names;
+        for (int i = 0; i < stops.size(); ++i) {
+            names.append(UiTest::accessibleNameOf(stops.at(i)));
+            if (i == 0)
+                continue;
+            // Never above the control before it.
+            const QRect before(stops.at(i - 1)->mapTo(&desk.window, QPoint()),
+                               stops.at(i - 1)->size());
+            const QRect here(stops.at(i)->mapTo(&desk.window, QPoint()), stops.at(i)->size());
+            QVERIFY2(here.center().y() >= before.top(),
+                     qPrintable(names.at(i) + u" comes after "_s + names.at(i - 1) +
+                                u", which stands below it"_s));
+        }
+        qsizetype at = 0;
+        for (const QString &name : order) {
+            const auto found =
+                std::find_if(names.cbegin() + at, names.cend(), [&](const QString &reached) {
+                    return reached == name || reached.startsWith(name + u' ');
+                });
+            QVERIFY2(found != names.cend(),
+                     qPrintable(name + u" is not reached in its place: "_s + names.join(u" → "_s)));
+            at = std::distance(names.cbegin(), found) + 1;
+        }
+    }
+
+    // Shift+Tab from the top of the sidebar (the team switcher, signed in)
+    // enters the wide inbox at the last control the eye reads there, the
+    // review's decision buttons.
+    void shiftTabFromTheSidebarEntersAtThePagesEnd()
+    {
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 审批管理"_s}, &failure), qPrintable(failure));
+        QWidget *top = tabStopsInReadingOrder(desk.view->sidebar()).value(0);
+        QVERIFY(top);
+        QVERIFY(desk.tabTo(UiTest::accessibleNameOf(top)));
+        QTest::keyClick(keyTarget(&desk.window), Qt::Key_Tab, Qt::ShiftModifier);
+        settle();
+        const QList<QWidget *> stops = tabStopsInReadingOrder(desk.view->detail());
+        QVERIFY(!stops.isEmpty());
+        QCOMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
+        QCOMPARE(QApplication::focusWidget(), stops.last());
+        QVERIFY(focusName().startsWith(u"通过"_s));
     }
 
     // Signed in: the team switcher keeps the keyboard through a switch made
