@@ -180,7 +180,6 @@ void ApprovalInbox::refreshListCard()
     const qsizetype flagged = flaggedCheckedCount();
     m_bulkWarning->setText(flaggedWarningText(flagged));
     m_bulkApprove->setEnabled(flagged == 0 && !checkedClaims().isEmpty() && !m_busy);
-    chainTabOrder();
 }
 
 void ApprovalInbox::refreshDetail()
@@ -220,5 +219,4 @@ void ApprovalInbox::refreshDetail()
     connect(pane, &InboxReviewPane::previewRequested, this, &ApprovalInbox::previewAttachment);
     m_detailLayout->addWidget(pane);
     pane->show();
-    chainTabOrder();
 }

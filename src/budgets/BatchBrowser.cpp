@@ -3,7 +3,6 @@
 #include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
-#include "budgets/PageFocus.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
@@ -256,14 +255,6 @@ BatchBrowser::BatchBrowser(WorkspaceStore *store, BatchBrowserArguments argument
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
-    // A card or tile opened from the keyboard hands the focus on to the page
-    // it opens; the list it leaves is hidden.
-    if (auto open = std::move(m_arguments.open))
-        m_arguments.open = [self = QPointer<BatchBrowser>(this), open](const Budget &budget) {
-            const KeptFocus kept = keepPageFocus(self);
-            open(budget);
-            focusOpenedPage(self, kept);
-        };
     if (m_store)
         connect(m_store, &WorkspaceStore::changed, this, &BatchBrowser::scheduleRebuild);
     rebuild();
