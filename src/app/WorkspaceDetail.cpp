@@ -10,6 +10,7 @@
 #include "ui/PaintedButton.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 

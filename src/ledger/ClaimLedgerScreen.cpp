@@ -13,6 +13,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
 #include "ui/PaintedButton.h"
+#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"

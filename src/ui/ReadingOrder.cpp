@@ -4,7 +4,6 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QLayout>
@@ -211,22 +210,6 @@ QWidget *firstInputField(QWidget *root)
     const QList<QWidget *> stops = tabStopsInReadingOrder(root);
     const auto found = std::find_if(stops.begin(), stops.end(), isInput);
     return found == stops.end() ? nullptr : *found;
-}
-
-void giveFocus(QWidget *widget, bool shows)
-{
-    if (!widget)
-        return;
-    // Tab would make a field select its text, and a list start over at its
-    // first row: a shortcut shows the ring without either.
-    const Qt::FocusReason reason =
-        shows && !isInput(widget) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason;
-    if (widget->window()->focusWidget() != widget || !widget->hasFocus()) {
-        widget->setFocus(reason);
-        return;
-    }
-    QFocusEvent focusIn(QEvent::FocusIn, reason);
-    QCoreApplication::sendEvent(widget, &focusIn);
 }
 
 namespace {

@@ -26,12 +26,6 @@ void applyReadingTabOrder(QWidget *root);
 // picker); buttons that stand on their own are no fields. Null if none.
 [[nodiscard]] QWidget *firstField(QWidget *root);
 
-// Gives `widget` the keyboard focus, its ring showing when `shows` (focus
-// the keyboard moved) and not otherwise (focus a program moved). A field
-// takes it without selecting what it holds; focus already there only
-// changes how it shows.
-void giveFocus(QWidget *widget, bool shows);
-
 // Marks `area` as a region of its window that the focus keeps to when the
 // control holding it goes away (a page's column beside the sidebar): a
 // control outside it that the focus was handed to meanwhile is no choice.

@@ -4,6 +4,7 @@
 #include "ui/ModalFocus.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
+#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 
 #include <QGraphicsOpacityEffect>
