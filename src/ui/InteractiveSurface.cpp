@@ -232,7 +232,7 @@ void InteractiveSurface::setRaised(bool raised)
 
 qreal InteractiveSurface::tintOpacity() const
 {
-    if (!isEnabled())
+    if (!looksEnabled())
         return 0;
     const InteractiveSurfaceMetrics &m = metrics();
     if (isPressed())
@@ -242,7 +242,7 @@ qreal InteractiveSurface::tintOpacity() const
 
 qreal InteractiveSurface::shadowOpacity() const
 {
-    if (!m_raised || !isEnabled())
+    if (!m_raised || !looksEnabled())
         return 0;
     // Pressing alone (pointer dragged off) raises nothing.
     return metrics().shadowOpacity * hoverLevel();
@@ -255,7 +255,7 @@ qreal InteractiveSurface::drawnOpacity() const
 
 qreal InteractiveSurface::activeLevel() const
 {
-    if (!isEnabled())
+    if (!looksEnabled())
         return 0;
     return isPressed() ? 1.0 : hoverLevel();
 }
@@ -357,7 +357,7 @@ void InteractiveSurface::updateLook()
     else if (shadowOpacity() > 0 && parentWidget() && isVisible())
         m_shadow = new Shadow(this);
 
-    const bool fades = !isEnabled();
+    const bool fades = !looksEnabled();
     if (!m_fade) {
         // A widget that paints through another effect (a fade of its own
         // motion, say) keeps it; the disabled look follows once it is gone.
