@@ -4,6 +4,7 @@
 #include "budgets/ManagedCards.h"
 #include "model/BudgetRules.h"
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
@@ -674,7 +675,8 @@ void BatchTileView::activateAccessibleRow(const QModelIndex &index)
 
 qreal BatchTileView::hoverLevel(int row) const
 {
-    if (!isEnabled() || row < 0 || size_t(row) >= m_hover.size() || !m_hover[size_t(row)])
+    if (!Motion::looksEnabled(this) || row < 0 || size_t(row) >= m_hover.size() ||
+        !m_hover[size_t(row)])
         return 0;
     return m_hover[size_t(row)]->value();
 }
@@ -782,9 +784,15 @@ void BatchTileView::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange) {
         m_pressed = -1;
         if (!isEnabled()) {
+            // On an inert page the tiles keep their look: a hover eases out.
+            const bool eases = Motion::looksEnabled(this);
             for (auto &hover : m_hover)
-                if (hover)
-                    hover->jumpTo(0);
+                if (hover) {
+                    if (eases)
+                        hover->setTarget(0);
+                    else
+                        hover->jumpTo(0);
+                }
             m_hovered = -1;
         }
         viewport()->update();
@@ -810,7 +818,7 @@ void BatchTileView::paintEvent(QPaintEvent *event)
         option.rect = tileRect(row);
         if (!option.rect.adjusted(-reach, -reach, reach, reach).intersects(exposed))
             continue;
-        option.state = isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+        option.state = Motion::looksEnabled(this) ? QStyle::State_Enabled : QStyle::State_None;
         itemDelegate()->paint(&painter, option, m_model->index(row));
     }
 }

@@ -327,7 +327,7 @@ void FilterDropdown::paintEvent(QPaintEvent *)
     const FilterDropdownMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
+    if (!looksEnabled())
         painter.setOpacity(m.disabledOpacity);
     const QRectF box(rect());
     const bool active = isMarkedActive();

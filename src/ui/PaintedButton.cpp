@@ -1,5 +1,7 @@
 #include "ui/PaintedButton.h"
 
+#include "ui/AnimationEffects.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QList>
@@ -170,9 +172,14 @@ bool PaintedButton::isPressed() const
     return isDown() || m_mouseHeld;
 }
 
+bool PaintedButton::looksEnabled() const
+{
+    return Motion::looksEnabled(this);
+}
+
 qreal PaintedButton::hoverLevel() const
 {
-    return isEnabled() ? m_hover.value() : 0.0;
+    return looksEnabled() ? m_hover.value() : 0.0;
 }
 
 void PaintedButton::setSelected(bool selected)
@@ -339,8 +346,13 @@ void PaintedButton::changeEvent(QEvent *event)
         } else {
             setCursor(Qt::ArrowCursor);
             m_mouseHeld = false;
-            // A disabled control shows no hover; it starts from rest when enabled again.
-            m_hover.jumpTo(0.0);
+            // A disabled control shows no hover; it starts from rest when
+            // enabled again. One on an inert page keeps its look: the hover
+            // eases out as the pointer leaves.
+            if (looksEnabled())
+                m_hover.setTarget(0.0);
+            else
+                m_hover.jumpTo(0.0);
         }
         refresh();
     }

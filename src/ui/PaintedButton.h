@@ -40,9 +40,14 @@ public:
 
     [[nodiscard]] bool isHovered() const { return m_hovered; }
     [[nodiscard]] bool isPressed() const;
-    // Enabled and hovered or pressed; a disabled control is never active.
-    [[nodiscard]] bool isActive() const { return isEnabled() && (m_hovered || isPressed()); }
-    // Enabled and hovered, eased over time (0 to 1); painting reads this.
+    // Drawn as enabled: enabled, or out of use only while a page holding it
+    // is inert (Motion::setInert), which keeps its look.
+    [[nodiscard]] bool looksEnabled() const;
+    // Enabled (or looking so) and hovered or pressed; a disabled control is
+    // never active.
+    [[nodiscard]] bool isActive() const { return looksEnabled() && (m_hovered || isPressed()); }
+    // Enabled (or looking so) and hovered, eased over time (0 to 1);
+    // painting reads this.
     [[nodiscard]] qreal hoverLevel() const;
     // Keyboard focus that should show: focus that arrived by Tab, Backtab or a
     // shortcut (and returns with its window), not focus a window hands its

@@ -1,10 +1,11 @@
 #include "ui/ScrollablePage.h"
 
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
+#include "ui/KeptFocus.h"
 #include "ui/ModalFocus.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
-#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 
 #include <QGraphicsOpacityEffect>
@@ -250,7 +251,7 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     if (outgoing)
         m_outgoing.append(outgoing);
     m_incoming = incoming;
-    incoming->setEnabled(true);
+    Motion::setInert(incoming, false);
     incoming->show();
     incoming->raise();
     setOpacity(incoming, 0.0);
@@ -259,11 +260,11 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     if (!animated)
         m_fade->finish();
     if (outgoing == m_root && m_fade->isRunning()) {
-        // Inert while it fades, hidden (and so gone for assistive
-        // technology) once faded; its state stays as it was. A list hidden
+        // Inert while it fades, yet drawn as it was; hidden (and so gone for
+        // assistive technology) once faded; its state stays as it was. A list hidden
         // at once is not disabled first: that alone visits every widget of
         // a long list, and again when it comes back.
-        m_root->setEnabled(false);
+        Motion::setInert(m_root, true);
     }
 }
 

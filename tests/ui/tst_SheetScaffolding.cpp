@@ -1,20 +1,24 @@
 #include "app/NoticeSheet.h"
 #include "signin/RestoreAccountSheet.h"
 #include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include "ui/AppCheckbox.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/EditorHeader.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormField.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/KeptFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
 #include "ui/PressableRowsView.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
+#include "ui/Shapes.h"
 #include "ui/SheetActionBar.h"
 #include "ui/SheetDialog.h"
+#include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -24,7 +28,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -135,6 +141,28 @@ QStringList tabRound(QWidget *window, int stops)
     }
     return names;
 }
+
+// A card's own face under its surface: a filled rounded shape with a title
+// and, under the title, a solid mark in the text colour.
+class CardFace : public QWidget {
+public:
+    CardFace() { setMinimumHeight(60); }
+
+    // A point on the mark, in the face's coordinates.
+    static QPoint titleMark() { return {20, 34}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Shapes::continuousRoundedRect(QRectF(rect()), 12), Palette::surface());
+        painter.setPen(Palette::primaryText());
+        painter.drawText(rect().adjusted(12, 8, -12, -8), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("第1批"));
+        painter.fillRect(QRect(titleMark() - QPoint(8, 3), QSize(40, 6)), Palette::primaryText());
+    }
+};
 
 QWidget *tallContent(int height)
 {
@@ -1013,6 +1041,110 @@ private slots:
         QVERIFY(pages->detailPage()->isVisible());
         QTRY_VERIFY(!pages->rootPage()->isVisible());
         QVERIFY(!pages->detailPage()->graphicsEffect());
+    }
+
+    // The page a drill-down leaves is out of use at once, yet it fades out
+    // looking as it did at rest: its cards, buttons, links and check boxes
+    // do not turn to their disabled look on the way. A control disabled on
+    // its own keeps its disabled look; a page in a disabled window looks
+    // disabled.
+    void drillDownPageLeavingKeepsItsLook_data()
+    {
+        QTest::addColumn<bool>("holderDisabled");
+        QTest::newRow("in use") << false;
+        QTest::newRow("holder disabled") << true;
+    }
+    void drillDownPageLeavingKeepsItsLook()
+    {
+        QFETCH(bool, holderDisabled);
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] { Animations::setManualClock(false); });
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *card = new InteractiveSurface(12, true);
+        auto *cardLayout = new QVBoxLayout(card);
+        cardLayout->addWidget(new CardFace);
+        column->addWidget(card);
+        auto *button = new AppButton(u"新建"_s);
+        column->addWidget(button, 0, Qt::AlignLeft);
+        auto *link = new TextLink(u"查看全部"_s);
+        column->addWidget(link, 0, Qt::AlignLeft);
+        auto *box = new AppCheckbox(u"只看待办"_s);
+        column->addWidget(box);
+        auto *offBox = new AppCheckbox(u"已停用"_s);
+        offBox->setEnabled(false);
+        column->addWidget(offBox);
+        auto *pages = new DrillDownPages(
+            content, [](const QVariant &) -> QWidget * { return new QLabel(u"详情"_s); });
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(pages);
+        window.resize(500, 400);
+        window.showActive();
+        if (holderDisabled)
+            pages->setEnabled(false);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> controls = {card, button, link, box, offBox};
+        QList<QImage> atRest;
+        for (QWidget *control : controls)
+            atRest.append(UiTest::grab(control));
+
+        pages->setDestination(1);
+        Animations::advanceClock(90);
+        QVERIFY(!pages->rootPage()->isEnabled());
+        QVERIFY(pages->rootPage()->isVisible());
+        QVERIFY(!card->isEnabled());
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            QVERIFY2(UiTest::grab(controls.at(i)) == atRest.at(i),
+                     qPrintable(controls.at(i)->metaObject()->className()));
+        QCOMPARE(card->drawnOpacity(), holderDisabled ? 0.45 : 1.0);
+        QCOMPARE(offBox->drawnOpacity(), 0.45);
+
+        // Back at the root, everything is in use again.
+        pages->setDestination(std::nullopt);
+        Animations::advanceClock(200);
+        QVERIFY(card->isEnabled() != holderDisabled);
+        QCOMPARE(card->drawnOpacity(), holderDisabled ? 0.45 : 1.0);
+    }
+
+    // The card under the pointer when its page starts to leave (the one
+    // just clicked) is drawn like its neighbour while the page fades.
+    void drillDownCardUnderThePointerStaysDrawnWhileLeaving()
+    {
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] { Animations::setManualClock(false); });
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        QList<InteractiveSurface *> cards;
+        for (int i = 0; i < 2; ++i) {
+            auto *card = new InteractiveSurface(12, true);
+            auto *cardLayout = new QVBoxLayout(card);
+            cardLayout->setContentsMargins(0, 0, 0, 0);
+            cardLayout->addWidget(new CardFace);
+            row->addWidget(card);
+            cards.append(card);
+        }
+        auto *pages =
+            new DrillDownPages(content, [](const QVariant &) -> QWidget * { return new QWidget; });
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(pages);
+        window.resize(500, 300);
+        window.showActive();
+        UiTest::hover(cards.at(1), QPoint(30, 30));
+        Animations::advanceClock(200);
+        QVERIFY(cards.at(1)->shadowOpacity() > 0);
+
+        pages->setDestination(1);
+        Animations::advanceClock(60);
+        const QImage shot = UiTest::grab(&window);
+        const QPoint onTitle = CardFace::titleMark();
+        const QColor neighbour = shot.pixelColor(cards.at(0)->mapTo(&window, onTitle));
+        const QColor hovered = shot.pixelColor(cards.at(1)->mapTo(&window, onTitle));
+        QVERIFY2(UiTest::near(hovered, neighbour, 12),
+                 qPrintable(UiTest::describe(hovered) + " vs " + UiTest::describe(neighbour)));
     }
 };
 
