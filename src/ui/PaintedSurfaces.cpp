@@ -83,8 +83,13 @@ Animation *PaintedSurfaces::hoverOf(Key key)
 
 void PaintedSurfaces::setHovered(Key key)
 {
-    if (!key.isValid())
-        key = Key();
+    m_pointer = key.isValid() ? key : Key();
+    follow();
+}
+
+void PaintedSurfaces::follow()
+{
+    const Key key = !m_pressed.isValid() || m_pointer == m_pressed ? m_pointer : Key();
     if (key == m_hovered)
         return;
     // Surfaces that have faded out entirely are forgotten.
@@ -117,12 +122,14 @@ void PaintedSurfaces::press(Key key)
     const Key before = std::exchange(m_pressed, key);
     repaint(before);
     repaint(key);
+    follow();
 }
 
 bool PaintedSurfaces::release(Key at)
 {
     const Key pressed = std::exchange(m_pressed, Key());
     repaint(pressed);
+    setHovered(at);
     return pressed.isValid() && pressed == at;
 }
 

@@ -65,6 +65,9 @@ public:
     // Repaints a row's surfaces only, in place of the whole widget.
     void setRepaint(std::function<void(int row)> repaint) { m_repaint = std::move(repaint); }
 
+    // The surface hovered now: the one under the pointer, but while a press
+    // lasts only the pressed one, as a widget that holds the mouse keeps
+    // the others from hearing it.
     [[nodiscard]] Key hovered() const { return m_hovered; }
     [[nodiscard]] Key pressed() const { return m_pressed; }
     [[nodiscard]] bool isPressed(Key key) const { return key.isValid() && key == m_pressed; }
@@ -75,6 +78,7 @@ public:
     // ends any press without a click.
     void press(Key key);
     // The press ends over `at`: true when that is the surface it began on.
+    // The surface there is hovered from then on.
     bool release(Key at);
     // Other surfaces stand where these were (the rows were replaced): any
     // press is called off and no hover eases out, but the surface in the
@@ -96,9 +100,13 @@ public:
 private:
     void repaint(Key key);
     [[nodiscard]] Animation *hoverOf(Key key);
+    // Moves the hover to what the pointer and the press leave hovered.
+    void follow();
 
     QPointer<QWidget> m_painted;
     std::function<void(int row)> m_repaint;
+    // The surface under the pointer, and the one hovered for it.
+    Key m_pointer;
     Key m_hovered;
     Key m_pressed;
     // The eased hover of the hovered surface and of those still fading out.

@@ -95,15 +95,21 @@ private slots:
     }
 
     // A press is a click only when it comes up on the surface it went down
-    // on; rows replaced meanwhile call it off but keep the pointer's place.
+    // on, and while it lasts no other surface is hovered; rows replaced
+    // meanwhile call it off but keep the pointer's place.
     void pressClicksOnlyWhereItWentDown()
     {
         UiTest::Stage stage;
         stage.showActive();
         PaintedSurfaces surfaces(&stage);
         const Key row{0}, remove{0, 1}, next{1};
+        surfaces.setHovered(row);
         surfaces.press(row);
+        surfaces.setHovered(remove);
+        QCOMPARE(surfaces.hovered(), Key());
+        QCOMPARE(surfaces.tintOpacity(remove), 0.0);
         QVERIFY(!surfaces.release(remove));
+        QCOMPARE(surfaces.hovered(), remove);
         QVERIFY(!surfaces.isPressed(row));
         surfaces.press(remove);
         QVERIFY(!surfaces.release(next));
