@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -655,6 +656,39 @@ private slots:
         UiTest::touchSurface(viewport, spot, away, how);
         QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
         UiTest::letGoSurface(viewport, spot, away, how);
+        picker->reject();
+    }
+
+    // A person's row eases its hover tint in over 0.12 s, as every clickable
+    // surface does.
+    void pickerRowHoverEasesIn()
+    {
+        openGuest();
+        PickerSetup setup;
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        auto *list = qobject_cast<PersonSelectionView *>(picker->personList());
+        QVERIFY(list);
+        const int row =
+            static_cast<PersonSelectionModel *>(list->model())->indexOf(m_ann.accountID).row();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint spot(rect.right() - 6, rect.center().y());
+        QWidget *viewport = list->viewport();
+        UiTest::pointTo(viewport, QPoint(-10, -10));
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto motion = qScopeGuard([] {
+            Animations::setManualClock(false);
+            Animations::setReducedMotion(true);
+        });
+        UiTest::pointTo(viewport, spot);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0));
+        Animations::advanceClock(60);
+        const qreal halfway = list->surfaces()->tintOpacity({row});
+        QVERIFY2(halfway > 0 && halfway < 0.035, qPrintable(QString::number(halfway)));
+        Animations::advanceClock(60);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0.035));
         picker->reject();
     }
 
