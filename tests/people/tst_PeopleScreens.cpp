@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -349,6 +350,51 @@ private slots:
         QCOMPARE(calls, expected);
     }
 
+    void checkBoxesWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<int>("touch");
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+    }
+
+    // A row's check box is a clickable surface: the soft tint under the
+    // pointer, the strong one while held down (also dragged off); the last
+    // administrator's box is disabled and takes none.
+    void checkBoxesWearTheSurfaceTints()
+    {
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        showWindow();
+        MemberPermissionsArguments arguments;
+        arguments.title = u"组内成员"_s;
+        arguments.members = {m_ann, m_bob};
+        arguments.administrators = {m_ann.accountID};
+        arguments.canEdit = true;
+        arguments.selectMembersTitle = u"选择成员"_s;
+        arguments.setAdministrator = [](QUuid, bool) {
+        };
+        auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
+        panel->resize(700, 400);
+        panel->show();
+        click(panel, u"设置管理员"_s);
+        MemberRowsView *rows = panel->rowsView();
+        QTRY_VERIFY(rows->isVisible());
+        const QString label = how == UiTest::SurfaceTouch::disabled ? u"设置 Ann Lee 为管理员"_s
+                                                                    : u"设置 Bob Chan 为管理员"_s;
+        QCOMPARE(rowEnabled(rows, label), how != UiTest::SurfaceTouch::disabled);
+        const QRect row = rows->visualRect(rows->indexOfLabel(label));
+        // Inside the box's rounded square, left of its symbol.
+        const QRect box = MemberPermissionRow::checkBoxRect(row);
+        const QPoint spot(box.left() + 1, box.center().y());
+        const QPoint away = row.center();
+        QWidget *viewport = rows->viewport();
+        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        UiTest::touchSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(viewport, spot, away, how);
+    }
+
     // The painted permission rows as assistive technology walks them: each
     // check box is a checkable element with its label, its value and the
     // selected trait when ticked; role texts are plain rows.
@@ -573,6 +619,76 @@ private slots:
         QCOMPARE(list->pressedRow(), rowOf(m_bob.accountID).row());
         QTest::keyRelease(list, Qt::Key_Space);
         QCOMPARE(list->pressedRow(), -1);
+        picker->reject();
+    }
+
+    void pickerRowsWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<int>("touch");
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+    }
+
+    // A person's row is a clickable surface: the soft tint under the pointer,
+    // the strong one while held down (also dragged off); a joined person's
+    // row is disabled and takes none.
+    void pickerRowsWearTheSurfaceTints()
+    {
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        auto *list = qobject_cast<PersonSelectionView *>(picker->personList());
+        QVERIFY(list);
+        const QUuid person =
+            how == UiTest::SurfaceTouch::disabled ? m_me.accountID : m_ann.accountID;
+        const QRect row =
+            list->visualRect(static_cast<PersonSelectionModel *>(list->model())->indexOf(person));
+        // Clear of the row's texts, inside its rounded shape.
+        const QPoint spot(row.right() - 6, row.center().y());
+        const QPoint away(-10, -10);
+        QWidget *viewport = list->viewport();
+        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        UiTest::touchSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(viewport, spot, away, how);
+        picker->reject();
+    }
+
+    // A person's row eases its hover tint in over 0.12 s, as every clickable
+    // surface does.
+    void pickerRowHoverEasesIn()
+    {
+        openGuest();
+        PickerSetup setup;
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        auto *list = qobject_cast<PersonSelectionView *>(picker->personList());
+        QVERIFY(list);
+        const int row =
+            static_cast<PersonSelectionModel *>(list->model())->indexOf(m_ann.accountID).row();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint spot(rect.right() - 6, rect.center().y());
+        QWidget *viewport = list->viewport();
+        UiTest::pointTo(viewport, QPoint(-10, -10));
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto motion = qScopeGuard([] {
+            Animations::setManualClock(false);
+            Animations::setReducedMotion(true);
+        });
+        UiTest::pointTo(viewport, spot);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0));
+        Animations::advanceClock(60);
+        const qreal halfway = list->surfaces()->tintOpacity({row});
+        QVERIFY2(halfway > 0 && halfway < 0.035, qPrintable(QString::number(halfway)));
+        Animations::advanceClock(60);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0.035));
         picker->reject();
     }
 
