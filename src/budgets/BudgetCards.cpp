@@ -25,6 +25,14 @@ BudgetStatus budgetStatus(const Budget &budget)
     return {QStringLiteral("已截止"), lock, PaletteRole::secondaryText};
 }
 
+QString budgetCardDescription(const Budget &budget, const std::optional<QString> &tag)
+{
+    QString description = budgetStatus(budget).text + QStringLiteral("，") + deadlineText(budget);
+    if (tag && !tag->isEmpty())
+        description.prepend(*tag + QStringLiteral("，"));
+    return description;
+}
+
 namespace {
 SymbolLabelParts statusLook(const BudgetStatus &status)
 {
@@ -183,13 +191,17 @@ bool CardCorner::isArrowShown() const
     return m_showsArrow && !m_isNew && !m_tag;
 }
 
+std::optional<QString> CardCorner::tagText() const
+{
+    return m_tag ? m_tag : (m_isNew ? std::optional(QStringLiteral("新")) : std::nullopt);
+}
+
 void CardCorner::refresh()
 {
     m_arrow->setVisible(isArrowShown());
 
     const CardTag::Kind kind = m_tag ? CardTag::Kind::done : CardTag::Kind::fresh;
-    const std::optional<QString> text =
-        m_tag ? m_tag : (m_isNew ? std::optional(QStringLiteral("新")) : std::nullopt);
+    const std::optional<QString> text = tagText();
     const bool same =
         m_tagWidget && text && m_tagWidget->kind() == kind && m_tagWidget->text() == *text;
     if (!same) {
@@ -332,6 +344,12 @@ BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
     m_corner = new CardCorner(a.tag, roleColor(PaletteRole::accent), bool(a.open), a.isNew, holder);
     header->addWidget(m_corner, 0, Qt::AlignVCenter);
     column->addLayout(header);
+    // The tile is one button: what its corner, status and deadline say is
+    // heard with its name.
+    if (m_button)
+        m_button->setAccessibleDescription(
+            a.showsSchedule ? budgetCardDescription(a.budget, m_corner->tagText())
+                            : m_corner->tagText().value_or(QString()));
     if (a.showsSchedule)
         column->addWidget(new BudgetStatusLabel(a.budget, holder), 0, Qt::AlignLeft);
     if (a.detail) {

@@ -29,6 +29,12 @@ struct BudgetStatus {
 // Archived, else accepting claims, else ended early, else past its deadline.
 [[nodiscard]] BudgetStatus budgetStatus(const Budget &budget);
 
+// What a budget's card or tile, one button named after the budget, is heard
+// saying beyond its name: the tag in its corner when it shows one, then its
+// status and its deadline ("已完成，已截止，截止 …").
+[[nodiscard]] QString budgetCardDescription(const Budget &budget,
+                                            const std::optional<QString> &tag = std::nullopt);
+
 struct BudgetStatusLabelMetrics {
     int fontPixelSize = 12;
 };
@@ -115,6 +121,9 @@ public:
     void setNew(bool isNew);
 
     [[nodiscard]] bool isArrowShown() const;
+    // The text of the tag the corner shows: the done tag's, else "新" on a
+    // new card; none when it shows the arrow or nothing.
+    [[nodiscard]] std::optional<QString> tagText() const;
     [[nodiscard]] SurfaceArrow *arrow() const { return m_arrow; }
     // The tag shown (or leaving) now; none when there is none.
     [[nodiscard]] CardTag *tag() const { return m_tagWidget; }

@@ -244,12 +244,7 @@ void PayoutOverview::rebuild()
                     bar->setAmounts(AllowanceAmounts{used, limit, Decimal(0), Decimal(0)});
                     return bar;
                 };
-                auto *made = new BudgetTile(std::move(arguments), parent);
-                // The tile is one button: its corner is heard with it.
-                if (made->button())
-                    made->button()->setAccessibleDescription(
-                        cornerText(*entry, m_fresh.contains(budget.id)));
-                return made;
+                return new BudgetTile(std::move(arguments), parent);
             };
             panel->addWidget(new BudgetTileGrid(budgets, tile, panel));
             m_column->addWidget(panel);
