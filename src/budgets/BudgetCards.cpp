@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 BudgetStatus budgetStatus(const Budget &budget)
 {
     const QString lock = QStringLiteral("lock");
@@ -287,6 +289,21 @@ void SelectionHighlight::setSelected(bool selected)
     update();
 }
 
+void SelectionHighlight::setSurface(InteractiveSurface *surface)
+{
+    if (m_surface)
+        disconnect(m_surface, nullptr, this, nullptr);
+    m_surface = surface;
+    if (surface)
+        connect(surface, &PaintedButton::interactionChanged, this, qOverload<>(&QWidget::update));
+    update();
+}
+
+bool SelectionHighlight::showsFocus() const
+{
+    return m_selected && m_surface && m_surface->hasVisibleFocus();
+}
+
 bool SelectionHighlight::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize) {
@@ -311,6 +328,12 @@ void SelectionHighlight::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Palette::tint(PaletteRole::accent, m.borderOpacity), m.borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Shapes::innerStroke(box, m_radius, m.borderWidth));
+    if (showsFocus()) {
+        const qreal inset = m.borderWidth + m.focusGap;
+        painter.setPen(QPen(Palette::accent(), m.focusWidth));
+        painter.drawPath(Shapes::innerStroke(box.adjusted(inset, inset, -inset, -inset),
+                                             std::max(0.0, m_radius - inset), m.focusWidth));
+    }
 }
 
 BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
@@ -372,6 +395,7 @@ BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
     // Only a new tile wears the highlight; it never becomes new later.
     if (a.isNew) {
         m_highlight = new SelectionHighlight(m.cornerRadius, this);
+        m_highlight->setSurface(m_button);
         m_highlight->setSelected(true);
     }
 }

@@ -151,6 +151,10 @@ struct SelectionHighlightMetrics {
     qreal fillOpacity = 0.045;
     qreal borderOpacity = 0.7;
     qreal borderWidth = 1.5;
+    // The keyboard ring of the card under the highlight: a line of its own
+    // inside the border, apart from it by a gap.
+    qreal focusGap = 2;
+    qreal focusWidth = 2;
 };
 
 // The accent wash and inner border over a new or selected card. Takes no
@@ -166,6 +170,14 @@ public:
     [[nodiscard]] bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
+    // The clickable card the highlight lies over. Its own keyboard ring is
+    // an accent line along its edge, which the highlight's border hides:
+    // while the card shows keyboard focus, the highlight draws the ring
+    // again as a second line inside its border.
+    void setSurface(InteractiveSurface *surface);
+    // Whether it draws that ring now.
+    [[nodiscard]] bool showsFocus() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -174,6 +186,7 @@ private:
     qreal m_radius;
     bool m_selected = false;
     Animation m_opacity;
+    QPointer<InteractiveSurface> m_surface;
 };
 
 struct BudgetTileMetrics {
