@@ -405,8 +405,9 @@ void BatchBrowser::makeCardParts(Entry &entry, const Budget &budget)
     const BatchBrowserArguments &a = m_arguments;
     entry.widget->setAccessibleName(budget.name);
     entry.tag = a.tag ? a.tag(budget) : std::nullopt;
-    // The card is one button: its corner tag is heard with it.
-    entry.widget->setAccessibleDescription(entry.tag.value_or(QString()));
+    // The card is one button: its corner tag, status and deadline are heard
+    // with it.
+    entry.widget->setAccessibleDescription(budgetCardDescription(budget, entry.tag));
     auto *card = new Panel(QString(), entry.widget);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *header = new BudgetCardHeader(budget, entry.tag, false, card);
@@ -443,7 +444,7 @@ void BatchBrowser::update(Entry &entry, const Wanted &wanted)
         if (!a.detail && entry.cardHeader && entry.deadline && shown.name == budget.name &&
             budgetStatus(shown) == budgetStatus(budget)) {
             entry.cardHeader->corner()->setTag(tag);
-            entry.widget->setAccessibleDescription(tag.value_or(QString()));
+            entry.widget->setAccessibleDescription(budgetCardDescription(budget, tag));
             entry.deadline->setText(deadlineText(budget));
             entry.tag = tag;
             entry.budgets = wanted.budgets;

@@ -268,15 +268,8 @@ QVariant BatchTileModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return tile.name;
-    case Qt::AccessibleDescriptionRole: {
-        // The corner tag ("已完成") comes first: it is what the tile says
-        // of the batch beyond its name.
-        QString description = budgetStatus(tile.budget).text + QStringLiteral("，") +
-                              m_texts.at(size_t(index.row())).deadline;
-        if (tile.tag && !tile.tag->isEmpty())
-            description.prepend(*tile.tag + QStringLiteral("，"));
-        return description;
-    }
+    case Qt::AccessibleDescriptionRole:
+        return budgetCardDescription(tile.budget, tile.tag);
     default:
         return {};
     }
