@@ -66,16 +66,17 @@ public:
     }
 };
 
-// The Return and Enter keys of a dialog's window, bound to its default
-// button. Owned by the window; found again among its children.
+// The Return and Enter keys of a dialog, or of a screen that fills its
+// window, bound to its default button. Owned by that widget; found again
+// among its children.
 class DefaultButtonKeys : public QObject {
 public:
-    DefaultButtonKeys(QWidget *window, QAbstractButton *button)
-        : QObject(window)
+    DefaultButtonKeys(QWidget *scope, QAbstractButton *button)
+        : QObject(scope)
         , m_button(button)
     {
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-            auto *shortcut = new QShortcut(QKeySequence(key), window);
+            auto *shortcut = new QShortcut(QKeySequence(key), scope);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, this, &DefaultButtonKeys::press);
             m_shortcuts.append(shortcut);
@@ -91,12 +92,23 @@ public:
     [[nodiscard]] QAbstractButton *button() const { return m_button; }
     void setButton(QAbstractButton *button) { m_button = button; }
 
-    static DefaultButtonKeys *of(const QWidget *window)
+    static DefaultButtonKeys *of(const QWidget *scope)
     {
-        if (!window)
+        if (!scope)
             return nullptr;
-        for (QObject *child : window->children()) {
+        for (QObject *child : scope->children()) {
             if (auto *keys = dynamic_cast<DefaultButtonKeys *>(child))
+                return keys;
+        }
+        return nullptr;
+    }
+
+    // The keys of `widget` or of its nearest ancestor that has them, never
+    // beyond its window: a sheet over a form has Return of its own.
+    static DefaultButtonKeys *nearest(const QWidget *widget)
+    {
+        for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (DefaultButtonKeys *keys = of(w))
                 return keys;
         }
         return nullptr;
@@ -127,12 +139,11 @@ QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *ob
 }
 } // namespace
 
-void setDefaultButton(QWidget *dialog, QAbstractButton *button)
+void setDefaultButton(QWidget *scope, QAbstractButton *button)
 {
-    QWidget *window = dialog ? dialog->window() : nullptr;
-    if (!window)
+    if (!scope)
         return;
-    DefaultButtonKeys *keys = DefaultButtonKeys::of(window);
+    DefaultButtonKeys *keys = DefaultButtonKeys::of(scope);
     if (!button) {
         delete keys;
         return;
@@ -140,12 +151,12 @@ void setDefaultButton(QWidget *dialog, QAbstractButton *button)
     if (keys)
         keys->setButton(button);
     else
-        new DefaultButtonKeys(window, button);
+        new DefaultButtonKeys(scope, button);
 }
 
 QAbstractButton *defaultButton(const QWidget *widget)
 {
-    const DefaultButtonKeys *keys = DefaultButtonKeys::of(widget ? widget->window() : nullptr);
+    const DefaultButtonKeys *keys = DefaultButtonKeys::nearest(widget);
     return keys ? keys->button() : nullptr;
 }
 

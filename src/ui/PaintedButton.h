@@ -9,14 +9,17 @@
 #include <optional>
 
 // Names the button that Return (and Enter) presses wherever the keyboard is
-// in `dialog`'s window: a sheet's or an alert's default action. It beats a
-// focused button's own Return, so a button the dialog opened on, or one the
-// user moved to, takes Space but never turns Return into its own action. A
-// text editor that types line breaks keeps its Return. While the default
-// button is disabled or hidden, Return does nothing there. Null takes the
-// default away again.
-void setDefaultButton(QWidget *dialog, QAbstractButton *button);
-// The default button named for `widget`'s window; null when there is none.
+// in `scope`: a sheet's or an alert's default action, or a form's submit on
+// a screen that fills its window (there Return also presses it while no
+// control has the focus). It beats a focused button's own Return, so a
+// button the dialog opened on, or one the user moved to, takes Space but
+// never turns Return into its own action. A text editor that types line
+// breaks keeps its Return. While the default button is disabled or hidden,
+// Return does nothing there. Null takes the default away again; the default
+// goes with `scope`.
+void setDefaultButton(QWidget *scope, QAbstractButton *button);
+// The default button named for `widget` or the nearest of its ancestors in
+// its window; null when there is none.
 [[nodiscard]] QAbstractButton *defaultButton(const QWidget *widget);
 
 // Whether keyboard focus that arrives for `reason` shows: it does when it came
