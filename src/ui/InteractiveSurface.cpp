@@ -5,6 +5,7 @@
 #include "ui/Symbol.h"
 
 #include <QChildEvent>
+#include <QFocusFrame>
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QMoveEvent>
@@ -15,11 +16,12 @@
 #include <algorithm>
 #include <vector>
 
-// Paints the tint above the content; it takes no clicks.
-class InteractiveSurface::Overlay : public QWidget {
+// Paints the tint above the content; it takes no clicks. A focus frame,
+// which assistive technology is not told of: it is only the surface's look.
+class InteractiveSurface::Overlay : public QFocusFrame {
 public:
     explicit Overlay(InteractiveSurface *surface)
-        : QWidget(surface)
+        : QFocusFrame(surface)
         , m_surface(surface)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -120,11 +122,12 @@ QPixmap surfaceShadow(QSizeF size, qreal radius, qreal extent, qreal ratio, QCol
 // the parent, and the surface itself paints straight onto the window as
 // before. It takes no clicks or focus and draws nothing while the surface
 // casts no shadow; made on the first hover and kept while the surface stays
-// in its parent.
-class InteractiveSurface::Shadow : public QWidget {
+// in its parent. Built on a focus frame, which assistive technology is not
+// told of: the shadow is the surface's look, no element beside it.
+class InteractiveSurface::Shadow : public QFocusFrame {
 public:
     explicit Shadow(InteractiveSurface *surface)
-        : QWidget(surface->parentWidget())
+        : QFocusFrame(surface->parentWidget())
         , m_surface(surface)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);

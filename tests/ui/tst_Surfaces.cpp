@@ -450,6 +450,35 @@ private slots:
         QVERIFY(bareBelow(&stage, hovered));
     }
 
+    // The hover shadow and the tint are the card's look, no elements of
+    // their own: after a hover assistive technology finds the cards beside
+    // each other and, inside a card, only its content.
+    void hoverLeavesNoElementBesideTheCard()
+    {
+        QAccessible::setActive(true);
+        UiTest::Stage stage;
+        stage.resize(520, 130);
+        InteractiveSurface *first = makeCard(&stage, QStringLiteral("差旅预算"), true);
+        first->move(20, 20);
+        InteractiveSurface *second = makeCard(&stage, QStringLiteral("会议费用"), true);
+        second->move(270, 20);
+        stage.showActive();
+        UiTest::hover(first);
+        QVERIFY(first->shadowOpacity() > 0);
+        UiTest::hover(second);
+        QVERIFY(second->shadowOpacity() > 0);
+
+        const auto childrenOf = [](QWidget *widget) {
+            QList<QObject *> seen;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+            for (int i = 0; face && i < face->childCount(); ++i)
+                seen.append(face->child(i)->object());
+            return seen;
+        };
+        QCOMPARE(childrenOf(&stage), (QList<QObject *>{first, second}));
+        QCOMPARE(childrenOf(first), QList<QObject *>{first->findChild<CardFace *>()});
+    }
+
     void arrowOutsideAnySurfaceStaysSecondary()
     {
         UiTest::Stage stage;
