@@ -918,6 +918,64 @@ private slots:
         QCOMPARE(names, (QStringList{u"ann"_s, u"bob"_s}));
     }
 
+    // A group's header line is washed with the accent while the pointer is
+    // anywhere on it (its check box and expand button too), and clear while
+    // it rests on a person row of the group or elsewhere; the expand button
+    // itself is plain and adds no tint of its own.
+    void pickerGroupHeaderHighlightsUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("highlighted");
+        QTest::newRow("the header's margin") << u"header"_s << true;
+        QTest::newRow("its expand button") << u"收起 Design"_s << true;
+        QTest::newRow("its check box") << u"选择成员组 Design"_s << true;
+        QTest::newRow("a person row of the group") << u"Ann Lee"_s << false;
+        QTest::newRow("elsewhere") << QString() << false;
+    }
+    void pickerGroupHeaderHighlightsUnderThePointer()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, highlighted);
+        openGuest();
+        PickerSetup setup;
+        setup.allowsGroups = true;
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        // The window system gives the pointer to the picker alone, as it
+        // stands over its window; the offscreen one would give it to the
+        // first window there.
+        m_window->move(picker->frameGeometry().right() + 40, m_window->y());
+        click(picker, u"展开 Design"_s);
+        QAbstractButton *expand = nullptr;
+        QTRY_VERIFY((expand = button(picker, u"收起 Design"_s)));
+        QWidget *header = expand->parentWidget();
+        // Left of the check box, clear of everything the line holds.
+        const QPoint spot(4, header->height() / 2);
+        UiTest::pointTo(picker, QPoint(2, 2));
+        const QColor idle = UiTest::pixelOf(header, spot);
+        QVERIFY(!picker->hoveredGroupID());
+
+        if (target == u"header"_s)
+            UiTest::pointTo(header, spot);
+        else if (!target.isEmpty()) {
+            QWidget *on = findVisibleByAccessibleName(picker, target);
+            QVERIFY2(on, qPrintable(target));
+            UiTest::pointTo(on, on->rect().center());
+        }
+        QCOMPARE(picker->hoveredGroupID().has_value(), highlighted);
+        if (highlighted)
+            QCOMPARE(*picker->hoveredGroupID(), m_store->memberGroups().first().id);
+        QVERIFY(UiTest::showsTint(header, spot, idle, highlighted ? 0.06 : 0));
+        // The expand button draws nothing over the line.
+        const QPoint onExpand = expand->mapTo(header, QPoint(expand->width() - 30, 3));
+        QVERIFY(UiTest::showsTint(header, onExpand, idle, highlighted ? 0.06 : 0));
+
+        UiTest::pointTo(picker, QPoint(2, 2));
+        QVERIFY(!picker->hoveredGroupID());
+        QVERIFY(UiTest::showsTint(header, spot, idle, 0));
+        picker->reject();
+    }
+
     // A member who left the team is named as the reason and can be taken out.
     void groupEditorNamesADepartedMember()
     {
