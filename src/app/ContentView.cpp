@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 
 #include "app/NoticeSheet.h"
+#include "app/SidebarTeamSwitcher.h"
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
 #include "app/WorkspaceWindowRules.h"
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTimer>
@@ -355,6 +357,35 @@ bool ContentView::focusFirstControl(QWidget *area)
         }
     }
     return false;
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    QWidget *focused = window()->focusWidget();
+    // The team switcher is disabled while it switches teams: asked to pass
+    // the focus on as it is disabled, it keeps it, so that the keyboard is
+    // still there when the switch is over.
+    if (focused == m_sidebar->teamSwitcher() && !focused->isEnabled())
+        return true;
+    // Tab follows what the eye reads, the sidebar first, then the page, as
+    // each stands now: pages build and rebuild their controls as they go.
+    // The chain alone is not enough: parts of a control that hand it their
+    // focus (a text box's viewport) stay where they were made and would
+    // take Shift+Tab to that control out of turn.
+    applyReadingTabOrder(this);
+    const QList<QWidget *> stops = tabStopsInReadingOrder(this);
+    const qsizetype at = stops.indexOf(focused);
+    if (at < 0 || stops.size() < 2)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Scrolled into sight, in the page and in the sidebar alike.
+    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w);
+            area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+    return true;
 }
 
 void ContentView::teamIDChanged()

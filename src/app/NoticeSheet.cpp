@@ -5,7 +5,6 @@
 #include "ui/PaletteLabel.h"
 #include "ui/SheetActionBar.h"
 
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 NoticeSheet::NoticeSheet(AppNotice notice, std::function<void()> close, QWidget *parent)
@@ -40,6 +39,7 @@ NoticeSheet::NoticeSheet(AppNotice notice, std::function<void()> close, QWidget 
     m_button = new AppButton(QStringLiteral("知道了"), {AppButtonKind::primary, false}, bar);
     connect(m_button, &QAbstractButton::clicked, this, &NoticeSheet::runClose);
     bar->addWidget(m_button);
+    setDefaultButton(this, m_button);
     layout->addWidget(bar);
 
     // The sheet is as tall as its message needs at its fixed width.
@@ -57,14 +57,4 @@ void NoticeSheet::runClose()
 {
     if (m_close)
         m_close();
-}
-
-void NoticeSheet::keyPressEvent(QKeyEvent *event)
-{
-    // Return is the default action: the same as "知道了".
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        runClose();
-        return;
-    }
-    SheetDialog::keyPressEvent(event);
 }

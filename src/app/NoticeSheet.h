@@ -15,8 +15,9 @@ struct NoticeSheetMetrics {
 };
 
 // The small sheet in which the window shows a notice of the store: the
-// title on a header band, the message, and "知道了", which (like Return)
-// runs `close`. Open it with open().
+// title on a header band, the message, and "知道了", its default button:
+// it runs `close`, and so does Return wherever the keyboard is in the
+// sheet. Open it with open().
 class NoticeSheet : public SheetDialog {
     Q_OBJECT
 
@@ -28,9 +29,6 @@ public:
     [[nodiscard]] const AppNotice &notice() const { return m_notice; }
     [[nodiscard]] AppButton *closeButton() const { return m_button; }
     [[nodiscard]] PaletteLabel *messageLabel() const { return m_message; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void runClose();

@@ -5,15 +5,49 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/ModalFocus.h"
 #include "ui/PageHeading.h"
+#include "ui/PaintedButton.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/KeptFocus.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 
+#include <QApplication>
+#include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 using enum WorkspacePage;
+
+bool holds(const QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// Shows now the controls a layout took in lately, which it shows only on
+// the next turn of the event loop: a control built anew is found in its
+// place even when the page was rebuilt twice in a row.
+void showLaidOutControls(QWidget *root)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        QWidget *parent = widget->parentWidget();
+        if (widget->isWindow() || !widget->isHidden() ||
+            widget->testAttribute(Qt::WA_WState_ExplicitShowHide) || !parent ||
+            !parent->isVisible() || !parent->layout() || !holds(parent->layout(), widget))
+            continue;
+        widget->show();
+    }
+}
 
 // The pages whose screens lay themselves out over the whole column.
 bool fillsColumn(WorkspacePage page)
@@ -47,7 +81,18 @@ WorkspaceDetail::WorkspaceDetail(WorkspaceStore *store, WorkspacePage page, QWid
                             &WorkspaceStore::teamChanged, &WorkspaceStore::isDeveloperChanged})
             connect(store, signal, this, &WorkspaceDetail::refresh);
     }
+    connect(qApp, &QApplication::focusChanged, this, &WorkspaceDetail::noteFocus);
+    // Tells whether the keyboard or the pointer acted last.
+    ModalFocus::watch();
     refresh();
+}
+
+WorkspaceDetail::~WorkspaceDetail()
+{
+    // The page's controls go after this part of the column: what their
+    // going tells must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    watch(nullptr);
 }
 
 const WorkspaceDetailMetrics &WorkspaceDetail::metrics()
@@ -194,4 +239,151 @@ QCoro::Task<> WorkspaceDetail::retry()
     // The load runs once per store; clearing the flag lets it run again.
     store->setDidLoad(false);
     co_await WorkspaceWindowRules::load(store);
+}
+
+void WorkspaceDetail::noteFocus(QWidget *old, QWidget *now)
+{
+    if (!isVisible())
+        return;
+    if (!now) {
+        // Gone from a control of the page (deleted, or its part disabled),
+        // not to another window.
+        if (old && old == m_focused)
+            focusLost();
+        return;
+    }
+    // A sheet over the page: the page keeps its place for when it closes.
+    if (now->window() != window())
+        return;
+    m_holds = isAncestorOf(now);
+    if (!m_holds) {
+        // Taken elsewhere in the window (the sidebar) by the user.
+        watch(nullptr);
+        return;
+    }
+    // Parked on the column or on a part of the page while it changes.
+    if (now == this || now->focusPolicy() == Qt::NoFocus)
+        return;
+    watch(now);
+    m_kept = KeptFocus(this);
+    m_keptIndex = tabStopsInReadingOrder(this).indexOf(now);
+    m_keptShows = qobject_cast<const PaintedButton *>(now) ? showsFocusRing(now)
+                                                           : ModalFocus::lastActionByKeyboard();
+}
+
+void WorkspaceDetail::watch(QWidget *control)
+{
+    if (control == m_focused)
+        return;
+    if (m_focused) {
+        m_focused->removeEventFilter(this);
+        disconnect(m_focused, &QObject::destroyed, this, nullptr);
+    }
+    m_focused = control;
+    if (!control)
+        return;
+    control->installEventFilter(this);
+    // Deleted while a sheet over the page has the keyboard: no focus change
+    // tells of it.
+    connect(control, &QObject::destroyed, this, [this] { focusLost(); });
+}
+
+bool WorkspaceDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_focused) {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            focusLost();
+        } else if (event->type() == QEvent::EnabledChange) {
+            if (!m_focused->isEnabled())
+                focusLost();
+            else if (window()->focusWidget() == this)
+                // Enabled again after a busy spell, the focus still waiting.
+                giveFocus(m_focused, m_keptShows);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool WorkspaceDetail::focusNextPrevChild(bool next)
+{
+    // Asked of a control being hidden or disabled under the keyboard, not
+    // by the Tab key: Qt would hand the focus on down the chain, out of the
+    // page. A disabled control keeps it until it is enabled again; a hidden
+    // one leaves it parked on the column until the page has settled.
+    QWidget *focused = window()->focusWidget();
+    if (focused && focused != this && isAncestorOf(focused)) {
+        if (!focused->isVisible()) {
+            setFocus(Qt::OtherFocusReason);
+            focusLost();
+            return true;
+        }
+        if (!focused->isEnabled())
+            return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void WorkspaceDetail::focusLost(std::optional<bool> shows)
+{
+    m_restoreShows = shows.value_or(m_keptShows);
+    if (m_restorePending)
+        return;
+    m_restorePending = true;
+    // Once the page has built what takes the old control's place, and its
+    // layouts have shown the new controls (which they do one turn later).
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_restorePending = false;
+            restoreFocus(m_restoreShows);
+        });
+    });
+}
+
+bool WorkspaceDetail::event(QEvent *event)
+{
+    // The window comes back (a sheet over the page closed) with its focus
+    // control gone, built anew meanwhile: rather than let Qt hand the focus
+    // to the window's first control, the column holds it until the page's
+    // control takes it, showing as the sheet was closed.
+    if (event->type() == QEvent::WindowActivate && m_holds && m_kept.isHeld() && isVisible()) {
+        QWidget *current = window()->focusWidget();
+        if (!current || current == window() || !current->isVisible()) {
+            setFocus(Qt::OtherFocusReason);
+            focusLost(ModalFocus::lastActionByKeyboard());
+        }
+    }
+    return QWidget::event(event);
+}
+
+void WorkspaceDetail::restoreFocus(bool shows)
+{
+    if (!isVisible() || !m_kept.isHeld())
+        return;
+    // Also while a sheet over the page has the keyboard: the window gives
+    // the focus back to what it holds when the sheet closes.
+    QWidget *current = window()->focusWidget();
+    const bool parked = current && isAncestorOf(current) && current->focusPolicy() == Qt::NoFocus;
+    if (current && current != window() && current->isVisible() && !parked)
+        return;
+    if (m_focused && m_focused->isVisibleTo(this) && !m_focused->isEnabled()) {
+        // Its part of the page is busy: the focus waits for it here.
+        if (current != this)
+            setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    showLaidOutControls(this);
+    QWidget *target = m_kept.find(this);
+    if (target && m_kept.wasTextEntry()) {
+        m_kept.restore(this, false);
+        return;
+    }
+    if (!target) {
+        // Gone for good: what now stands where it stood.
+        const QList<QWidget *> stops = tabStopsInReadingOrder(this);
+        if (!stops.isEmpty())
+            target = stops.at(std::clamp<qsizetype>(m_keptIndex, 0, stops.size() - 1));
+    }
+    if (!target)
+        return;
+    giveFocus(target, shows);
 }

@@ -21,7 +21,6 @@
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
-#include "ui/ReadingOrder.h"
 #include "ui/SectionTabs.h"
 #include "ui/TextLink.h"
 #include "ui/WidgetAccessibility.h"
@@ -512,19 +511,6 @@ void ApprovalInbox::focusAfterTask(const ActionFocus &focus, bool succeeded)
         focusAfterAction(focus);
 }
 
-void ApprovalInbox::chainTabOrder()
-{
-    applyReadingTabOrder(this);
-}
-
-bool ApprovalInbox::focusNextPrevChild(bool next)
-{
-    // The detail pane gains controls after it was chained (a receipt's
-    // preview shows once its file is read): Tab follows what shows now.
-    chainTabOrder();
-    return QWidget::focusNextPrevChild(next);
-}
-
 void ApprovalInbox::setBusy(bool busy)
 {
     m_busy = busy;
@@ -724,7 +710,6 @@ void ApprovalInbox::refreshControls()
     }
     effect->setOpacity(inert ? 0.0 : 1.0);
     m_scopePicker->setEnabled(!inert);
-    chainTabOrder();
 }
 
 ApprovalInbox::ContentKind ApprovalInbox::contentKind() const
@@ -842,7 +827,6 @@ void ApprovalInbox::refreshContent()
         refreshListCard();
         refreshDetail();
     }
-    chainTabOrder();
     if (focusLeaves)
         focusQueueTab(ringShowed ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }

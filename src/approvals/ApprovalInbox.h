@@ -129,7 +129,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     enum class ContentKind {
@@ -181,8 +180,6 @@ private:
     void focusQueueTab(Qt::FocusReason reason);
     // When the decision or approval started from `focus` has ended.
     void focusAfterTask(const ActionFocus &focus, bool succeeded);
-    // Tab follows the page in reading order, the rebuilt parts included.
-    void chainTabOrder();
     void presentConfirmation(PayoutApprovalConfirmation confirmation);
     void presentClaimSheet(const Claim &claim);
     void editClaim(const Claim &claim);

@@ -249,7 +249,6 @@ void ApprovalInbox::refreshListCard()
     const qsizetype flagged = flaggedCheckedCount();
     m_bulkWarning->setText(flaggedWarningText(flagged));
     m_bulkApprove->setEnabled(flagged == 0 && !checkedClaims().isEmpty() && !m_busy);
-    chainTabOrder();
 }
 
 void ApprovalInbox::refreshDetail()
@@ -305,5 +304,4 @@ void ApprovalInbox::refreshDetail()
     m_detailLayout->addWidget(pane);
     pane->setGeometry(place);
     pane->show();
-    chainTabOrder();
 }

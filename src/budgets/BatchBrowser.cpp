@@ -3,7 +3,6 @@
 #include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetDrafts.h"
-#include "budgets/PageFocus.h"
 #include "model/BudgetRules.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
@@ -256,14 +255,6 @@ BatchBrowser::BatchBrowser(WorkspaceStore *store, BatchBrowserArguments argument
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
-    // A card or tile opened from the keyboard hands the focus on to the page
-    // it opens; the list it leaves is hidden.
-    if (auto open = std::move(m_arguments.open))
-        m_arguments.open = [self = QPointer<BatchBrowser>(this), open](const Budget &budget) {
-            const KeptFocus kept = keepPageFocus(self);
-            open(budget);
-            focusOpenedPage(self, kept);
-        };
     if (m_store)
         connect(m_store, &WorkspaceStore::changed, this, &BatchBrowser::scheduleRebuild);
     rebuild();
@@ -414,8 +405,9 @@ void BatchBrowser::makeCardParts(Entry &entry, const Budget &budget)
     const BatchBrowserArguments &a = m_arguments;
     entry.widget->setAccessibleName(budget.name);
     entry.tag = a.tag ? a.tag(budget) : std::nullopt;
-    // The card is one button: its corner tag is heard with it.
-    entry.widget->setAccessibleDescription(entry.tag.value_or(QString()));
+    // The card is one button: its corner tag, status and deadline are heard
+    // with it.
+    entry.widget->setAccessibleDescription(budgetCardDescription(budget, entry.tag));
     auto *card = new Panel(QString(), entry.widget);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *header = new BudgetCardHeader(budget, entry.tag, false, card);
@@ -452,7 +444,7 @@ void BatchBrowser::update(Entry &entry, const Wanted &wanted)
         if (!a.detail && entry.cardHeader && entry.deadline && shown.name == budget.name &&
             budgetStatus(shown) == budgetStatus(budget)) {
             entry.cardHeader->corner()->setTag(tag);
-            entry.widget->setAccessibleDescription(tag.value_or(QString()));
+            entry.widget->setAccessibleDescription(budgetCardDescription(budget, tag));
             entry.deadline->setText(deadlineText(budget));
             entry.tag = tag;
             entry.budgets = wanted.budgets;

@@ -4,8 +4,10 @@
 #include "budgets/ManagedCards.h"
 #include "model/BudgetRules.h"
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PaintedButton.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
@@ -266,15 +268,8 @@ QVariant BatchTileModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return tile.name;
-    case Qt::AccessibleDescriptionRole: {
-        // The corner tag ("已完成") comes first: it is what the tile says
-        // of the batch beyond its name.
-        QString description = budgetStatus(tile.budget).text + QStringLiteral("，") +
-                              m_texts.at(size_t(index.row())).deadline;
-        if (tile.tag && !tile.tag->isEmpty())
-            description.prepend(*tile.tag + QStringLiteral("，"));
-        return description;
-    }
+    case Qt::AccessibleDescriptionRole:
+        return budgetCardDescription(tile.budget, tile.tag);
     default:
         return {};
     }
@@ -319,6 +314,7 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const bool enabled = option.state & QStyle::State_Enabled;
     const qreal hover = enabled ? m_view->hoverLevel(row) : 0.0;
     const bool pressed = enabled && m_view->isPressed(row);
+    const qreal active = SurfaceTint::activeLevel(enabled, pressed, hover);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -348,9 +344,7 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QRectF arrowBox(parts.corner.right() - arrow,
                               parts.corner.top() + (parts.corner.height() - arrow) / 2, arrow,
                               arrow);
-        const qreal active = pressed ? 1.0 : hover;
-        Symbol::paint(painter, arrowBox, arrowSymbol,
-                      Palette::mix(Palette::secondaryText(), accent, active));
+        Symbol::paint(painter, arrowBox, arrowSymbol, SurfaceTint::arrowColor(active));
     }
     // Status.
     const BudgetStatus status = budgetStatus(tile.budget);
@@ -365,10 +359,8 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawStaticText(parts.deadline.topLeft(), texts.deadlineLines);
 
     // The tint of the active tile and the ring of the focused one, above it all.
-    const qreal tint = pressed ? surface.pressedTint : surface.hoverTint * hover;
-    if (tint > 0)
-        painter->fillPath(Shapes::continuousRoundedRect(box, m.cornerRadius),
-                          Palette::tint(PaletteRole::accent, tint));
+    SurfaceTint::paint(*painter, box, m.cornerRadius,
+                       SurfaceTint::opacity(enabled, pressed, hover));
     if (m_view->showsFocus(row)) {
         painter->setPen(QPen(accent, surface.focusBorderWidth));
         painter->setBrush(Qt::NoBrush);
@@ -384,8 +376,9 @@ BatchTileView::BatchTileView(QList<BatchTile> tiles, std::function<void(const Bu
     : QAbstractItemView(parent)
     , m_model(new BatchTileModel(std::move(tiles), this))
     , m_open(std::move(open))
-    , m_hover(size_t(m_model->rowCount()))
+    , m_surfaces(new PaintedSurfaces(viewport()))
 {
+    m_surfaces->setRepaint([this](int row) { updateTile(row); });
     setModel(m_model);
     setItemDelegate(new BatchTileDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -420,12 +413,11 @@ void BatchTileView::setTiles(QList<BatchTile> tiles)
             ? std::optional(m_model->tiles().at(currentIndex().row()).budget.id)
             : std::nullopt;
     const int count = int(tiles.size());
+    const bool others = count != m_model->rowCount();
     m_model->setTiles(std::move(tiles));
-    if (m_hover.size() != size_t(count)) {
-        m_hover.clear();
-        m_hover.resize(size_t(count));
-        m_hovered = -1;
-        m_pressed = -1;
+    if (others) {
+        m_surfaces->reset();
+        m_surfaces->setHovered({});
     }
     // A reset forgets the current tile; it is found again by its batch.
     if (current && !currentIndex().isValid()) {
@@ -592,9 +584,9 @@ void BatchTileView::focusOutEvent(QFocusEvent *event)
     if (focusShowsFor(event->reason()))
         m_focusVisible = false;
     QAbstractItemView::focusOutEvent(event);
-    if (m_pressed >= 0 && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-        updateTile(std::exchange(m_pressed, -1));
-    }
+    // A key held while the focus leaves is never let go here.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        m_surfaces->press({});
     viewport()->update();
 }
 
@@ -609,8 +601,7 @@ void BatchTileView::keyPressEvent(QKeyEvent *event)
         }
         if (event->key() == Qt::Key_Space) {
             // Pressed while the key is down, opened as it comes up.
-            m_pressed = current.row();
-            updateTile(m_pressed);
+            m_surfaces->press({current.row()});
             event->accept();
             return;
         }
@@ -626,9 +617,10 @@ void BatchTileView::keyPressEvent(QKeyEvent *event)
 
 void BatchTileView::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_pressed >= 0) {
-        const int row = std::exchange(m_pressed, -1);
-        updateTile(row);
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() &&
+        m_surfaces->pressed().isValid()) {
+        const int row = m_surfaces->pressed().row;
+        m_surfaces->press({});
         if (currentIndex().isValid() && currentIndex().row() == row)
             activateTile(row);
         event->accept();
@@ -674,14 +666,12 @@ void BatchTileView::activateAccessibleRow(const QModelIndex &index)
 
 qreal BatchTileView::hoverLevel(int row) const
 {
-    if (!isEnabled() || row < 0 || size_t(row) >= m_hover.size() || !m_hover[size_t(row)])
-        return 0;
-    return m_hover[size_t(row)]->value();
+    return Motion::looksEnabled(this) ? m_surfaces->hoverLevel({row}) : 0.0;
 }
 
 bool BatchTileView::isPressed(int row) const
 {
-    return isEnabled() && row >= 0 && row == m_pressed;
+    return isEnabled() && m_surfaces->isPressed({row});
 }
 
 bool BatchTileView::showsFocus(int row) const
@@ -694,27 +684,11 @@ qreal BatchTileView::tagPresence() const
     return m_tagPresence->value();
 }
 
-Animation *BatchTileView::hoverOf(int row)
-{
-    auto &slot = m_hover[size_t(row)];
-    if (!slot) {
-        slot = std::make_unique<Animation>(viewport(), MotionCurve::hover(), 0);
-        slot->setOnStep([this, row] { updateTile(row); });
-    }
-    return slot.get();
-}
-
 void BatchTileView::setHovered(int row)
 {
     if (!isEnabled())
         row = -1;
-    if (row == m_hovered)
-        return;
-    if (m_hovered >= 0)
-        hoverOf(m_hovered)->setTarget(0);
-    m_hovered = row;
-    if (row >= 0)
-        hoverOf(row)->setTarget(1);
+    m_surfaces->setHovered({row});
     viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -742,10 +716,9 @@ void BatchTileView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QModelIndex index = indexAt(event->position().toPoint());
-    m_pressed = index.isValid() ? index.row() : -1;
+    m_surfaces->press({index.isValid() ? index.row() : -1});
     if (index.isValid())
         setCurrentIndex(index);
-    updateTile(m_pressed);
     event->accept();
 }
 
@@ -762,12 +735,11 @@ void BatchTileView::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const int pressed = std::exchange(m_pressed, -1);
-    updateTile(pressed);
     const QModelIndex index = indexAt(event->position().toPoint());
+    const int at = index.isValid() ? index.row() : -1;
     // A press dragged off its tile opens nothing.
-    if (pressed >= 0 && index.isValid() && index.row() == pressed)
-        activateTile(pressed);
+    if (m_surfaces->release({at}))
+        activateTile(at);
     event->accept();
 }
 
@@ -780,13 +752,10 @@ void BatchTileView::mouseDoubleClickEvent(QMouseEvent *event)
 void BatchTileView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        m_pressed = -1;
-        if (!isEnabled()) {
-            for (auto &hover : m_hover)
-                if (hover)
-                    hover->jumpTo(0);
-            m_hovered = -1;
-        }
+        // A disabled view forgets the pointer and any press.
+        m_surfaces->press({});
+        if (!isEnabled())
+            m_surfaces->setHovered({});
         viewport()->update();
     }
     QAbstractItemView::changeEvent(event);
@@ -810,7 +779,7 @@ void BatchTileView::paintEvent(QPaintEvent *event)
         option.rect = tileRect(row);
         if (!option.rect.adjusted(-reach, -reach, reach, reach).intersects(exposed))
             continue;
-        option.state = isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+        option.state = Motion::looksEnabled(this) ? QStyle::State_Enabled : QStyle::State_None;
         itemDelegate()->paint(&painter, option, m_model->index(row));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "model/Budget.h"
 #include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -160,16 +161,13 @@ private:
     };
     const Rows &rowsAt(int width) const;
     void setHovered(int row);
-    [[nodiscard]] Animation *hoverOf(int row);
     void updateTile(int row);
 
     BatchTileModel *m_model;
     std::function<void(const Budget &)> m_open;
     mutable Rows m_rows;
-    // Eased hover of each tile, made when the tile is first hovered.
-    std::vector<std::unique_ptr<Animation>> m_hover;
+    // The tiles as clickable surfaces: their eased hover and their press.
+    PaintedSurfaces *m_surfaces;
     std::unique_ptr<Animation> m_tagPresence;
-    int m_hovered = -1;
-    int m_pressed = -1;
     bool m_focusVisible = false;
 };

@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 BudgetStatus budgetStatus(const Budget &budget)
 {
     const QString lock = QStringLiteral("lock");
@@ -23,6 +25,14 @@ BudgetStatus budgetStatus(const Budget &budget)
     if (budget.endedEarlyAt && *budget.endedEarlyAt < budget.deadline)
         return {QStringLiteral("已提前结束"), lock, PaletteRole::secondaryText};
     return {QStringLiteral("已截止"), lock, PaletteRole::secondaryText};
+}
+
+QString budgetCardDescription(const Budget &budget, const std::optional<QString> &tag)
+{
+    QString description = budgetStatus(budget).text + QStringLiteral("，") + deadlineText(budget);
+    if (tag && !tag->isEmpty())
+        description.prepend(*tag + QStringLiteral("，"));
+    return description;
 }
 
 namespace {
@@ -183,13 +193,17 @@ bool CardCorner::isArrowShown() const
     return m_showsArrow && !m_isNew && !m_tag;
 }
 
+std::optional<QString> CardCorner::tagText() const
+{
+    return m_tag ? m_tag : (m_isNew ? std::optional(QStringLiteral("新")) : std::nullopt);
+}
+
 void CardCorner::refresh()
 {
     m_arrow->setVisible(isArrowShown());
 
     const CardTag::Kind kind = m_tag ? CardTag::Kind::done : CardTag::Kind::fresh;
-    const std::optional<QString> text =
-        m_tag ? m_tag : (m_isNew ? std::optional(QStringLiteral("新")) : std::nullopt);
+    const std::optional<QString> text = tagText();
     const bool same =
         m_tagWidget && text && m_tagWidget->kind() == kind && m_tagWidget->text() == *text;
     if (!same) {
@@ -275,6 +289,21 @@ void SelectionHighlight::setSelected(bool selected)
     update();
 }
 
+void SelectionHighlight::setSurface(InteractiveSurface *surface)
+{
+    if (m_surface)
+        disconnect(m_surface, nullptr, this, nullptr);
+    m_surface = surface;
+    if (surface)
+        connect(surface, &PaintedButton::interactionChanged, this, qOverload<>(&QWidget::update));
+    update();
+}
+
+bool SelectionHighlight::showsFocus() const
+{
+    return m_selected && m_surface && m_surface->hasVisibleFocus();
+}
+
 bool SelectionHighlight::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize) {
@@ -299,6 +328,12 @@ void SelectionHighlight::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Palette::tint(PaletteRole::accent, m.borderOpacity), m.borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Shapes::innerStroke(box, m_radius, m.borderWidth));
+    if (showsFocus()) {
+        const qreal inset = m.borderWidth + m.focusGap;
+        painter.setPen(QPen(Palette::accent(), m.focusWidth));
+        painter.drawPath(Shapes::innerStroke(box.adjusted(inset, inset, -inset, -inset),
+                                             std::max(0.0, m_radius - inset), m.focusWidth));
+    }
 }
 
 BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
@@ -332,6 +367,12 @@ BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
     m_corner = new CardCorner(a.tag, roleColor(PaletteRole::accent), bool(a.open), a.isNew, holder);
     header->addWidget(m_corner, 0, Qt::AlignVCenter);
     column->addLayout(header);
+    // The tile is one button: what its corner, status and deadline say is
+    // heard with its name.
+    if (m_button)
+        m_button->setAccessibleDescription(
+            a.showsSchedule ? budgetCardDescription(a.budget, m_corner->tagText())
+                            : m_corner->tagText().value_or(QString()));
     if (a.showsSchedule)
         column->addWidget(new BudgetStatusLabel(a.budget, holder), 0, Qt::AlignLeft);
     if (a.detail) {
@@ -354,6 +395,7 @@ BudgetTile::BudgetTile(BudgetTileArguments arguments, QWidget *parent)
     // Only a new tile wears the highlight; it never becomes new later.
     if (a.isNew) {
         m_highlight = new SelectionHighlight(m.cornerRadius, this);
+        m_highlight->setSurface(m_button);
         m_highlight->setSelected(true);
     }
 }

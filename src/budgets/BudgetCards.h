@@ -29,6 +29,12 @@ struct BudgetStatus {
 // Archived, else accepting claims, else ended early, else past its deadline.
 [[nodiscard]] BudgetStatus budgetStatus(const Budget &budget);
 
+// What a budget's card or tile, one button named after the budget, is heard
+// saying beyond its name: the tag in its corner when it shows one, then its
+// status and its deadline ("已完成，已截止，截止 …").
+[[nodiscard]] QString budgetCardDescription(const Budget &budget,
+                                            const std::optional<QString> &tag = std::nullopt);
+
 struct BudgetStatusLabelMetrics {
     int fontPixelSize = 12;
 };
@@ -115,6 +121,9 @@ public:
     void setNew(bool isNew);
 
     [[nodiscard]] bool isArrowShown() const;
+    // The text of the tag the corner shows: the done tag's, else "新" on a
+    // new card; none when it shows the arrow or nothing.
+    [[nodiscard]] std::optional<QString> tagText() const;
     [[nodiscard]] SurfaceArrow *arrow() const { return m_arrow; }
     // The tag shown (or leaving) now; none when there is none.
     [[nodiscard]] CardTag *tag() const { return m_tagWidget; }
@@ -142,6 +151,10 @@ struct SelectionHighlightMetrics {
     qreal fillOpacity = 0.045;
     qreal borderOpacity = 0.7;
     qreal borderWidth = 1.5;
+    // The keyboard ring of the card under the highlight: a line of its own
+    // inside the border, apart from it by a gap.
+    qreal focusGap = 2;
+    qreal focusWidth = 2;
 };
 
 // The accent wash and inner border over a new or selected card. Takes no
@@ -157,6 +170,14 @@ public:
     [[nodiscard]] bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
+    // The clickable card the highlight lies over. Its own keyboard ring is
+    // an accent line along its edge, which the highlight's border hides:
+    // while the card shows keyboard focus, the highlight draws the ring
+    // again as a second line inside its border.
+    void setSurface(InteractiveSurface *surface);
+    // Whether it draws that ring now.
+    [[nodiscard]] bool showsFocus() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -165,6 +186,7 @@ private:
     qreal m_radius;
     bool m_selected = false;
     Animation m_opacity;
+    QPointer<InteractiveSurface> m_surface;
 };
 
 struct BudgetTileMetrics {

@@ -9,8 +9,10 @@
 #include "ui/AppCheckbox.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberLimitInput.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/SectionTabs.h"
 #include "ui/Symbol.h"
 
@@ -276,10 +278,14 @@ void MemberSelectionControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A clickable surface of radius 4: faded when disabled, tinted under
+    // the pointer.
     if (!isEnabled())
-        painter.setOpacity(0.4);
+        painter.setOpacity(InteractiveSurface::metrics().disabledOpacity);
     Symbol::paint(&painter, QRectF(rect()).adjusted(2, 2, -2, -2),
                   isChecked() ? u"checkmark.square.fill"_s : u"square"_s, m_color());
+    SurfaceTint::paint(painter, QRectF(rect()), budgetFormMetrics().selectionBoxRadius,
+                       SurfaceTint::opacity(isEnabled(), isPressed(), hoverLevel()));
 }
 
 // --- SelectableBudgetTile ---
@@ -321,19 +327,19 @@ void SelectableBudgetTile::paintEvent(QPaintEvent *)
     const BudgetFormMetrics &m = budgetFormMetrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A clickable surface: a disabled tile (one another group holds) is
+    // faded as a whole.
+    if (!isEnabled())
+        painter.setOpacity(InteractiveSurface::metrics().disabledOpacity);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
     shape.addRoundedRect(box, m.tileRadius, m.tileRadius);
     painter.fillPath(shape, m_selected ? Palette::tint(PaletteRole::accent, m.tileSelectedFill)
                                        : Palette::tint(PaletteRole::background, m.tileFill));
-    if (isActive())
-        painter.fillPath(shape, Palette::tint(PaletteRole::accent, 0.04));
     painter.setPen(m_selected ? QPen(Palette::tint(PaletteRole::accent, m.tileSelectedStroke),
                                      m.tileSelectedStrokeWidth)
                               : QPen(Palette::color(PaletteRole::border), 1));
     painter.drawPath(shape);
-    if (!isEnabled())
-        painter.setOpacity(0.6);
 
     const QRectF content = box.adjusted(m.tilePadding, m.tilePadding, -m.tilePadding, 0);
     const QFont nameFont = uiFont(m.tileNamePixelSize, QFont::Medium);
@@ -375,6 +381,9 @@ void SelectableBudgetTile::paintEvent(QPaintEvent *)
             QRectF(content.left() + link + 4, y, content.width() - link - 4, takenHeight),
             Qt::AlignLeft | Qt::AlignVCenter, takenByText(*m_takenBy));
     }
+    // The surface's tint lies over the whole tile.
+    SurfaceTint::paint(painter, shape,
+                       SurfaceTint::opacity(isEnabled(), isPressed(), hoverLevel()));
 }
 
 // --- MemberLimitRow ---

@@ -52,6 +52,7 @@ struct BudgetFormMetrics {
     // Short of room the amount is set smaller, down to this much of its size.
     qreal amountMinimumScale = 0.7;
     int selectionBox = 24;
+    qreal selectionBoxRadius = 4;
 };
 [[nodiscard]] const BudgetFormMetrics &budgetFormMetrics();
 

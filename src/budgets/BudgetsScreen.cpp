@@ -147,26 +147,9 @@ void BudgetsScreen::setOpenBudgetID(std::optional<QUuid> id)
 {
     if (id == m_openBudgetID)
         return;
-    // The page that comes in takes the keyboard from the one that goes: an
-    // opened page gives it to its first control, the list back to the card
-    // the page was opened from.
-    const KeptFocus kept = keepPageFocus(m_pages);
-    if (id && kept.isHeld() && m_pages->rootPage()->isAncestorOf(kept.widget()))
-        m_opener = kept;
     m_openBudgetID = id;
     m_pages->setDestination(id ? std::optional(QVariant::fromValue(*id)) : std::nullopt);
     writeOpenDestination();
-    if (!kept.isHeld())
-        return;
-    if (id) {
-        focusFirstControl(m_pages->detailPage(), kept.shows());
-        return;
-    }
-    if (m_opener)
-        m_opener->restore(m_pages->rootPage(), kept.shows());
-    else
-        focusFirstControl(m_pages->rootPage(), kept.shows());
-    m_opener.reset();
 }
 
 void BudgetsScreen::writeOpenDestination()
@@ -216,13 +199,10 @@ void BudgetsScreen::refresh()
     const KeptFocus kept = keepPageFocus(m_pages);
     rebuildList();
     // A detail page whose record went away or changed kind is built anew.
-    if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind) {
-        const QUuid id = *m_openBudgetID;
-        m_pages->setDestination(std::nullopt);
-        m_pages->setDestination(QVariant::fromValue(id));
-    }
-    kept.restore(m_pages->detailPage() ? static_cast<QWidget *>(m_pages->detailPage())
-                                       : m_pages->rootPage());
+    if (m_openBudgetID && detailKind(*m_openBudgetID) != m_shownKind)
+        m_pages->renewDetail();
+    if (!m_pages->detailPage())
+        kept.restore(m_pages->rootPage());
 }
 
 void BudgetsScreen::rebuildList()

@@ -72,6 +72,4 @@ private:
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
     QPointer<QWidget> m_listContent;
-    // Where the keyboard was on the list when a page was opened from it.
-    std::optional<KeptFocus> m_opener;
 };

@@ -106,12 +106,6 @@ AllowanceProgress *usageBar(const BudgetUsage::Figures &figures, const Decimal &
     return bar;
 }
 
-// What a card says beside its name: its status and its deadline.
-QString budgetDescription(const PaintedSymbolLine &status, const PaintedParagraph &deadline)
-{
-    return status.text() + u"，"_s + deadline.text();
-}
-
 PaintedRowPart staticPart(const QString &text, const QRect &rect)
 {
     PaintedRowPart part;
@@ -231,7 +225,7 @@ PaintedBudgetSurface::PaintedBudgetSurface(qreal cornerRadius, const QString &na
     , m_deadline(secondaryParagraph(deadlineText(budget)))
 {
     setAccessibleName(name);
-    setAccessibleDescription(budgetDescription(m_status, m_deadline));
+    setAccessibleDescription(budgetCardDescription(budget));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -191,6 +191,8 @@ void AttachmentCategorySection::refresh()
     m_status->setText(mine.isEmpty() ? u"尚未上传"_s
                                      : u"已上传 "_s + QString::number(mine.size()) + u" 个文件"_s);
     m_upload->setText(mine.isEmpty() ? u"上传"_s : u"继续上传"_s);
+    // Every section has its upload button: each is heard with its section.
+    m_upload->setAccessibleName(m_upload->text() + m_title);
     m_upload->setEnabled(total <= uploadLimit);
     if (mine == m_shown)
         return;

@@ -2,6 +2,7 @@
 
 #include "claims/ClaimAmount.h"
 #include "claims/ClaimStatusBadge.h"
+#include "ui/AnimationEffects.h"
 #include "ui/Headings.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"
@@ -328,21 +329,14 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     // The pointer lights up the part it is over: the toggle and the row are
-    // two buttons. A view that does not tell parts apart lights the row.
+    // two buttons.
     const auto *list = qobject_cast<const ClaimListView *>(m_view.data());
     using RowPart = ClaimListView::RowPart;
-    const RowPart hoveredPart = list ? list->hoveredPart(index.row())
-                                : (option.state & QStyle::State_MouseOver) ? RowPart::surface
-                                                                           : RowPart::none;
-    const RowPart pressedPart = list ? list->pressedPart(index.row()) : RowPart::none;
-
     if (content.selected) {
-        if (!content.selectionDisabled &&
-            (hoveredPart == RowPart::toggle || pressedPart == RowPart::toggle)) {
-            const qreal tint = pressedPart == RowPart::toggle ? m.pressedTint : m.hoverTint;
-            painter->fillPath(Shapes::continuousRoundedRect(l.toggle, m.toggleCornerRadius),
-                              Palette::tint(PaletteRole::accent, tint));
-        }
+        if (list)
+            list->surfaces()->paintTint(*painter,
+                                        ClaimListView::surfaceKey(index.row(), RowPart::toggle),
+                                        l.toggle, m.toggleCornerRadius, !content.selectionDisabled);
         painter->setOpacity(content.selectionDisabled ? m.disabledToggleOpacity : 1.0);
         const QString symbol =
             *content.selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
@@ -353,14 +347,20 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setOpacity(1.0);
     }
 
-    const bool pressed =
-        pressedPart == RowPart::surface || (!list && (option.state & QStyle::State_MouseOver) &&
-                                            (option.state & QStyle::State_Sunken));
-    const bool hovered = hoveredPart == RowPart::surface || pressed;
-    const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
-    if (hovered)
-        painter->fillPath(
-            surface, Palette::tint(PaletteRole::accent, pressed ? m.pressedTint : m.hoverTint));
+    // The row's surface: its tint, and the arrow that lights up with it.
+    qreal active = 0;
+    if (list) {
+        const PaintedSurfaces::Key key = ClaimListView::surfaceKey(index.row(), RowPart::surface);
+        list->surfaces()->paintTint(*painter, key, l.surface, m.cornerRadius);
+        active = list->surfaces()->activeLevel(key);
+    } else {
+        // A view that does not tell parts apart lights the row under the pointer.
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const bool pressed = hovered && (option.state & QStyle::State_Sunken);
+        SurfaceTint::paint(*painter, l.surface, m.cornerRadius,
+                           SurfaceTint::opacity(true, pressed, hovered ? 1.0 : 0.0));
+        active = SurfaceTint::activeLevel(true, pressed, hovered ? 1.0 : 0.0);
+    }
     const bool ringed =
         list ? list->showsFocus(index.row()) : bool(option.state & QStyle::State_HasFocus);
     if (ringed) {
@@ -378,7 +378,7 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         ClaimStatusBadge::paint(*painter, l.badge.topLeft(), content.status);
     ClaimAmount::paint(*painter, l.amount, content.amountText, content.amountMarked, true);
     Symbol::paint(painter, l.arrow, QStringLiteral("chevron.right"),
-                  hovered ? Palette::accent() : Palette::secondaryText());
+                  SurfaceTint::arrowColor(active));
     if (m_dividers != Dividers::none) {
         const bool last = index.row() == index.model()->rowCount(index.parent()) - 1;
         if (!last || m_dividers == Dividers::afterEveryRow) {
@@ -480,8 +480,10 @@ bool ClaimRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
             const Layout l = layout(content, option.rect, content.code.has_value());
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (l.toggle.contains(mouse->position())) {
+                const auto *list = qobject_cast<const ClaimListView *>(m_view.data());
                 if (event->type() == QEvent::MouseButtonRelease && !content.selectionDisabled &&
-                    mouse->button() == Qt::LeftButton)
+                    mouse->button() == Qt::LeftButton &&
+                    (!list || list->releaseClicks(index.row(), ClaimListView::RowPart::toggle)))
                     emit toggleRequested(content.claimID);
                 // The toggle's clicks never open the claim.
                 return true;
@@ -522,8 +524,10 @@ bool ClaimRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 
 ClaimListView::ClaimListView(QWidget *parent)
     : QListView(parent)
+    , m_surfaces(new PaintedSurfaces(viewport()))
     , m_delegate(new ClaimRowDelegate(this))
 {
+    m_surfaces->setRepaint([this](int row) { updateRow(row); });
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -537,13 +541,12 @@ ClaimListView::ClaimListView(QWidget *parent)
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (!index.isValid() || !m_model)
             return;
-        // A click on the toggle or beside the row's surface opens nothing.
-        const ClaimRowContent &content = m_model->contentAt(index.row());
-        const ClaimRowDelegate::Layout layout =
-            ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value());
-        if (!layout.surface.contains(m_lastRelease))
+        // Only a click that went down and came up on the row's surface
+        // opens it: not one on the toggle, beside the surface, or one that
+        // slipped there from elsewhere.
+        if (!releaseClicks(index.row(), RowPart::surface))
             return;
-        emit openClaimRequested(content.claimID);
+        emit openClaimRequested(m_model->contentAt(index.row()).claimID);
     });
     connect(m_delegate, &ClaimRowDelegate::toggleRequested, this, &ClaimListView::toggleRequested);
     installPaintedListAccessibility();
@@ -599,14 +602,14 @@ void ClaimListView::setClaimModel(ClaimListModel *model)
         setUniformItemSizes(m_model && !m_model->hasNotes());
     };
     measure();
-    m_hovered = {-1, RowPart::none};
-    m_pressed = {-1, RowPart::none};
+    m_surfaces->reset();
+    m_surfaces->setHovered({});
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, measure);
         // Other rows now: the pointer lights one up again when it moves.
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            m_hovered = {-1, RowPart::none};
-            m_pressed = {-1, RowPart::none};
+            m_surfaces->reset();
+            m_surfaces->setHovered({});
         });
     }
 }
@@ -641,16 +644,42 @@ void ClaimListView::mousePressEvent(QMouseEvent *event)
     // A press puts the focus here without a ring, also where one showed.
     if (std::exchange(m_focusVisible, false))
         updateRow(currentIndex().row());
-    if (event->button() == Qt::LeftButton)
-        setPressed(partAt(event->position()));
+    if (event->button() == Qt::LeftButton) {
+        const auto [row, part] = partAt(event->position());
+        m_surfaces->press(surfaceKey(row, part));
+    }
     QListView::mousePressEvent(event);
+}
+
+void ClaimListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click is one more press, as on a button.
+    mousePressEvent(event);
 }
 
 void ClaimListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_lastRelease = event->position();
-    setPressed({-1, RowPart::none});
+    m_clicked = {};
+    if (event->button() == Qt::LeftButton) {
+        const auto [row, part] = partAt(event->position());
+        const PaintedSurfaces::Key at = surfaceKey(row, part);
+        if (m_surfaces->release(at))
+            m_clicked = at;
+    }
     QListView::mouseReleaseEvent(event);
+    m_clicked = {};
+}
+
+PaintedSurfaces::Key ClaimListView::surfaceKey(int row, RowPart part)
+{
+    if (part == RowPart::none)
+        return {};
+    return {row, part == RowPart::toggle ? 1 : 0};
+}
+
+bool ClaimListView::releaseClicks(int row, RowPart part) const
+{
+    return m_clicked.isValid() && m_clicked == surfaceKey(row, part);
 }
 
 bool ClaimListView::viewportEvent(QEvent *event)
@@ -689,23 +718,29 @@ std::pair<int, ClaimListView::RowPart> ClaimListView::partAt(const QPointF &posi
 
 ClaimListView::RowPart ClaimListView::hoveredPart(int row) const
 {
-    if (!isEnabled() || row != m_hovered.first)
+    const PaintedSurfaces::Key hovered = m_surfaces->hovered();
+    if (!Motion::looksEnabled(this) || !hovered.isValid() || row != hovered.row)
         return RowPart::none;
-    return m_hovered.second;
+    return hovered.part == 1 ? RowPart::toggle : RowPart::surface;
 }
 
 ClaimListView::RowPart ClaimListView::pressedPart(int row) const
 {
-    return row == m_pressed.first ? m_pressed.second : RowPart::none;
+    const PaintedSurfaces::Key pressed = m_surfaces->pressed();
+    if (!pressed.isValid() || row != pressed.row)
+        return RowPart::none;
+    return pressed.part == 1 ? RowPart::toggle : RowPart::surface;
 }
 
 void ClaimListView::setHovered(std::pair<int, RowPart> hovered)
 {
-    if (hovered == m_hovered)
+    // A disabled list still hears the pointer, but nothing in it is hovered.
+    if (!isEnabled())
+        hovered = {-1, RowPart::none};
+    const PaintedSurfaces::Key key = surfaceKey(hovered.first, hovered.second);
+    if (key == m_surfaces->hovered())
         return;
-    updateRow(m_hovered.first);
-    m_hovered = hovered;
-    updateRow(m_hovered.first);
+    m_surfaces->setHovered(key);
     // The pointing hand over what can be pressed.
     const bool pressable =
         hovered.second == RowPart::surface ||
@@ -714,15 +749,6 @@ void ClaimListView::setHovered(std::pair<int, RowPart> hovered)
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->unsetCursor();
-}
-
-void ClaimListView::setPressed(std::pair<int, RowPart> pressed)
-{
-    if (pressed == m_pressed)
-        return;
-    updateRow(m_pressed.first);
-    m_pressed = pressed;
-    updateRow(m_pressed.first);
 }
 
 void ClaimListView::updateRow(int row)

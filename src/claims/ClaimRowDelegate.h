@@ -3,6 +3,7 @@
 #include "claims/ClaimListModel.h"
 #include "ui/MemberAvatar.h"
 #include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QHash>
 #include <QListView>
@@ -44,8 +45,6 @@ struct ClaimRowMetrics {
     int toggleSymbolSize = 20;
     qreal toggleCornerRadius = 8;
     qreal disabledToggleOpacity = 0.35;
-    qreal hoverTint = 0.035;
-    qreal pressedTint = 0.08;
 };
 
 // What decides a row's height, short of its texts: the parts that take
@@ -147,10 +146,16 @@ public:
     void activateAccessibleRow(const QModelIndex &index) override;
 
     // Which part of a row the pointer is over or presses: the selection
-    // toggle and the row's surface light up on their own.
+    // toggle and the row's surface light up on their own, and each acts
+    // only on a click that goes down and comes up on it.
     enum class RowPart { none, toggle, surface };
     [[nodiscard]] RowPart hoveredPart(int row) const;
     [[nodiscard]] RowPart pressedPart(int row) const;
+    // The toggles and the rows' surfaces as clickable surfaces.
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+    [[nodiscard]] static PaintedSurfaces::Key surfaceKey(int row, RowPart part);
+    // Whether the mouse button let go now completes a click on that part.
+    [[nodiscard]] bool releaseClicks(int row, RowPart part) const;
 
     void setClaimModel(ClaimListModel *model);
     [[nodiscard]] ClaimListModel *claimModel() const { return m_model; }
@@ -172,19 +177,19 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
     [[nodiscard]] std::pair<int, RowPart> partAt(const QPointF &position) const;
     void setHovered(std::pair<int, RowPart> hovered);
-    void setPressed(std::pair<int, RowPart> pressed);
     void updateRow(int row);
 
     ClaimListModel *m_model = nullptr;
-    QPointF m_lastRelease;
-    std::pair<int, RowPart> m_hovered{-1, RowPart::none};
-    std::pair<int, RowPart> m_pressed{-1, RowPart::none};
+    PaintedSurfaces *m_surfaces;
+    // The surface the button now being let go clicks, if any.
+    PaintedSurfaces::Key m_clicked;
     bool m_focusVisible = false;
     ClaimRowDelegate *m_delegate;
 };

@@ -2,8 +2,10 @@
 
 #include "claims/LoadedAttachment.h"
 #include "ui/Appearance.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 
+#include <QFocusEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -20,10 +22,69 @@ const DocumentCanvasLimits &documentCanvasLimits()
     return limits;
 }
 
+namespace {
+// The keyboard ring of a canvas, which the arrow and page keys scroll: an
+// accent line along the inside of the visible area.
+constexpr qreal canvasRingWidth = 2;
+
+void paintCanvasRing(QPainter &painter, const QRect &area)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::accent(), canvasRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = canvasRingWidth / 2;
+    painter.drawRect(QRectF(area).adjusted(half, half, -half, -half));
+}
+
+// Whether a canvas's keyboard focus shows after `event`: focus that came by
+// Tab, Backtab or a shortcut does, focus a click gave does not, and focus a
+// window hands back shows as it did.
+bool canvasFocusShows(bool showed, const QFocusEvent *event)
+{
+    const std::optional<bool> shows = focusShowsFor(event->reason());
+    if (event->gotFocus())
+        return shows.value_or(showed);
+    return shows ? false : showed;
+}
+
+// The platform PDF view with the canvas's keyboard ring.
+class PdfCanvasView : public QPdfView {
+public:
+    using QPdfView::QPdfView;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPdfView::paintEvent(event);
+        if (!hasFocus() || !m_focusVisible)
+            return;
+        QPainter painter(viewport());
+        paintCanvasRing(painter, viewport()->rect());
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_focusVisible = canvasFocusShows(m_focusVisible, event);
+        QPdfView::focusInEvent(event);
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_focusVisible = canvasFocusShows(m_focusVisible, event);
+        QPdfView::focusOutEvent(event);
+        viewport()->update();
+    }
+
+private:
+    bool m_focusVisible = false;
+};
+} // namespace
+
 PdfDocumentCanvas::PdfDocumentCanvas(std::shared_ptr<OpenedPdf> pdf, QWidget *parent)
     : QWidget(parent)
     , m_pdf(std::move(pdf))
-    , m_view(new QPdfView(this))
+    , m_view(new PdfCanvasView(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -220,11 +281,27 @@ void ImageDocumentCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Palette::background());
-    if (m_image.isNull())
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_magnification < 2);
-    const QRectF target(imageOrigin(), QSizeF(m_documentSize) * m_magnification);
-    painter.drawImage(target, m_image);
+    if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_magnification < 2);
+        const QRectF target(imageOrigin(), QSizeF(m_documentSize) * m_magnification);
+        painter.drawImage(target, m_image);
+    }
+    if (hasFocus() && m_focusVisible)
+        paintCanvasRing(painter, viewport()->rect());
+}
+
+void ImageDocumentCanvas::focusInEvent(QFocusEvent *event)
+{
+    m_focusVisible = canvasFocusShows(m_focusVisible, event);
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ImageDocumentCanvas::focusOutEvent(QFocusEvent *event)
+{
+    m_focusVisible = canvasFocusShows(m_focusVisible, event);
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void ImageDocumentCanvas::resizeEvent(QResizeEvent *event)

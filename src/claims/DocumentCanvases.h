@@ -96,6 +96,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -109,5 +111,6 @@ private:
     qreal m_magnification = 1;
     bool m_fitting = true;
     bool m_fixedFit = false;
+    bool m_focusVisible = false;
     std::optional<QUuid> m_lastRequest;
 };

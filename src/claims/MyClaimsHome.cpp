@@ -278,6 +278,7 @@ QWidget *MyClaimsHome::budgetCard(const Budget &budget, const AllowanceFigures &
     const MyClaimsHomeMetrics &m = metrics();
     auto *card = new InteractiveSurface(m.cardRadius, true, parent);
     card->setAccessibleName(budget.name);
+    card->setAccessibleDescription(budgetCardDescription(budget));
     card->setProperty("budgetID", budget.id);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);

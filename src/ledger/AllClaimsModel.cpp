@@ -186,11 +186,7 @@ void AllClaimsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
-    if (option.state & QStyle::State_MouseOver) {
-        painter->fillPath(
-            Shapes::continuousRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), m.cornerRadius),
-            Palette::tint(PaletteRole::accent, m.hoverTint));
-    }
+    paintLedgerRowTint(*painter, option, index, m.cornerRadius);
     paintLedgerRowFocus(*painter, option, m.cornerRadius);
     const RowGeometry g(row);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

@@ -65,7 +65,6 @@ struct AllClaimsRowMetrics {
     int warningSize = 14;
     int chevronSize = 11;
     qreal cornerRadius = 10;
-    qreal hoverTint = 0.05;
     int dividerInsetWithPayee = 54;
     int dividerInset = 10;
     int labelSymbolSpacing = 4;

@@ -13,6 +13,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/PageHeading.h"
 #include "ui/PaintedButton.h"
+#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
@@ -281,46 +282,11 @@ std::optional<QSet<QUuid>> ClaimLedgerScreen::scopedBudgetIDs() const
 
 void ClaimLedgerScreen::setDestination(std::optional<LedgerDestination> destination, bool animated)
 {
-    QWidget *focused = QApplication::focusWidget();
-    const bool hadFocus = focused && isAncestorOf(focused);
-    const bool shown = hadFocus && ledgerFocusShows(focused);
-    if (hadFocus && !m_destination && destination)
-        m_rootFocus = focused;
-    const bool changes = destination != m_destination;
     m_destination = std::move(destination);
     // The first sight of a request shows the member at once.
     m_pages->setDestination(
         m_destination ? std::optional<QVariant>(destinationValue(*m_destination)) : std::nullopt,
         animated);
-    if (hadFocus && changes)
-        handFocus(shown);
-}
-
-void ClaimLedgerScreen::handFocus(bool shown)
-{
-    // Queued: the page switch itself moves the focus out of a page that
-    // goes (or is disabled while it fades).
-    QMetaObject::invokeMethod(
-        this,
-        [this, shown] {
-            QWidget *target = nullptr;
-            if (!m_destination && m_rootFocus && m_rootFocus->isVisible() &&
-                m_rootFocus->isEnabled()) {
-                target = m_rootFocus;
-            } else {
-                ScrollablePage *page = m_destination ? m_pages->detailPage() : m_pages->rootPage();
-                const QList<QWidget *> stops = tabStopsInReadingOrder(page);
-                target = stops.value(0);
-            }
-            if (!target)
-                return;
-            // Focus the page switch already moved there arrived for its own
-            // reason; it arrives again for this one, to show or not.
-            if (target->hasFocus())
-                target->clearFocus();
-            target->setFocus(shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
 }
 
 void ClaimLedgerScreen::openMember(const QString &username)
@@ -374,19 +340,20 @@ void ClaimLedgerScreen::consumeMemberRequest()
     m_store->navigation().setLedgerOrigin(std::nullopt);
     m_memberTab = MemberLedgerTab::allowances;
     const LedgerDestination destination{username, std::nullopt};
+    // What asked for the member (on this page or another) has gone from
+    // sight: the member page's first control takes the keyboard, showing
+    // its ring when the opening did.
+    const bool shown = LedgerFocus::takeOpening();
     if (m_destination == destination && m_destinationPage) {
         // The same member again: the page is made anew, on the first tab
         // and with the origin just taken.
-        m_destination.reset();
-        m_pages->setDestination(std::nullopt, false);
+        m_pages->renewDetail();
+    } else {
+        setDestination(destination, false);
     }
-    // What asked for the member (on this page or another) has gone from
-    // sight: the member page's first control takes the keyboard.
-    const QWidget *focused = QApplication::focusWidget();
-    const bool shown = LedgerFocus::takeOpening() ||
-                       (focused && isAncestorOf(focused) && ledgerFocusShows(focused));
-    setDestination(destination, false);
-    handFocus(shown);
+    QWidget *focused = QApplication::focusWidget();
+    if (shown && m_destinationPage && focused && m_destinationPage->isAncestorOf(focused))
+        giveFocus(tabStopsInReadingOrder(m_destinationPage).value(0), true);
 }
 
 QWidget *ClaimLedgerScreen::makeDestinationPage(const LedgerDestination &destination)

@@ -106,10 +106,6 @@ private:
     void buildRoot();
     void showModeContent();
     void setDestination(std::optional<LedgerDestination> destination, bool animated);
-    // After the page changed, the keyboard goes on there: to the control it
-    // left on the root when coming back to it, else to the page's first
-    // control.
-    void handFocus(bool shown);
     [[nodiscard]] QWidget *makeDestinationPage(const LedgerDestination &destination);
     [[nodiscard]] std::optional<QSet<QUuid>> scopedBudgetIDs() const;
 
@@ -130,7 +126,5 @@ private:
     MemberLedgerList *m_memberList = nullptr;
     AllClaimsView *m_claimsView = nullptr;
     QPointer<QWidget> m_destinationPage;
-    // The root's control that had the focus when a destination opened.
-    QPointer<QWidget> m_rootFocus;
     bool m_leftReturnFocus = false;
 };

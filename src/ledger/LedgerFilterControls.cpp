@@ -5,6 +5,7 @@
 #include "ui/AppDatePicker.h"
 #include "ui/FilterDropdown.h"
 #include "ui/FormField.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/PaletteLabel.h"
 #include "ui/PopupPlacement.h"
 #include "ui/SectionTabs.h"
@@ -53,15 +54,15 @@ private:
     int m_size;
 };
 
-void paintFieldBox(QPainter &painter, const QRectF &box, bool active, qreal hover)
+// `tint`: the clickable surface's tint over a box that is a button.
+void paintFieldBox(QPainter &painter, const QRectF &box, bool active, qreal tint)
 {
     const LedgerFilterMetrics &m = ClaimSearchField::metrics();
     const QPainterPath shape = Shapes::continuousRoundedRect(box, m.cornerRadius);
     painter.fillPath(shape, Palette::surface());
     if (active)
         painter.fillPath(shape, Palette::tint(PaletteRole::accent, m.activeFill));
-    if (hover > 0)
-        painter.fillPath(shape, Palette::tint(PaletteRole::accent, m.hoverTint * hover));
+    SurfaceTint::paint(painter, shape, tint);
     painter.setPen(
         QPen(active ? Palette::tint(PaletteRole::accent, m.activeBorder) : Palette::border(),
              m.borderWidth));
@@ -189,16 +190,13 @@ DateRangePopover::DateRangePopover(DateRangeFilter *filter)
         layout->addWidget(m_tabs);
     }
     m_model = new QStandardItemModel(this);
-    m_list = new QListView(this);
+    auto *list = new FilterOptionList(this);
+    m_list = list;
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new FilterOptionDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMouseTracking(true);
     m_list->setAccessibleName(u"日期范围"_s);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
+    // Opened from the keyboard, the keyboard's row shows at once.
+    list->setFocusShown(filter->hasVisibleFocus());
     const auto choose = [this](const QModelIndex &index) {
         m_filter->choosePreset(allDateRangePresets().at(index.row()));
     };
@@ -413,7 +411,8 @@ void DateRangeFilter::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
     const bool active = isHighlighted();
-    paintFieldBox(painter, box, active, isPressed() ? 1.0 : hoverLevel());
+    paintFieldBox(painter, box, active,
+                  SurfaceTint::opacity(looksEnabled(), isPressed(), hoverLevel()));
     if (hasVisibleFocus()) {
         painter.setPen(QPen(Palette::accent(), m.borderWidth));
         painter.drawPath(Shapes::innerStroke(box, m.cornerRadius, m.borderWidth));

@@ -27,7 +27,6 @@ struct LedgerFilterMetrics {
     int clearButtonSize = 22;
     qreal activeFill = 0.07;
     qreal activeBorder = 0.55;
-    qreal hoverTint = 0.05;
     int dateMinimumWidth = 170;
     int datePopoverWidth = 300;
     int popoverPadding = 10;

@@ -6,6 +6,7 @@
 #include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,7 +71,12 @@ void LedgerEmptyState::paintEvent(QPaintEvent *)
 
 LedgerCardList::LedgerCardList(QWidget *parent)
     : QListView(parent)
+    , m_surfaces(new PaintedSurfaces(viewport()))
 {
+    m_surfaces->setRepaint([this](int row) {
+        if (model() && row < model()->rowCount())
+            viewport()->update(visualRect(model()->index(row, 0)));
+    });
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
     setMouseTracking(true);
@@ -80,10 +86,35 @@ LedgerCardList::LedgerCardList(QWidget *parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
-    // Rows show the pointer over them.
-    viewport()->setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractItemView::clicked, this, &LedgerCardList::rowOpened);
+}
+
+void LedgerCardList::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // Other rows under a resting pointer: the one now there is hovered.
+    const auto rowsChanged = [this] {
+        m_surfaces->reset();
+        hoverAt(viewport()->underMouse() ? viewport()->mapFromGlobal(QCursor::pos())
+                                         : QPoint(-1, -1));
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+}
+
+PaintedSurfaces::Key LedgerCardList::rowAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    return {index.isValid() ? index.row() : -1};
+}
+
+void LedgerCardList::hoverAt(const QPoint &point)
+{
+    m_surfaces->setHovered(rowAt(point));
 }
 
 void LedgerCardList::keyPressEvent(QKeyEvent *event)
@@ -135,8 +166,40 @@ void LedgerCardList::focusOutEvent(QFocusEvent *event)
 void LedgerCardList::mousePressEvent(QMouseEvent *event)
 {
     m_focusVisible = false;
+    if (event->button() == Qt::LeftButton)
+        m_surfaces->press(rowAt(event->position().toPoint()));
     QListView::mousePressEvent(event);
     viewport()->update();
+}
+
+void LedgerCardList::mouseMoveEvent(QMouseEvent *event)
+{
+    hoverAt(event->position().toPoint());
+    QListView::mouseMoveEvent(event);
+}
+
+void LedgerCardList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const PaintedSurfaces::Key at = rowAt(event->position().toPoint());
+    if (m_surfaces->release(at))
+        emit rowOpened(model()->index(at.row, 0));
+}
+
+void LedgerCardList::leaveEvent(QEvent *event)
+{
+    hoverAt(QPoint(-1, -1));
+    QListView::leaveEvent(event);
+}
+
+void paintLedgerRowTint(QPainter &painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index, qreal radius)
+{
+    if (const auto *list = qobject_cast<const LedgerCardList *>(option.widget))
+        list->surfaces()->paintTint(painter, {index.row()},
+                                    QRectF(option.rect).adjusted(2, 2, -2, -2), radius);
 }
 
 void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QListView>
 #include <QStyleOptionViewItem>
@@ -41,7 +42,9 @@ private:
 
 // A list of painted rows as tall as all of its rows: the page around it
 // scrolls, and the view paints only the rows in sight. Each row is a button
-// that opens what it shows: Return, Enter or Space presses the current row.
+// (a clickable surface with its hover and press tints) that opens what it
+// shows: a click that goes down and comes up on the same row, or Return,
+// Enter or Space on the current row.
 // Assistive technology hears each row named by the model's
 // Qt::AccessibleTextRole and described by its Qt::AccessibleDescriptionRole,
 // offers pressing it, and is told the row the keyboard is on.
@@ -56,6 +59,9 @@ public:
 
     // Sets the height from the row count; call after the model changed.
     void fitToRows();
+    // The rows as clickable surfaces, for the delegate's tints.
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+    void setModel(QAbstractItemModel *model) override;
     // Whether the current row shows the keyboard's focus: the list has the
     // focus and it came by keyboard (a click leaves no ring).
     [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
@@ -69,10 +75,21 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
+    [[nodiscard]] PaintedSurfaces::Key rowAt(const QPoint &point) const;
+    void hoverAt(const QPoint &point);
+
     bool m_focusVisible = false;
+    PaintedSurfaces *m_surfaces;
 };
+
+// The hover and press tints of a ledger row, inside its rounded shape.
+void paintLedgerRowTint(QPainter &painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index, qreal radius);
 
 // The ring a ledger row wears while it is the keyboard's current row, inside
 // the row's rounded shape (inset as its hover tint is); none for focus a

@@ -76,12 +76,7 @@ void MemberLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    if (hovered) {
-        painter->fillPath(
-            Shapes::continuousRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), m.cornerRadius),
-            Palette::tint(PaletteRole::accent, m.hoverTint));
-    }
+    paintLedgerRowTint(*painter, option, index, m.cornerRadius);
     paintLedgerRowFocus(*painter, option, m.cornerRadius);
     const int midY = row.center().y();
     int x = row.left() + m.horizontalPadding;
@@ -92,10 +87,13 @@ void MemberLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
                             m.avatarSize, ratio, option.widget));
     x += m.avatarSize + m.spacing;
 
+    // The arrow lights up with its row's surface.
+    const auto *list = qobject_cast<const LedgerCardList *>(option.widget);
+    const qreal active = list ? list->surfaces()->activeLevel({index.row()}) : 0.0;
     const int chevronX = row.right() - m.horizontalPadding - m.chevronSize;
     Symbol::paint(painter,
                   QRectF(chevronX, midY - m.chevronSize / 2.0, m.chevronSize, m.chevronSize),
-                  u"chevron.right"_s, hovered ? Palette::accent() : Palette::secondaryText());
+                  u"chevron.right"_s, SurfaceTint::arrowColor(active));
 
     QFont amountFont = uiFont(m.amountPixelSize, QFont::DemiBold);
     const QFont smallFont = uiFont(m.smallPixelSize);

@@ -54,7 +54,6 @@ struct MemberLedgerRowMetrics {
     int amountPixelSize = 14;
     int chevronSize = 11;
     qreal cornerRadius = 10;
-    qreal hoverTint = 0.05;
     int dividerInset = 56;
 };
 

@@ -218,6 +218,7 @@ void MemberLedgerPage::refreshAllowances()
             continue;
         auto *surface = new InteractiveSurface(16, true, m_allowances);
         surface->setAccessibleName(budget.name);
+        surface->setAccessibleDescription(budgetCardDescription(budget));
         auto *surfaceLayout = new QVBoxLayout(surface);
         surfaceLayout->setContentsMargins(0, 0, 0, 0);
         auto *panel = new Panel(QString(), surface);

@@ -12,7 +12,6 @@
 #include "ui/Symbol.h"
 #include "ui/TextLink.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -398,10 +397,10 @@ void MemberSpendingRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QPainterPath shape = Shapes::continuousRoundedRect(QRectF(main), m.rowRadius);
     if (selected)
         painter->fillPath(shape, Palette::tint(PaletteRole::accent, m.selectedTint));
-    const QPoint pointer = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint();
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    if (hovered && main.contains(pointer))
-        painter->fillPath(shape, Palette::tint(PaletteRole::accent, 0.035));
+    // Each of the row's two buttons is a clickable surface of its own.
+    const MemberSpendingList *list = m_chart->list();
+    if (list)
+        list->surfaces()->paintTint(*painter, {index.row(), MemberSpendingList::memberPart}, shape);
 
     const QRect content = main.adjusted(m.rowPadding, 0, -m.rowPadding, 0);
     const QFont nameFont = uiFont(m.rowPixelSize, QFont::Medium);
@@ -440,12 +439,11 @@ void MemberSpendingRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
         painter->restore();
     }
     if (!open.isNull()) {
-        const bool openHovered = hovered && open.contains(pointer);
-        if (openHovered)
-            painter->fillPath(Shapes::continuousRoundedRect(QRectF(open), m.openRadius),
-                              Palette::tint(PaletteRole::accent, 0.06));
+        const PaintedSurfaces::Key openKey{index.row(), MemberSpendingList::openPart};
+        if (list)
+            list->surfaces()->paintTint(*painter, openKey, QRectF(open), m.openRadius);
         Symbol::paint(painter, QRectF(open).adjusted(8, 9, -8, -9), u"chevron.right"_s,
-                      openHovered ? Palette::accent() : Palette::secondaryText());
+                      SurfaceTint::arrowColor(list ? list->surfaces()->activeLevel(openKey) : 0.0));
     }
     // The keyboard's place: a ring round the member or round its arrow.
     if ((option.state & QStyle::State_HasFocus) && m_chart->list() &&
@@ -485,7 +483,12 @@ bool MemberSpendingRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *
 MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
     : QListView(chart)
     , m_chart(chart)
+    , m_surfaces(new PaintedSurfaces(viewport()))
 {
+    m_surfaces->setRepaint([this](int row) {
+        if (model() && row < model()->rowCount())
+            viewport()->update(visualRect(model()->index(row, 0)));
+    });
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
     setMouseTracking(true);
@@ -494,8 +497,28 @@ MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_Hover);
     setAccessibleName(u"成员"_s);
+}
+
+void MemberSpendingList::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    // Other members in the rows: no press carries over to them, and the
+    // pointer's row is found again when it moves.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_surfaces->reset(); });
+}
+
+PaintedSurfaces::Key MemberSpendingList::surfaceAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return {};
+    if (openRect(index).contains(point))
+        return {index.row(), openPart};
+    if (memberRect(index).contains(point))
+        return {index.row(), memberPart};
+    return {};
 }
 
 QString MemberSpendingList::memberIDAt(const QModelIndex &index) const
@@ -590,7 +613,15 @@ void MemberSpendingList::focusOutEvent(QFocusEvent *event)
 void MemberSpendingList::mousePressEvent(QMouseEvent *event)
 {
     m_focusVisible = false;
+    if (event->button() == Qt::LeftButton)
+        m_surfaces->press(surfaceAt(event->position().toPoint()));
     QListView::mousePressEvent(event);
+}
+
+void MemberSpendingList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click is one more press, as on a button.
+    mousePressEvent(event);
 }
 
 void MemberSpendingList::keyPressEvent(QKeyEvent *event)
@@ -650,7 +681,7 @@ void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     m_chart->setHoveredID(index.isValid() ? std::optional<QString>(memberIDAt(index))
                                           : std::nullopt);
-    viewport()->update();
+    m_surfaces->setHovered(surfaceAt(event->position().toPoint()));
 }
 
 void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
@@ -658,11 +689,12 @@ void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid())
+    // A button acts when let go over the one it went down on.
+    const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
+    if (!m_surfaces->release(at))
         return;
-    const QString id = memberIDAt(index);
-    if (openRect(index).contains(event->position().toPoint())) {
+    const QString id = memberIDAt(model()->index(at.row, 0));
+    if (at.part == openPart) {
         LedgerFocus::noteOpening(false);
         emit m_chart->openMember(id);
         return;
@@ -684,6 +716,7 @@ void MemberSpendingList::focusOpenButton(int row, bool shown)
 void MemberSpendingList::leaveEvent(QEvent *event)
 {
     QListView::leaveEvent(event);
+    m_surfaces->setHovered({});
     m_chart->setHoveredID(std::nullopt);
 }
 

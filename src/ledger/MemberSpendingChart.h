@@ -3,6 +3,7 @@
 #include "ledger/SpendingSummary.h"
 #include "ui/Animation.h"
 #include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -176,11 +177,20 @@ public:
     // Gives the keyboard to the open button of a row, ringed when `shown`.
     void focusOpenButton(int row, bool shown);
 
+    // The two buttons of a row as clickable surfaces.
+    enum RowPart { memberPart = 0, openPart = 1 };
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+    // The button under a point of the viewport; invalid for none.
+    [[nodiscard]] PaintedSurfaces::Key surfaceAt(const QPoint &point) const;
+
+    void setModel(QAbstractItemModel *model) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -191,6 +201,7 @@ private:
     MemberSpendingChart *m_chart;
     bool m_openFocused = false;
     bool m_focusVisible = false;
+    PaintedSurfaces *m_surfaces;
 };
 
 // The "成员报销占比" section: the spending donut and the ranked members.

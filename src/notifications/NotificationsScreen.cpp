@@ -7,7 +7,6 @@
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Headings.h"
-#include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
@@ -17,6 +16,7 @@
 #include "ui/StatusTile.h"
 #include "ui/Symbol.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -205,15 +205,10 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect main = mainRect(option.rect);
     // A row that leads somewhere is a clickable surface: the shared soft
-    // tint while hovered, stronger while held down.
-    if (item.location) {
-        const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
-        const bool pressed = view && view->pressedRow() == index.row();
-        const qreal tint = pressed ? surface.pressedTint : surface.hoverTint * hover;
-        if (tint > 0)
-            painter->fillPath(Shapes::continuousRoundedRect(QRectF(main), m.cornerRadius),
-                              Palette::tint(PaletteRole::accent, tint));
-    }
+    // tint while the pointer is on it, stronger while held down.
+    if (item.location && view)
+        view->surfaces()->paintTint(*painter, {index.row(), NotificationListView::mainPart},
+                                    QRectF(main), m.cornerRadius);
     if (item.location && ringed && !onRemove) {
         painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
         painter->setBrush(Qt::NoBrush);
@@ -331,11 +326,15 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 NotificationListView::NotificationListView(QWidget *parent)
     : QListView(parent)
     , m_model(new NotificationListModel(this))
-    , m_hoverIn(new Animation(this, MotionCurve::hover()))
-    , m_hoverOut(new Animation(this, MotionCurve::hover()))
+    , m_surfaces(new PaintedSurfaces(viewport()))
+    , m_rows(new PaintedSurfaces(viewport()))
 {
-    for (Animation *hover : {m_hoverIn, m_hoverOut})
-        hover->setOnStep([this] { viewport()->update(); });
+    const auto repaintRow = [this](int row) {
+        if (row < m_model->rowCount())
+            viewport()->update(visualRect(m_model->index(row)));
+    };
+    m_surfaces->setRepaint(repaintRow);
+    m_rows->setRepaint(repaintRow);
     setModel(m_model);
     setItemDelegate(new NotificationRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -363,11 +362,13 @@ void NotificationListView::setItems(QList<AppNotification> items)
         // Focus stays at the same place in the list: after a removal, on
         // the item that took the removed one's row.
         const int current = currentIndex().row();
-        m_hovered = -1;
-        m_unhovered = -1;
-        m_pressed = -1;
+        m_surfaces->reset();
+        m_rows->reset();
         m_model->setItems(std::move(items));
         updateGeometry();
+        // The pointer now rests on whatever took the place it was on.
+        setHovered(viewport()->underMouse() ? viewport()->mapFromGlobal(QCursor::pos())
+                                            : QPoint(-1, -1));
         if (current >= 0 && m_model->rowCount() > 0) {
             const int row = std::min(current, m_model->rowCount() - 1);
             focusStop(row, m_onRemove || !m_model->item(row).location);
@@ -383,11 +384,27 @@ void NotificationListView::setItems(QList<AppNotification> items)
 
 qreal NotificationListView::hoverAmount(int row) const
 {
-    if (row < 0)
-        return 0;
-    if (row == m_hovered)
-        return m_hoverIn->value();
-    return row == m_unhovered ? m_hoverOut->value() : 0;
+    return m_rows->hoverLevel({row});
+}
+
+int NotificationListView::pressedRow() const
+{
+    const PaintedSurfaces::Key pressed = m_surfaces->pressed();
+    return pressed.part == mainPart ? pressed.row : -1;
+}
+
+PaintedSurfaces::Key NotificationListView::surfaceAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return {};
+    const QRect row = visualRect(index);
+    if (NotificationRowDelegate::removeButtonRect(row).contains(point))
+        return {index.row(), removePart};
+    if (m_model->item(index.row()).location &&
+        NotificationRowDelegate::mainRect(row).contains(point))
+        return {index.row(), mainPart};
+    return {};
 }
 
 QSize NotificationListView::sizeHint() const
@@ -398,60 +415,43 @@ QSize NotificationListView::sizeHint() const
     return {200, height};
 }
 
-void NotificationListView::setHovered(int row)
+void NotificationListView::setHovered(const QPoint &point)
 {
-    if (m_hovered == row)
-        return;
-    m_unhovered = m_hovered;
-    m_hoverOut->jumpTo(hoverAmount(m_hovered));
-    m_hoverOut->setTarget(0);
-    m_hovered = row;
-    m_hoverIn->jumpTo(0);
-    m_hoverIn->setTarget(1);
-    viewport()->update();
-    const QModelIndex index = m_model->index(row, 0);
-    viewport()->setCursor(index.isValid() && m_model->item(row).location ? Qt::PointingHandCursor
-                                                                         : Qt::ArrowCursor);
-}
-
-void NotificationListView::setPressed(int row)
-{
-    if (m_pressed == row)
-        return;
-    m_pressed = row;
-    viewport()->update();
+    // The row shows its remove button wherever the pointer is on it; its
+    // main part is tinted only while the pointer is on that part.
+    const QModelIndex index = indexAt(point);
+    m_rows->setHovered({index.isValid() ? index.row() : -1});
+    const PaintedSurfaces::Key surface = surfaceAt(point);
+    m_surfaces->setHovered(surface);
+    viewport()->setCursor(surface.isValid() && surface.part == mainPart ? Qt::PointingHandCursor
+                                                                        : Qt::ArrowCursor);
 }
 
 void NotificationListView::mousePressEvent(QMouseEvent *event)
 {
-    // Only the main part of a row that leads somewhere is held down; the
-    // remove button keeps its plain look.
-    if (event->button() == Qt::LeftButton) {
-        const QPoint point = event->position().toPoint();
-        const QModelIndex index = indexAt(point);
-        const bool onMain = index.isValid() && m_model->item(index.row()).location &&
-                            NotificationRowDelegate::mainRect(visualRect(index)).contains(point);
-        setPressed(onMain ? index.row() : -1);
-    }
+    // The main part of a row that leads somewhere and the remove button
+    // are held down until let go.
+    if (event->button() == Qt::LeftButton)
+        m_surfaces->press(surfaceAt(event->position().toPoint()));
     QListView::mousePressEvent(event);
 }
 
 void NotificationListView::mouseMoveEvent(QMouseEvent *event)
 {
-    setHovered(indexAt(event->position().toPoint()).row());
+    setHovered(event->position().toPoint());
     QListView::mouseMoveEvent(event);
 }
 
 void NotificationListView::leaveEvent(QEvent *event)
 {
-    setHovered(-1);
+    setHovered(QPoint(-1, -1));
     QListView::leaveEvent(event);
 }
 
 bool NotificationListView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave)
-        setHovered(-1);
+        setHovered(QPoint(-1, -1));
     if (event->type() == QEvent::ToolTip) {
         // The remove button's help.
         const auto *help = static_cast<QHelpEvent *>(event);
@@ -472,19 +472,15 @@ void NotificationListView::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    // A row opens when let go over the row it was pressed on.
-    const int pressed = std::exchange(m_pressed, -1);
-    viewport()->update();
-    const QPoint point = event->position().toPoint();
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid())
+    // A button acts when let go over the very one it went down on: a press
+    // on a row's text let go over a remove button removes nothing.
+    const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
+    if (!m_surfaces->release(at))
         return;
-    const AppNotification item = m_model->item(index.row());
-    const QRect row = visualRect(index);
-    if (NotificationRowDelegate::removeButtonRect(row).contains(point))
+    const AppNotification item = m_model->item(at.row);
+    if (at.part == removePart)
         emit dismissRequested(item);
-    else if (item.location && pressed == index.row() &&
-             NotificationRowDelegate::mainRect(row).contains(point))
+    else
         emit openRequested(item);
 }
 

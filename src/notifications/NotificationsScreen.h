@@ -1,8 +1,8 @@
 #pragma once
 
 #include "notifications/NotificationFeed.h"
-#include "ui/Animation.h"
 #include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -88,16 +88,24 @@ public:
 
     explicit NotificationListView(QWidget *parent = nullptr);
 
+    // The two things of a row that a click presses.
+    enum RowPart { mainPart = 0, removePart = 1 };
+
     [[nodiscard]] NotificationListModel *feedModel() const { return m_model; }
     void setItems(QList<AppNotification> items);
     // The row under the pointer, -1 for none.
-    [[nodiscard]] int hoveredRow() const { return m_hovered; }
-    // How far a row's hover look has come in (0 to 1): it eases in and out
-    // over 0.12 s.
+    [[nodiscard]] int hoveredRow() const { return m_rows->hovered().row; }
+    // How far a row's hover look (its remove button) has come in (0 to 1):
+    // it eases in and out over 0.12 s.
     [[nodiscard]] qreal hoverAmount(int row) const;
     // The row whose main part is held down by the mouse, -1 for none. It
     // stays pressed until the button is let go, wherever the pointer goes.
-    [[nodiscard]] int pressedRow() const { return m_pressed; }
+    [[nodiscard]] int pressedRow() const;
+    // The rows' main parts and remove buttons as clickable surfaces.
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+    // The surface under a point of the viewport: a row's main part (when
+    // it leads somewhere) or its remove button; invalid for none.
+    [[nodiscard]] PaintedSurfaces::Key surfaceAt(const QPoint &point) const;
 
     // Where keyboard focus is: the current row, on its remove button or
     // on the row itself, and whether it shows.
@@ -128,21 +136,18 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setHovered(int row);
-    void setPressed(int row);
+    void setHovered(const QPoint &point);
     // The keyboard stops in order: (row, on its remove button).
     [[nodiscard]] QList<std::pair<int, bool>> stops() const;
     void focusStop(int row, bool onRemove);
     void dismissRow(int row);
 
     NotificationListModel *m_model;
-    int m_hovered = -1;
-    int m_unhovered = -1;
-    int m_pressed = -1;
     bool m_onRemove = false;
     bool m_focusVisible = false;
-    Animation *m_hoverIn;
-    Animation *m_hoverOut;
+    PaintedSurfaces *m_surfaces;
+    // The whole row under the pointer, which shows its remove button.
+    PaintedSurfaces *m_rows;
 };
 
 // The notifications page ("动态"): the feed by day with its unread count,

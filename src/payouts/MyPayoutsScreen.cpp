@@ -14,12 +14,14 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/EditorHeader.h"
 #include "ui/Headings.h"
+#include "ui/KeptFocus.h"
 #include "ui/PageHeading.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/ScrollablePage.h"
 
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,12 +55,19 @@ QString cornerText(const MyBatchPayout &entry, bool isNew)
     return isNew ? newTag : QString();
 }
 
+// A batch's card or tile is found again by its batch on the next build.
+QString batchFocusKey(const QUuid &budgetID)
+{
+    return u"batch:"_s + budgetID.toString(QUuid::WithoutBraces);
+}
+
 // A batch of no group, as a card that opens it.
 QWidget *batchCard(const MyBatchPayout &entry, bool isNew, std::function<void()> open,
                    QWidget *parent)
 {
     const PayoutOverviewMetrics &m = PayoutOverview::metrics();
     auto *card = new InteractiveSurface(m.cardRadius, true, parent);
+    setFocusKey(card, batchFocusKey(entry.budget.id));
     card->setAccessibleName(entry.budget.name);
     card->setAccessibleDescription(cornerText(entry, isNew));
     auto *layout = new QVBoxLayout(card);
@@ -80,6 +89,7 @@ QWidget *batchCard(const MyBatchPayout &entry, bool isNew, std::function<void()>
     layout->addWidget(panel);
     if (isNew) {
         auto *highlight = new SelectionHighlight(m.cardRadius, card);
+        highlight->setSurface(card);
         highlight->setSelected(true);
     }
     QObject::connect(card, &QAbstractButton::clicked, card, [open = std::move(open)] { open(); });
@@ -95,9 +105,8 @@ PayoutOverview::PayoutOverview(WorkspaceStore &store, Arguments arguments, QWidg
     , m_store(&store)
     , m_arguments(std::move(arguments))
 {
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(metrics().spacing);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     connect(&store, &WorkspaceStore::changed, this, [this] { rebuild(); });
     connect(&store, &WorkspaceStore::budgetsChanged, this, [this] { rebuild(); });
     connect(&store, &WorkspaceStore::claimsChanged, this, [this] { rebuild(); });
@@ -134,14 +143,35 @@ void PayoutOverview::rebuild()
     const QList<PayoutRecord> records =
         PayoutFigures::payoutRecords(store, m_arguments.payeeID, m_arguments.budgets);
 
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    // Each build replaces the last whole. The keyboard on a card of the old
+    // build goes straight on to the same card in the new one (to the first
+    // control when that card is gone); only then does the old build leave.
+    // So the focus never rests on a card about to go, nor on nothing.
+    QWidget *old = m_content;
+    const KeptFocus kept(old);
+    m_content = new QWidget(this);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(m.spacing);
+    if (old)
+        layout()->replaceWidget(old, m_content);
+    else
+        layout()->addWidget(m_content);
+    const auto leave = qScopeGuard([&] {
+        if (!old)
+            return;
+        if (kept.isHeld()) {
+            // Shown and laid out now: the focus is found by where controls are.
+            m_content->show();
+            layout()->activate();
+            kept.restore(m_content);
+        }
+        old->hide();
+        old->deleteLater();
+    });
     m_ring = nullptr;
     if (entries.isEmpty()) {
-        auto *empty = new Panel(QString(), this);
+        auto *empty = new Panel(QString(), m_content);
         empty->setMinimumHeight(m.emptyMinimumHeight);
         empty->addWidget(new ContentUnavailableView(u"暂无到账信息"_s, u"banknote"_s,
                                                     m_arguments.emptyText, empty));
@@ -162,7 +192,7 @@ void PayoutOverview::rebuild()
             totalWaiting += left;
     }
 
-    auto *summary = new Panel(QString(), this);
+    auto *summary = new Panel(QString(), m_content);
     auto *row = new QHBoxLayout;
     row->setSpacing(m.summarySpacing);
     m_ring = new PayoutRing(summary);
@@ -193,7 +223,7 @@ void PayoutOverview::rebuild()
     m_column->addWidget(summary);
 
     if (!inPayout.isEmpty()) {
-        m_column->addWidget(new SectionHeading(m_arguments.sectionTitle, this));
+        m_column->addWidget(new SectionHeading(m_arguments.sectionTitle, m_content));
         const auto openBudget = [this](const Budget &budget) {
             if (m_arguments.open)
                 m_arguments.open(budget);
@@ -215,7 +245,7 @@ void PayoutOverview::rebuild()
                 allDone = allDone && entry.isCompleted();
                 budgets.append(entry.budget);
             }
-            auto *panel = new Panel(QString(), this);
+            auto *panel = new Panel(QString(), m_content);
             panel->addWidget(new BudgetGroupHeader(
                 group.name, allDone ? std::optional(u"已完成"_s) : std::nullopt, false, panel));
             panel->addWidget(new PayoutProgressSummary(
@@ -245,10 +275,8 @@ void PayoutOverview::rebuild()
                     return bar;
                 };
                 auto *made = new BudgetTile(std::move(arguments), parent);
-                // The tile is one button: its corner is heard with it.
                 if (made->button())
-                    made->button()->setAccessibleDescription(
-                        cornerText(*entry, m_fresh.contains(budget.id)));
+                    setFocusKey(made->button(), batchFocusKey(budget.id));
                 return made;
             };
             panel->addWidget(new BudgetTileGrid(budgets, tile, panel));
@@ -260,7 +288,7 @@ void PayoutOverview::rebuild()
             const Budget budget = entry.budget;
             m_column->addWidget(batchCard(
                 entry, m_fresh.contains(budget.id), [openBudget, budget] { openBudget(budget); },
-                this));
+                m_content));
         }
     }
 
@@ -268,10 +296,10 @@ void PayoutOverview::rebuild()
         QList<Payout> payouts;
         for (const PayoutRecord &record : records)
             payouts.append(record.payout);
-        auto *trend = new Panel(u"到账趋势"_s, this);
+        auto *trend = new Panel(u"到账趋势"_s, m_content);
         trend->addWidget(new CumulativePayoutChart(payouts, trend));
         m_column->addWidget(trend);
-        auto *list = new Panel(u"到账记录"_s, this);
+        auto *list = new Panel(u"到账记录"_s, m_content);
         list->addWidget(new PayoutRecordList(records, true, list));
         m_column->addWidget(list);
     }

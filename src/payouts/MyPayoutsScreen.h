@@ -59,6 +59,8 @@ private:
     QPointer<WorkspaceStore> m_store;
     Arguments m_arguments;
     QSet<QUuid> m_fresh;
+    // The last build, whole: replaced by the next one.
+    QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     PayoutRing *m_ring = nullptr;
 };

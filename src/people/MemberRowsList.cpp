@@ -89,10 +89,10 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!model || index.row() >= model->rows().size())
         return;
     const auto *view = qobject_cast<const MemberRowsView *>(option.widget);
-    MemberPermissionRow::paint(
-        painter, option.rect, model->rows().at(index.row()), view && view->showsFocus(index.row()),
-        index.row() + 1 < model->rowCount(), option.widget,
-        view ? view->boxFeedback(index.row()) : MemberPermissionRow::BoxFeedback::none);
+    MemberPermissionRow::paint(painter, option.rect, model->rows().at(index.row()),
+                               view && view->showsFocus(index.row()),
+                               index.row() + 1 < model->rowCount(), option.widget,
+                               view ? view->surfaces()->tintOpacity({index.row()}) : 0.0);
 }
 
 // --- MemberRowsView ---
@@ -100,7 +100,12 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 MemberRowsView::MemberRowsView(QWidget *parent)
     : PressableRowsView(parent)
     , m_model(new MemberRowsModel(this))
+    , m_surfaces(new PaintedSurfaces(viewport()))
 {
+    m_surfaces->setRepaint([this](int row) {
+        if (row < m_model->rowCount())
+            viewport()->update(visualRect(m_model->index(row)));
+    });
     setModel(m_model);
     setItemDelegate(new MemberRowsDelegate(this));
     setUniformItemSizes(true);
@@ -119,8 +124,9 @@ MemberRowsView::MemberRowsView(QWidget *parent)
 void MemberRowsView::setRows(const QList<MemberRow> &rows)
 {
     m_model->setRows(rows);
-    m_pressedBox = -1;
-    setHoveredBox(boxAt(viewport()->mapFromGlobal(QCursor::pos())));
+    m_surfaces->reset();
+    m_surfaces->setHovered(
+        {viewport()->underMouse() ? boxAt(viewport()->mapFromGlobal(QCursor::pos())) : -1});
     setFixedHeight(int(rows.size()) * MemberPermissionRow::paintedHeight());
     const bool pressable = focusableRow(-1, 1) >= 0;
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
@@ -158,14 +164,6 @@ void MemberRowsView::pressRow(int row)
     emit toggled(at.member.accountID, !at.checked);
 }
 
-MemberPermissionRow::BoxFeedback MemberRowsView::boxFeedback(int row) const
-{
-    if (row < 0 || row != m_hoveredBox)
-        return MemberPermissionRow::BoxFeedback::none;
-    return row == m_pressedBox ? MemberPermissionRow::BoxFeedback::pressed
-                               : MemberPermissionRow::BoxFeedback::hovered;
-}
-
 int MemberRowsView::boxAt(const QPoint &point) const
 {
     if (!isEnabled())
@@ -176,14 +174,6 @@ int MemberRowsView::boxAt(const QPoint &point) const
     return MemberPermissionRow::checkBoxShape(visualRect(index)).contains(QPointF(point))
                ? index.row()
                : -1;
-}
-
-void MemberRowsView::setHoveredBox(int row)
-{
-    if (row == m_hoveredBox)
-        return;
-    m_hoveredBox = row;
-    viewport()->update();
 }
 
 void MemberRowsView::mousePressEvent(QMouseEvent *event)
@@ -197,9 +187,8 @@ void MemberRowsView::mousePressEvent(QMouseEvent *event)
     // the keyboard's ring.
     setFocus(Qt::MouseFocusReason);
     focusRow(row);
-    m_pressedBox = row;
-    setHoveredBox(row);
-    viewport()->update();
+    m_surfaces->press({row});
+    m_surfaces->setHovered({row});
     event->accept();
 }
 
@@ -211,29 +200,51 @@ void MemberRowsView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void MemberRowsView::mouseMoveEvent(QMouseEvent *event)
 {
-    setHoveredBox(boxAt(event->position().toPoint()));
+    m_surfaces->setHovered({boxAt(event->position().toPoint())});
     event->accept();
 }
 
 void MemberRowsView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const int pressed = m_pressedBox;
-    m_pressedBox = -1;
-    viewport()->update();
-    if (event->button() != Qt::LeftButton || pressed < 0) {
+    if (event->button() != Qt::LeftButton || !m_surfaces->pressed().isValid()) {
         event->ignore();
         return;
     }
     event->accept();
     // Let go outside the box it went down on, the press is called off.
-    if (boxAt(event->position().toPoint()) == pressed)
-        pressRow(pressed);
+    const int at = boxAt(event->position().toPoint());
+    if (m_surfaces->release({at}))
+        pressRow(at);
 }
 
 void MemberRowsView::leaveEvent(QEvent *event)
 {
-    setHoveredBox(-1);
+    m_surfaces->setHovered({});
     PressableRowsView::leaveEvent(event);
+}
+
+void MemberRowsView::keyPressEvent(QKeyEvent *event)
+{
+    // Space holds the check box down until it is let go, as on a button.
+    const int current = currentIndex().row();
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && current >= 0 &&
+        rowTakesFocus(current))
+        m_surfaces->press({current});
+    PressableRowsView::keyPressEvent(event);
+}
+
+void MemberRowsView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        m_surfaces->press({});
+    PressableRowsView::keyReleaseEvent(event);
+}
+
+void MemberRowsView::focusOutEvent(QFocusEvent *event)
+{
+    // A key held while the focus leaves is never let go here.
+    m_surfaces->press({});
+    PressableRowsView::focusOutEvent(event);
 }
 
 QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) const

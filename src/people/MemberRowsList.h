@@ -8,6 +8,7 @@
 // toggle with Space; the pointer presses them on the check box alone.
 
 #include "ui/MemberPermissionRow.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/PressableRowsView.h"
 
 #include <QAbstractListModel>
@@ -69,8 +70,8 @@ public:
     [[nodiscard]] MemberRowsModel *rowsModel() const { return m_model; }
     // The row whose check box speaks `label`.
     [[nodiscard]] QModelIndex indexOfLabel(const QString &label) const;
-    // The pointer's feedback on the row's check box now.
-    [[nodiscard]] MemberPermissionRow::BoxFeedback boxFeedback(int row) const;
+    // The check boxes as clickable surfaces, one per row.
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
@@ -91,13 +92,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The row whose enabled check box is under `point`; -1 for none.
     [[nodiscard]] int boxAt(const QPoint &point) const;
-    void setHoveredBox(int row);
 
     MemberRowsModel *m_model;
-    int m_hoveredBox = -1;
-    int m_pressedBox = -1;
+    PaintedSurfaces *m_surfaces;
 };

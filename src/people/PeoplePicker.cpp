@@ -12,6 +12,7 @@
 #include "ui/Palette.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
+#include "ui/Shapes.h"
 #include "ui/SheetActionBar.h"
 #include "ui/TextLink.h"
 
@@ -29,6 +30,9 @@ namespace {
 
 struct PickerMetrics {
     int padding = 24;
+    // The accent wash of a selected person row and of a group's header line
+    // under the pointer.
+    qreal highlightOpacity = 0.06;
     int spacing = 14;
     int rowSpacing = 12;
     int rowMinimumHeight = 40;
@@ -66,9 +70,8 @@ protected:
         const qreal r = pickerMetrics().rowRadius;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         if (m_look == Look::selected) {
-            QColor fill = Palette::color(PaletteRole::accent);
-            fill.setAlphaF(0.06f);
-            painter.fillPath(path, fill);
+            painter.fillPath(path,
+                             Palette::tint(PaletteRole::accent, pickerMetrics().highlightOpacity));
             return;
         }
         painter.fillPath(path, Palette::color(PaletteRole::surface));
@@ -78,6 +81,87 @@ protected:
 
 private:
     Look m_look;
+};
+
+// The top line of a group's card, holding its check box and its expand
+// button: washed with the accent while the pointer is anywhere on it, cut
+// to the card's rounded corners.
+class GroupHeaderLine : public QWidget {
+public:
+    GroupHeaderLine(const QUuid &groupID, std::function<void(bool)> hovered, QWidget *card)
+        : QWidget(card)
+        , m_groupID(groupID)
+        , m_hovered(std::move(hovered))
+    {
+    }
+
+    [[nodiscard]] const QUuid &groupID() const { return m_groupID; }
+    [[nodiscard]] bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted)
+    {
+        if (m_highlighted == highlighted)
+            return;
+        m_highlighted = highlighted;
+        update();
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        QWidget::enterEvent(event);
+        m_hovered(true);
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        QWidget::leaveEvent(event);
+        m_hovered(false);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_highlighted || !parentWidget())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(rect());
+        // The card's inside, within its one-point outline.
+        const qreal r = pickerMetrics().rowRadius;
+        const QRectF inside =
+            QRectF(parentWidget()->rect()).adjusted(1, 1, -1, -1).translated(-QPointF(pos()));
+        QPainterPath path;
+        path.addRoundedRect(inside, r - 1, r - 1);
+        painter.fillPath(path,
+                         Palette::tint(PaletteRole::accent, pickerMetrics().highlightOpacity));
+    }
+
+private:
+    QUuid m_groupID;
+    std::function<void(bool)> m_hovered;
+    bool m_highlighted = false;
+};
+
+// The button that opens or closes a group: plain, no surface of its own
+// (the header line around it shows the pointer), only its keyboard ring.
+class GroupExpandButton : public PaintedButton {
+public:
+    using PaintedButton::PaintedButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!hasVisibleFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal width = InteractiveSurface::metrics().focusBorderWidth;
+        painter.setPen(QPen(Palette::accent(), width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Shapes::innerStroke(QRectF(rect()), expandRingRadius, width));
+    }
+
+private:
+    static constexpr qreal expandRingRadius = 6;
 };
 
 } // namespace
@@ -246,6 +330,22 @@ void PeoplePicker::setSelected(QSet<QUuid> selected)
     rebuild();
 }
 
+void PeoplePicker::groupHeaderHovered(const QUuid &id, bool entered)
+{
+    if (entered)
+        m_hoveredGroupID = id;
+    else if (m_hoveredGroupID == id)
+        m_hoveredGroupID.reset();
+    else
+        return;
+    // The header lines carry no meta object of their own to be found by.
+    const auto widgets = m_list->parentWidget()->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (auto *header = dynamic_cast<GroupHeaderLine *>(widget))
+            header->setHighlighted(m_hoveredGroupID == header->groupID());
+    }
+}
+
 void PeoplePicker::validateSelection()
 {
     if (!m_store)
@@ -304,7 +404,11 @@ QWidget *PeoplePicker::groupRow(const MemberGroup &group, const QList<PayeeProfi
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
-    auto *header = new QHBoxLayout;
+    const QUuid id = group.id;
+    auto *headerLine = new GroupHeaderLine(
+        id, [this, id](bool entered) { groupHeaderHovered(id, entered); }, card);
+    headerLine->setHighlighted(m_hoveredGroupID == id);
+    auto *header = new QHBoxLayout(headerLine);
     header->setContentsMargins(10, 0, 10, 0);
     header->setSpacing(8);
     auto *box = new InteractiveSurface(4);
@@ -322,9 +426,8 @@ QWidget *PeoplePicker::groupRow(const MemberGroup &group, const QList<PayeeProfi
             [this, candidates] { setSelected(PeopleSelection::toggled(candidates, m_selected)); });
     header->addWidget(box);
 
-    auto *expand = new InteractiveSurface(6);
+    auto *expand = new GroupExpandButton;
     expand->setAccessibleName((expanded ? u"收起 "_s : u"展开 "_s) + group.name);
-    expand->setCursor(Qt::PointingHandCursor);
     expand->setMinimumHeight(m.groupHeaderHeight);
     auto *expandRow = new QHBoxLayout(expand);
     expandRow->setContentsMargins(4, 0, 4, 0);
@@ -342,10 +445,9 @@ QWidget *PeoplePicker::groupRow(const MemberGroup &group, const QList<PayeeProfi
                                    roleColor(PaletteRole::secondaryText), 11, expand);
     chevron->setBoxSize({16, 16});
     expandRow->addWidget(chevron);
-    const QUuid id = group.id;
     connect(expand, &QAbstractButton::clicked, this, [this, id] { toggleExpanded(id); });
     header->addWidget(expand, 1);
-    column->addLayout(header);
+    column->addWidget(headerLine);
     if (expanded) {
         column->addWidget(new Divider(card));
         auto *inner = new QVBoxLayout;

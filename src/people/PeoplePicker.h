@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 class EditorFooter;
 class PaletteLabel;
@@ -44,6 +45,9 @@ public:
     [[nodiscard]] UniformTextField *searchField() const { return m_search; }
     // The person list of person mode.
     [[nodiscard]] QListView *personList() const { return m_personList; }
+    // The group whose header line the pointer is on, highlighted; none while
+    // the pointer is on no group's header.
+    [[nodiscard]] std::optional<QUuid> hoveredGroupID() const { return m_hoveredGroupID; }
 
     void setImportSource(int source);
     void setSearch(const QString &search);
@@ -56,6 +60,9 @@ private:
     void rebuildGroups();
     void refreshPeople();
     void setSelected(QSet<QUuid> selected);
+    // The pointer entered or left the header line of group `id`: leaving
+    // clears the hovered group only while it still names that group.
+    void groupHeaderHovered(const QUuid &id, bool entered);
     QWidget *personRow(const PayeeProfile &person);
     QWidget *groupRow(const MemberGroup &group, const QList<PayeeProfile> &people);
 
@@ -63,6 +70,7 @@ private:
     PickerSetup m_setup;
     std::function<void(QList<PayeeProfile>)> m_add;
     QSet<QUuid> m_expandedGroups;
+    std::optional<QUuid> m_hoveredGroupID;
     int m_importSource = byGroup;
     QSet<QUuid> m_selected;
     QString m_searchText;

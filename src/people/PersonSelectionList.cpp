@@ -10,6 +10,7 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -149,13 +150,8 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         option.widget);
 
     // The surface's tint lies over the row, also over a ticked row's wash.
-    if (!joined) {
-        const bool pressed = view && view->pressedRow() == index.row();
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        const qreal tint = pressed ? surface.pressedTint : (hovered ? surface.hoverTint : 0);
-        if (tint > 0)
-            painter->fillPath(shape, Palette::tint(PaletteRole::accent, tint));
-    }
+    if (view)
+        view->surfaces()->paintTint(*painter, {index.row()}, shape, !joined);
     if (view && view->showsFocus(index.row())) {
         const qreal half = m.focusBorder / 2;
         painter->setPen(QPen(Palette::accent(), m.focusBorder));
@@ -170,36 +166,71 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 
 PersonSelectionView::PersonSelectionView(QWidget *parent)
     : PressableRowsView(parent)
+    , m_surfaces(new PaintedSurfaces(viewport()))
 {
+    m_surfaces->setRepaint([this](int row) {
+        if (model() && row < model()->rowCount())
+            viewport()->update(visualRect(model()->index(row, 0)));
+    });
     setFocusPolicy(Qt::StrongFocus);
     setReturnPresses(true);
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { pressRow(index.row()); });
+    setMouseTracking(true);
     installPaintedListAccessibility();
 }
 
-void PersonSelectionView::setPressed(int row)
+void PersonSelectionView::setModel(QAbstractItemModel *model)
 {
-    if (m_pressed == row)
-        return;
-    m_pressed = row;
-    viewport()->update();
+    PressableRowsView::setModel(model);
+    // Other people in the rows (the search changed): no press carries over.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_surfaces->reset();
+            m_surfaces->setHovered(viewport()->underMouse()
+                                       ? rowAt(viewport()->mapFromGlobal(QCursor::pos()))
+                                       : PaintedSurfaces::Key());
+        });
+}
+
+PaintedSurfaces::Key PersonSelectionView::rowAt(const QPoint &point) const
+{
+    const QModelIndex at = indexAt(point);
+    return {at.isValid() && rowTakesFocus(at.row()) ? at.row() : -1};
 }
 
 void PersonSelectionView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QModelIndex at = indexAt(event->position().toPoint());
-        setPressed(at.isValid() && rowTakesFocus(at.row()) && isEnabled() ? at.row() : -1);
-    }
+    if (event->button() == Qt::LeftButton && isEnabled())
+        m_surfaces->press(rowAt(event->position().toPoint()));
     PressableRowsView::mousePressEvent(event);
+}
+
+void PersonSelectionView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click is one more press of the row.
+    mousePressEvent(event);
+}
+
+void PersonSelectionView::mouseMoveEvent(QMouseEvent *event)
+{
+    m_surfaces->setHovered(rowAt(event->position().toPoint()));
+    PressableRowsView::mouseMoveEvent(event);
 }
 
 void PersonSelectionView::mouseReleaseEvent(QMouseEvent *event)
 {
     PressableRowsView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
-        setPressed(-1);
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A row toggles when let go over the row it went down on.
+    const PaintedSurfaces::Key at = rowAt(event->position().toPoint());
+    if (m_surfaces->release(at))
+        pressRow(at.row);
+}
+
+void PersonSelectionView::leaveEvent(QEvent *event)
+{
+    m_surfaces->setHovered({});
+    PressableRowsView::leaveEvent(event);
 }
 
 void PersonSelectionView::keyPressEvent(QKeyEvent *event)
@@ -208,21 +239,21 @@ void PersonSelectionView::keyPressEvent(QKeyEvent *event)
     const int current = currentIndex().row();
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && current >= 0 &&
         rowTakesFocus(current))
-        setPressed(current);
+        m_surfaces->press({current});
     PressableRowsView::keyPressEvent(event);
 }
 
 void PersonSelectionView::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
-        setPressed(-1);
+        m_surfaces->press({});
     PressableRowsView::keyReleaseEvent(event);
 }
 
 void PersonSelectionView::focusOutEvent(QFocusEvent *event)
 {
     // A key held while the focus leaves is never let go here.
-    setPressed(-1);
+    m_surfaces->press({});
     PressableRowsView::focusOutEvent(event);
 }
 

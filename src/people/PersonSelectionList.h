@@ -5,6 +5,7 @@
 // "已加入" for people already in the list.
 
 #include "model/PayeeProfile.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/PressableRowsView.h"
 
 #include <QAbstractListModel>
@@ -84,7 +85,11 @@ public:
     explicit PersonSelectionView(QWidget *parent = nullptr);
 
     // The row held down now, -1 for none.
-    [[nodiscard]] int pressedRow() const { return m_pressed; }
+    [[nodiscard]] int pressedRow() const { return m_surfaces->pressed().row; }
+    // The rows as clickable surfaces, for the delegate's tints.
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+
+    void setModel(QAbstractItemModel *model) override;
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
@@ -99,13 +104,17 @@ protected:
     [[nodiscard]] bool rowTakesFocus(int row) const override;
     void pressRow(int row) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setPressed(int row);
+    // The row that a press there would press; invalid for a joined person.
+    [[nodiscard]] PaintedSurfaces::Key rowAt(const QPoint &point) const;
 
-    int m_pressed = -1;
+    PaintedSurfaces *m_surfaces;
 };

@@ -446,15 +446,37 @@ QString StepPanel::summary() const
     return m_summary->text();
 }
 
-void StepPanel::setContent(const QList<QWidget *> &widgets)
+void StepPanel::setContent(const QList<StepContentItem> &items)
 {
-    while (QLayoutItem *item = m_content->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
+    const MotionCurve change = MotionCurve::easeInOut(stateChangeMs);
+    QStringList keys;
+    for (const StepContentItem &item : items)
+        keys.append(item.key);
+    QHash<QString, QWidget *> kept;
+    for (qsizetype i = 0; QLayoutItem *item = m_content->takeAt(0); ++i) {
+        QWidget *widget = item->widget();
         delete item;
+        if (!widget)
+            continue;
+        const QString key = m_contentKeys.value(i);
+        if (keys.contains(key) && !kept.contains(key)) {
+            kept.insert(key, widget);
+            continue;
+        }
+        Motion::fadeOut(widget, change);
+        widget->hide();
+        widget->deleteLater();
     }
-    for (QWidget *widget : widgets)
+    m_contentKeys = keys;
+    for (const StepContentItem &item : items) {
+        QWidget *widget = kept.take(item.key);
+        const bool entering = !widget;
+        if (entering)
+            widget = item.make(this);
         m_content->addWidget(widget);
+        if (entering)
+            Motion::fadeIn(widget, change);
+    }
 }
 
 QList<QWidget *> StepPanel::content() const
@@ -474,6 +496,25 @@ PaletteLabel *plainText(const QString &text, QWidget *parent)
 {
     return new PaletteLabel(text, roleColor(PaletteRole::primaryText),
                             uiFont(StepPanel::metrics().noticePixelSize), TextWrap::wrap, parent);
+}
+
+// A step's notice row, with the shortcuts to the pending claims when it
+// calls for them. It is the same notice while it says the same and its
+// shortcuts stand for the same counts.
+StepContentItem noticeItem(const StepNotice &notice, const QPointer<WorkspaceStore> &store,
+                           const QUuid &budgetID, int review, int changes,
+                           const std::function<void()> &showChanges)
+{
+    QString key = u"notice|"_s + QString::number(notice.warning) + u'|' + notice.text;
+    if (notice.pendingActions)
+        key += u'|' + QString::number(review) + u'|' + QString::number(changes);
+    return {key, [notice, store, budgetID, review, changes, showChanges](QWidget *parent) {
+                QWidget *action = nullptr;
+                if (notice.pendingActions)
+                    action = new PendingActions(store, budgetID, review, changes, showChanges);
+                return static_cast<QWidget *>(
+                    new PanelNotice(notice.warning, notice.text, action, parent));
+            }};
 }
 
 } // namespace
@@ -536,26 +577,20 @@ void ReportStep::refresh(const Budget &budget, const QList<Claim> &versionClaims
     m_return->setEnabled(!budget.transferredToPayoutAt);
 
     const bool transferredNote = reported && budget.transferredToPayoutAt.has_value();
-    const QString key = (m_notice ? QString::number(m_notice->warning) + m_notice->text +
-                                        QString::number(m_notice->pendingActions)
-                                  : QString()) +
-                        u'|' + QString::number(review) + u'|' + QString::number(changes) + u'|' +
-                        QString::number(transferredNote) + u'|' + error;
-    if (key == m_contentKey)
-        return;
-    m_contentKey = key;
-    QList<QWidget *> content;
-    if (m_notice) {
-        QWidget *action = nullptr;
-        if (m_notice->pendingActions)
-            action = new PendingActions(m_store, budget.id, review, changes, m_actions.showChanges);
-        content.append(new PanelNotice(m_notice->warning, m_notice->text, action, this));
-    }
-    if (transferredNote)
+    QList<StepContentItem> content;
+    if (m_notice)
         content.append(
-            plainText(u"本批已转入待发放。上级要求修改时，请先撤销转入待发放。"_s, this));
+            noticeItem(*m_notice, m_store, budget.id, review, changes, m_actions.showChanges));
+    if (transferredNote)
+        content.append({u"transferred"_s, [](QWidget *parent) -> QWidget * {
+                            return plainText(
+                                u"本批已转入待发放。上级要求修改时，请先撤销转入待发放。"_s,
+                                parent);
+                        }});
     if (!error.isEmpty())
-        content.append(plainText(error, this));
+        content.append({u"error|"_s + error, [error](QWidget *parent) -> QWidget * {
+                            return plainText(error, parent);
+                        }});
     setContent(content);
 }
 
@@ -618,20 +653,13 @@ void TransferStep::refresh(const Budget &budget, int approvedCount, int review, 
         transferred ? std::nullopt
                     : ReportSteps::transferNotice(budget, approvedCount, review, changes);
     const bool paidNote = transferred && !budget.payouts.isEmpty();
-    const QString key = (notice ? QString::number(notice->warning) + notice->text : QString()) +
-                        u'|' + QString::number(review) + u'|' + QString::number(changes) + u'|' +
-                        QString::number(paidNote);
-    if (key == m_contentKey)
-        return;
-    m_contentKey = key;
-    QList<QWidget *> content;
-    if (notice) {
-        QWidget *action = nullptr;
-        if (notice->pendingActions)
-            action = new PendingActions(m_store, budget.id, review, changes, m_actions.showChanges);
-        content.append(new PanelNotice(notice->warning, notice->text, action, this));
-    }
+    QList<StepContentItem> content;
+    if (notice)
+        content.append(
+            noticeItem(*notice, m_store, budget.id, review, changes, m_actions.showChanges));
     if (paidNote)
-        content.append(plainText(u"本批已有发放记录，不能撤销。"_s, this));
+        content.append({u"paid"_s, [](QWidget *parent) -> QWidget * {
+                            return plainText(u"本批已有发放记录，不能撤销。"_s, parent);
+                        }});
     setContent(content);
 }

@@ -137,6 +137,13 @@ private:
     AppButton *m_changes = nullptr;
 };
 
+// One thing shown under a step's heading. Items are told apart by their
+// key: an item whose key the content held before stays as it is.
+struct StepContentItem {
+    QString key;
+    std::function<QWidget *(QWidget *parent)> make;
+};
+
 // A numbered step: badge, title with its status pill, the summary, the
 // step's buttons at the trailing end, and underneath what stands in the way.
 class StepPanel : public Panel {
@@ -155,8 +162,10 @@ public:
     [[nodiscard]] StepTone tone() const { return m_tone; }
     [[nodiscard]] QString summary() const;
     [[nodiscard]] QHBoxLayout *actionsLayout() const { return m_actions; }
-    // Replaces the content under the heading row (none leaves it empty).
-    void setContent(const QList<QWidget *> &widgets);
+    // Replaces the content under the heading row (none leaves it empty). An
+    // item that leaves fades out and a new one fades in, at the pace of the
+    // label and summary; items kept stay still.
+    void setContent(const QList<StepContentItem> &items);
     [[nodiscard]] QList<QWidget *> content() const;
 
 private:
@@ -168,6 +177,8 @@ private:
     PaletteLabel *m_summary;
     QHBoxLayout *m_actions;
     QVBoxLayout *m_content;
+    // The key of each item of the content, in layout order.
+    QStringList m_contentKeys;
 };
 
 // Step 1, "上报": marking the batch reported, again after a return, and
@@ -201,7 +212,6 @@ private:
     AppButton *m_report;
     AppButton *m_return;
     std::optional<StepNotice> m_notice;
-    QString m_contentKey;
 };
 
 // Step 2, "转入待发放": moving the reported batch into payout, and undoing
@@ -229,5 +239,4 @@ private:
     Actions m_actions;
     AppButton *m_transfer;
     AppButton *m_undo;
-    QString m_contentKey;
 };

@@ -5,17 +5,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -76,26 +73,52 @@ LocalAccountResult<QList<LocalAccount>> readAccounts(const QString &path)
     return accounts;
 }
 
-// Writes into a new file beside the target and renames it over the target,
-// so readers see the old content or the new, never a mix. The new file is
-// created readable by the owner only before anything is written into it.
+// Writes into a new file beside the target and puts it in the target's
+// place in one step, so readers see the old content or the new, never a mix.
+// Where the system allows, the new file has no name until that step: a
+// process killed while writing leaves nothing behind. The new file is made
+// readable by the owner only before anything is written into it.
 std::optional<AccountFileError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(target.fileName())));
-    if (!temporary.open())
-        return fileError(path, temporary.errorString());
-    if (!temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fileError(path, temporary.errorString());
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return fileError(path, temporary.errorString());
-    if (::fsync(temporary.handle()) != 0)
-        return fileError(path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fileError(path, QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.setAutoRemove(false);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileError(path, file.errorString());
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fileError(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return fileError(path, file.errorString());
     return std::nullopt;
+}
+
+// The file's folder, found without creating it; empty when there is no
+// data folder for this user.
+QString folderOf(const std::optional<QString> &explicitPath)
+{
+    if (explicitPath)
+        return QFileInfo(*explicitPath).absolutePath();
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(folderName);
+}
+
+// Removes the new files of writes that never finished (the process was
+// killed between creating one and putting it in place): each holds a copy
+// of the accounts, salts and password hashes included. Their names are the
+// file's own with a dot before it or not, a dot and six letters or digits
+// after it.
+void removeUnfinishedWrites(const std::optional<QString> &explicitPath)
+{
+    const QString folder = folderOf(explicitPath);
+    if (folder.isEmpty())
+        return;
+    const QString name = explicitPath ? QFileInfo(*explicitPath).fileName() : fileName;
+    const QRegularExpression unfinished(u"^\\.?"_s + QRegularExpression::escape(name) +
+                                        u"\\.[A-Za-z0-9]{6}$"_s);
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : names)
+        if (unfinished.match(entry).hasMatch())
+            QFile::remove(dir.filePath(entry));
 }
 
 LocalAccountResult<Success> writeAccounts(const QString &path, const QList<LocalAccount> &accounts)
@@ -193,6 +216,8 @@ LocalAccountService::LocalAccountService(std::optional<QString> explicitPath, qu
 {
     // One thread: operations of one service never interleave.
     m_queue.setMaxThreadCount(1);
+    // First on the queue, before any operation reads or writes the file.
+    m_queue.start([explicitPath = m_explicitPath] { removeUnfinishedWrites(explicitPath); });
 }
 
 LocalAccountService::~LocalAccountService()

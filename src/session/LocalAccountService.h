@@ -32,7 +32,8 @@ struct LocalAccount {
 // Accounts kept on this computer in one JSON array, "accounts.json", readable
 // by the owner only. Operations run one at a time on the service's own
 // worker; the caller resumes on its own thread. Two services over the same
-// file are not coordinated.
+// file are not coordinated. A new service first removes the unfinished
+// copies that writes cut short (a killed process) left beside the file.
 class LocalAccountService final : public AccountService {
 public:
     static constexpr quint32 defaultRounds = 210'000;

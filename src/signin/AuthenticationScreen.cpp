@@ -13,6 +13,7 @@
 #include "ui/Animation.h"
 #include "ui/AppCheckbox.h"
 #include "ui/FormField.h"
+#include "ui/PaintedButton.h"
 #include "ui/PaletteLabel.h"
 #include "ui/PrefixedTextField.h"
 #include "ui/ProfileFields.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -365,13 +365,10 @@ void AuthenticationScreen::build()
     m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_submit->setMinimumHeight(m.submitMinimumHeight);
     card->addWidget(m_submit);
-    // Return is the button's default action anywhere in the window, also
+    // The form's default action: Return submits wherever the keyboard is on
+    // the screen, on a focused link or button too (Space presses those), and
     // after a click on the background took the focus from every field.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &AuthenticationScreen::submitAuthentication);
-    }
+    setDefaultButton(this, m_submit);
 
     // 12. Mode links and the guest entry.
     m_options = new AuthenticationOptions(m_registering, m_card);

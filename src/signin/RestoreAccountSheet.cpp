@@ -207,11 +207,9 @@ RestoreAccountSheet::RestoreAccountSheet(const DeletionPending &pending, const Q
 
     connect(m_keep, &QAbstractButton::clicked, this, &RestoreAccountSheet::keepRequested);
     connect(m_restore, &QAbstractButton::clicked, this, &RestoreAccountSheet::restoreRequested);
-    // Return undoes the deletion and Escape keeps it, wherever the focus is.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, &RestoreAccountSheet::restoreRequested);
-    }
+    // Return undoes the deletion and Escape keeps it, wherever the focus is;
+    // the sheet opens on the undo.
+    setDefaultButton(this, m_restore);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &RestoreAccountSheet::keepRequested);
 }

@@ -6,6 +6,7 @@
 
 namespace {
 const char *const fadeDriverName = "motionFade";
+const char *const inertPageName = "motionInertPage";
 
 QPointF travel(const QWidget *widget, MotionEdge edge)
 {
@@ -219,6 +220,30 @@ qreal opacity(const QWidget *widget)
     if (const auto *effect = qobject_cast<const MotionEffect *>(widget->graphicsEffect()))
         return effect->opacity();
     return 1;
+}
+
+void setInert(QWidget *page, bool inert)
+{
+    // Marked first: what the page holds reads the mark when it hears that
+    // it was disabled.
+    page->setProperty(inertPageName, inert ? QVariant(true) : QVariant());
+    page->setEnabled(!inert);
+}
+
+bool looksEnabled(const QWidget *widget)
+{
+    if (!widget || widget->isEnabled())
+        return true;
+    // Out of use by an inert page alone: nothing between the control and the
+    // page was disabled, and what holds the page looks enabled.
+    for (const QWidget *page = widget; page; page = page->parentWidget()) {
+        if (page->property(inertPageName).toBool())
+            return (page == widget || widget->isEnabledTo(page)) &&
+                   looksEnabled(page->parentWidget());
+        if (page->isWindow())
+            break;
+    }
+    return false;
 }
 } // namespace Motion
 

@@ -82,6 +82,15 @@ template <typename Label> void setText(Label *label, const QString &text, Motion
 }
 // The opacity a widget is painted at now (1 when nothing moves).
 [[nodiscard]] qreal opacity(const QWidget *widget);
+
+// Takes a page out of use (input, focus, assistive technology) while it
+// moves away or waits hidden under another, or puts it back: it is disabled
+// meanwhile, yet everything on it keeps the look it had, since a page in
+// motion looks as it did at rest.
+void setInert(QWidget *page, bool inert);
+// Whether a control is drawn as enabled: it is enabled, or out of use only
+// because a page holding it is inert.
+[[nodiscard]] bool looksEnabled(const QWidget *widget);
 } // namespace Motion
 
 // Keeps the old widgets of a screen that rebuilds them as they are while the

@@ -82,8 +82,12 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
 
     fitWidth();
 
-    if (defaultIndex >= 0 && defaultIndex < m_buttons.size())
+    // It opens on its default button, which Return presses wherever the
+    // keyboard is in it.
+    if (defaultIndex >= 0 && defaultIndex < m_buttons.size()) {
+        setDefaultButton(this, m_buttons[defaultIndex]);
         m_buttons[defaultIndex]->setFocus();
+    }
 }
 
 void AppAlert::setMessage(const QString &message)

@@ -13,7 +13,8 @@ class PaletteLabel;
 
 // One button of an alert. `role` cancel answers Escape; destructive is drawn
 // as danger. The first button that is neither cancel nor destructive is the
-// default (Return) button; with none, the first button is.
+// default button, which the alert opens on and Return presses wherever the
+// keyboard is in it; with none, the first button is.
 struct AppAlertButton {
     QString text;
     ButtonRole role = ButtonRole::none;

@@ -215,7 +215,7 @@ QColor AppButton::textColor() const
 QColor AppButton::fillColor() const
 {
     const AppButtonMetrics &m = metrics();
-    const bool pressed = isEnabled() && isPressed();
+    const bool pressed = looksEnabled() && isPressed();
     const qreal hover = pressed ? 0.0 : hoverLevel();
     QColor rest, hovered, down;
     switch (effectiveKind()) {
@@ -247,7 +247,7 @@ QColor AppButton::borderColor() const
     const AppButtonMetrics &m = metrics();
     if (hasVisibleFocus())
         return Palette::accent();
-    const bool pressed = isEnabled() && isPressed();
+    const bool pressed = looksEnabled() && isPressed();
     const qreal level = pressed ? 1.0 : hoverLevel();
     QColor rest, active;
     switch (effectiveKind()) {
@@ -306,7 +306,7 @@ void AppButton::paintEvent(QPaintEvent *)
     const AppButtonMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
+    if (!looksEnabled())
         painter.setOpacity(m.disabledOpacity);
 
     const QRectF box(rect());

@@ -119,7 +119,7 @@ void ChoiceMenu::paintEvent(QPaintEvent *)
         QStringLiteral("chevron.down"), Palette::secondaryText());
     const QRectF textBox(field.paddingX, 0, chevronLeft - m.spacing - field.paddingX, box.height());
     painter.setFont(font());
-    painter.setPen(isEnabled() ? Palette::primaryText() : Palette::secondaryText());
+    painter.setPen(looksEnabled() ? Palette::primaryText() : Palette::secondaryText());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      fontMetrics().elidedText(shownTitle(), Qt::ElideRight, int(textBox.width())));
 }

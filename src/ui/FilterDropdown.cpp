@@ -2,6 +2,7 @@
 
 #include "model/TextSearch.h"
 #include "ui/AppStyle.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PopupPlacement.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
@@ -10,9 +11,12 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -48,16 +52,12 @@ FilterDropdownPopup::FilterDropdownPopup(FilterDropdown *dropdown)
         layout->addWidget(m_search);
     }
     m_model = new QStandardItemModel(this);
-    m_list = new QListView(this);
+    m_list = new FilterOptionList(this);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new FilterOptionDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(false);
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(dropdown->label());
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
+    // Opened from the keyboard, the keyboard's row shows at once.
+    m_list->setFocusShown(dropdown->hasVisibleFocus());
     connect(m_list, &QListView::clicked, this, &FilterDropdownPopup::choose);
     connect(m_list, &QListView::activated, this, &FilterDropdownPopup::choose);
     layout->addWidget(m_list);
@@ -328,19 +328,18 @@ void FilterDropdown::paintEvent(QPaintEvent *)
     const FilterDropdownMetrics &m = metrics();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(m.disabledOpacity);
+    // A clickable surface: faded when disabled (not merely on a page in
+    // motion), tinted under the pointer.
+    if (!looksEnabled())
+        painter.setOpacity(InteractiveSurface::metrics().disabledOpacity);
     const QRectF box(rect());
     const bool active = isMarkedActive();
     const QPainterPath shape = Shapes::continuousRoundedRect(box, m.cornerRadius);
     painter.fillPath(shape, Palette::surface());
     if (active)
         painter.fillPath(shape, Palette::tint(PaletteRole::accent, m.activeFillTint));
-    if (hoverLevel() > 0 || isPressed()) {
-        painter.fillPath(
-            Shapes::continuousRoundedRect(box, m.cornerRadius),
-            Palette::tint(PaletteRole::accent, m.hoverTint * (isPressed() ? 1.0 : hoverLevel())));
-    }
+    SurfaceTint::paint(painter, shape,
+                       SurfaceTint::opacity(looksEnabled(), isPressed(), hoverLevel()));
     const QColor outline = hasVisibleFocus() ? Palette::accent()
                            : active ? Palette::tint(PaletteRole::accent, m.activeBorderTint)
                                     : Palette::border();
@@ -408,14 +407,17 @@ void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         return;
     }
     const bool chosen = index.data(ChosenRole).toBool();
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const bool current = option.state & QStyle::State_HasFocus;
-    if (chosen) {
-        painter->fillPath(Shapes::continuousRoundedRect(row, m.rowCornerRadius),
-                          Palette::tint(PaletteRole::accent, m.chosenTint));
-    } else if (hovered || current) {
-        painter->fillPath(Shapes::continuousRoundedRect(row, m.rowCornerRadius),
-                          Palette::tint(PaletteRole::accent, m.hoverTint / 2));
+    const QPainterPath shape = Shapes::continuousRoundedRect(row, m.rowCornerRadius);
+    if (chosen)
+        painter->fillPath(shape, Palette::tint(PaletteRole::accent, m.chosenTint));
+    // Each option is a clickable surface; the keyboard's row is ringed.
+    if (const auto *list = qobject_cast<const FilterOptionList *>(option.widget)) {
+        list->surfaces()->paintTint(*painter, {index.row()}, shape);
+        if (list->showsFocus() && (option.state & QStyle::State_HasFocus)) {
+            painter->setPen(QPen(Palette::accent(), m.focusBorderWidth));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(Shapes::innerStroke(row, m.rowCornerRadius, m.focusBorderWidth));
+        }
     }
     qreal x = row.left() + m.horizontalPadding / 2.0;
     const qreal midY = row.center().y();
@@ -451,4 +453,105 @@ QSize FilterOptionDelegate::sizeHint(const QStyleOptionViewItem &option,
 {
     const FilterDropdownMetrics &m = FilterDropdown::metrics();
     return {option.rect.width(), index.data(SectionRole).toBool() ? m.sectionHeight : m.rowHeight};
+}
+
+// --- FilterOptionList ---
+
+FilterOptionList::FilterOptionList(QWidget *parent)
+    : QListView(parent)
+    , m_surfaces(new PaintedSurfaces(viewport()))
+{
+    m_surfaces->setRepaint([this](int row) {
+        if (model() && row < model()->rowCount())
+            viewport()->update(visualRect(model()->index(row, 0)));
+    });
+    setItemDelegate(new FilterOptionDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+}
+
+void FilterOptionList::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // The list is rebuilt as the search changes: other rows under the
+    // pointer, and no press carries over to them.
+    const auto rowsChanged = [this] {
+        m_surfaces->reset();
+        m_surfaces->setHovered(viewport()->underMouse()
+                                   ? optionAt(viewport()->mapFromGlobal(QCursor::pos()))
+                                   : PaintedSurfaces::Key());
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+}
+
+PaintedSurfaces::Key FilterOptionList::optionAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.data(FilterOptionDelegate::SectionRole).toBool() ||
+        index.data(FilterOptionDelegate::NoMatchRole).toBool())
+        return {};
+    return {index.row()};
+}
+
+void FilterOptionList::setFocusShown(bool shown)
+{
+    if (shown == m_focusVisible)
+        return;
+    m_focusVisible = shown;
+    viewport()->update();
+}
+
+void FilterOptionList::mousePressEvent(QMouseEvent *event)
+{
+    setFocusShown(false);
+    if (event->button() == Qt::LeftButton)
+        m_surfaces->press(optionAt(event->position().toPoint()));
+    QListView::mousePressEvent(event);
+}
+
+void FilterOptionList::mouseMoveEvent(QMouseEvent *event)
+{
+    m_surfaces->setHovered(optionAt(event->position().toPoint()));
+    QListView::mouseMoveEvent(event);
+}
+
+void FilterOptionList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_surfaces->release(optionAt(event->position().toPoint()));
+    // The click itself (down and up on one row) is the view's clicked().
+    QListView::mouseReleaseEvent(event);
+}
+
+void FilterOptionList::leaveEvent(QEvent *event)
+{
+    m_surfaces->setHovered({});
+    QListView::leaveEvent(event);
+}
+
+void FilterOptionList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        setFocusShown(true);
+    QListView::keyPressEvent(event);
+}
+
+void FilterOptionList::focusInEvent(QFocusEvent *event)
+{
+    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
+    QListView::focusInEvent(event);
+}
+
+void FilterOptionList::focusOutEvent(QFocusEvent *event)
+{
+    if (focusShowsFor(event->reason()))
+        m_focusVisible = false;
+    QListView::focusOutEvent(event);
 }

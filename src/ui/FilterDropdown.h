@@ -2,9 +2,11 @@
 
 #include "ui/FilterOption.h"
 #include "ui/PaintedButton.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QFrame>
 #include <QList>
+#include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QVariant>
@@ -12,7 +14,6 @@
 #include <optional>
 
 class QLineEdit;
-class QListView;
 class QStandardItemModel;
 
 struct FilterDropdownMetrics {
@@ -36,13 +37,47 @@ struct FilterDropdownMetrics {
     int checkmarkSize = 12;
     int sectionPixelSize = 11;
     qreal rowCornerRadius = 6;
-    qreal hoverTint = 0.08;
     // The chosen row's backing, and the button's fill and outline while a
     // filter is active.
     qreal chosenTint = 0.08;
     qreal activeFillTint = 0.07;
     qreal activeBorderTint = 0.55;
-    qreal disabledOpacity = 0.4;
+    qreal focusBorderWidth = 1;
+};
+
+// The rows of a dropdown's list (and of the date filter's presets): each
+// option a clickable surface with the shared hover and press tints, chosen
+// by a click that goes down and comes up on it or by Return. The keyboard's
+// row is ringed once the keyboard is used in the list.
+class FilterOptionList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit FilterOptionList(QWidget *parent = nullptr);
+
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+    // The option row under a point of the viewport; invalid over a section
+    // heading, the no-match line or nothing.
+    [[nodiscard]] PaintedSurfaces::Key optionAt(const QPoint &point) const;
+    // Whether the current row shows the keyboard's ring.
+    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
+    // The list opened by keyboard shows its ring from the start.
+    void setFocusShown(bool shown);
+
+    void setModel(QAbstractItemModel *model) override;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    PaintedSurfaces *m_surfaces;
+    bool m_focusVisible = false;
 };
 
 class FilterDropdown;
@@ -71,7 +106,7 @@ private:
 
     FilterDropdown *m_dropdown;
     QLineEdit *m_search = nullptr;
-    QListView *m_list;
+    FilterOptionList *m_list;
     QStandardItemModel *m_model;
 };
 

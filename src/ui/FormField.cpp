@@ -1,6 +1,7 @@
 #include "ui/FormField.h"
 
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/Shapes.h"
 
 #include <QGraphicsOpacityEffect>
@@ -89,8 +90,11 @@ void UniformTextField::refreshColors()
     QPalette colors = palette();
     const QColor highlight =
         Palette::tint(PaletteRole::accent, InputFieldSurface::metrics().selectionOpacity);
+    // A field on an inert page keeps its look.
     const QColor disabledText =
-        Palette::withOpacity(text, InputFieldSurface::metrics().disabledOpacity);
+        Motion::looksEnabled(this)
+            ? text
+            : Palette::withOpacity(text, InputFieldSurface::metrics().disabledOpacity);
     if (colors.color(QPalette::Active, QPalette::Text) == text &&
         colors.color(QPalette::Disabled, QPalette::Text) == disabledText &&
         colors.color(QPalette::PlaceholderText) == Palette::secondaryText() &&
@@ -112,7 +116,7 @@ void UniformTextField::paintEvent(QPaintEvent *event)
     refreshColors();
     {
         QPainter painter(this);
-        if (!isEnabled())
+        if (!Motion::looksEnabled(this))
             painter.setOpacity(InputFieldSurface::metrics().disabledOpacity);
         InputFieldSurface::paint(painter, QRectF(rect()), m_inactive, showsError());
     }

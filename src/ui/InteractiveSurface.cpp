@@ -5,14 +5,23 @@
 #include "ui/Symbol.h"
 
 #include <QChildEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QFocusFrame>
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QtMath>
 
-// Paints the tint above the content; it takes no clicks.
-class InteractiveSurface::Overlay : public QWidget {
+#include <algorithm>
+#include <vector>
+
+// Paints the tint above the content; it takes no clicks. A focus frame,
+// which assistive technology is not told of: it is only the surface's look.
+class InteractiveSurface::Overlay : public QFocusFrame {
 public:
     explicit Overlay(InteractiveSurface *surface)
-        : QWidget(surface)
+        : QFocusFrame(surface)
         , m_surface(surface)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -31,28 +40,144 @@ private:
     InteractiveSurface *m_surface;
 };
 
-// Casts the hover shadow of an enabled surface, or fades a disabled one as a
-// whole; the two never show together.
-class InteractiveSurface::Effect : public QGraphicsDropShadowEffect {
-public:
-    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
-
-    [[nodiscard]] qreal fadedOpacity() const { return m_fadedOpacity; }
-    void setFadedOpacity(qreal opacity)
-    {
-        if (opacity == m_fadedOpacity)
-            return;
-        m_fadedOpacity = opacity;
-        update();
+namespace {
+// One pass of a box blur over an 8-bit alpha image, along its rows or its
+// columns; three passes come close to a Gaussian blur.
+void blurAlongLines(QImage &image, int radius, Qt::Orientation along)
+{
+    const bool vertical = along == Qt::Vertical;
+    const int length = vertical ? image.height() : image.width();
+    const int lines = vertical ? image.width() : image.height();
+    const qsizetype stride = image.bytesPerLine();
+    const qsizetype step = vertical ? stride : 1;
+    const qsizetype next = vertical ? 1 : stride;
+    const int span = 2 * radius + 1;
+    uchar *bits = image.bits();
+    std::vector<int> line(static_cast<size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        uchar *first = bits + l * next;
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = first[i * step];
+        int sum = 0;
+        for (int i = 0; i <= radius && i < length; ++i)
+            sum += line[size_t(i)];
+        for (int i = 0; i < length; ++i) {
+            first[i * step] = uchar((sum + span / 2) / span);
+            if (i - radius >= 0)
+                sum -= line[size_t(i - radius)];
+            if (i + radius + 1 < length)
+                sum += line[size_t(i + radius + 1)];
+        }
     }
+}
+
+// The shadow a surface of `size` casts, in `color` at full strength: its
+// shape blurred over `extent` points on every side. Kept per size and
+// colour: the cards of a grid share one.
+QPixmap surfaceShadow(QSizeF size, qreal radius, qreal extent, qreal ratio, QColor color)
+{
+    const QString key = QStringLiteral("surface-shadow:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(extent)
+                            .arg(ratio)
+                            .arg(color.rgba(), 0, 16);
+    QPixmap shadow;
+    if (QPixmapCache::find(key, &shadow))
+        return shadow;
+    const QSize pixels = ((size + QSizeF(2 * extent, 2 * extent)) * ratio).toSize();
+    QImage mask(pixels, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        painter.fillPath(
+            Shapes::continuousRoundedRect(QRectF(QPointF(extent, extent), size), radius),
+            Qt::black);
+    }
+    const int pass = std::max(1, qRound(extent * ratio / 3));
+    for (int round = 0; round < 3; ++round) {
+        blurAlongLines(mask, pass, Qt::Horizontal);
+        blurAlongLines(mask, pass, Qt::Vertical);
+    }
+    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(color);
+    {
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    shadow = QPixmap::fromImage(std::move(tinted));
+    shadow.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, shadow);
+    return shadow;
+}
+} // namespace
+
+// The hover shadow of a raised surface: a widget of its own beside the
+// surface, just under it in its parent and as large as the shadow reaches.
+// A hover repaints the surface and the area of its shadow, nothing more of
+// the parent, and the surface itself paints straight onto the window as
+// before. It takes no clicks or focus and draws nothing while the surface
+// casts no shadow; made on the first hover and kept while the surface stays
+// in its parent. Built on a focus frame, which assistive technology is not
+// told of: the shadow is the surface's look, no element beside it.
+class InteractiveSurface::Shadow : public QFocusFrame {
+public:
+    explicit Shadow(InteractiveSurface *surface)
+        : QFocusFrame(surface->parentWidget())
+        , m_surface(surface)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
+        stackUnder(surface);
+        show();
+    }
+
+    // Takes the place the surface's shadow falls on.
+    void follow()
+    {
+        const InteractiveSurfaceMetrics &m = metrics();
+        const int extent = qCeil(m.shadowBlurRadius);
+        setGeometry(m_surface->geometry()
+                        .translated(m.shadowOffset.toPoint())
+                        .adjusted(-extent, -extent, extent, extent));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_surface || !m_surface->isVisible())
+            return;
+        const qreal opacity = m_surface->shadowOpacity();
+        if (opacity <= 0)
+            return;
+        QPainter painter(this);
+        painter.setOpacity(opacity);
+        painter.drawPixmap(QPointF(0, 0),
+                           surfaceShadow(m_surface->size(), m_surface->cornerRadius(),
+                                         qCeil(metrics().shadowBlurRadius), devicePixelRatioF(),
+                                         Palette::accent()));
+    }
+
+private:
+    QPointer<InteractiveSurface> m_surface;
+};
+
+// Fades a disabled surface as a whole. Made the first time it is needed and
+// then only switched on and off, never deleted: the look changes from the
+// leave Qt sends while it hides the page holding the surface, and that hide
+// is still walking the surface's children, the effect among them.
+class InteractiveSurface::Fade : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
 
 protected:
     void draw(QPainter *painter) override
     {
-        if (m_fadedOpacity >= 1.0) {
-            QGraphicsDropShadowEffect::draw(painter);
-            return;
-        }
         // The widget draws straight onto the device, past the painter's
         // opacity: it is faded as a picture.
         const Qt::CoordinateSystem system =
@@ -64,13 +189,10 @@ protected:
         painter->save();
         if (system == Qt::DeviceCoordinates)
             painter->setWorldTransform(QTransform());
-        painter->setOpacity(painter->opacity() * m_fadedOpacity);
+        painter->setOpacity(painter->opacity() * metrics().disabledOpacity);
         painter->drawPixmap(offset, pixmap);
         painter->restore();
     }
-
-private:
-    qreal m_fadedOpacity = 1.0;
 };
 
 InteractiveSurface::InteractiveSurface(qreal cornerRadius, bool raised, QWidget *parent)
@@ -89,21 +211,31 @@ const InteractiveSurfaceMetrics &InteractiveSurface::metrics()
     return m;
 }
 
+InteractiveSurface::~InteractiveSurface()
+{
+    // The shadow lives in the parent, which may be deleting its children
+    // right now: it goes once that is over.
+    if (m_shadow)
+        m_shadow->deleteLater();
+}
+
 void InteractiveSurface::setCornerRadius(qreal radius)
 {
     m_cornerRadius = radius;
+    if (m_shadow)
+        m_shadow->update();
     update();
 }
 
 void InteractiveSurface::setRaised(bool raised)
 {
     m_raised = raised;
-    updateEffect();
+    updateLook();
 }
 
 qreal InteractiveSurface::tintOpacity() const
 {
-    if (!isEnabled())
+    if (!looksEnabled())
         return 0;
     const InteractiveSurfaceMetrics &m = metrics();
     if (isPressed())
@@ -113,7 +245,7 @@ qreal InteractiveSurface::tintOpacity() const
 
 qreal InteractiveSurface::shadowOpacity() const
 {
-    if (!m_raised || !isEnabled())
+    if (!m_raised || !looksEnabled())
         return 0;
     // Pressing alone (pointer dragged off) raises nothing.
     return metrics().shadowOpacity * hoverLevel();
@@ -121,12 +253,12 @@ qreal InteractiveSurface::shadowOpacity() const
 
 qreal InteractiveSurface::drawnOpacity() const
 {
-    return m_effect && m_effect->isEnabled() ? m_effect->fadedOpacity() : 1.0;
+    return m_fade && m_fade->isEnabled() ? metrics().disabledOpacity : 1.0;
 }
 
 qreal InteractiveSurface::activeLevel() const
 {
-    if (!isEnabled())
+    if (!looksEnabled())
         return 0;
     return isPressed() ? 1.0 : hoverLevel();
 }
@@ -168,6 +300,36 @@ void InteractiveSurface::resizeEvent(QResizeEvent *event)
 {
     PaintedButton::resizeEvent(event);
     m_overlay->setGeometry(rect());
+    if (m_shadow)
+        m_shadow->follow();
+}
+
+void InteractiveSurface::moveEvent(QMoveEvent *event)
+{
+    PaintedButton::moveEvent(event);
+    if (m_shadow)
+        m_shadow->follow();
+}
+
+bool InteractiveSurface::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        // A shadow cast in another parent: a new one comes with the next hover.
+        if (m_shadow && m_shadow->parentWidget() != parentWidget()) {
+            m_shadow->hide();
+            m_shadow->deleteLater();
+            m_shadow = nullptr;
+        }
+        break;
+    case QEvent::ZOrderChange:
+        if (m_shadow)
+            m_shadow->stackUnder(this);
+        break;
+    default:
+        break;
+    }
+    return PaintedButton::event(event);
 }
 
 void InteractiveSurface::childEvent(QChildEvent *event)
@@ -180,7 +342,7 @@ void InteractiveSurface::childEvent(QChildEvent *event)
 
 void InteractiveSurface::stateChanged()
 {
-    updateEffect();
+    updateLook();
     m_overlay->update();
     update();
     // Content that follows buttonSurfaceHovered() repaints with the surface.
@@ -189,26 +351,28 @@ void InteractiveSurface::stateChanged()
         child->update();
 }
 
-void InteractiveSurface::updateEffect()
+void InteractiveSurface::updateLook()
 {
-    // The one effect is made once and then only changed, never replaced or
-    // removed: this runs from the leave event Qt sends while it hides the
-    // page that holds the surface, and that hide is still walking the
-    // surface's children, the effect among them.
-    const bool fading = !isEnabled();
-    const qreal opacity = fading ? 0.0 : shadowOpacity();
-    if (!m_effect) {
-        if (!fading && opacity <= 0)
+    // Neither the shadow nor the fade is ever deleted here: this runs from
+    // the leave Qt sends while it hides the page that holds the surface.
+    if (m_shadow)
+        m_shadow->update();
+    else if (shadowOpacity() > 0 && parentWidget() && isVisible())
+        m_shadow = new Shadow(this);
+
+    const bool fades = !looksEnabled();
+    if (!m_fade) {
+        // A widget that paints through another effect (a fade of its own
+        // motion, say) keeps it; the disabled look follows once it is gone.
+        if (!fades || graphicsEffect())
             return;
-        const InteractiveSurfaceMetrics &m = metrics();
-        m_effect = new Effect(this);
-        m_effect->setBlurRadius(m.shadowBlurRadius);
-        m_effect->setOffset(m.shadowOffset);
-        setGraphicsEffect(m_effect);
+        m_fade = new Fade(this);
+        setGraphicsEffect(m_fade);
     }
-    m_effect->setFadedOpacity(fading ? metrics().disabledOpacity : 1.0);
-    m_effect->setColor(Palette::tint(PaletteRole::accent, opacity));
-    m_effect->setEnabled(fading || opacity > 0);
+    // Switched only when the look changes: an effect switched on or off
+    // repaints the surface's whole parent.
+    if (m_fade->isEnabled() != fades)
+        m_fade->setEnabled(fades);
 }
 
 bool buttonSurfaceHovered(const QWidget *widget)

@@ -2,6 +2,8 @@
 
 #include "ui/PaintedButton.h"
 
+#include <QPointer>
+
 struct InteractiveSurfaceMetrics {
     qreal pressedTint = 0.08;
     qreal hoverTint = 0.035;
@@ -24,6 +26,7 @@ class InteractiveSurface : public PaintedButton {
 
 public:
     explicit InteractiveSurface(qreal cornerRadius, bool raised = false, QWidget *parent = nullptr);
+    ~InteractiveSurface() override;
 
     [[nodiscard]] static const InteractiveSurfaceMetrics &metrics();
 
@@ -46,8 +49,10 @@ public:
     [[nodiscard]] static InteractiveSurface *enclosing(const QWidget *widget);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void childEvent(QChildEvent *event) override;
     [[nodiscard]] QPainterPath hitShape() const override;
     void stateChanged() override;
@@ -55,14 +60,16 @@ protected:
 private:
     class Overlay;
     friend class Overlay;
-    class Effect;
+    class Shadow;
+    class Fade;
     void paintOverlay(QPainter &painter);
-    void updateEffect();
+    void updateLook();
 
     qreal m_cornerRadius;
     bool m_raised;
     Overlay *m_overlay = nullptr;
-    Effect *m_effect = nullptr;
+    QPointer<Shadow> m_shadow;
+    QPointer<Fade> m_fade;
 };
 
 // True while the surface holding `widget` is enabled and hovered or pressed;

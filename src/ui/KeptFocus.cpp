@@ -3,6 +3,10 @@
 #include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -22,8 +26,26 @@ bool takesFocusNow(const QWidget *widget, const QWidget *root)
            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
+// The line a spin box or an editable combo box types into; the widget itself
+// otherwise.
+const QWidget *typedInto(const QWidget *widget)
+{
+    if (qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget)) {
+        if (const auto *line =
+                widget->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
+            return line;
+    }
+    return widget;
+}
+
+QWidget *typedInto(QWidget *widget)
+{
+    return const_cast<QWidget *>(typedInto(static_cast<const QWidget *>(widget)));
+}
+
 bool isTextEntry(const QWidget *widget)
 {
+    widget = typedInto(widget);
     if (const auto *line = qobject_cast<const QLineEdit *>(widget))
         return !line->isReadOnly();
     if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
@@ -33,9 +55,19 @@ bool isTextEntry(const QWidget *widget)
     return false;
 }
 
+// The widget that takes the focus given to `widget`: the end of its chain of
+// focus proxies.
+QWidget *focusReceiver(QWidget *widget)
+{
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
 // The cursor of a field: where it stands and where its selection starts.
 std::pair<int, int> cursorOf(const QWidget *widget)
 {
+    widget = typedInto(widget);
     if (const auto *line = qobject_cast<const QLineEdit *>(widget)) {
         const int cursor = line->cursorPosition();
         if (!line->hasSelectedText())
@@ -56,6 +88,7 @@ std::pair<int, int> cursorOf(const QWidget *widget)
 
 void placeCursor(QWidget *widget, int position, int anchor)
 {
+    widget = typedInto(widget);
     if (position < 0)
         return;
     if (auto *line = qobject_cast<QLineEdit *>(widget)) {
@@ -132,12 +165,45 @@ bool showsFocusRing(const QWidget *widget)
     return false;
 }
 
+QWidget *giveFocus(QWidget *control, bool ringShows)
+{
+    QWidget *receiver = focusReceiver(control);
+    if (!receiver)
+        return nullptr;
+    const bool entry = isTextEntry(receiver);
+    const auto [cursor, anchor] = entry ? cursorOf(receiver) : std::pair{-1, -1};
+    // Not Tab's reason, even for a ring that shows: a list given the focus by
+    // Tab starts at its first row, a field selects all it holds.
+    const Qt::FocusReason reason =
+        ringShows && !entry ? Qt::ShortcutFocusReason : Qt::OtherFocusReason;
+    if (receiver->window()->focusWidget() != receiver || !receiver->hasFocus()) {
+        receiver->setFocus(reason);
+    } else if (!entry) {
+        // Held already, for another reason: only how it shows changes.
+        QFocusEvent focusIn(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(receiver, &focusIn);
+    }
+    if (entry && cursorOf(receiver) != std::pair{cursor, anchor})
+        placeCursor(receiver, cursor, anchor);
+    return receiver;
+}
+
 KeptFocus::KeptFocus(QWidget *root, QWidget *within)
 {
-    if (!root)
-        return;
-    QWidget *focused = root->window()->focusWidget();
-    if (!focused || !root->isAncestorOf(focused))
+    if (root)
+        hold(root->window()->focusWidget(), root, within);
+}
+
+KeptFocus KeptFocus::control(QWidget *control, QWidget *root)
+{
+    KeptFocus kept;
+    kept.hold(control, root, nullptr);
+    return kept;
+}
+
+void KeptFocus::hold(QWidget *focused, QWidget *root, QWidget *within)
+{
+    if (!focused || !root || !root->isAncestorOf(focused))
         return;
     m_held = true;
     m_widget = focused;
@@ -202,14 +268,10 @@ QWidget *KeptFocus::restore(QWidget *root, const FocusRestoreOptions &options) c
         target = firstStop(root);
     if (!target)
         return nullptr;
-    // A field given the focus by Tab selects all it holds, and the next key
-    // would type over it: fields take it back as they were left.
-    const bool entry = isTextEntry(target);
-    const bool shows = options.shows.value_or(m_shows);
-    const Qt::FocusReason reason = shows && !entry ? Qt::TabFocusReason : Qt::OtherFocusReason;
-    if (target->window()->focusWidget() != target || !target->hasFocus())
-        target->setFocus(reason);
-    if (same && entry && m_textEntry && target != m_widget)
+    // A field takes it back as it was left; one built anew where the kept
+    // one stood gets its cursor.
+    target = giveFocus(target, options.shows.value_or(m_shows));
+    if (same && m_textEntry && target != m_widget && isTextEntry(target))
         placeCursor(target, m_cursor, m_anchor);
     return target;
 }

@@ -35,6 +35,15 @@ void setFocusKey(QWidget *widget, const QString &key);
 // shared controls tell (a painted button after Tab).
 [[nodiscard]] bool showsFocusRing(const QWidget *widget);
 
+// Gives `control` the keyboard focus as focus handed back or kept (a closing
+// dialog's, a rebuilt screen's), with its ring shown or not. A field takes it
+// as it was left: nothing it holds gets selected and its cursor stays where
+// it stood, where focus given by Tab would select all it holds and the next
+// key would type over it. A control that holds the focus already only
+// changes how it shows. Returns the widget that took it (`control`, or the
+// field it hands its focus to).
+QWidget *giveFocus(QWidget *control, bool ringShows);
+
 // What one restore may fall back to, and how the focus is given.
 struct FocusRestoreOptions {
     // The ring shows as given; else as it did.
@@ -57,6 +66,9 @@ public:
     // new build): a control of it that is gone gives way to the part's first
     // control.
     explicit KeptFocus(QWidget *root, QWidget *within = nullptr);
+    // Remembers `control` under `root` as if it held the focus (a control
+    // that was clicked, which buttons do not take the focus for).
+    [[nodiscard]] static KeptFocus control(QWidget *control, QWidget *root);
 
     // The focus lay under the root.
     [[nodiscard]] bool isHeld() const { return m_held; }
@@ -83,7 +95,13 @@ public:
     QWidget *restore(QWidget *root, const FocusRestoreOptions &options = {}) const;
     QWidget *restore(QWidget *root, std::optional<bool> shows) const;
 
+    // The key path of the control's keyed part under the root; empty when
+    // no part above it is keyed.
+    [[nodiscard]] QString keyPath() const { return m_path; }
+
 private:
+    void hold(QWidget *focused, QWidget *root, QWidget *within);
+
     QPointer<QWidget> m_widget;
     QPointer<QWidget> m_within;
     // Where the control stood: the key path of its nearest keyed part (or

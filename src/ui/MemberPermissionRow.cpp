@@ -3,6 +3,7 @@
 #include "model/PeopleRules.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberIdentity.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/RowPainting.h"
@@ -114,7 +115,7 @@ void MemberPermissionRow::paintIdentity(QPainter *painter, const QRect &area,
 
 void MemberPermissionRow::paint(QPainter *painter, const QRect &row,
                                 const MemberPermissionRowFace &face, bool focused, bool divider,
-                                const QWidget *view, BoxFeedback feedback)
+                                const QWidget *view, qreal boxTint)
 {
     const MemberPermissionRowMetrics &m = metrics();
     painter->save();
@@ -127,14 +128,10 @@ void MemberPermissionRow::paint(QPainter *painter, const QRect &row,
 
     if (face.hasCheckBox()) {
         const QRectF box(checkBoxRect(row));
-        if (face.enabled && feedback != BoxFeedback::none) {
-            const InteractiveSurfaceMetrics &surface = InteractiveSurface::metrics();
-            painter->fillPath(checkBoxShape(row),
-                              Palette::tint(PaletteRole::accent, feedback == BoxFeedback::pressed
-                                                                     ? surface.pressedTint
-                                                                     : surface.hoverTint));
-        }
-        painter->setOpacity(face.enabled ? 1.0 : m.disabledOpacity);
+        // A clickable surface: tinted while enabled, faded while disabled.
+        if (face.enabled)
+            SurfaceTint::paint(*painter, checkBoxShape(row), boxTint);
+        painter->setOpacity(face.enabled ? 1.0 : InteractiveSurface::metrics().disabledOpacity);
         const QColor color = face.danger ? Palette::systemRed() : Palette::accent();
         const qreal inset = (m.box - m.boxSymbol) / 2.0;
         Symbol::paint(painter, box.adjusted(inset, inset, -inset, -inset),

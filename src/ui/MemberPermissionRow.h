@@ -22,7 +22,6 @@ struct MemberPermissionRowMetrics {
     int box = 24;
     int boxSymbol = 18;
     qreal boxRadius = 4;
-    qreal disabledOpacity = 0.4;
     qreal focusBorder = 2;
 };
 
@@ -71,10 +70,6 @@ public:
 
     // --- The painted row ---
 
-    // The pointer's feedback on a painted check box, as on any clickable
-    // surface: a soft tint while hovered, a stronger one while pressed.
-    enum class BoxFeedback { none, hovered, pressed };
-
     // The height of a painted row: the identity and the padding above and
     // below, at least the minimum height.
     [[nodiscard]] static int paintedHeight();
@@ -85,11 +80,11 @@ public:
     // toggles it; the rest of the row is no button.
     [[nodiscard]] static QPainterPath checkBoxShape(const QRect &row);
     // Paints the row into `row`; `focused` rings the check box as keyboard
-    // focus, `divider` draws the line under the row, `feedback` tints an
-    // enabled check box under the pointer.
+    // focus, `divider` draws the line under the row, `boxTint` is the
+    // clickable surface's tint over the check box now (its hover or press,
+    // see PaintedSurfaces).
     static void paint(QPainter *painter, const QRect &row, const MemberPermissionRowFace &face,
-                      bool focused, bool divider, const QWidget *view = nullptr,
-                      BoxFeedback feedback = BoxFeedback::none);
+                      bool focused, bool divider, const QWidget *view = nullptr, qreal boxTint = 0);
     // Paints a member's avatar, name and "@" username from the left of
     // `area`, the lines cut off at its right. `view` is the widget painted
     // on, through which a picture kept on the backend is fetched.

@@ -1,9 +1,10 @@
 #include "ui/ModalFocus.h"
 
+#include "ui/KeptFocus.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -96,11 +97,19 @@ private:
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible() && blockedBy(window, modal)) {
-            // Once the activation has settled, the dialog takes it back.
+            // The window hands its focus, once activated, to its first
+            // control when nothing in it held it (the sidebar's, say): no
+            // place the user chose, which the dialog's closing must not take
+            // for one. Once the activation has settled, the focus is as it
+            // was and the dialog takes the activation back.
             QTimer::singleShot(
-                0, this, [window = QPointer<QWidget>(window), modal = QPointer<QWidget>(modal)] {
+                0, this,
+                [window = QPointer<QWidget>(window), heldNothing = window->focusWidget() == nullptr,
+                 modal = QPointer<QWidget>(modal)] {
                     if (!window || !modal || !modal->isVisible() || !window->isActiveWindow())
                         return;
+                    if (QWidget *given = window->focusWidget(); given && heldNothing)
+                        given->clearFocus();
                     modal->raise();
                     modal->activateWindow();
                 });
@@ -112,23 +121,16 @@ private:
             m_returnTo = nullptr;
     }
 
-    // Gives the window's focus control its focus again, for the reason that
-    // decides whether it shows: sent as the window is activated, before Qt
-    // restores that focus itself (which then finds it in place).
+    // Gives the window's focus control its focus again, showing or not: sent
+    // as the window is activated, before Qt restores that focus itself
+    // (which then finds it in place). A field keeps its text as it was.
     void handBack(QWidget *window)
     {
         m_returnTo = nullptr;
         QWidget *target = window->focusWidget();
         if (!target || !target->isVisible())
             return;
-        const Qt::FocusReason reason = m_returnShows ? Qt::TabFocusReason : Qt::OtherFocusReason;
-        if (QApplication::focusWidget() != target) {
-            target->setFocus(reason);
-            return;
-        }
-        // Already given, for another reason: only how it shows changes.
-        QFocusEvent focusIn(QEvent::FocusIn, reason);
-        QCoreApplication::sendEvent(target, &focusIn);
+        giveFocus(target, m_returnShows);
     }
 
     bool m_byKeyboard = false;

@@ -1,8 +1,15 @@
 #include "ui/PaintedButton.h"
 
+#include "ui/AnimationEffects.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QList>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
+
+#include <utility>
 
 namespace {
 // Tells assistive technology the control's role, name, selection and press
@@ -59,6 +66,71 @@ public:
     }
 };
 
+// The Return and Enter keys of a dialog, or of a screen that fills its
+// window, bound to its default button. Owned by that widget; found again
+// among its children.
+class DefaultButtonKeys : public QObject {
+public:
+    DefaultButtonKeys(QWidget *scope, QAbstractButton *button)
+        : QObject(scope)
+        , m_button(button)
+    {
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            auto *shortcut = new QShortcut(QKeySequence(key), scope);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, &DefaultButtonKeys::press);
+            m_shortcuts.append(shortcut);
+        }
+    }
+
+    ~DefaultButtonKeys() override
+    {
+        for (const QPointer<QShortcut> &shortcut : std::as_const(m_shortcuts))
+            delete shortcut.data();
+    }
+
+    [[nodiscard]] QAbstractButton *button() const { return m_button; }
+    void setButton(QAbstractButton *button) { m_button = button; }
+
+    static DefaultButtonKeys *of(const QWidget *scope)
+    {
+        if (!scope)
+            return nullptr;
+        for (QObject *child : scope->children()) {
+            if (auto *keys = dynamic_cast<DefaultButtonKeys *>(child))
+                return keys;
+        }
+        return nullptr;
+    }
+
+    // The keys of `widget` or of its nearest ancestor that has them, never
+    // beyond its window: a sheet over a form has Return of its own.
+    static DefaultButtonKeys *nearest(const QWidget *widget)
+    {
+        for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (DefaultButtonKeys *keys = of(w))
+                return keys;
+        }
+        return nullptr;
+    }
+
+private:
+    void press()
+    {
+        if (m_button && m_button->isEnabled() && m_button->isVisible())
+            m_button->click();
+    }
+
+    QPointer<QAbstractButton> m_button;
+    QList<QPointer<QShortcut>> m_shortcuts;
+};
+
+bool isPlainReturn(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("PaintedButton") && object && object->isWidgetType())
@@ -66,6 +138,27 @@ QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *ob
     return nullptr;
 }
 } // namespace
+
+void setDefaultButton(QWidget *scope, QAbstractButton *button)
+{
+    if (!scope)
+        return;
+    DefaultButtonKeys *keys = DefaultButtonKeys::of(scope);
+    if (!button) {
+        delete keys;
+        return;
+    }
+    if (keys)
+        keys->setButton(button);
+    else
+        new DefaultButtonKeys(scope, button);
+}
+
+QAbstractButton *defaultButton(const QWidget *widget)
+{
+    const DefaultButtonKeys *keys = DefaultButtonKeys::nearest(widget);
+    return keys ? keys->button() : nullptr;
+}
 
 PaintedButton::PaintedButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -90,9 +183,14 @@ bool PaintedButton::isPressed() const
     return isDown() || m_mouseHeld;
 }
 
+bool PaintedButton::looksEnabled() const
+{
+    return Motion::looksEnabled(this);
+}
+
 qreal PaintedButton::hoverLevel() const
 {
-    return isEnabled() ? m_hover.value() : 0.0;
+    return looksEnabled() ? m_hover.value() : 0.0;
 }
 
 void PaintedButton::setSelected(bool selected)
@@ -184,25 +282,28 @@ void PaintedButton::mouseReleaseEvent(QMouseEvent *event)
 bool PaintedButton::event(QEvent *event)
 {
     // Return on a focused button or link presses it, before a window-wide
-    // Return (a form's submit) takes the key. A check box leaves Return to
+    // Return (a form's submit) takes the key; where the dialog names a
+    // default button, Return is that button's. A check box leaves Return to
     // the window: Space ticks it.
-    if (event->type() == QEvent::ShortcutOverride && !isCheckable() && isEnabled()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride && !isCheckable() && isEnabled() &&
+        isPlainReturn(static_cast<QKeyEvent *>(event)) && !defaultButton(this)) {
+        event->accept();
+        return true;
     }
     return QAbstractButton::event(event);
 }
 
 void PaintedButton::keyPressEvent(QKeyEvent *event)
 {
-    // Return and Enter activate the focused control as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat() && isEnabled()) {
-        click();
+    // Return and Enter activate the focused control as Space does, unless
+    // the dialog keeps them for its default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (defaultButton(this) || !isEnabled()) {
+            event->ignore();
+            return;
+        }
+        if (!event->isAutoRepeat())
+            click();
         event->accept();
         return;
     }
@@ -256,8 +357,13 @@ void PaintedButton::changeEvent(QEvent *event)
         } else {
             setCursor(Qt::ArrowCursor);
             m_mouseHeld = false;
-            // A disabled control shows no hover; it starts from rest when enabled again.
-            m_hover.jumpTo(0.0);
+            // A disabled control shows no hover; it starts from rest when
+            // enabled again. One on an inert page keeps its look: the hover
+            // eases out as the pointer leaves.
+            if (looksEnabled())
+                m_hover.setTarget(0.0);
+            else
+                m_hover.jumpTo(0.0);
         }
         refresh();
     }

@@ -8,6 +8,20 @@
 
 #include <optional>
 
+// Names the button that Return (and Enter) presses wherever the keyboard is
+// in `scope`: a sheet's or an alert's default action, or a form's submit on
+// a screen that fills its window (there Return also presses it while no
+// control has the focus). It beats a focused button's own Return, so a
+// button the dialog opened on, or one the user moved to, takes Space but
+// never turns Return into its own action. A text editor that types line
+// breaks keeps its Return. While the default button is disabled or hidden,
+// Return does nothing there. Null takes the default away again; the default
+// goes with `scope`.
+void setDefaultButton(QWidget *scope, QAbstractButton *button);
+// The default button named for `widget` or the nearest of its ancestors in
+// its window; null when there is none.
+[[nodiscard]] QAbstractButton *defaultButton(const QWidget *widget);
+
 // Whether keyboard focus that arrives for `reason` shows: it does when it came
 // by Tab, Backtab or a shortcut, not when a click or the program moved it;
 // none for focus a window or popup hands back, which keeps what it showed.
@@ -29,9 +43,14 @@ public:
 
     [[nodiscard]] bool isHovered() const { return m_hovered; }
     [[nodiscard]] bool isPressed() const;
-    // Enabled and hovered or pressed; a disabled control is never active.
-    [[nodiscard]] bool isActive() const { return isEnabled() && (m_hovered || isPressed()); }
-    // Enabled and hovered, eased over time (0 to 1); painting reads this.
+    // Drawn as enabled: enabled, or out of use only while a page holding it
+    // is inert (Motion::setInert), which keeps its look.
+    [[nodiscard]] bool looksEnabled() const;
+    // Enabled (or looking so) and hovered or pressed; a disabled control is
+    // never active.
+    [[nodiscard]] bool isActive() const { return looksEnabled() && (m_hovered || isPressed()); }
+    // Enabled (or looking so) and hovered, eased over time (0 to 1);
+    // painting reads this.
     [[nodiscard]] qreal hoverLevel() const;
     // Keyboard focus that should show: focus that arrived by Tab, Backtab or a
     // shortcut (and returns with its window), not focus a window hands its

@@ -1,5 +1,6 @@
 #include "ui/PrefixedTextField.h"
 
+#include "ui/AnimationEffects.h"
 #include "ui/FormField.h"
 
 #include <QHBoxLayout>
@@ -26,8 +27,12 @@ protected:
         QPalette colors = palette();
         const QColor highlight =
             Palette::tint(PaletteRole::accent, InputFieldSurface::metrics().selectionOpacity);
-        const QColor disabledText = Palette::withOpacity(
-            Palette::primaryText(), InputFieldSurface::metrics().disabledOpacity);
+        // A field on an inert page keeps its look.
+        const QColor disabledText =
+            Motion::looksEnabled(this)
+                ? Palette::primaryText()
+                : Palette::withOpacity(Palette::primaryText(),
+                                       InputFieldSurface::metrics().disabledOpacity);
         if (colors.color(QPalette::Active, QPalette::Text) != Palette::primaryText() ||
             colors.color(QPalette::Disabled, QPalette::Text) != disabledText ||
             colors.color(QPalette::PlaceholderText) != Palette::secondaryText() ||
@@ -78,7 +83,7 @@ bool PrefixedTextField::showsError() const
 void PrefixedTextField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!isEnabled())
+    if (!Motion::looksEnabled(this))
         painter.setOpacity(InputFieldSurface::metrics().disabledOpacity);
     InputFieldSurface::paint(painter, QRectF(rect()), false, showsError());
 }

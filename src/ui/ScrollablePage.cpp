@@ -1,7 +1,12 @@
 #include "ui/ScrollablePage.h"
 
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
+#include "ui/KeptFocus.h"
+#include "ui/ModalFocus.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
+#include "ui/ReadingOrder.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -144,27 +149,96 @@ DrillDownPages::DrillDownPages(QWidget *rootContent, DetailBuilder detail, QWidg
     if (rootContent)
         m_root->addWidget(rootContent);
     m_fade->setOnStep([this] { stepFade(); });
+    // Tells which changes the keyboard made.
+    ModalFocus::watch();
 }
 
 void DrillDownPages::setDestination(std::optional<QVariant> destination, bool animated)
 {
     if (destination == m_destination)
         return;
+    const Leaving leaving = leave();
+    // Back to a level shown before: the keyboard returns to what opened the
+    // next one. On to a new level: this one is remembered as its opener.
+    std::optional<KeptFocus> opener;
+    const auto earlier = std::find_if(m_openers.crbegin(), m_openers.crend(), [&](const Opener &o) {
+        return o.destination == destination;
+    });
+    if (earlier != m_openers.crend()) {
+        const qsizetype level = std::distance(earlier, m_openers.crend()) - 1;
+        opener = m_openers.at(level).focus;
+        m_openers.resize(level);
+    } else {
+        m_openers.append(Opener{m_destination, leaving.focus});
+    }
+
     m_destination = std::move(destination);
     ScrollablePage *outgoing = m_detail ? m_detail : m_root;
-    ScrollablePage *incoming = m_root;
-    m_detail = nullptr;
-    if (m_destination) {
-        m_detail = new ScrollablePage(this);
-        if (m_build) {
-            if (QWidget *content = m_build(*m_destination))
-                m_detail->addWidget(content);
-        }
-        m_detail->setGeometry(rect());
-        incoming = m_detail;
-    }
+    m_detail = m_destination ? makeDetail() : nullptr;
+    ScrollablePage *incoming = m_detail ? m_detail : m_root;
     startTransition(incoming, outgoing, animated);
+    if (leaving.follows) {
+        QWidget *target = opener ? opener->find(incoming) : nullptr;
+        if (!target)
+            target = tabStopsInReadingOrder(incoming).value(0);
+        giveFocus(target, leaving.keyboard);
+    }
     emit destinationChanged();
+}
+
+void DrillDownPages::renewDetail()
+{
+    if (!m_destination || !m_detail)
+        return;
+    const Leaving leaving = leave();
+    ScrollablePage *outgoing = m_detail;
+    m_detail = makeDetail();
+    startTransition(m_detail, outgoing, false);
+    if (!leaving.follows)
+        return;
+    if (QWidget *same = leaving.focus.find(m_detail)) {
+        if (leaving.focus.wasTextEntry())
+            leaving.focus.restore(m_detail, false);
+        else
+            giveFocus(same, leaving.shown);
+        return;
+    }
+    giveFocus(tabStopsInReadingOrder(m_detail).value(0), leaving.shown);
+}
+
+DrillDownPages::Leaving DrillDownPages::leave()
+{
+    Leaving leaving;
+    if (!isVisible())
+        return leaving;
+    QWidget *focused = window()->focusWidget();
+    const bool here = focused && isAncestorOf(focused);
+    const bool nowhere = !focused || focused == window() || !focused->isVisible();
+    // Elsewhere (the sidebar): the user put it there.
+    if (!here && !nowhere)
+        return leaving;
+    leaving.follows = true;
+    leaving.focus = KeptFocus(m_detail ? m_detail : m_root);
+    leaving.keyboard = here && ModalFocus::lastActionByKeyboard();
+    leaving.shown =
+        here && (qobject_cast<const PaintedButton *>(focused) ? showsFocusRing(focused)
+                                                              : ModalFocus::lastActionByKeyboard());
+    // Parked here while the pages change: a page hidden or disabled under
+    // the focus would hand it on down the Tab chain, out of the pages.
+    if (here)
+        setFocus(Qt::OtherFocusReason);
+    return leaving;
+}
+
+ScrollablePage *DrillDownPages::makeDetail()
+{
+    auto *page = new ScrollablePage(this);
+    if (m_build) {
+        if (QWidget *content = m_build(*m_destination))
+            page->addWidget(content);
+    }
+    page->setGeometry(rect());
+    return page;
 }
 
 void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *outgoing,
@@ -177,7 +251,7 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     if (outgoing)
         m_outgoing.append(outgoing);
     m_incoming = incoming;
-    incoming->setEnabled(true);
+    Motion::setInert(incoming, false);
     incoming->show();
     incoming->raise();
     setOpacity(incoming, 0.0);
@@ -186,11 +260,11 @@ void DrillDownPages::startTransition(ScrollablePage *incoming, ScrollablePage *o
     if (!animated)
         m_fade->finish();
     if (outgoing == m_root && m_fade->isRunning()) {
-        // Inert while it fades, hidden (and so gone for assistive
-        // technology) once faded; its state stays as it was. A list hidden
+        // Inert while it fades, yet drawn as it was; hidden (and so gone for
+        // assistive technology) once faded; its state stays as it was. A list hidden
         // at once is not disabled first: that alone visits every widget of
         // a long list, and again when it comes back.
-        m_root->setEnabled(false);
+        Motion::setInert(m_root, true);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/KeptFocus.h"
+
+#include <QList>
 #include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
@@ -57,6 +60,12 @@ private:
 // scroll position included); the detail page fades in, and choosing another
 // destination replaces it. There is no back control: the detail content or
 // the caller sets the destination back to none.
+//
+// The keyboard goes along: when it was on the page that goes (or nowhere),
+// a page opened goes on at its first control, and going back to a page
+// shown before (the root, or an earlier destination) returns it to the
+// control that opened the next one. It shows its ring when the keyboard
+// made the change.
 class DrillDownPages : public QWidget {
     Q_OBJECT
 
@@ -70,6 +79,9 @@ public:
     // Fades between the pages unless `animated` is false (or motion is
     // reduced), when the new page shows at once.
     void setDestination(std::optional<QVariant> destination, bool animated = true);
+    // Makes the detail page anew for the same destination (what it shows
+    // changed), at once; the keyboard stays on the same control.
+    void renewDetail();
 
     [[nodiscard]] ScrollablePage *rootPage() const { return m_root; }
     // The detail page shown now, or null.
@@ -83,10 +95,30 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The page shown at a level and how the keyboard left it.
+    struct Opener {
+        std::optional<QVariant> destination;
+        KeptFocus focus;
+    };
+    // Where the keyboard stands as the shown page goes: parked on the pages
+    // while they change when it was on the page.
+    struct Leaving {
+        KeptFocus focus;
+        // The keyboard goes on to the page that comes.
+        bool follows = false;
+        // The keyboard made the change.
+        bool keyboard = false;
+        // The focus showed its ring.
+        bool shown = false;
+    };
+    [[nodiscard]] Leaving leave();
+    [[nodiscard]] ScrollablePage *makeDetail();
     void startTransition(ScrollablePage *incoming, ScrollablePage *outgoing, bool animated);
     void stepFade();
 
     DetailBuilder m_build;
+    // The levels under the one shown, the root first.
+    QList<Opener> m_openers;
     std::optional<QVariant> m_destination;
     ScrollablePage *m_root;
     ScrollablePage *m_detail = nullptr;

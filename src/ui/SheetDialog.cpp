@@ -4,6 +4,7 @@
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/ModalFocus.h"
+#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ReadingOrder.h"
@@ -11,9 +12,11 @@
 #include "ui/SheetActionBar.h"
 #include "ui/SheetPresentation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QInputEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -235,6 +238,8 @@ void SheetDialog::reject()
 void SheetDialog::setVisible(bool visible)
 {
     const bool opening = visible && !isVisible();
+    // Where the sheet's own code put the focus before it shows.
+    const QPointer<QWidget> placed = opening ? focusWidget() : nullptr;
     const bool closing = !visible && isVisible();
     if (opening)
         rememberOpener();
@@ -267,7 +272,7 @@ void SheetDialog::setVisible(bool visible)
     fitIntoWindow();
     applyReadingTabOrder(this);
     if (m_opensOnFirstField)
-        focusFirstField();
+        focusWhereItOpens(placed);
 }
 
 bool SheetDialog::focusNextPrevChild(bool next)
@@ -275,14 +280,42 @@ bool SheetDialog::focusNextPrevChild(bool next)
     // Controls may have come and gone since the sheet opened (a file added
     // to a list, a field shown): the chain follows what shows now.
     applyReadingTabOrder(this);
+    // From the sheet itself, as it opened without a field: Tab enters at its
+    // first control, Backtab at its last.
+    if (QApplication::focusWidget() == this) {
+        const QList<QWidget *> stops = tabStopsInReadingOrder(this);
+        if (!stops.isEmpty()) {
+            QWidget *stop = next ? stops.first() : stops.last();
+            stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return QDialog::focusNextPrevChild(next);
 }
 
-void SheetDialog::focusFirstField()
+void SheetDialog::focusWhereItOpens(QWidget *placed)
 {
     QWidget *field = firstField(this);
-    if (!field)
+    if (!field) {
+        // Without a field, on the default button where the sheet names one,
+        // its ring showing as on an alert's; else where the sheet put it
+        // itself, or on the sheet, never on a button the user did not
+        // choose: Return and Space do nothing until Tab moves to a control,
+        // and Escape still closes it.
+        QAbstractButton *button = defaultButton(this);
+        if (button && button->window() == this && button->isEnabled() &&
+            button->isVisibleTo(this)) {
+            button->setFocus(Qt::OtherFocusReason);
+            // Told as a dialog tells the control it opens on, before its
+            // window is active: the ring shows from the start.
+            QFocusEvent shows(QEvent::FocusIn, Qt::ShortcutFocusReason);
+            QCoreApplication::sendEvent(button, &shows);
+        } else if (placed && isAncestorOf(placed) && placed->isVisible() && placed->isEnabled())
+            placed->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
         return;
+    }
     field->setFocus(Qt::OtherFocusReason);
     // Whatever scrolls it, it shows with its label: the field's block is
     // brought into view, once the body is laid out at its final size.
@@ -318,6 +351,7 @@ void SheetDialog::rememberOpener()
 {
     m_returnFocus.clear();
     m_openerAncestors.clear();
+    m_keptOpener = {};
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     m_hostFocusAtOpen = host ? host->focusWidget() : nullptr;
     if (!host)
@@ -328,6 +362,7 @@ void SheetDialog::rememberOpener()
     if (!opener || opener->window() != host)
         return;
     m_returnFocus.append(opener);
+    m_keptOpener = KeptFocus::control(opener, host);
     for (QWidget *w = opener->parentWidget(); w && w != host; w = w->parentWidget())
         m_openerAncestors.append(w);
     QWidget *next = opener->nextInFocusChain();
@@ -370,6 +405,15 @@ void SheetDialog::returnFocus()
         // Given now, or when its window is active again.
         candidates.first()->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    // The screen built the opener anew while the sheet showed: the control
+    // in its place with its key takes it.
+    const KeptFocus kept = std::exchange(m_keptOpener, {});
+    if (!kept.keyPath().isEmpty()) {
+        if (QWidget *twin = kept.find(host); takesFocusBack(twin, host)) {
+            twin->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     // The opener is gone or hidden: the control that came after it in its
     // part of the window takes the focus, else that part's first control.

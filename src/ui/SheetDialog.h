@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KeptFocus.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -26,11 +28,16 @@ struct SheetDialogMetrics {
 // A sheet never runs past its window: when the window is smaller than the
 // size the sheet asks for, the sheet shrinks to fit and its body (what lies
 // between its header and its action bar) scrolls. When it opens, its first
-// field in reading order has the focus and is scrolled into view, Tab follows
-// the reading order (also through controls added while it shows), and its
+// field in reading order has the focus and is scrolled into view (without a
+// field, its default button, see setDefaultButton, else the sheet itself, so
+// that no button the user did not choose answers a Return), Tab follows the
+// reading order (also through controls added while it shows), and its
 // window title names it (the title of its header unless it sets one). When
-// it closes, the focus goes back to the control that opened it, or, when that
-// is gone or hidden, to the control that came after it.
+// it closes, the focus goes back to the control that opened it (or the one
+// built in its place, found by its focus key), or, when that is gone or
+// hidden, to the control that came after it in its part of the page, else to
+// that part's first control; never out of the page into the sidebar beside
+// it unless the user put it there.
 class SheetDialog : public QDialog {
     Q_OBJECT
 
@@ -68,7 +75,9 @@ private:
     void scrollBody();
     void fitIntoWindow();
     void nameWindow();
-    void focusFirstField();
+    // Its first field, else its default button, else the control its own
+    // code `placed` the focus on, else the sheet itself.
+    void focusWhereItOpens(QWidget *placed);
     // Remembers the control the sheet was opened from and those after it.
     void rememberOpener();
     void returnFocus();
@@ -91,6 +100,9 @@ private:
     // The parents of the control that opened the sheet, nearest first, up to
     // its window: where the focus goes when that control is gone.
     QList<QPointer<QWidget>> m_openerAncestors;
+    // The control that opened it as the screen keys it, to find it again
+    // when the screen was built anew under the sheet.
+    KeptFocus m_keptOpener;
     // Being fitted into its window as it opens, before it is mapped.
     bool m_openingFit = false;
     // The size it was fitted to before it showed, which it hears of only as

@@ -35,7 +35,7 @@ QColor SelectableRow::fillColor() const
 {
     const SidebarRowStyle &s = style();
     QColor idle = Palette::clear();
-    if (isEnabled() && isPressed())
+    if (looksEnabled() && isPressed())
         idle = Palette::tint(PaletteRole::accent, s.pressedTint);
     else if (hoverLevel() > 0)
         idle = Palette::tint(PaletteRole::accent, s.hoverTint * hoverLevel());
@@ -61,7 +61,7 @@ void SelectableRow::paintEvent(QPaintEvent *)
     const SidebarRowStyle &s = style();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
+    if (!looksEnabled())
         painter.setOpacity(s.disabledOpacity);
     const QPainterPath shape = rowShape();
     const QColor fill = fillColor();
@@ -92,8 +92,7 @@ const SidebarRowMetrics &SidebarRow::metrics()
 void SidebarRow::setBadge(int count, const QString &spokenSuffix)
 {
     const int badge = std::max(0, count);
-    const QString description =
-        badge > 0 ? QString::number(badge) + spokenSuffix : QString();
+    const QString description = badge > 0 ? QString::number(badge) + spokenSuffix : QString();
     // The sidebar sets every row's badge on each change of the window's
     // state: a row whose badge stayed is neither laid out nor painted again.
     if (badge == m_badge && description == accessibleDescription())

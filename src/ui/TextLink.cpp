@@ -32,7 +32,7 @@ void TextLink::setSymbol(const QString &symbol)
 qreal TextLink::currentOpacity() const
 {
     const TextLinkMetrics &m = metrics();
-    if (!isEnabled())
+    if (!looksEnabled())
         return m.disabledOpacity;
     if (isPressed())
         return m.pressedOpacity;
@@ -43,7 +43,7 @@ qreal TextLink::currentOpacity() const
 
 bool TextLink::isUnderlined() const
 {
-    return isEnabled() && isHovered();
+    return looksEnabled() && isHovered();
 }
 
 int TextLink::symbolSize() const

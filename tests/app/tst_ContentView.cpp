@@ -626,7 +626,10 @@ void TestContentView::noticeClosesWithReturn()
     QVERIFY(sheet->messageLabel()->height() > 3 * sheet->messageLabel()->lineHeight());
     UiTest::saveShot(UiTest::grab(sheet), u"NoticeSheet-long"_s);
 
-    QTest::keyClick(sheet, Qt::Key_Return);
+    // Sent where the window system sends it: to the focused control.
+    QApplication::setActiveWindow(sheet);
+    QTRY_VERIFY(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(store->notice(), std::nullopt);
     QTRY_VERIFY(!w.view->noticeSheet());
 }

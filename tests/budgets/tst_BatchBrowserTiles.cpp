@@ -3,6 +3,7 @@
 #include "model/BudgetRules.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/UiTestSupport.h"
@@ -151,6 +152,24 @@ private slots:
         UiTest::hover(viewport, between);
         QTRY_COMPARE(view->hoverLevel(0), 0.0);
         QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // On a page made inert while it moves away the tiles take no clicks yet
+    // keep their look; disabled themselves, they fade.
+    void tilesOnAnInertPageKeepTheirLook()
+    {
+        TilesWindow shown({batch(u"第一批"_s, 5), batch(u"第二批"_s, 9)});
+        BatchTileView *view = shown.view;
+        const QImage atRest = UiTest::grab(view);
+
+        Motion::setInert(&shown.window, true);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(0).center());
+        QVERIFY(shown.opened.isEmpty());
+        QCOMPARE(UiTest::grab(view), atRest);
+
+        Motion::setInert(&shown.window, false);
+        view->setEnabled(false);
+        QVERIFY(UiTest::grab(view) != atRest);
     }
 
     // Tab goes from tile to tile with the focus ring, then on; Return,

@@ -154,6 +154,59 @@ private slots:
         QCOMPARE(opened, 1);
     }
 
+    // A new tile's accent border lies where a card's keyboard ring goes. The
+    // tile shows keyboard focus with a ring of its own inside the border,
+    // a gap apart from it, so a focused tile never looks like a resting one;
+    // focus taken by a click shows no ring.
+    void newTileShowsKeyboardFocusApartFromItsBorder_data()
+    {
+        QTest::addColumn<Scheme>("scheme");
+        QTest::newRow("light") << Scheme::light;
+        QTest::newRow("dark") << Scheme::dark;
+    }
+    void newTileShowsKeyboardFocusApartFromItsBorder()
+    {
+        QFETCH(Scheme, scheme);
+        Appearance::setOverride(scheme);
+        UiTest::Stage stage;
+        stage.resize(300, 160);
+        BudgetTile *t =
+            tile(budgetNamed(QStringLiteral("春季差旅"), 5), true, std::nullopt, true, &stage);
+        t->setGeometry(10, 10, 280, 140);
+        stage.showActive();
+        QVERIFY(t->highlight());
+        const QImage resting = t->grab().toImage();
+        const int y = t->height() / 2;
+        const auto distance = [y](const QImage &a, const QImage &b, int x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            return qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) +
+                   qAbs(p.blue() - q.blue());
+        };
+        const SelectionHighlightMetrics &m = SelectionHighlight::metrics();
+        // The middle of the ring, and the middle of the gap before it.
+        const int ring = int(m.borderWidth + m.focusGap + m.focusWidth / 2);
+        const int gap = int(m.borderWidth + m.focusGap / 2);
+
+        t->button()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!t->highlight()->showsFocus());
+        QCOMPARE(t->grab().toImage(), resting);
+        t->button()->clearFocus();
+
+        t->button()->setFocus(Qt::TabFocusReason);
+        QVERIFY(t->button()->hasVisibleFocus());
+        QVERIFY(t->highlight()->showsFocus());
+        const QImage focused = t->grab().toImage();
+        QVERIFY2(distance(focused, resting, ring) > 120,
+                 qPrintable(QStringLiteral("ring %1").arg(distance(focused, resting, ring))));
+        QVERIFY2(distance(focused, resting, gap) < 40,
+                 qPrintable(QStringLiteral("gap %1").arg(distance(focused, resting, gap))));
+
+        t->button()->clearFocus();
+        QVERIFY(!t->highlight()->showsFocus());
+        QCOMPARE(t->grab().toImage(), resting);
+    }
+
     void gridPairsTiles()
     {
         UiTest::Stage stage;

@@ -1821,6 +1821,53 @@ private slots:
         QCOMPARE(bool(node->state().disabled), !takenBy.isEmpty());
     }
 
+    void pickingControlsWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<int>("touch");
+        for (bool tile : {true, false})
+            for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+                QTest::newRow(qPrintable((tile ? u"budget tile, "_s : u"check box, "_s) +
+                                         UiTest::surfaceTouchName(touch)))
+                    << tile << int(touch);
+    }
+
+    // A budget tile to pick and a member's check box are clickable surfaces:
+    // the soft tint under the pointer, the strong one while held down (also
+    // dragged off), none idle or disabled (a tile another group holds).
+    void pickingControlsWearTheSurfaceTints()
+    {
+        QFETCH(bool, tile);
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        const bool disabled = how == UiTest::SurfaceTouch::disabled;
+        QWidget *control = nullptr;
+        QPoint spot;
+        if (tile) {
+            const Budget budget = ownBudget(u"Trip"_s);
+            control = new SelectableBudgetTile(
+                budget.name, budget, false,
+                disabled ? std::optional(u"H"_s) : std::optional<QString>(), m_window.get());
+            control->resize(240, control->sizeHint().height());
+            // Below the texts, clear of the rounded corner.
+            spot = QPoint(control->width() - 30, control->height() - 5);
+        } else {
+            control = new MemberSelectionControl(u"选择移除 Ann"_s, roleColor(PaletteRole::accent),
+                                                 false, m_window.get());
+            control->setEnabled(!disabled);
+            // Left of the box's symbol.
+            spot = QPoint(1, control->height() / 2);
+        }
+        control->move(10, 10);
+        control->show();
+        const QPoint away(control->width() + 20, control->height() / 2);
+        UiTest::touchSurface(control, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(control, spot);
+        UiTest::touchSurface(control, spot, away, how);
+        QVERIFY(UiTest::showsTint(control, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(control, spot, away, how);
+    }
+
     // Return on a budget card or on a batch's tile opens its page with the
     // keyboard on the page's first control; going back puts it on the card
     // or tile again.

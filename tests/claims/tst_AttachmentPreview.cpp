@@ -460,6 +460,61 @@ private slots:
         sheet->close();
     }
 
+    // Tab through the sheet stops only on named controls, each showing its
+    // ring: the picture or PDF, which the arrow keys scroll, is one of them
+    // and shows an accent ring while Tab holds it there, none once Tab moved
+    // on or a click gave it the focus.
+    void sheetStopsAreNamedAndShowTheirFocus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("picture") << u"receipt.png"_s << pngOf(picture(1600, 1600));
+        QTest::newRow("PDF") << u"receipt.pdf"_s << pdfOfPages(3);
+    }
+    void sheetStopsAreNamedAndShowTheirFocus()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        UiTest::Stage window;
+        window.resize(1180, 820);
+        window.showActive();
+        auto *sheet = AttachmentPreview::present(attachmentOf(name, bytes), &window);
+        QTRY_VERIFY(sheet->isLoaded());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        AttachmentContentArea *area = sheet->contentArea();
+        QAbstractScrollArea *canvas = area->imageCanvas();
+        if (!canvas && area->pdfCanvas())
+            canvas = area->pdfCanvas()->view();
+        QVERIFY(canvas);
+        QWidget *viewport = canvas->viewport();
+        const QPoint edge(viewport->width() / 2, 0);
+        const auto ringShows = [&] {
+            return UiTest::near(UiTest::pixelOf(viewport, edge), Palette::accent(), 2);
+        };
+        QVERIFY(!ringShows());
+
+        QList<QWidget *> stops;
+        for (int step = 0; step < 20; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (stops.contains(focus))
+                break;
+            stops.append(focus);
+            QVERIFY2(!UiTest::accessibleNameOf(focus).isEmpty(), focus->metaObject()->className());
+            if (focus == canvas)
+                QVERIFY(ringShows());
+        }
+        QVERIFY(stops.contains(canvas));
+        QVERIFY(QApplication::focusWidget() != canvas);
+        QVERIFY(!ringShows());
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        QCOMPARE(QApplication::focusWidget(), canvas);
+        QVERIFY(!ringShows());
+        sheet->close();
+    }
+
     // The name's tooltip shows the name exactly as it was typed.
     void headerTooltipShowsTheNameAsTyped_data()
     {

@@ -27,6 +27,7 @@
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -35,6 +36,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1103,6 +1105,44 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("a PNG") << u"receipt.png"_s;
         QTest::newRow("a PDF") << u"receipt.pdf"_s;
+    }
+
+    // Each attachment section shows a button "上传" (or "继续上传" once it
+    // holds a file); a screen reader hears each with its section, so that
+    // four buttons of one label are told apart.
+    void uploadButtonsAreHeardWithTheirSection_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("heard");
+        QTest::addColumn<QString>("heardWithAFile");
+        QTest::newRow("receipts") << u"Receipt"_s << u"上传收据"_s << u"继续上传收据"_s;
+        QTest::newRow("card statements")
+            << u"Credit Card Statement"_s << u"上传信用卡账单"_s << u"继续上传信用卡账单"_s;
+        QTest::newRow("exchange rate evidence")
+            << u"Exchange Rate Evidence"_s << u"上传汇率证明"_s << u"继续上传汇率证明"_s;
+        QTest::newRow("other documents")
+            << u"Other"_s << u"上传其他材料"_s << u"继续上传其他材料"_s;
+    }
+    void uploadButtonsAreHeardWithTheirSection()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, heard);
+        QFETCH(QString, heardWithAFile);
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        signIn();
+        Owned composer(
+            new ClaimComposer(m_store.get(), m_budget, std::nullopt, std::nullopt, std::nullopt));
+        AttachmentCategorySection *section = composer->section(category);
+        QVERIFY(section);
+        AppButton *upload = section->uploadButton();
+        QCOMPARE(upload->text(), u"上传"_s);
+        QCOMPARE(UiTest::accessibleNameOf(upload), heard);
+        QCOMPARE(UiTest::findByAccessibleName<AppButton>(composer.get(), heard), upload);
+
+        composer->setAttachments({attachmentOf(u"file.pdf"_s, category)});
+        QCOMPARE(upload->text(), u"继续上传"_s);
+        QCOMPARE(UiTest::accessibleNameOf(upload), heardWithAFile);
     }
 
     // Through the real dialog: the section's "上传" opens it, the file is

@@ -10,6 +10,7 @@
 #include "store/WorkspaceStore.h"
 #include "support/LocalWorkspace.h"
 #include "support/WorkspaceFixtures.h"
+#include "ui/Animation.h"
 #include "ui/Appearance.h"
 #include "ui/MonospacedDigits.h"
 #include "ui/UiTestSupport.h"
@@ -20,6 +21,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -338,6 +340,18 @@ private slots:
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).toUuid(), claim.id);
 
+        // Each of the two acts only on a press that went down on it: one
+        // that slips from the row onto the toggle, or back, does nothing.
+        const auto slip = [&](const QPointF &from, const QPointF &to) {
+            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from.toPoint());
+            QTest::mouseMove(view->viewport(), to.toPoint());
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to.toPoint());
+        };
+        slip(layout.surface.center(), layout.toggle.center());
+        slip(layout.toggle.center(), layout.surface.center());
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(opened.count(), 1);
+
         // A disabled toggle does nothing, and its click opens nothing either.
         model.setSelectionDisabled({claim.id});
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.toggle.center().toPoint());
@@ -402,25 +416,28 @@ private slots:
         QVERIFY(!view->showsFocus(1));
     }
 
-    void thePointerLightsUpTheToggleOrTheRow_data()
+    void toggleAndRowWearTheSurfaceTints_data()
     {
-        QTest::addColumn<bool>("overToggle");
-        QTest::addColumn<bool>("disabled");
-        QTest::addColumn<bool>("toggleLit");
-        QTest::addColumn<bool>("rowLit");
-        QTest::newRow("over the toggle") << true << false << true << false;
-        QTest::newRow("over the row") << false << false << false << true;
-        QTest::newRow("over a disabled toggle") << true << true << false << false;
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<int>("touch");
+        for (bool toggle : {true, false})
+            for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+                QTest::newRow(qPrintable((toggle ? u"toggle, "_s : u"row, "_s) +
+                                         UiTest::surfaceTouchName(touch)))
+                    << toggle << int(touch);
     }
 
-    // The toggle and the row are two buttons: each takes the hover tint of
-    // its own surface, and only while the pointer is over it.
-    void thePointerLightsUpTheToggleOrTheRow()
+    // The toggle and the row are two buttons: each takes the tints of its
+    // own surface (soft under the pointer, strong while held down, also
+    // dragged off), none while disabled, and the other stays clear.
+    void toggleAndRowWearTheSurfaceTints()
     {
-        QFETCH(bool, overToggle);
-        QFETCH(bool, disabled);
-        QFETCH(bool, toggleLit);
-        QFETCH(bool, rowLit);
+        QFETCH(bool, toggle);
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        // The hover tint shows at once, not eased in.
+        Animations::setReducedMotion(true);
+        const auto motion = qScopeGuard([] { Animations::setReducedMotion(false); });
         const Claim claim = claimIn(m_plain, ClaimStatus::submitted);
         UiTest::Stage stage;
         stage.resize(760, 200);
@@ -429,8 +446,6 @@ private slots:
         ClaimListModel model(m_store.get(), {});
         model.setClaims({claim});
         model.setSelection(QSet<QUuid>{});
-        if (disabled)
-            model.setSelectionDisabled({claim.id});
         view->setClaimModel(&model);
         stage.showActive();
         const ClaimRowDelegate::Layout layout =
@@ -441,26 +456,28 @@ private slots:
                                 qRound(layout.toggle.top() + 4));
         const QPoint rowSpot(qRound(layout.surface.left() + 5),
                              qRound(layout.surface.center().y()));
-        QTest::mouseMove(view->viewport(), QPoint(view->viewport()->width() - 2, 190));
-        QCoreApplication::processEvents();
-        const QImage rest = view->viewport()->grab().toImage();
-
-        const QPointF target = overToggle ? layout.toggle.center() : layout.surface.center();
-        QTest::mouseMove(view->viewport(), target.toPoint());
-        QTRY_COMPARE(view->hoveredPart(0),
-                     overToggle ? ClaimListView::RowPart::toggle : ClaimListView::RowPart::surface);
-        QCoreApplication::processEvents();
-        const QImage hovered = view->viewport()->grab().toImage();
-        const qreal ratio = hovered.devicePixelRatio();
-        const auto lit = [&](const QPoint &spot) {
-            const QPoint pixel = (QPointF(spot) * ratio).toPoint();
-            return hovered.pixel(pixel) != rest.pixel(pixel);
-        };
-        QCOMPARE(lit(toggleSpot), toggleLit);
-        QCOMPARE(lit(rowSpot), rowLit);
+        const QPoint spot = toggle ? toggleSpot : rowSpot;
+        const QPoint other = toggle ? rowSpot : toggleSpot;
+        const QPoint away(view->viewport()->width() - 2, 190);
+        QWidget *viewport = view->viewport();
+        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        const QColor otherIdle = UiTest::pixelOf(viewport, other);
+        if (how == UiTest::SurfaceTouch::disabled) {
+            if (toggle)
+                model.setSelectionDisabled({claim.id});
+            else
+                view->setEnabled(false);
+        }
+        UiTest::touchSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+        QVERIFY(UiTest::showsTint(viewport, other, otherIdle, 0));
         // The pointing hand over what can be pressed.
-        QCOMPARE(view->viewport()->cursor().shape(),
-                 toggleLit || rowLit ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (how == UiTest::SurfaceTouch::hovered || how == UiTest::SurfaceTouch::disabled)
+            QCOMPARE(viewport->cursor().shape(), how == UiTest::SurfaceTouch::hovered
+                                                     ? Qt::PointingHandCursor
+                                                     : Qt::ArrowCursor);
+        UiTest::letGoSurface(viewport, spot, away, how);
     }
 
     // The painted rows reach assistive technology: each row is a list item,

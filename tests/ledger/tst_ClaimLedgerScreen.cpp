@@ -141,6 +141,8 @@ private slots:
     void rowsOpenWithReturn();
     void rowsRingKeyboardFocusOnly_data();
     void rowsRingKeyboardFocusOnly();
+    void rowsWearTheSurfaceTints_data();
+    void rowsWearTheSurfaceTints();
     void memberLedgerOpensFromTheSpendingChartByKeyboard();
     void keyboardCrossesTheJumpToAMemberAndBack();
     void keyboardStaysOnTheLedgerWhenDrillingDown();
@@ -449,6 +451,49 @@ void TestClaimLedgerScreen::rowsRingKeyboardFocusOnly()
     QVERIFY(rows->showsFocus());
     QVERIFY(ringed(1));
     QVERIFY(!ringed(0));
+}
+
+void TestClaimLedgerScreen::rowsWearTheSurfaceTints_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::addColumn<int>("touch");
+    for (bool members : {false, true})
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable((members ? u"member row, "_s : u"claim row, "_s) +
+                                     UiTest::surfaceTouchName(touch)))
+                << members << int(touch);
+}
+
+// Claim rows and member rows are clickable surfaces: the soft tint under the
+// pointer, the strong one while held down (also dragged off), none idle or
+// disabled.
+void TestClaimLedgerScreen::rowsWearTheSurfaceTints()
+{
+    QFETCH(bool, members);
+    QFETCH(int, touch);
+    const auto how = UiTest::SurfaceTouch(touch);
+    LedgerFixture f;
+    UiTest::Stage stage;
+    stage.resize(900, 700);
+    QWidget *root =
+        members ? static_cast<QWidget *>(new MemberLedgerList(f.store.get(), std::nullopt, &stage))
+                : new AllClaimsView(f.store.get(), std::nullopt, std::nullopt, &stage);
+    LedgerCardList *rows = members ? static_cast<MemberLedgerList *>(root)->list()
+                                   : static_cast<AllClaimsView *>(root)->list();
+    root->setGeometry(0, 0, 900, 700);
+    stage.showActive();
+    QWidget *viewport = rows->viewport();
+    const QRect first = rows->visualRect(rows->model()->index(0, 0));
+    // Inside the row's rounded shape, above its texts.
+    const QPoint spot(first.center().x(), first.top() + 4);
+    const QPoint away(first.center().x(), viewport->height() + 60);
+    UiTest::unhover(&stage);
+    const QColor idle = UiTest::pixelOf(viewport, spot);
+    if (how == UiTest::SurfaceTouch::disabled)
+        rows->setEnabled(false);
+    UiTest::touchSurface(viewport, spot, away, how);
+    QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+    UiTest::letGoSurface(viewport, spot, away, how);
 }
 
 // By keyboard alone: from a budget's spending chart to a member's ledger.

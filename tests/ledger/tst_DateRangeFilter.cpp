@@ -5,6 +5,7 @@
 #include "ledger/ClaimQuery.h"
 #include "ledger/LedgerFilterControls.h"
 #include "model/Formatters.h"
+#include "ui/Animation.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
 #include "ui/Appearance.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,6 +65,49 @@ private slots:
     {
         Appearance::setOverride(std::nullopt);
         Clock::setNow(std::nullopt);
+    }
+
+    // The button and the preset rows are clickable surfaces: the soft tint
+    // under the pointer, the strong one while held down (also dragged off),
+    // none idle or disabled.
+    void buttonAndPresetsWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<bool>("preset");
+        QTest::addColumn<int>("touch");
+        for (bool preset : {false, true})
+            for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+                QTest::newRow(qPrintable((preset ? u"preset, "_s : u"button, "_s) +
+                                         UiTest::surfaceTouchName(touch)))
+                    << preset << int(touch);
+    }
+    void buttonAndPresetsWearTheSurfaceTints()
+    {
+        QFETCH(bool, preset);
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        Animations::setReducedMotion(true);
+        const auto motion = qScopeGuard([] { Animations::setReducedMotion(false); });
+        Fixture f({ClaimDateBasis::submission});
+        QWidget *target = f.filter;
+        // Inside the outline, left of the chevron.
+        QPoint spot(f.filter->width() - 30, f.filter->height() / 2);
+        QPoint away(f.filter->width() + 20, f.filter->height() / 2);
+        if (preset) {
+            QVERIFY(f.open());
+            QListView *list = f.filter->popover()->presetList();
+            target = list->viewport();
+            // The right end of the second preset, not the one in effect.
+            const QRect rect = list->visualRect(list->model()->index(1, 0));
+            spot = QPoint(rect.right() - 6, rect.center().y());
+            away = QPoint(rect.center().x(), target->height() + 30);
+        }
+        if (how == UiTest::SurfaceTouch::disabled)
+            target->setEnabled(false);
+        UiTest::touchSurface(target, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(target, spot);
+        UiTest::touchSurface(target, spot, away, how);
+        QVERIFY(UiTest::showsTint(target, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(target, spot, away, how);
     }
 
     void presetsCloseThePopoverButCustom()

@@ -61,6 +61,10 @@ private slots:
     void chartTellsAssistiveTechnology_data();
     void chartTellsAssistiveTechnology();
     void keyboardKeepsItsRowAcrossSummaries();
+    void rowButtonsWearTheSurfaceTints_data();
+    void rowButtonsWearTheSurfaceTints();
+    void rowButtonsActOnlyWhereThePressWentDown_data();
+    void rowButtonsActOnlyWhereThePressWentDown();
     void usageBarStatus_data();
     void usageBarStatus();
     void limitsPanel();
@@ -126,6 +130,100 @@ void TestSpendingCharts::hoverAndSelection()
     const MemberSpending &bob = chart.summary().members.at(1);
     QCOMPARE(chart.rowTooltip(bob), u"Bob：已通过 HK$0.00，审核中/待补件 HK$50.00"_s);
     QCOMPARE(chart.rowTooltip(chart.summary().members.at(0)), u"Amy：已通过 HK$100.00"_s);
+}
+
+void TestSpendingCharts::rowButtonsWearTheSurfaceTints_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("touch");
+    for (bool open : {false, true})
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable((open ? u"open button, "_s : u"member button, "_s) +
+                                     UiTest::surfaceTouchName(touch)))
+                << open << int(touch);
+}
+
+// A row's member button and its open button are two clickable surfaces,
+// each tinted on its own: soft under the pointer, strong while held down
+// (also dragged off), none idle or disabled.
+void TestSpendingCharts::rowButtonsWearTheSurfaceTints()
+{
+    QFETCH(bool, open);
+    QFETCH(int, touch);
+    const auto how = UiTest::SurfaceTouch(touch);
+    MemberSpendingChart chart(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 50)}, {budgetID}), true);
+    chart.resize(760, 320);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    MemberSpendingList *list = chart.list();
+    QWidget *viewport = list->viewport();
+    const QModelIndex first = list->model()->index(0, 0);
+    // A bare spot of each button: left of the name, left of the arrow.
+    const QRect button = open ? list->openRect(first) : list->memberRect(first);
+    const QPoint spot(button.left() + 3, button.center().y());
+    const QPoint away(-20, -20);
+    const QRect other = open ? list->memberRect(first) : list->openRect(first);
+    const QPoint otherSpot(other.left() + 3, other.center().y());
+    UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+    const QColor idle = UiTest::pixelOf(viewport, spot);
+    const QColor otherIdle = UiTest::pixelOf(viewport, otherSpot);
+    if (how == UiTest::SurfaceTouch::disabled)
+        list->setEnabled(false);
+    UiTest::touchSurface(viewport, spot, away, how);
+    QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+    // The row's other button stays untinted.
+    QVERIFY(UiTest::showsTint(viewport, otherSpot, otherIdle, 0));
+    UiTest::letGoSurface(viewport, spot, away, how);
+}
+
+void TestSpendingCharts::rowButtonsActOnlyWhereThePressWentDown_data()
+{
+    QTest::addColumn<bool>("pressOpen");
+    QTest::addColumn<bool>("releaseOpen");
+    QTest::addColumn<int>("releaseRow");
+    QTest::addColumn<bool>("selects");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("member button") << false << false << 0 << true << false;
+    QTest::newRow("open button") << true << true << 0 << false << true;
+    QTest::newRow("member button, let go over its open button")
+        << false << true << 0 << false << false;
+    QTest::newRow("open button, let go over its member button")
+        << true << false << 0 << false << false;
+    QTest::newRow("open button, let go over another row's") << true << true << 1 << false << false;
+}
+
+// Each of a row's buttons acts on a click that goes down and comes up on
+// it; a press that slips onto the other button or another row does nothing.
+void TestSpendingCharts::rowButtonsActOnlyWhereThePressWentDown()
+{
+    QFETCH(bool, pressOpen);
+    QFETCH(bool, releaseOpen);
+    QFETCH(int, releaseRow);
+    QFETCH(bool, selects);
+    QFETCH(bool, opens);
+    MemberSpendingChart chart(
+        SpendingSummary::build({spend(u"amy"_s, 100), spend(u"bob"_s, 50)}, {budgetID}), true);
+    chart.resize(760, 320);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QSignalSpy opened(&chart, &MemberSpendingChart::openMember);
+    MemberSpendingList *list = chart.list();
+    QWidget *viewport = list->viewport();
+    const auto pointOf = [list](int row, bool open) {
+        const QModelIndex index = list->model()->index(row, 0);
+        return (open ? list->openRect(index) : list->memberRect(index)).center();
+    };
+    QTest::mouseMove(viewport, pointOf(0, pressOpen));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(0, pressOpen));
+    QTest::mouseMove(viewport, pointOf(releaseRow, releaseOpen));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(releaseRow, releaseOpen));
+    QCOMPARE(chart.selectedID().has_value(), selects);
+    QCOMPARE(opened.size(), opens ? 1 : 0);
+    if (selects)
+        QCOMPARE(*chart.selectedID(), chart.summary().members.at(0).id);
+    if (opens)
+        QCOMPARE(opened.first().first().toString(), chart.summary().members.at(0).id);
 }
 
 // Walking the chart from the top: the donut is a chart of one element per

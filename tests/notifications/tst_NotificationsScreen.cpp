@@ -237,12 +237,75 @@ private slots:
         QVERIFY(!m_store->navigation().navigationRequest());
         QVERIFY(m_store->readNotifications().isEmpty());
 
-        // The remove button is no part of the row's surface.
+        // The remove button is no part of the row's surface: the pointer on
+        // it shows the button but leaves the main part untinted.
         const QRect remove = NotificationRowDelegate::removeButtonRect(
             today->visualRect(today->model()->index(0, 0)));
+        QTest::mouseMove(viewport, first.center());
+        QTRY_VERIFY(shows(surface.hoverTint));
+        QTest::mouseMove(viewport, remove.center());
+        QTRY_VERIFY(shows(0));
+        QTest::qWait(200);
+        QVERIFY(shows(0));
+        QCOMPARE(today->hoveredRow(), 0);
+        QCOMPARE(today->hoverAmount(0), 1.0);
         QTest::mousePress(viewport, Qt::LeftButton, {}, remove.center());
         QCOMPARE(today->pressedRow(), -1);
+        QVERIFY(shows(0));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, remove.center());
+    }
+
+    // A row's main part and its remove button act only when the press that
+    // went down on one comes up on the same one: a press on a row's text
+    // let go over its remove button, or over another row's, removes
+    // nothing and opens nothing.
+    void clickActsOnlyWhereItWentDown_data()
+    {
+        QTest::addColumn<int>("pressRow");
+        QTest::addColumn<bool>("pressRemove");
+        QTest::addColumn<int>("releaseRow");
+        QTest::addColumn<bool>("releaseRemove");
+        QTest::addColumn<bool>("removes");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("text, let go over its own remove button")
+            << 0 << false << 0 << true << false << false;
+        QTest::newRow("text, let go over another row's remove button")
+            << 0 << false << 1 << true << false << false;
+        QTest::newRow("remove button, let go over the text")
+            << 0 << true << 0 << false << false << false;
+        QTest::newRow("remove button, let go over another row's")
+            << 0 << true << 1 << true << false << false;
+        QTest::newRow("remove button") << 1 << true << 1 << true << true << false;
+        QTest::newRow("text") << 1 << false << 1 << false << false << true;
+    }
+    void clickActsOnlyWhereItWentDown()
+    {
+        QFETCH(int, pressRow);
+        QFETCH(bool, pressRemove);
+        QFETCH(int, releaseRow);
+        QFETCH(bool, releaseRemove);
+        QFETCH(bool, removes);
+        QFETCH(bool, opens);
+        fill();
+        auto screen = openScreen(m_store.get());
+        NotificationListView *today = screen->sectionList(u"今天"_s);
+        QVERIFY(today->feedModel()->item(0).location && today->feedModel()->item(1).location);
+        const QString pressedID = today->feedModel()->item(pressRow).id;
+        const auto pointOf = [today](int row, bool remove) {
+            const QRect rect = today->visualRect(today->model()->index(row, 0));
+            return remove ? NotificationRowDelegate::removeButtonRect(rect).center()
+                          : NotificationRowDelegate::mainRect(rect).center();
+        };
+        QWidget *viewport = today->viewport();
+        QTest::mouseMove(viewport, pointOf(pressRow, pressRemove));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(pressRow, pressRemove));
+        QTest::mouseMove(viewport, pointOf(releaseRow, releaseRemove));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(releaseRow, releaseRemove));
+
+        QCOMPARE(m_store->dismissedNotifications().contains(pressedID), removes);
+        QCOMPARE(m_store->dismissedNotifications().size(), removes ? 1 : 0);
+        QCOMPARE(m_store->readNotifications().contains(pressedID), opens);
+        QCOMPARE(bool(m_store->navigation().navigationRequest()), opens);
     }
 
     // A row tells assistive technology what it shows under its title: the

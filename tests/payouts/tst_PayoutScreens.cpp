@@ -13,6 +13,7 @@
 #include "payouts/FundingReceiptSheet.h"
 #include "payouts/MyBatchPayoutPage.h"
 #include "payouts/MyPayoutsScreen.h"
+#include "payouts/PayoutFigures.h"
 #include "payouts/PayoutSheet.h"
 #include "payouts/PayoutWidgets.h"
 #include "payouts/TransferList.h"
@@ -678,6 +679,72 @@ private slots:
         QCOMPARE(described(u"第1批"_s), u"已到账"_s);
         QCOMPARE(described(u"第2批"_s), u"新"_s);
         QCOMPARE(described(u"Loose"_s), u"已到账"_s);
+    }
+
+    // 我的到账 opened by mouse while a batch is new in payout: the page is
+    // built again as the batch is marked seen, and the keyboard stays on the
+    // new batch's tile or card, the element a screen reader finds focused,
+    // still there once the old build has gone. Reached by the keyboard, the tile shows a
+    // ring of its own inside the accent border that marks it new.
+    void aNewBatchKeepsTheKeyboardAsThePageOpens_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("tile of a group") << true;
+        QTest::newRow("card of a batch in no group") << false;
+    }
+    void aNewBatchKeepsTheKeyboardAsThePageOpens()
+    {
+        QFETCH(bool, grouped);
+        std::unique_ptr<WorkspaceStore> store = AppTest::guestStore();
+        if (!grouped)
+            WorkspaceRecordWriter(*store).setGroups({});
+        const QSet<QUuid> fresh = PayoutFigures::freshPayoutBatchIDs(*store);
+        QCOMPARE(fresh.size(), 1);
+        Window w(store.get());
+        w.show();
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.view->setPage(WorkspacePage::overview);
+        settle();
+        // The keyboard on no control: as after a click on the page's ground.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+
+        auto *row = UiTest::findVisibleByAccessibleName<QAbstractButton>(&w.window, u"我的到账"_s);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        settle();
+        auto *mine = shown<MyPayoutsScreen>(&w.window);
+        QVERIFY(mine);
+        QCOMPARE(mine->fresh(), fresh);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        auto *focused = qobject_cast<InteractiveSurface *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QVERIFY(focused->isVisible() && mine->isAncestorOf(focused));
+        const Budget batch = *std::find_if(store->budgets().cbegin(), store->budgets().cend(),
+                                           [&](const Budget &b) { return fresh.contains(b.id); });
+        QVERIFY(batch.name.endsWith(focused->accessibleName()));
+        // What a screen reader asks the window for: the element with the focus.
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(&w.window);
+        while (heard && heard->focusChild() && heard->focusChild() != heard)
+            heard = heard->focusChild();
+        QVERIFY(heard);
+        QCOMPARE(heard->object(), focused);
+        QVERIFY(heard->state().focused);
+
+        auto *highlight = focused->findChild<SelectionHighlight *>();
+        if (!highlight)
+            highlight = focused->parentWidget()->findChild<SelectionHighlight *>(
+                QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(highlight && highlight->isSelected());
+        // Given by the page, not by Tab: no ring.
+        QVERIFY(!highlight->showsFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(focused->hasVisibleFocus());
+        QVERIFY(highlight->showsFocus());
     }
 
     // The summary's figures are heard with their amounts: "累计已到账" and

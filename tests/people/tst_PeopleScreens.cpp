@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -349,6 +350,51 @@ private slots:
         QCOMPARE(calls, expected);
     }
 
+    void checkBoxesWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<int>("touch");
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+    }
+
+    // A row's check box is a clickable surface: the soft tint under the
+    // pointer, the strong one while held down (also dragged off); the last
+    // administrator's box is disabled and takes none.
+    void checkBoxesWearTheSurfaceTints()
+    {
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        showWindow();
+        MemberPermissionsArguments arguments;
+        arguments.title = u"组内成员"_s;
+        arguments.members = {m_ann, m_bob};
+        arguments.administrators = {m_ann.accountID};
+        arguments.canEdit = true;
+        arguments.selectMembersTitle = u"选择成员"_s;
+        arguments.setAdministrator = [](QUuid, bool) {
+        };
+        auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
+        panel->resize(700, 400);
+        panel->show();
+        click(panel, u"设置管理员"_s);
+        MemberRowsView *rows = panel->rowsView();
+        QTRY_VERIFY(rows->isVisible());
+        const QString label = how == UiTest::SurfaceTouch::disabled ? u"设置 Ann Lee 为管理员"_s
+                                                                    : u"设置 Bob Chan 为管理员"_s;
+        QCOMPARE(rowEnabled(rows, label), how != UiTest::SurfaceTouch::disabled);
+        const QRect row = rows->visualRect(rows->indexOfLabel(label));
+        // Inside the box's rounded square, left of its symbol.
+        const QRect box = MemberPermissionRow::checkBoxRect(row);
+        const QPoint spot(box.left() + 1, box.center().y());
+        const QPoint away = row.center();
+        QWidget *viewport = rows->viewport();
+        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        UiTest::touchSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(viewport, spot, away, how);
+    }
+
     // The painted permission rows as assistive technology walks them: each
     // check box is a checkable element with its label, its value and the
     // selected trait when ticked; role texts are plain rows.
@@ -576,6 +622,76 @@ private slots:
         picker->reject();
     }
 
+    void pickerRowsWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<int>("touch");
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+    }
+
+    // A person's row is a clickable surface: the soft tint under the pointer,
+    // the strong one while held down (also dragged off); a joined person's
+    // row is disabled and takes none.
+    void pickerRowsWearTheSurfaceTints()
+    {
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        openGuest();
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        auto *list = qobject_cast<PersonSelectionView *>(picker->personList());
+        QVERIFY(list);
+        const QUuid person =
+            how == UiTest::SurfaceTouch::disabled ? m_me.accountID : m_ann.accountID;
+        const QRect row =
+            list->visualRect(static_cast<PersonSelectionModel *>(list->model())->indexOf(person));
+        // Clear of the row's texts, inside its rounded shape.
+        const QPoint spot(row.right() - 6, row.center().y());
+        const QPoint away(-10, -10);
+        QWidget *viewport = list->viewport();
+        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        UiTest::touchSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(viewport, spot, away, how);
+        picker->reject();
+    }
+
+    // A person's row eases its hover tint in over 0.12 s, as every clickable
+    // surface does.
+    void pickerRowHoverEasesIn()
+    {
+        openGuest();
+        PickerSetup setup;
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        auto *list = qobject_cast<PersonSelectionView *>(picker->personList());
+        QVERIFY(list);
+        const int row =
+            static_cast<PersonSelectionModel *>(list->model())->indexOf(m_ann.accountID).row();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint spot(rect.right() - 6, rect.center().y());
+        QWidget *viewport = list->viewport();
+        UiTest::pointTo(viewport, QPoint(-10, -10));
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto motion = qScopeGuard([] {
+            Animations::setManualClock(false);
+            Animations::setReducedMotion(true);
+        });
+        UiTest::pointTo(viewport, spot);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0));
+        Animations::advanceClock(60);
+        const qreal halfway = list->surfaces()->tintOpacity({row});
+        QVERIFY2(halfway > 0 && halfway < 0.035, qPrintable(QString::number(halfway)));
+        Animations::advanceClock(60);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0.035));
+        picker->reject();
+    }
+
     // By keyboard alone: Tab into the person list, Space ticks one person,
     // Tab and Return the next, then "添加所选成员".
     void keyboardChoosesTwoPeopleInThePicker()
@@ -800,6 +916,64 @@ private slots:
         for (const PayeeProfile &person : added)
             names << person.username;
         QCOMPARE(names, (QStringList{u"ann"_s, u"bob"_s}));
+    }
+
+    // A group's header line is washed with the accent while the pointer is
+    // anywhere on it (its check box and expand button too), and clear while
+    // it rests on a person row of the group or elsewhere; the expand button
+    // itself is plain and adds no tint of its own.
+    void pickerGroupHeaderHighlightsUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("highlighted");
+        QTest::newRow("the header's margin") << u"header"_s << true;
+        QTest::newRow("its expand button") << u"收起 Design"_s << true;
+        QTest::newRow("its check box") << u"选择成员组 Design"_s << true;
+        QTest::newRow("a person row of the group") << u"Ann Lee"_s << false;
+        QTest::newRow("elsewhere") << QString() << false;
+    }
+    void pickerGroupHeaderHighlightsUnderThePointer()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, highlighted);
+        openGuest();
+        PickerSetup setup;
+        setup.allowsGroups = true;
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        // The window system gives the pointer to the picker alone, as it
+        // stands over its window; the offscreen one would give it to the
+        // first window there.
+        m_window->move(picker->frameGeometry().right() + 40, m_window->y());
+        click(picker, u"展开 Design"_s);
+        QAbstractButton *expand = nullptr;
+        QTRY_VERIFY((expand = button(picker, u"收起 Design"_s)));
+        QWidget *header = expand->parentWidget();
+        // Left of the check box, clear of everything the line holds.
+        const QPoint spot(4, header->height() / 2);
+        UiTest::pointTo(picker, QPoint(2, 2));
+        const QColor idle = UiTest::pixelOf(header, spot);
+        QVERIFY(!picker->hoveredGroupID());
+
+        if (target == u"header"_s)
+            UiTest::pointTo(header, spot);
+        else if (!target.isEmpty()) {
+            QWidget *on = findVisibleByAccessibleName(picker, target);
+            QVERIFY2(on, qPrintable(target));
+            UiTest::pointTo(on, on->rect().center());
+        }
+        QCOMPARE(picker->hoveredGroupID().has_value(), highlighted);
+        if (highlighted)
+            QCOMPARE(*picker->hoveredGroupID(), m_store->memberGroups().first().id);
+        QVERIFY(UiTest::showsTint(header, spot, idle, highlighted ? 0.06 : 0));
+        // The expand button draws nothing over the line.
+        const QPoint onExpand = expand->mapTo(header, QPoint(expand->width() - 30, 3));
+        QVERIFY(UiTest::showsTint(header, onExpand, idle, highlighted ? 0.06 : 0));
+
+        UiTest::pointTo(picker, QPoint(2, 2));
+        QVERIFY(!picker->hoveredGroupID());
+        QVERIFY(UiTest::showsTint(header, spot, idle, 0));
+        picker->reject();
     }
 
     // A member who left the team is named as the reason and can be taken out.

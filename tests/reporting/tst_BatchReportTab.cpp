@@ -814,21 +814,34 @@ private slots:
 
     // A return brings back what a report hides: the notice of claims that
     // wait for changes, or the export row's warning of chosen claims no
-    // longer approved. Each moves in with the state's motion, or is there at
-    // once with reduced motion.
+    // longer approved, and the report step's notice of what stands before
+    // reporting again; the transfer step's notice of claims waiting for
+    // changes leaves. Each moves with the state's motion, or is there (or
+    // gone) at once with reduced motion.
     void returnBringsItsNoticesWithTheStateMotion_data()
     {
         QTest::addColumn<ClaimStatus>("status");
         QTest::addColumn<bool>("reduced");
-        QTest::newRow("sent back: pending notice") << ClaimStatus::changesRequested << false;
-        QTest::newRow("rejected: export warning") << ClaimStatus::rejected << false;
-        QTest::newRow("sent back, reduced motion") << ClaimStatus::changesRequested << true;
-        QTest::newRow("rejected, reduced motion") << ClaimStatus::rejected << true;
+        QTest::addColumn<QString>("stepNotice");
+        QTest::addColumn<QString>("leavingNotice");
+        const QString pending = u"还有 1 张待补件，全部处理完才能重新上报。"_s;
+        const QString export_ = u"修改后请先导出报销包。"_s;
+        const QString transfer = u"还有 1 张待补件，全部处理完才能转入待发放。"_s;
+        QTest::newRow("sent back: pending notice")
+            << ClaimStatus::changesRequested << false << pending << transfer;
+        QTest::newRow("rejected: export warning")
+            << ClaimStatus::rejected << false << export_ << QString();
+        QTest::newRow("sent back, reduced motion")
+            << ClaimStatus::changesRequested << true << pending << transfer;
+        QTest::newRow("rejected, reduced motion")
+            << ClaimStatus::rejected << true << export_ << QString();
     }
     void returnBringsItsNoticesWithTheStateMotion()
     {
         QFETCH(ClaimStatus, status);
         QFETCH(bool, reduced);
+        QFETCH(QString, stepNotice);
+        QFETCH(QString, leavingNotice);
         auto session = openSession(Kind::guest, 2);
         QList<Claim> claims = session->claims;
         BatchReport report = reportedOnce(*session->store());
@@ -842,6 +855,20 @@ private slots:
         QVERIFY(tab->isReported());
         QVERIFY(tab->pendingNotice().isEmpty());
         QVERIFY(tab->exportWarning().isEmpty());
+        QVERIFY(tab->reportStep()->content().isEmpty());
+        // The notice the return takes away, where it stands.
+        QPointer<PanelNotice> leaving;
+        QWidget *leavingHost = nullptr;
+        QRect leavingPlace;
+        if (!leavingNotice.isEmpty()) {
+            QCOMPARE(tab->transferStep()->content().size(), 1);
+            leaving = qobject_cast<PanelNotice *>(tab->transferStep()->content().first());
+            QVERIFY(leaving);
+            QCOMPARE(leaving->text(), leavingNotice);
+            QTRY_VERIFY(leaving->isVisible() && !leaving->size().isEmpty());
+            leavingHost = leaving->parentWidget();
+            leavingPlace = leaving->geometry();
+        }
         Animations::setReducedMotion(reduced);
         Animations::setManualClock(true);
         const auto restore = qScopeGuard([] {
@@ -860,17 +887,42 @@ private slots:
             shown = tab->exportWarningLine();
         }
         QVERIFY(shown);
+        QCOMPARE(tab->reportStep()->content().size(), 1);
+        auto *entering = qobject_cast<PanelNotice *>(tab->reportStep()->content().first());
+        QVERIFY(entering);
+        QCOMPARE(entering->text(), stepNotice);
+        // The transfer step holds nothing more at once; only its look leaves.
+        QVERIFY(tab->transferStep()->content().isEmpty());
+        const auto ghostOfLeaving = [&]() -> MotionGhost * {
+            if (!leavingHost)
+                return nullptr;
+            for (auto *ghost : leavingHost->findChildren<MotionGhost *>(Qt::FindDirectChildrenOnly))
+                if (ghost->geometry() == leavingPlace)
+                    return ghost;
+            return nullptr;
+        };
         // A new notice shows as its layout takes it in.
         QTRY_VERIFY(shown->isVisibleTo(tab));
+        QTRY_VERIFY(entering->isVisibleTo(tab));
         if (reduced) {
             QCOMPARE(Motion::opacity(shown), 1.0);
+            QCOMPARE(Motion::opacity(entering), 1.0);
+            QVERIFY(!ghostOfLeaving());
             return;
         }
         QVERIFY(Motion::opacity(shown) < 0.01);
+        QVERIFY(Motion::opacity(entering) < 0.01);
+        QCOMPARE(ghostOfLeaving() != nullptr, !leavingNotice.isEmpty());
         Animations::advanceClock(125);
         QVERIFY(qAbs(Motion::opacity(shown) - 0.5) < 0.05);
+        QVERIFY(qAbs(Motion::opacity(entering) - 0.5) < 0.05);
+        if (MotionGhost *ghost = ghostOfLeaving())
+            QVERIFY(qAbs(ghost->opacity() - 0.5) < 0.05);
         Animations::advanceClock(125);
         QCOMPARE(Motion::opacity(shown), 1.0);
+        QCOMPARE(Motion::opacity(entering), 1.0);
+        if (MotionGhost *ghost = ghostOfLeaving())
+            QCOMPARE(ghost->opacity(), 0.0);
     }
 
     // Pressed from the keyboard, an action hands focus on to what comes

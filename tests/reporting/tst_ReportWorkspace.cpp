@@ -2,6 +2,7 @@
 #include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "claims/ClaimDetails.h"
+#include "model/BudgetRules.h"
 #include "reporting/BatchReportTab.h"
 #include "reporting/ReportWorkspace.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -238,8 +239,13 @@ private slots:
         QVERIFY2(!described(1).contains(u"已完成"_s), qPrintable(described(1)));
         auto *card = UiTest::findByAccessibleName<InteractiveSurface>(page, u"Solo"_s);
         QVERIFY(card);
-        QCOMPARE(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description),
-                 u"已完成"_s);
+        // The card, like the tiles, is heard with its tag, then its status
+        // and deadline.
+        const auto describedCard = [card] {
+            return QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description);
+        };
+        QCOMPARE(describedCard(),
+                 u"已完成，"_s + budgetStatus(solo).text + u"，"_s + deadlineText(solo));
 
         budgets[1].transferredToPayoutAt = Date(800000000);
         budgets[1].reportedAmount = Decimal(600);
@@ -247,8 +253,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets(budgets);
         QTRY_COMPARE(doneTagCount(page), 3);
         QVERIFY2(described(1).startsWith(u"已完成，"_s), qPrintable(described(1)));
-        QTRY_VERIFY(
-            QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description).isEmpty());
+        QTRY_COMPARE(describedCard(), budgetStatus(solo).text + u"，"_s + deadlineText(solo));
         if (!TestSupport::shotsFolder().isEmpty()) {
             QCoreApplication::processEvents();
             UiTest::saveShot(UiTest::grab(page), u"ReportWorkspace-done"_s);

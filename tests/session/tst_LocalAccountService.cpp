@@ -84,6 +84,8 @@ private slots:
     void updateProfile();
     void unreadableFileFailsAndStaysUntouched_data();
     void unreadableFileFailsAndStaysUntouched();
+    void unfinishedWritesAreGoneAfterTheNextStart_data();
+    void unfinishedWritesAreGoneAfterTheNextStart();
     void defaultLocationIsInTheUsersDataFolder();
 
 private:
@@ -269,6 +271,45 @@ void TestLocalAccountService::unreadableFileFailsAndStaysUntouched()
     QVERIFY(!updated.hasValue());
     QVERIFY(std::holds_alternative<AccountFileError>(updated.error()));
     QCOMPARE(fileBytes(m_path), content);
+}
+
+void TestLocalAccountService::unfinishedWritesAreGoneAfterTheNextStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("hidden copy") << u".accounts.json.Ab12Cd"_s << true;
+    QTest::newRow("plain copy") << u"accounts.json.xYz789"_s << true;
+    QTest::newRow("another file's copy") << u".workspace.json.Ab12Cd"_s << false;
+    QTest::newRow("a backup") << u"accounts.json.bak"_s << false;
+    QTest::newRow("a longer ending") << u".accounts.json.Ab12Cd3"_s << false;
+    QTest::newRow("another file") << u"notes.txt"_s << false;
+}
+
+void TestLocalAccountService::unfinishedWritesAreGoneAfterTheNextStart()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    const LocalAccount ann = account(u"ann"_s);
+    {
+        LocalAccountService earlier(m_path);
+        QVERIFY(awaited(earlier.save({ann})).hasValue());
+    }
+    // What a write cut short by a kill leaves beside the file: a whole copy
+    // of the accounts, salts and hashes included.
+    const QString leftover = m_folder->filePath(name);
+    {
+        QFile copy(leftover);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(fileBytes(m_path));
+    }
+    const QByteArray saved = fileBytes(m_path);
+
+    LocalAccountService service(m_path);
+    const auto profiles = awaited(service.profiles());
+    QVERIFY(profiles.hasValue());
+    QCOMPARE(*profiles, QList<PayeeProfile>{ann.profile});
+    QCOMPARE(QFile::exists(leftover), !removed);
+    QCOMPARE(fileBytes(m_path), saved);
 }
 
 void TestLocalAccountService::defaultLocationIsInTheUsersDataFolder()

@@ -755,9 +755,7 @@ private slots:
     {
         QTest::addColumn<bool>("byKeyboard");
         QTest::newRow("clicked") << false;
-        // Return on the focused link enters, though Return anywhere else in
-        // the window submits the sign-in.
-        QTest::newRow("Return on the focused link") << true;
+        QTest::newRow("Space on the focused link") << true;
     }
 
     void guestEntryNeedsNoBackend()
@@ -767,10 +765,8 @@ private slots:
         window.open();
         m_backend->clearRequests();
         if (byKeyboard) {
-            QWidget *link = window.control("访客进入");
-            QVERIFY(link);
-            UiTest::tabFocus(link);
-            QTest::keyClick(link, Qt::Key_Return);
+            QVERIFY(tabTo(&window, "访客进入"));
+            QTest::keyClick(focused(), Qt::Key_Space);
         } else {
             window.click("访客进入");
         }
@@ -781,6 +777,56 @@ private slots:
         QVERIFY(m_backend->requests().isEmpty());
         window.session()->signOut();
         QTRY_VERIFY(window.screen());
+    }
+
+    // Return is the form's default action wherever the keyboard is on the
+    // screen: on a focused link or button it submits the sign-in (or the
+    // registration) rather than pressing what has the focus.
+    void returnOnAFocusedControlSubmits_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("访客进入") << false << QStringLiteral("访客进入");
+        QTest::newRow("注册新用户") << false << QStringLiteral("注册新用户");
+        QTest::newRow("刷新图片验证码") << false << QStringLiteral("刷新图片验证码");
+        QTest::newRow("记住密码") << false << QStringLiteral("记住密码");
+        QTest::newRow("registration: 发送验证邮件") << true << QStringLiteral("发送验证邮件");
+        QTest::newRow("registration: 已有账号？返回登录")
+            << true << QStringLiteral("已有账号？返回登录");
+    }
+
+    void returnOnAFocusedControlSubmits()
+    {
+        QFETCH(bool, registering);
+        QFETCH(QString, control);
+        m_backend->addUser("mei.wong", "right");
+        Window window;
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        if (registering) {
+            window.click("注册新用户");
+            QTRY_VERIFY(!screen->isLoadingCaptcha());
+            window.type("邮箱", "mei@example.com");
+        } else {
+            window.type("用户名", "mei.wong");
+            window.type("密码", "right");
+            window.type("图片验证码", anyAnswer);
+        }
+        m_backend->clearRequests();
+        QVERIFY(tabTo(&window, control));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        if (registering) {
+            // Submitted: the form's messages show and say what is missing;
+            // nothing was mailed and the mode stays.
+            QVERIFY(screen->showsErrors());
+            QVERIFY(screen->isRegistering());
+            QVERIFY(window.session()->error().startsWith(u"还有 "_s));
+            QVERIFY(m_backend->requests().isEmpty());
+            return;
+        }
+        QTRY_VERIFY(window.root->contentView());
+        QVERIFY(!window.session()->workspace()->isGuest());
+        QCOMPARE(m_backend->requests("POST", "v1/auth/login").size(), 1);
     }
 
     void everyAccountGetsAFreshWorkspaceWindow()
@@ -1010,7 +1056,7 @@ private slots:
             const QRect &now = places.at(i);
             const bool sameRow = now.top() < before.bottom() && before.top() < now.bottom();
             QVERIFY2(sameRow ? now.left() > before.left() : now.top() >= before.top(),
-                     qPrintable(names.at(i - 1) + u" → "_s + names.at(i)));
+                     qPrintable(names.at(i - 1) + QStringLiteral(" → ") + names.at(i)));
         }
     }
 

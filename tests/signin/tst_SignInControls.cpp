@@ -17,6 +17,7 @@
 #include "ui/ProfileFields.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -423,9 +424,14 @@ private slots:
                        " 申请注销"));
         UiTest::saveShot(UiTest::grab(sheet), QStringLiteral("restore-sheet"));
 
-        QTest::keyClick(sheet, Qt::Key_Return);
+        // Keys go where the window system sends them: to the focused control,
+        // the undo as the sheet opens.
+        QApplication::setActiveWindow(sheet);
+        QTRY_VERIFY(sheet->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet->restoreButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(restores.size(), 1);
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(keeps.size(), 1);
         // The sheet never closes itself: its host closes it.
         QVERIFY(sheet->isVisible());

@@ -10,7 +10,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -146,6 +148,109 @@ inline void tabFocus(QWidget *widget)
     widget->clearFocus();
     widget->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
+}
+
+// The states a clickable surface is shown in by the pointer, and the accent
+// tint it then wears (see InteractiveSurface and PaintedSurfaces).
+enum class SurfaceTouch { rest, hovered, pressed, pressedDraggedOff, disabled };
+
+inline const QList<SurfaceTouch> &allSurfaceTouches()
+{
+    static const QList<SurfaceTouch> all = {SurfaceTouch::rest, SurfaceTouch::hovered,
+                                            SurfaceTouch::pressed, SurfaceTouch::pressedDraggedOff,
+                                            SurfaceTouch::disabled};
+    return all;
+}
+
+inline QString surfaceTouchName(SurfaceTouch touch)
+{
+    switch (touch) {
+    case SurfaceTouch::rest:
+        return QStringLiteral("idle");
+    case SurfaceTouch::hovered:
+        return QStringLiteral("hovered");
+    case SurfaceTouch::pressed:
+        return QStringLiteral("pressed");
+    case SurfaceTouch::pressedDraggedOff:
+        return QStringLiteral("pressed, dragged off");
+    case SurfaceTouch::disabled:
+        return QStringLiteral("disabled, hovered and pressed");
+    }
+    return {};
+}
+
+// The tint's opacity a surface shows for `touch`: the soft one hovered, the
+// strong one pressed (also dragged off), none idle or disabled.
+inline qreal surfaceTintFor(SurfaceTouch touch, qreal hoverTint = 0.035, qreal pressedTint = 0.08)
+{
+    switch (touch) {
+    case SurfaceTouch::hovered:
+        return hoverTint;
+    case SurfaceTouch::pressed:
+    case SurfaceTouch::pressedDraggedOff:
+        return pressedTint;
+    default:
+        return 0;
+    }
+}
+
+// Puts the surface under `spot` of `widget` (a view's viewport, say) into
+// `touch` with real pointer events: the pointer rests on it, goes down on
+// it, or goes down on it and moves to `away`. A disabled surface (the caller
+// disabled it) is hovered and pressed too. Idle leaves the pointer at `away`.
+// The pointer moves to `pos` of `widget` with no button held: the window
+// system's move, and the same move told to the widget itself, which the
+// window system may give to another window standing over it (a sheet's
+// parent) in the offscreen tests.
+inline void pointTo(QWidget *widget, QPoint pos)
+{
+    const QPointer<QWidget> alive(widget);
+    QTest::mouseMove(widget, pos);
+    if (!alive)
+        return;
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    QCoreApplication::processEvents();
+}
+
+inline void touchSurface(QWidget *widget, QPoint spot, QPoint away, SurfaceTouch touch)
+{
+    if (touch == SurfaceTouch::rest) {
+        pointTo(widget, away);
+        return;
+    }
+    pointTo(widget, spot);
+    if (touch != SurfaceTouch::hovered)
+        QTest::mousePress(widget, Qt::LeftButton, {}, spot);
+    if (touch == SurfaceTouch::pressedDraggedOff)
+        QTest::mouseMove(widget, away);
+    QCoreApplication::processEvents();
+}
+
+// Ends what touchSurface() began: lets go where the pointer is. What the
+// click does may close the widget's window (a list that closes on a choice).
+inline void letGoSurface(QWidget *widget, QPoint spot, QPoint away, SurfaceTouch touch)
+{
+    const QPointer<QWidget> alive(widget);
+    if (touch == SurfaceTouch::pressed || touch == SurfaceTouch::disabled)
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, spot);
+    else if (touch == SurfaceTouch::pressedDraggedOff)
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, away);
+    if (alive)
+        pointTo(widget, away);
+}
+
+// Whether the pixel at `spot` of `widget` shows the accent at `tint` over
+// `idle`, what it shows untouched; says what it saw when not.
+inline bool showsTint(QWidget *widget, QPoint spot, const QColor &idle, qreal tint)
+{
+    const QColor seen = pixelOf(widget, spot);
+    const QColor expected = over(Palette::tint(PaletteRole::accent, tint), idle);
+    if (near(seen, expected, 2))
+        return true;
+    qWarning("%s where %s was due", qPrintable(describe(seen)), qPrintable(describe(expected)));
+    return false;
 }
 
 // Opens a test function that only writes pictures to look at: it asserts

@@ -1,6 +1,7 @@
 // The filter dropdown: what its list shows for a search, its look while a
 // filter is active, its sizes, and the search kept across closing the list.
 
+#include "ui/Animation.h"
 #include "ui/Appearance.h"
 #include "ui/FilterDropdown.h"
 #include "ui/Palette.h"
@@ -8,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -280,6 +282,55 @@ private slots:
         QVERIFY(f.dropdown->isMarkedActive());
         f.dropdown->setMarksActive(false);
         QVERIFY(!f.dropdown->isMarkedActive());
+    }
+
+    // The button and the rows of its list are clickable surfaces: the soft
+    // tint under the pointer, the strong one while held down (also dragged
+    // off), none idle or disabled; the chosen row's backing lies beneath.
+    void buttonAndRowsWearTheSurfaceTints_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("touch");
+        // -1 is the button; the list's rows: 0 "全部成员" (chosen), 1 the
+        // section heading, 3 "Ann Lee".
+        const QList<std::pair<int, QString>> surfaces = {
+            {-1, u"button"_s}, {0, u"chosen row"_s}, {3, u"row"_s}};
+        for (const auto &[row, name] : surfaces)
+            for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+                QTest::newRow(qPrintable(name + u", "_s + UiTest::surfaceTouchName(touch)))
+                    << row << int(touch);
+    }
+    void buttonAndRowsWearTheSurfaceTints()
+    {
+        QFETCH(int, row);
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        Animations::setReducedMotion(true);
+        const auto motion = qScopeGuard([] { Animations::setReducedMotion(false); });
+        Fixture f(false);
+        QWidget *target = f.dropdown;
+        QPoint spot(f.dropdown->width() - 4, f.dropdown->height() / 2);
+        QPoint away(f.dropdown->width() + 20, f.dropdown->height() / 2);
+        if (row >= 0) {
+            FilterDropdownPopup *popup = f.open();
+            QVERIFY(popup);
+            QListView *list = popup->list();
+            target = list->viewport();
+            // Right of the title, left of the chosen row's check mark.
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            const FilterDropdownMetrics &m = FilterDropdown::metrics();
+            spot = QPoint(rect.right() - m.horizontalPadding / 2 - m.checkmarkSize - 4,
+                          rect.center().y());
+            // The section heading, which is no button.
+            away = list->visualRect(list->model()->index(1, 0)).center();
+        }
+        if (how == UiTest::SurfaceTouch::disabled)
+            target->setEnabled(false);
+        UiTest::touchSurface(target, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(target, spot);
+        UiTest::touchSurface(target, spot, away, how);
+        QVERIFY(UiTest::showsTint(target, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(target, spot, away, how);
     }
 
     // Only a button of fixed width names the chosen title in its tooltip.

@@ -1,16 +1,24 @@
+#include "app/NoticeSheet.h"
+#include "signin/RestoreAccountSheet.h"
 #include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include "ui/AppCheckbox.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/EditorHeader.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormField.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/KeptFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
+#include "ui/PressableRowsView.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
+#include "ui/Shapes.h"
 #include "ui/SheetActionBar.h"
 #include "ui/SheetDialog.h"
+#include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -20,11 +28,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStringListModel>
 #include <QVBoxLayout>
+#include <QWindow>
 
+using UiTest::findByAccessibleName;
 using UiTest::findVisibleByAccessibleName;
 using namespace Qt::StringLiterals;
 
@@ -103,6 +117,16 @@ public:
     QVBoxLayout *bodyLayout;
 };
 
+// Rows that each take the focus and press, as a painted list has them.
+class Rows : public PressableRowsView {
+protected:
+    bool rowTakesFocus(int) const override { return true; }
+    void pressRow(int) override {}
+
+public:
+    QList<PaintedRowPart> accessibleParts(const QModelIndex &) const override { return {}; }
+};
+
 // The accessible names of the controls the Tab key visits from the focus,
 // once round.
 QStringList tabRound(QWidget *window, int stops)
@@ -117,6 +141,28 @@ QStringList tabRound(QWidget *window, int stops)
     }
     return names;
 }
+
+// A card's own face under its surface: a filled rounded shape with a title
+// and, under the title, a solid mark in the text colour.
+class CardFace : public QWidget {
+public:
+    CardFace() { setMinimumHeight(60); }
+
+    // A point on the mark, in the face's coordinates.
+    static QPoint titleMark() { return {20, 34}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Shapes::continuousRoundedRect(QRectF(rect()), 12), Palette::surface());
+        painter.setPen(Palette::primaryText());
+        painter.drawText(rect().adjusted(12, 8, -12, -8), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("第1批"));
+        painter.fillRect(QRect(titleMark() - QPoint(8, 3), QSize(40, 6)), Palette::primaryText());
+    }
+};
 
 QWidget *tallContent(int height)
 {
@@ -316,6 +362,44 @@ private slots:
         sheet->reject();
     }
 
+    // A sheet without a field or a default button opens on itself: no button
+    // it did not choose answers Return or Space; Escape closes it and Tab
+    // enters it at either end.
+    void sheetWithoutFieldOpensOnItself_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringLiteral("取消");
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << QStringLiteral("保存");
+    }
+
+    void sheetWithoutFieldOpensOnItself()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, reached);
+        UiTest::Stage window;
+        window.resize(600, 700);
+        window.showActive();
+        QPointer<Sheet> sheet = new Sheet(&window);
+        sheet->bodyLayout->addWidget(new QLabel(QStringLiteral("确定删除这张报销单？")));
+        QSignalSpy accepted(sheet.data(), &QDialog::accepted);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QTRY_VERIFY(sheet->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet.data()));
+        for (const Qt::Key pressed : {Qt::Key_Return, Qt::Key_Space}) {
+            QTest::keyClick(QApplication::focusWidget(), pressed);
+            QVERIFY(sheet && sheet->isVisible());
+        }
+        QCOMPARE(accepted.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), reached);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(accepted.count(), 0);
+    }
+
     void tabFollowsControlsAddedWhileTheSheetShows()
     {
         UiTest::Stage window;
@@ -343,23 +427,40 @@ private slots:
     {
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<QString>("gone");
+        QTest::addColumn<bool>("focusBefore");
+        QTest::addColumn<bool>("shadeClicked");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("opened by a click") << false << QString() << QStringLiteral("打开");
-        QTest::newRow("opened by the keyboard") << true << QString() << QStringLiteral("打开");
+        QTest::newRow("opened by a click")
+            << false << QString() << true << false << QStringLiteral("打开");
+        QTest::newRow("opened by the keyboard")
+            << true << QString() << true << false << QStringLiteral("打开");
         QTest::newRow("the opener went while the sheet showed")
-            << false << QStringLiteral("opener") << QStringLiteral("之后");
+            << false << QStringLiteral("opener") << true << false << QStringLiteral("之后");
         // Its whole page was replaced: the new page's first control, never the
         // pane beside it that comes next in the Tab chain.
         QTest::newRow("the opener's page was replaced")
-            << false << QStringLiteral("page") << QStringLiteral("新页面");
+            << false << QStringLiteral("page") << true << false << QStringLiteral("新页面");
         QTest::newRow("the opener's page was replaced, by the keyboard")
-            << true << QStringLiteral("page") << QStringLiteral("新页面");
+            << true << QStringLiteral("page") << true << false << QStringLiteral("新页面");
+        // The page was built anew with the opener in it: the control that
+        // stands in its place, found by its key.
+        QTest::newRow("the opener's page was built anew")
+            << false << QStringLiteral("rebuilt") << true << false << QStringLiteral("打开");
+        // The window behind activated by a click on its shade hands its focus
+        // to its first control (the side pane's); the sheet's closing does
+        // not take that for the user's choice.
+        QTest::newRow("nothing had the focus, the shade clicked")
+            << false << QString() << false << true << QStringLiteral("打开");
+        QTest::newRow("the shade clicked, the opener gone")
+            << false << QStringLiteral("opener") << false << true << QStringLiteral("之后");
     }
 
     void closingReturnsTheFocusToWhatOpenedTheSheet()
     {
         QFETCH(bool, byKey);
         QFETCH(QString, gone);
+        QFETCH(bool, focusBefore);
+        QFETCH(bool, shadeClicked);
         QFETCH(QString, expected);
         // A side pane, then the page holding the opener, as in the window.
         UiTest::Stage window;
@@ -370,17 +471,31 @@ private slots:
         markFocusRegion(pageHost);
         panes->addWidget(side);
         panes->addWidget(pageHost);
-        QPointer<QWidget> page = new QWidget;
-        auto *row = new QHBoxLayout(page);
-        auto *before = new AppButton(QStringLiteral("之前"));
-        QPointer<AppButton> opener = new AppButton(QStringLiteral("打开"));
-        auto *after = new AppButton(QStringLiteral("之后"));
-        for (AppButton *b : {before, opener.data(), after})
-            row->addWidget(b);
-        hostLayout->addWidget(page);
+        // A page as the screens build it: keyed, with its controls keyed.
+        const auto buildPage = [&](bool withOpener) {
+            auto *page = new QWidget;
+            setFocusKey(page, QStringLiteral("page"));
+            auto *row = new QHBoxLayout(page);
+            for (const QString &name :
+                 {QStringLiteral("之前"), QStringLiteral("打开"), QStringLiteral("之后")}) {
+                if (name == QStringLiteral("打开") && !withOpener)
+                    continue;
+                auto *button = new AppButton(name);
+                setFocusKey(button, name);
+                row->addWidget(button);
+            }
+            hostLayout->addWidget(page);
+            return page;
+        };
+        QPointer<QWidget> page = buildPage(true);
+        auto *before = findByAccessibleName<AppButton>(page, QStringLiteral("之前"));
+        QPointer<AppButton> opener = findByAccessibleName<AppButton>(page, QStringLiteral("打开"));
         window.resize(600, 480);
         window.showActive();
-        before->setFocus();
+        if (focusBefore)
+            before->setFocus();
+        else if (QWidget *given = window.focusWidget())
+            given->clearFocus();
         QPointer<Sheet> sheet;
         connect(opener, &AppButton::clicked, &window, [&] {
             sheet = new Sheet(&window);
@@ -391,26 +506,222 @@ private slots:
             opener->setFocus();
             QTest::keyClick(opener, Qt::Key_Space);
         } else {
-            // A click does not focus the button: the focus stays before it.
+            // A click does not focus the button: the focus stays where it was.
             QTest::mouseClick(opener, Qt::LeftButton);
-            QCOMPARE(window.focusWidget(), before);
+            QCOMPARE(window.focusWidget(), focusBefore ? before : nullptr);
         }
         QTRY_VERIFY(sheet && sheet->isVisible());
+        if (shadeClicked) {
+            // As the window manager activates it on the click.
+            window.windowHandle()->requestActivate();
+            QTRY_VERIFY(sheet->isActiveWindow());
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         findByAccessibleName<QLineEdit>(sheet, QStringLiteral("金额")));
+        }
         if (gone == QLatin1String("opener")) {
             delete opener.data();
-        } else if (gone == QLatin1String("page")) {
+        } else if (gone == QLatin1String("page") || gone == QLatin1String("rebuilt")) {
             page->hide();
             page->deleteLater();
-            auto *fresh = new QWidget;
-            auto *freshRow = new QHBoxLayout(fresh);
-            freshRow->addWidget(new AppButton(QStringLiteral("新页面")));
-            hostLayout->addWidget(fresh);
-            fresh->show();
+            if (gone == QLatin1String("rebuilt")) {
+                buildPage(true)->show();
+            } else {
+                auto *fresh = new QWidget;
+                auto *freshRow = new QHBoxLayout(fresh);
+                freshRow->addWidget(new AppButton(QStringLiteral("新页面")));
+                hostLayout->addWidget(fresh);
+                fresh->show();
+            }
         }
-        sheet->reject();
+        if (shadeClicked)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            sheet->reject();
         QTRY_VERIFY(!sheet);
         QVERIFY(window.focusWidget());
         QCOMPARE(UiTest::accessibleNameOf(window.focusWidget()), expected);
+    }
+
+    // A sheet or an alert that names a default button opens on it, and Return
+    // presses it wherever the keyboard is in the dialog, also on another
+    // button the user moved to, which still takes Space.
+    void returnRunsTheDialogsDefault_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<QString>("defaultTitle");
+        QTest::addColumn<QString>("otherTitle");
+        const QList<std::pair<QString, QString>> dialogs = {
+            {u"restore sheet"_s, u"撤销注销并登录"_s},
+            {u"notice sheet"_s, u"知道了"_s},
+            {u"alert"_s, u"结束"_s},
+        };
+        for (const auto &[dialog, title] : dialogs) {
+            QTest::newRow(qPrintable(dialog + u", as it opens"_s))
+                << dialog << QString() << title << QString();
+        }
+        QTest::newRow("restore sheet, Tab to the other button")
+            << u"restore sheet"_s << u"保持注销"_s << u"撤销注销并登录"_s << u"保持注销"_s;
+        QTest::newRow("alert, Tab to the other button")
+            << u"alert"_s << u"取消"_s << u"结束"_s << u"取消"_s;
+    }
+
+    void returnRunsTheDialogsDefault()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, focusOn);
+        QFETCH(QString, defaultTitle);
+        QFETCH(QString, otherTitle);
+        UiTest::Stage window;
+        window.resize(700, 520);
+        window.showActive();
+        // What each button of the dialog ran, by its title.
+        QStringList ran;
+        QPointer<QDialog> open;
+        if (dialog == u"restore sheet"_s) {
+            DeletionPending pending;
+            pending.deletionDue = Clock::now().secondsSince1970() + 36 * 3600;
+            pending.ticket = u"T"_s;
+            auto *sheet = new RestoreAccountSheet(pending, u"mei.wong"_s, &window);
+            connect(sheet, &RestoreAccountSheet::restoreRequested, &window,
+                    [&] { ran.append(u"撤销注销并登录"_s); });
+            connect(sheet, &RestoreAccountSheet::keepRequested, &window,
+                    [&] { ran.append(u"保持注销"_s); });
+            sheet->open();
+            open = sheet;
+        } else if (dialog == u"notice sheet"_s) {
+            open = new NoticeSheet(
+                AppNotice(u"提示"_s, u"已加入团队。"_s), [&] { ran.append(u"知道了"_s); }, &window);
+            open->open();
+        } else {
+            open = AppAlert::present(&window, {u"提前结束预算"_s,
+                                               u"确定结束？"_s,
+                                               {{u"取消"_s, ButtonRole::cancel,
+                                                 [&] {
+                                                     ran.append(u"取消"_s);
+                                                 }},
+                                                {u"结束"_s, ButtonRole::none, [&] {
+                                                     ran.append(u"结束"_s);
+                                                 }}}});
+        }
+        QTRY_VERIFY(open && open->isVisible());
+        QApplication::setActiveWindow(open);
+        QTRY_VERIFY(open->isActiveWindow());
+        // It opens on its default, no other button, and shows it.
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), defaultTitle);
+        QVERIFY(showsFocusRing(QApplication::focusWidget()));
+        if (!focusOn.isEmpty()) {
+            auto *other = findVisibleByAccessibleName<AppButton>(open, focusOn);
+            QVERIFY(other);
+            UiTest::tabFocus(other);
+            QVERIFY(other->hasVisibleFocus());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(ran, QStringList{defaultTitle});
+        if (!otherTitle.isEmpty() && open && open->isVisible()) {
+            // The restore sheet stays until its host closes it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(ran, (QStringList{defaultTitle, otherTitle}));
+        }
+        if (open)
+            open->close();
+    }
+
+    // A dialog that closes gives the field under it the focus back as it was
+    // left: nothing selected, the cursor where it stood, so that the next key
+    // goes on typing where the user was, also when it shows the ring.
+    void handedBackFocusKeepsTheFieldAsItWas_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("the failure alert, Return") << u"alert"_s << u"return"_s;
+        QTest::newRow("the failure alert, Escape") << u"alert"_s << u"escape"_s;
+        QTest::newRow("a sheet, Escape") << u"sheet"_s << u"escape"_s;
+        QTest::newRow("a sheet, Return on its confirm button") << u"sheet"_s << u"return"_s;
+        QTest::newRow("a file dialog, Escape") << u"file dialog"_s << u"escape"_s;
+    }
+
+    void handedBackFocusKeepsTheFieldAsItWas()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, close);
+        UiTest::Stage window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new UniformTextField;
+        field->setAccessibleName(u"搜索描述"_s);
+        column->addWidget(new FormField(u"搜索描述"_s, field));
+        column->addWidget(new AppButton(u"之后"_s));
+        window.resize(600, 480);
+        window.showActive();
+        UiTest::tabFocus(field);
+        field->insert(u"会议费用报销"_s);
+        field->setCursorPosition(2);
+        QVERIFY(!field->hasSelectedText());
+
+        // Raised while the member types, as a failed refresh raises its alert.
+        QPointer<QDialog> open;
+        if (dialog == u"alert"_s) {
+            open = AppAlert::present(&window, {u"数据操作失败"_s, u"无法连接服务器。"_s, {}});
+        } else if (dialog == u"sheet"_s) {
+            auto *sheet = new Sheet(&window);
+            sheet->open();
+            open = sheet;
+        } else {
+            open =
+                FileDialogs::openFiles(&window, {u"选择附件"_s}, false, [](const QStringList &) {});
+        }
+        QTRY_VERIFY(open && open->isVisible());
+        QApplication::setActiveWindow(open);
+        QTRY_VERIFY(open->isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
+        if (close == u"escape"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            if (dialog == u"sheet"_s)
+                UiTest::tabFocus(findVisibleByAccessibleName<AppButton>(open, u"保存"_s));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!open || !open->isVisible());
+        // The window is active again (as the window manager makes it).
+        window.activateWindow();
+        QTRY_VERIFY(field->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->text(), u"会议费用报销"_s);
+        QVERIFY2(!field->hasSelectedText(), qPrintable(field->selectedText()));
+        QCOMPARE(field->cursorPosition(), 2);
+        QTest::keyClicks(QApplication::focusWidget(), u"HK"_s);
+        QCOMPARE(field->text(), u"会议HK费用报销"_s);
+    }
+
+    // A list given the focus back keeps the row the keyboard was on, and
+    // shows it, rather than starting over at its first row as after Tab.
+    void handedBackFocusKeepsAListsRow()
+    {
+        UiTest::Stage window;
+        auto *column = new QVBoxLayout(&window);
+        auto *list = new Rows;
+        auto *model = new QStringListModel({u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s}, list);
+        list->setModel(model);
+        column->addWidget(list);
+        window.resize(600, 480);
+        window.showActive();
+        UiTest::tabFocus(list);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+
+        QPointer<QDialog> alert =
+            AppAlert::present(&window, {u"数据操作失败"_s, u"无法连接服务器。"_s, {}});
+        QTRY_VERIFY(alert && alert->isVisible());
+        QApplication::setActiveWindow(alert);
+        QTRY_VERIFY(alert->isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!alert || !alert->isVisible());
+        window.activateWindow();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 2);
+        QVERIFY(list->showsFocus(2));
     }
 
     // Closed from the keyboard, a sheet, an alert or a file dialog gives the
@@ -730,6 +1041,110 @@ private slots:
         QVERIFY(pages->detailPage()->isVisible());
         QTRY_VERIFY(!pages->rootPage()->isVisible());
         QVERIFY(!pages->detailPage()->graphicsEffect());
+    }
+
+    // The page a drill-down leaves is out of use at once, yet it fades out
+    // looking as it did at rest: its cards, buttons, links and check boxes
+    // do not turn to their disabled look on the way. A control disabled on
+    // its own keeps its disabled look; a page in a disabled window looks
+    // disabled.
+    void drillDownPageLeavingKeepsItsLook_data()
+    {
+        QTest::addColumn<bool>("holderDisabled");
+        QTest::newRow("in use") << false;
+        QTest::newRow("holder disabled") << true;
+    }
+    void drillDownPageLeavingKeepsItsLook()
+    {
+        QFETCH(bool, holderDisabled);
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] { Animations::setManualClock(false); });
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *card = new InteractiveSurface(12, true);
+        auto *cardLayout = new QVBoxLayout(card);
+        cardLayout->addWidget(new CardFace);
+        column->addWidget(card);
+        auto *button = new AppButton(u"新建"_s);
+        column->addWidget(button, 0, Qt::AlignLeft);
+        auto *link = new TextLink(u"查看全部"_s);
+        column->addWidget(link, 0, Qt::AlignLeft);
+        auto *box = new AppCheckbox(u"只看待办"_s);
+        column->addWidget(box);
+        auto *offBox = new AppCheckbox(u"已停用"_s);
+        offBox->setEnabled(false);
+        column->addWidget(offBox);
+        auto *pages = new DrillDownPages(
+            content, [](const QVariant &) -> QWidget * { return new QLabel(u"详情"_s); });
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(pages);
+        window.resize(500, 400);
+        window.showActive();
+        if (holderDisabled)
+            pages->setEnabled(false);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> controls = {card, button, link, box, offBox};
+        QList<QImage> atRest;
+        for (QWidget *control : controls)
+            atRest.append(UiTest::grab(control));
+
+        pages->setDestination(1);
+        Animations::advanceClock(90);
+        QVERIFY(!pages->rootPage()->isEnabled());
+        QVERIFY(pages->rootPage()->isVisible());
+        QVERIFY(!card->isEnabled());
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            QVERIFY2(UiTest::grab(controls.at(i)) == atRest.at(i),
+                     qPrintable(controls.at(i)->metaObject()->className()));
+        QCOMPARE(card->drawnOpacity(), holderDisabled ? 0.45 : 1.0);
+        QCOMPARE(offBox->drawnOpacity(), 0.45);
+
+        // Back at the root, everything is in use again.
+        pages->setDestination(std::nullopt);
+        Animations::advanceClock(200);
+        QVERIFY(card->isEnabled() != holderDisabled);
+        QCOMPARE(card->drawnOpacity(), holderDisabled ? 0.45 : 1.0);
+    }
+
+    // The card under the pointer when its page starts to leave (the one
+    // just clicked) is drawn like its neighbour while the page fades.
+    void drillDownCardUnderThePointerStaysDrawnWhileLeaving()
+    {
+        Animations::setReducedMotion(false);
+        Animations::setManualClock(true);
+        const auto restore = qScopeGuard([] { Animations::setManualClock(false); });
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        QList<InteractiveSurface *> cards;
+        for (int i = 0; i < 2; ++i) {
+            auto *card = new InteractiveSurface(12, true);
+            auto *cardLayout = new QVBoxLayout(card);
+            cardLayout->setContentsMargins(0, 0, 0, 0);
+            cardLayout->addWidget(new CardFace);
+            row->addWidget(card);
+            cards.append(card);
+        }
+        auto *pages =
+            new DrillDownPages(content, [](const QVariant &) -> QWidget * { return new QWidget; });
+        UiTest::Stage window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(pages);
+        window.resize(500, 300);
+        window.showActive();
+        UiTest::hover(cards.at(1), QPoint(30, 30));
+        Animations::advanceClock(200);
+        QVERIFY(cards.at(1)->shadowOpacity() > 0);
+
+        pages->setDestination(1);
+        Animations::advanceClock(60);
+        const QImage shot = UiTest::grab(&window);
+        const QPoint onTitle = CardFace::titleMark();
+        const QColor neighbour = shot.pixelColor(cards.at(0)->mapTo(&window, onTitle));
+        const QColor hovered = shot.pixelColor(cards.at(1)->mapTo(&window, onTitle));
+        QVERIFY2(UiTest::near(hovered, neighbour, 12),
+                 qPrintable(UiTest::describe(hovered) + " vs " + UiTest::describe(neighbour)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using Scheme = Appearance::Scheme;
 using UiTest::over;
@@ -60,6 +62,26 @@ protected:
 
 private:
     QString m_title;
+};
+
+// Counts the paint events each watched widget receives.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QHash<QObject *, int> &counts)
+        : m_counts(counts)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> &m_counts;
 };
 
 InteractiveSurface *makeCard(QWidget *parent, const QString &title, bool raised)
@@ -120,6 +142,20 @@ void release(UiTest::Stage &stage, QWidget *control, Touch touch)
         QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
     control->setEnabled(true);
     UiTest::unhover(&stage);
+}
+
+// Whether the strip just below `card` shows the bare page: no shadow there.
+bool bareBelow(UiTest::Stage *stage, QWidget *card)
+{
+    const QImage below = UiTest::grab(stage).copy(
+        QRect(card->mapTo(stage, QPoint(0, card->height())), QSize(card->width(), 10)));
+    for (int y = 0; y < below.height(); ++y) {
+        for (int x = 0; x < below.width(); ++x) {
+            if (!UiTest::near(below.pixelColor(x, y), Palette::background(), 0))
+                return false;
+        }
+    }
+    return true;
 }
 
 const QList<Touch> allTouches = {Touch::rest,     Touch::hovered,
@@ -338,20 +374,27 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(card->underMouse());
         QVERIFY(card->shadowOpacity() > 0);
-        QVERIFY(card->graphicsEffect() && card->graphicsEffect()->isEnabled());
+        QVERIFY(!bareBelow(&stage, card));
 
-        // The hide walks the card's children, the effect among them: it
-        // must still be there when the walk reaches it.
-        const QPointer<QGraphicsEffect> effect = card->graphicsEffect();
+        // The hide walks the page's widgets and sends the card its leave on
+        // the way: nothing the walk still reads may be freed before it gets
+        // there.
+        QList<QPointer<QObject>> walked;
+        for (QObject *object : page->findChildren<QObject *>())
+            walked.append(object);
         page->hide();
-        QVERIFY(effect);
+        for (const QPointer<QObject> &object : std::as_const(walked))
+            QVERIFY(object);
         QCoreApplication::processEvents();
         QVERIFY(!card->isActive());
         QCOMPARE(card->shadowOpacity(), 0.0);
-        QVERIFY(!card->graphicsEffect() || !card->graphicsEffect()->isEnabled());
 
-        // Shown again and disabled, the same card fades as a whole.
+        // Shown again with the pointer gone, it casts no shadow.
+        UiTest::unhover(&stage);
         page->show();
+        QVERIFY(bareBelow(&stage, card));
+
+        // Disabled, the same card fades as a whole.
         card->setEnabled(false);
         QVERIFY(card->graphicsEffect() && card->graphicsEffect()->isEnabled());
         const QImage shot = UiTest::grab(&stage);
@@ -360,6 +403,80 @@ private slots:
             over(Palette::withOpacity(Palette::surface(), 0.45), Palette::background());
         QVERIFY2(UiTest::near(seen, expected),
                  qPrintable(UiTest::describe(seen) + " != " + UiTest::describe(expected)));
+    }
+
+    // A hover draws again the card under the pointer and its shadow's area,
+    // never the other cards of its grid, on the way in and on the way out.
+    void hoverRepaintsOnlyTheCardAndItsShadow()
+    {
+        UiTest::Stage stage;
+        stage.resize(740, 330);
+        auto *grid = new QWidget(&stage);
+        grid->setGeometry(stage.rect());
+        QList<InteractiveSurface *> cards;
+        for (int i = 0; i < 9; ++i) {
+            InteractiveSurface *card = makeCard(grid, QStringLiteral("批次 %1").arg(i), true);
+            card->move(20 + (i % 3) * 236, 20 + (i / 3) * 96);
+            cards.append(card);
+        }
+        stage.showActive();
+        InteractiveSurface *hovered = cards.at(4);
+        QVERIFY(bareBelow(&stage, hovered));
+
+        // Paints counted from the pointer's move to the frame drawn after it.
+        QHash<QObject *, int> painted;
+        PaintSpy spy(painted);
+        const auto othersPaintedAfter = [&](const std::function<void()> &move) {
+            painted.clear();
+            for (InteractiveSurface *card : std::as_const(cards))
+                card->installEventFilter(&spy);
+            move();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            for (InteractiveSurface *card : std::as_const(cards))
+                card->removeEventFilter(&spy);
+            int others = 0;
+            for (InteractiveSurface *card : std::as_const(cards))
+                others += card == hovered ? 0 : painted.value(card);
+            return others;
+        };
+        QCOMPARE(othersPaintedAfter([&] { UiTest::hover(hovered); }), 0);
+        QVERIFY(painted.value(hovered) > 0);
+        QVERIFY(hovered->shadowOpacity() > 0);
+        QVERIFY(!bareBelow(&stage, hovered));
+
+        QCOMPARE(othersPaintedAfter([&] { UiTest::unhover(&stage); }), 0);
+        QVERIFY(painted.value(hovered) > 0);
+        QCOMPARE(hovered->shadowOpacity(), 0.0);
+        QVERIFY(bareBelow(&stage, hovered));
+    }
+
+    // The hover shadow and the tint are the card's look, no elements of
+    // their own: after a hover assistive technology finds the cards beside
+    // each other and, inside a card, only its content.
+    void hoverLeavesNoElementBesideTheCard()
+    {
+        QAccessible::setActive(true);
+        UiTest::Stage stage;
+        stage.resize(520, 130);
+        InteractiveSurface *first = makeCard(&stage, QStringLiteral("差旅预算"), true);
+        first->move(20, 20);
+        InteractiveSurface *second = makeCard(&stage, QStringLiteral("会议费用"), true);
+        second->move(270, 20);
+        stage.showActive();
+        UiTest::hover(first);
+        QVERIFY(first->shadowOpacity() > 0);
+        UiTest::hover(second);
+        QVERIFY(second->shadowOpacity() > 0);
+
+        const auto childrenOf = [](QWidget *widget) {
+            QList<QObject *> seen;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+            for (int i = 0; face && i < face->childCount(); ++i)
+                seen.append(face->child(i)->object());
+            return seen;
+        };
+        QCOMPARE(childrenOf(&stage), (QList<QObject *>{first, second}));
+        QCOMPARE(childrenOf(first), QList<QObject *>{first->findChild<CardFace *>()});
     }
 
     void arrowOutsideAnySurfaceStaysSecondary()

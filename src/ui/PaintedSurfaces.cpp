@@ -1,0 +1,183 @@
+#include "ui/PaintedSurfaces.h"
+
+#include "ui/Animation.h"
+#include "ui/AnimationEffects.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/Palette.h"
+#include "ui/Shapes.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <utility>
+
+namespace SurfaceTint {
+
+qreal opacity(bool enabled, bool pressed, qreal hoverLevel)
+{
+    if (!enabled)
+        return 0;
+    const InteractiveSurfaceMetrics &m = InteractiveSurface::metrics();
+    return pressed ? m.pressedTint : m.hoverTint * hoverLevel;
+}
+
+void paint(QPainter &painter, const QPainterPath &shape, qreal opacity)
+{
+    if (opacity <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, Palette::tint(PaletteRole::accent, opacity));
+    painter.restore();
+}
+
+void paint(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal opacity)
+{
+    if (opacity > 0)
+        paint(painter, Shapes::continuousRoundedRect(rect, cornerRadius), opacity);
+}
+
+qreal activeLevel(bool enabled, bool pressed, qreal hoverLevel)
+{
+    if (!enabled)
+        return 0;
+    return pressed ? 1.0 : hoverLevel;
+}
+
+QColor arrowColor(qreal activeLevel)
+{
+    return Palette::mix(Palette::secondaryText(), Palette::accent(), activeLevel);
+}
+
+} // namespace SurfaceTint
+
+PaintedSurfaces::PaintedSurfaces(QWidget *painted)
+    : QObject(painted)
+    , m_painted(painted)
+{
+}
+
+PaintedSurfaces::~PaintedSurfaces() = default;
+
+void PaintedSurfaces::repaint(Key key)
+{
+    if (!key.isValid() || !m_painted)
+        return;
+    if (m_repaint)
+        m_repaint(key.row);
+    else
+        m_painted->update();
+}
+
+Animation *PaintedSurfaces::hoverOf(Key key)
+{
+    const std::pair<int, int> id(key.row, key.part);
+    Animation *&slot = m_hover[id];
+    if (!slot) {
+        slot = new Animation(m_painted, MotionCurve::hover());
+        // Kept with the tracker, not the widget: it ends with it.
+        slot->setParent(this);
+        slot->setOnStep([this, key] { repaint(key); });
+    }
+    return slot;
+}
+
+void PaintedSurfaces::setHovered(Key key)
+{
+    m_pointer = key.isValid() ? key : Key();
+    follow();
+}
+
+void PaintedSurfaces::follow()
+{
+    const Key key = !m_pressed.isValid() || m_pointer == m_pressed ? m_pointer : Key();
+    if (key == m_hovered)
+        return;
+    // Surfaces that have faded out entirely are forgotten.
+    for (auto it = m_hover.begin(); it != m_hover.end();) {
+        Animation *hover = it.value();
+        if (hover->target() == 0 && hover->value() == 0 && !hover->isRunning()) {
+            delete hover;
+            it = m_hover.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const Key left = std::exchange(m_hovered, key);
+    if (left.isValid()) {
+        hoverOf(left)->setTarget(0);
+        repaint(left);
+    }
+    if (key.isValid()) {
+        hoverOf(key)->setTarget(1);
+        repaint(key);
+    }
+}
+
+void PaintedSurfaces::press(Key key)
+{
+    if (!key.isValid())
+        key = Key();
+    if (key == m_pressed)
+        return;
+    const Key before = std::exchange(m_pressed, key);
+    repaint(before);
+    repaint(key);
+    follow();
+}
+
+bool PaintedSurfaces::release(Key at)
+{
+    const Key pressed = std::exchange(m_pressed, Key());
+    repaint(pressed);
+    setHovered(at);
+    return pressed.isValid() && pressed == at;
+}
+
+void PaintedSurfaces::reset()
+{
+    const std::pair<int, int> kept(m_hovered.row, m_hovered.part);
+    for (auto it = m_hover.begin(); it != m_hover.end();) {
+        if (it.key() == kept) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_hover.erase(it);
+    }
+    m_pressed = Key();
+    if (m_painted)
+        m_painted->update();
+}
+
+qreal PaintedSurfaces::hoverLevel(Key key) const
+{
+    if (!key.isValid())
+        return 0;
+    const Animation *hover = m_hover.value(std::pair(key.row, key.part));
+    return hover ? hover->value() : 0;
+}
+
+qreal PaintedSurfaces::tintOpacity(Key key, bool enabled) const
+{
+    return SurfaceTint::opacity(enabled && m_painted && Motion::looksEnabled(m_painted), isPressed(key),
+                                hoverLevel(key));
+}
+
+qreal PaintedSurfaces::activeLevel(Key key, bool enabled) const
+{
+    return SurfaceTint::activeLevel(enabled && m_painted && Motion::looksEnabled(m_painted), isPressed(key),
+                                    hoverLevel(key));
+}
+
+void PaintedSurfaces::paintTint(QPainter &painter, Key key, const QPainterPath &shape,
+                                bool enabled) const
+{
+    SurfaceTint::paint(painter, shape, tintOpacity(key, enabled));
+}
+
+void PaintedSurfaces::paintTint(QPainter &painter, Key key, const QRectF &rect, qreal cornerRadius,
+                                bool enabled) const
+{
+    SurfaceTint::paint(painter, rect, cornerRadius, tintOpacity(key, enabled));
+}

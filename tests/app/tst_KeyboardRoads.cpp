@@ -1,0 +1,400 @@
+#include "app/AppTestSupport.h"
+#include "app/ContentView.h"
+#include "app/RoadTestSupport.h"
+#include "app/SidebarTeamSwitcher.h"
+#include "app/VestranoApp.h"
+#include "app/WorkspaceDetail.h"
+#include "app/WorkspaceSidebar.h"
+#include "budgets/PageFocus.h"
+#include "claims/ClaimComposer.h"
+#include "model/Date.h"
+#include "store/WorkspacePage.h"
+#include "store/WorkspaceStore.h"
+#include "support/FakeBackend.h"
+#include "support/LocalWorkspace.h"
+#include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
+#include "ui/Animation.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/ReadingOrder.h"
+#include "ui/SidebarRow.h"
+#include "ui/UiTestSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a screen reader names as focused: the control, or the row of a
+// painted list that holds the keyboard.
+QString focusName()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return u"(nothing)"_s;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focused);
+    if (!iface)
+        return QString();
+    if (QAccessibleInterface *row = iface->focusChild(); row && row != iface)
+        return row->text(QAccessible::Name);
+    return iface->text(QAccessible::Name);
+}
+
+// Where a key goes, as the window system sends it: to an open menu, else
+// to the control with the focus.
+QWidget *keyTarget(QWidget *window)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget *focused = QApplication::focusWidget())
+        return focused;
+    return window;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        RoadTest::settle();
+}
+
+// One window over a workspace, driven as a user does: pages chosen with the
+// pointer, everything else by keys sent where the window system sends them.
+struct Desk {
+    explicit Desk(WorkspaceStore *store)
+    {
+        view = new ContentView(store, {});
+        view->setRefreshIntervalForTesting(150ms);
+        window.setContent(view);
+        window.resize(1180, 820);
+        QCursor::setPos(QPoint(-1000, -1000));
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    // Runs the steps of a road; false (with what went wrong) when one could
+    // not be taken.
+    bool walk(const QStringList &steps, QString *failure)
+    {
+        for (const QString &step : steps) {
+            const QString verb = step.section(u' ', 0, 0);
+            const QString what = step.section(u' ', 1);
+            if (verb == u"page"_s) {
+                const std::optional<WorkspacePage> page = workspacePageFromTitle(what);
+                SidebarRow *row = page ? view->sidebar()->row(*page) : nullptr;
+                if (!row) {
+                    *failure = u"no page "_s + what;
+                    return false;
+                }
+                QTest::mouseClick(row, Qt::LeftButton);
+            } else if (verb == u"tab"_s) {
+                if (!tabTo(what)) {
+                    *failure = u"Tab never reached "_s + what + u", ends on "_s + focusName();
+                    return false;
+                }
+            } else if (verb == u"key"_s) {
+                press(what);
+            } else if (verb == u"fill"_s) {
+                if (!fillComposer(failure))
+                    return false;
+            } else if (verb == u"await"_s) {
+                // A sheet that works, then closes.
+                if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000)) {
+                    *failure = u"the sheet stays open"_s;
+                    return false;
+                }
+                // The window manager gives the window back its activation.
+                if (!QApplication::activeWindow())
+                    QApplication::setActiveWindow(&window);
+            }
+            settle();
+        }
+        return true;
+    }
+
+    void press(const QString &key)
+    {
+        static const QMap<QString, Qt::Key> keys{{u"Return"_s, Qt::Key_Return},
+                                                 {u"Space"_s, Qt::Key_Space},
+                                                 {u"Down"_s, Qt::Key_Down},
+                                                 {u"Escape"_s, Qt::Key_Escape}};
+        QTest::keyClick(keyTarget(&window), keys.value(key));
+    }
+
+    // The controls Tab reaches on the page from the sidebar's last one,
+    // until it leaves the page again.
+    QList<QWidget *> tabThroughPage()
+    {
+        QList<QWidget *> stops;
+        QWidget *profile = view->sidebar()->profileRow();
+        if (!tabTo(UiTest::accessibleNameOf(profile)))
+            return stops;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
+            RoadTest::settle();
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !view->detail()->isAncestorOf(focused))
+                break;
+            // A list takes one stop, however many rows it walks through.
+            if (stops.isEmpty() || stops.last() != focused)
+                stops.append(focused);
+        }
+        return stops;
+    }
+
+    bool tabTo(const QString &name)
+    {
+        for (int i = 0; i < 120; ++i) {
+            if (focusName() == name)
+                return true;
+            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
+            RoadTest::settle();
+        }
+        return false;
+    }
+
+    bool fillComposer(QString *failure)
+    {
+        auto *composer = qobject_cast<ClaimComposer *>(QApplication::activeModalWidget());
+        if (!composer) {
+            *failure = u"no composer open"_s;
+            return false;
+        }
+        auto *amount = UiTest::findByAccessibleName<QLineEdit>(composer, u"单据金额（HKD）"_s);
+        auto *description = UiTest::findByAccessibleName<QPlainTextEdit>(composer, u"描述"_s);
+        if (!amount || !description) {
+            *failure = u"the composer's fields are missing"_s;
+            return false;
+        }
+        amount->setText(u"86.4"_s);
+        description->setPlainText(u"Taxi to the venue"_s);
+        composer->importDropped(
+            {QUrl::fromLocalFile(RoadTest::writeReceipt(files.filePath(u"receipt.pdf"_s)))},
+            u"Receipt"_s);
+        if (!QTest::qWaitFor([composer] { return !composer->isBusy(); }, 10000)) {
+            *failure = u"the receipt is never read"_s;
+            return false;
+        }
+        composer->importDropped(
+            {QUrl::fromLocalFile(RoadTest::writePhoto(files.filePath(u"statement.png"_s)))},
+            u"Credit Card Statement"_s);
+        if (!QTest::qWaitFor([composer] { return !composer->isBusy(); }, 10000) ||
+            !composer->validationErrors().isEmpty()) {
+            *failure = u"the claim does not validate: "_s +
+                       composer->validationErrors().values().join(u' ');
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir files;
+    AppWindow window;
+    ContentView *view = nullptr;
+};
+
+} // namespace
+
+// Where the keyboard lands after an action, for every kind of page change:
+// a level opened, a level left, a page rebuilt under a closing sheet. It
+// never falls to the team switcher at the top of the sidebar, nor to
+// nothing, and it shows its ring, as the keyboard acted.
+class TestKeyboardRoads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useOwnSettings(u"tst_KeyboardRoads"_s);
+        Animations::setReducedMotion(true);
+    }
+
+    void cleanup() { Clock::setNow(std::nullopt); }
+
+    void roads_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("endsOn");
+
+        QTest::newRow("我的报销: a batch opened by Return")
+            << QStringList{u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s} << u"全部预算"_s;
+        QTest::newRow("我的报销: a batch left by its back link")
+            << QStringList{u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s, u"key Return"_s}
+            << u"H2"_s;
+        QTest::newRow("我的报销: a claim submitted from the composer")
+            << QStringList{u"page 我的报销"_s,  u"tab H2"_s,    u"key Return"_s,
+                           u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s,
+                           u"tab 提交报销单"_s, u"key Space"_s, u"await"_s}
+            << u"新建报销单"_s;
+        QTest::newRow("预算管理: a tile opened and left")
+            << QStringList{u"page 预算管理"_s, u"tab H2"_s, u"key Return"_s, u"key Return"_s}
+            << u"H2"_s;
+        QTest::newRow("上报管理: a tile opened and left")
+            << QStringList{u"page 上报管理"_s, u"tab H2"_s, u"key Return"_s, u"key Return"_s}
+            << u"H2"_s;
+        QTest::newRow("发放管理: a tile opened and left")
+            << QStringList{u"page 发放管理"_s, u"tab Sem1"_s, u"key Return"_s, u"key Return"_s}
+            << u"Sem1"_s;
+        QTest::newRow("报销明细: a member's batch left for the member page")
+            << QStringList{u"page 报销明细"_s, u"tab Member Two"_s, u"key Return"_s,
+                           u"tab H2"_s,        u"key Return"_s,     u"key Return"_s}
+            << u"H2"_s;
+    }
+
+    void roads()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, endsOn);
+        // Pages fade as they change, as a user sees them.
+        Animations::setReducedMotion(false);
+        auto cleanup = qScopeGuard([] { Animations::setReducedMotion(true); });
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk(steps, &failure), qPrintable(failure));
+
+        // Once the page has settled.
+        QTRY_COMPARE(focusName(), endsOn);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused, "the keyboard is on nothing");
+        QVERIFY2(focused != desk.view->sidebar()->teamSwitcher(),
+                 "the keyboard fell to the sidebar");
+        QVERIFY(desk.view->detail()->isAncestorOf(focused));
+        QCOMPARE(focusName(), endsOn);
+        QVERIFY2(showsKeyboardFocus(focused), "no ring, though the keyboard acted");
+    }
+
+    // Tab reads each page as the eye does: from the sidebar it enters at the
+    // page's first control and goes on down the page, never back up, past
+    // the controls named in the order they stand.
+    void tabFollowsThePage_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("order");
+        const QStringList budgetPage{u"全部预算"_s, u"新建报销单"_s, u"全部"_s,
+                                     u"搜索描述"_s, u"管理"_s,       u"报销记录"_s};
+        QTest::newRow("我的报销, a budget")
+            << QStringList{u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s} << budgetPage;
+        QTest::newRow("我的报销, a budget after a submission")
+            << QStringList{u"page 我的报销"_s,  u"tab H2"_s,    u"key Return"_s,
+                           u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s,
+                           u"tab 提交报销单"_s, u"key Space"_s, u"await"_s}
+            << budgetPage;
+        QTest::newRow("我的报销") << QStringList{u"page 我的报销"_s}
+                                  << QStringList{u"H1"_s, u"H2"_s};
+        QTest::newRow("预算管理") << QStringList{u"page 预算管理"_s}
+                                  << QStringList{u"新建预算组"_s, u"H1"_s, u"H2"_s};
+        QTest::newRow("上报管理, a batch")
+            << QStringList{u"page 上报管理"_s, u"tab H2"_s, u"key Return"_s}
+            << QStringList{u"上报管理"_s};
+    }
+
+    void tabFollowsThePage()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, order);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk(steps, &failure), qPrintable(failure));
+        const QList<QWidget *> stops = desk.tabThroughPage();
+        QVERIFY(!stops.isEmpty());
+        QCOMPARE(stops.first(), tabStopsInReadingOrder(desk.view->detail()).value(0));
+
+        QStringList names;
+        for (int i = 0; i < stops.size(); ++i) {
+            names.append(UiTest::accessibleNameOf(stops.at(i)));
+            if (i == 0)
+                continue;
+            // Never above the control before it.
+            const QRect before(stops.at(i - 1)->mapTo(&desk.window, QPoint()),
+                               stops.at(i - 1)->size());
+            const QRect here(stops.at(i)->mapTo(&desk.window, QPoint()), stops.at(i)->size());
+            QVERIFY2(here.center().y() >= before.top(),
+                     qPrintable(names.at(i) + u" comes after "_s + names.at(i - 1) +
+                                u", which stands below it"_s));
+        }
+        qsizetype at = 0;
+        for (const QString &name : order) {
+            const auto found =
+                std::find_if(names.cbegin() + at, names.cend(), [&](const QString &reached) {
+                    return reached == name || reached.startsWith(name + u' ');
+                });
+            QVERIFY2(found != names.cend(),
+                     qPrintable(name + u" is not reached in its place: "_s + names.join(u" → "_s)));
+            at = std::distance(names.cbegin(), found) + 1;
+        }
+    }
+
+    // Shift+Tab from the top of the sidebar (the team switcher, signed in)
+    // enters the wide inbox at the last control the eye reads there, the
+    // review's decision buttons.
+    void shiftTabFromTheSidebarEntersAtThePagesEnd()
+    {
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 审批管理"_s}, &failure), qPrintable(failure));
+        QWidget *top = tabStopsInReadingOrder(desk.view->sidebar()).value(0);
+        QVERIFY(top);
+        QVERIFY(desk.tabTo(UiTest::accessibleNameOf(top)));
+        QTest::keyClick(keyTarget(&desk.window), Qt::Key_Tab, Qt::ShiftModifier);
+        settle();
+        const QList<QWidget *> stops = tabStopsInReadingOrder(desk.view->detail());
+        QVERIFY(!stops.isEmpty());
+        QCOMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
+        QCOMPARE(QApplication::focusWidget(), stops.last());
+        QVERIFY(focusName().startsWith(u"通过"_s));
+    }
+
+    // Signed in: the team switcher keeps the keyboard through a switch made
+    // from its menu.
+    void teamSwitcherKeepsTheKeyboard()
+    {
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        TeamMutation create;
+        create.name = u"Second Lab"_s;
+        QVERIFY(TestSupport::await(store.performTeamAction(u"create"_s, create)));
+        const QString second = *store.teamID();
+        Desk desk(&store);
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        SidebarTeamSwitcher *switcher = desk.view->sidebar()->teamSwitcher();
+        backend.delay(u"POST"_s, u"v1/team/switch"_s, 300ms);
+
+        QString failure;
+        // Reached by Tab, round the page from the sidebar's foot.
+        QVERIFY2(
+            desk.walk({u"tab "_s + UiTest::accessibleNameOf(desk.view->sidebar()->profileRow()),
+                       u"tab "_s + UiTest::accessibleNameOf(switcher), u"key Return"_s},
+                      &failure),
+            qPrintable(failure));
+        QTRY_VERIFY(switcher->openMenu());
+        desk.walk({u"key Down"_s, u"key Return"_s}, &failure);
+        QTRY_VERIFY(desk.view->switchingTeam());
+        QCOMPARE(QApplication::focusWidget(), switcher);
+        QTRY_VERIFY(!desk.view->switchingTeam());
+        settle();
+        QVERIFY(store.teamID() != std::optional(second));
+        QCOMPARE(QApplication::focusWidget(), switcher);
+        QVERIFY(switcher->hasVisibleFocus());
+    }
+};
+
+QTEST_MAIN(TestKeyboardRoads)
+#include "tst_KeyboardRoads.moc"
