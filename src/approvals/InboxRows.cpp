@@ -12,6 +12,7 @@
 #include "ui/KeptForApplication.h"
 #include "ui/MemberAvatar.h"
 #include "ui/PaintedButton.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Shapes.h"
@@ -533,15 +534,11 @@ void InboxRowDelegate::paintContent(QPainter *painter, const QRect &rect, const 
         painter->restore();
     }
 
-    // The shown row's own tint, under the surface's tint of the pointer or
-    // a press.
-    const QPainterPath surface = Shapes::continuousRoundedRect(l.surface, m.cornerRadius);
+    // The shown row's own tint; the surface's tint of the pointer or a press
+    // goes over the whole row afterwards.
     if (row.selected)
-        painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.selectedTint));
-    if (touch.pressed)
-        painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.pressedTint));
-    else if (touch.hovered)
-        painter->fillPath(surface, Palette::tint(PaletteRole::accent, m.hoverTint));
+        painter->fillPath(Shapes::continuousRoundedRect(l.surface, m.cornerRadius),
+                          Palette::tint(PaletteRole::accent, m.selectedTint));
     if (touch.focused) {
         painter->setPen(QPen(Palette::accent(), m.focusRingWidth));
         painter->setBrush(Qt::NoBrush);
@@ -649,8 +646,6 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const auto *rows = qobject_cast<const InboxRowView *>(m_view.data());
     const qreal presence = rows ? rows->checkBoxPresence() : (row.selecting ? 1.0 : 0.0);
     Touch touch;
-    touch.hovered = option.state & QStyle::State_MouseOver;
-    touch.pressed = rows && rows->pressedRow() == index.row();
     touch.focused = (option.state & QStyle::State_HasFocus) && rows && rows->showsFocusRing();
 
     // A row at rest on its card is painted once into a picture, on the
@@ -663,8 +658,6 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         key.size = option.rect.size();
         key.ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         key.selected = row.selected;
-        key.hovered = touch.hovered;
-        key.pressed = touch.pressed;
         key.focused = touch.focused;
         key.checked = row.checked;
         key.selecting = row.selecting;
@@ -697,6 +690,18 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->drawPixmap(option.rect.topLeft(), found->picture);
     } else {
         paintContent(painter, option.rect, row, fitted, presence, touch);
+    }
+    // The row is a surface: tinted while hovered, the hover eased, and while
+    // pressed, over what it shows.
+    if (rows) {
+        const PaintedSurfaces::Key surface{index.row()};
+        if (rows->surfaces()->tintOpacity(surface) > 0) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            rows->surfaces()->paintTint(*painter, surface, layout(row, option.rect).surface,
+                                        metrics().cornerRadius);
+            painter->restore();
+        }
     }
     if (!row.last)
         paintDivider(*painter, option.rect, row.selecting);
@@ -759,8 +764,13 @@ MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const
 InboxRowView::InboxRowView(QWidget *parent)
     : QListView(parent)
     , m_checkBoxes(new Animation(this, MotionCurve::easeInOut(selectionSwitchMs)))
+    , m_surfaces(new PaintedSurfaces(viewport()))
 {
     m_checkBoxes->setOnStep([this] { viewport()->update(); });
+    m_surfaces->setRepaint([this](int row) {
+        if (m_model && row < m_model->rowCount())
+            update(m_model->index(row));
+    });
     const int inset = InboxRowDelegate::metrics().listInset;
     setItemDelegate(new InboxRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -787,8 +797,11 @@ void InboxRowView::setRowModel(InboxRowModel *model)
 {
     m_model = model;
     setModel(model);
+    m_surfaces->reset();
     m_checkBoxes->jumpTo(model && model->isSelecting() ? 1 : 0);
     if (model) {
+        // Other rows stand where the old ones were.
+        connect(model, &QAbstractItemModel::modelReset, m_surfaces, &PaintedSurfaces::reset);
         connect(model, &InboxRowModel::selectingChanged, this,
                 [this](bool selecting) { m_checkBoxes->setTarget(selecting ? 1 : 0); });
     }
@@ -889,7 +902,23 @@ void InboxRowView::mousePressEvent(QMouseEvent *event)
 void InboxRowView::mouseReleaseEvent(QMouseEvent *event)
 {
     setPressedRow(-1);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    m_surfaces->setHovered({at.isValid() ? at.row() : -1});
     QListView::mouseReleaseEvent(event);
+}
+
+void InboxRowView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    m_surfaces->setHovered({at.isValid() ? at.row() : -1});
+    QListView::mouseMoveEvent(event);
+}
+
+bool InboxRowView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        m_surfaces->setHovered({});
+    return QListView::viewportEvent(event);
 }
 
 void InboxRowView::focusInEvent(QFocusEvent *event)
@@ -911,6 +940,7 @@ void InboxRowView::setPressedRow(int row)
     if (row == m_pressedRow)
         return;
     const int previous = std::exchange(m_pressedRow, row);
+    m_surfaces->press({row});
     for (const int changed : {previous, row}) {
         if (m_model && changed >= 0 && changed < m_model->rowCount())
             update(m_model->index(changed));

@@ -22,6 +22,7 @@
 #include <optional>
 
 class MemberAvatar;
+class PaintedSurfaces;
 class WorkspaceStore;
 
 // Switching selection mode on and off: check boxes and the bulk bar move over
@@ -259,10 +260,9 @@ private:
     };
     [[nodiscard]] Fitted &fittedFor(const InboxRow &row) const;
     // Everything but the divider, in `rect`.
-    // How the row's surface is being touched.
+    // How the row's surface is being touched: the keyboard's ring only;
+    // the pointer's and a press's tint go over the painted row.
     struct Touch {
-        bool hovered = false;
-        bool pressed = false;
         bool focused = false;
     };
     void paintContent(QPainter *painter, const QRect &rect, const InboxRow &row, Fitted &fitted,
@@ -272,8 +272,6 @@ private:
         QSize size;
         qreal ratio = 1;
         bool selected = false;
-        bool hovered = false;
-        bool pressed = false;
         bool focused = false;
         bool checked = false;
         bool selecting = false;
@@ -321,6 +319,8 @@ public:
     [[nodiscard]] qreal checkBoxPresence() const;
     // The row held down by the mouse or the space key; -1 for none.
     [[nodiscard]] int pressedRow() const { return m_pressedRow; }
+    // The rows' hover, eased, and press, which their tints show.
+    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
     // The current row draws its focus ring: the list has keyboard focus
     // that came by the keyboard, not by a click.
     [[nodiscard]] bool showsFocusRing() const { return hasFocus() && m_focusVisible; }
@@ -343,6 +343,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -354,6 +356,7 @@ private:
 
     InboxRowModel *m_model = nullptr;
     Animation *m_checkBoxes;
+    PaintedSurfaces *m_surfaces;
     int m_pressedRow = -1;
     bool m_focusVisible = false;
 };

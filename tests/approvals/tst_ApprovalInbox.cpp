@@ -22,6 +22,7 @@
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
 #include "ui/FilterDropdown.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SectionTabs.h"
 #include "ui/TextLink.h"
@@ -1023,6 +1024,68 @@ private slots:
         QTest::keyRelease(view, Qt::Key_Space);
         QCOMPARE(view->pressedRow(), -1);
         QCOMPARE(inbox->selectedID(), std::optional(inbox->queueClaims().at(1).id));
+    }
+
+    // A row is a clickable surface: the accent tint shows while the pointer
+    // rests on it and while it is held down, dragged off too, and never on
+    // a list that cannot be used; only a press let go on the row opens it.
+    void rowTintFollowsThePointer_data()
+    {
+        QTest::addColumn<int>("touch");
+        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
+            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+    }
+    void rowTintFollowsThePointer()
+    {
+        QFETCH(int, touch);
+        const auto how = UiTest::SurfaceTouch(touch);
+        Animations::setReducedMotion(true);
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(3, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        InboxRowView *view = inbox->rowView();
+        QWidget *viewport = view->viewport();
+        const QModelIndex second = view->model()->index(1, 0);
+        const auto row = second.data(InboxRowModel::RowRole).value<InboxRow>();
+        const QRectF surface = InboxRowDelegate::layout(row, view->visualRect(second)).surface;
+        // Above the row's first line, clear of its texts; and below the rows.
+        const QPoint spot(int(surface.center().x()), int(surface.top()) + 4);
+        const QPoint away(viewport->width() / 2, viewport->height() - 4);
+        QVERIFY(view->indexAt(away).row() < 0);
+        const std::optional<QUuid> shownBefore = inbox->selectedID();
+        QVERIFY(shownBefore != row.claimID);
+
+        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
+        const QColor idle = UiTest::pixelOf(viewport, spot);
+        if (how == UiTest::SurfaceTouch::disabled)
+            view->setEnabled(false);
+        UiTest::touchSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
+        UiTest::letGoSurface(viewport, spot, away, how);
+        if (how == UiTest::SurfaceTouch::pressed) {
+            QCOMPARE(inbox->selectedID(), std::optional(row.claimID));
+            return;
+        }
+        QCOMPARE(inbox->selectedID(), shownBefore);
+        QVERIFY(UiTest::showsTint(viewport, spot, idle, 0));
+    }
+
+    // The row's hover tint eases in and out, as every surface's does.
+    void rowHoverEases()
+    {
+        Animations::setReducedMotion(false);
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(3, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        InboxRowView *view = inbox->rowView();
+        QWidget *viewport = view->viewport();
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        const PaintedSurfaces::Key key{1};
+        UiTest::pointTo(viewport, second.center());
+        QVERIFY(view->surfaces()->hoverLevel(key) < 1);
+        QTRY_COMPARE(view->surfaces()->hoverLevel(key), 1.0);
+        UiTest::pointTo(viewport, QPoint(viewport->width() / 2, viewport->height() - 4));
+        QVERIFY(view->surfaces()->hoverLevel(key) > 0);
+        QTRY_COMPARE(view->surfaces()->hoverLevel(key), 0.0);
+        Animations::setReducedMotion(true);
     }
 
     // A row clicked with the mouse shows no focus ring, in the queue and in

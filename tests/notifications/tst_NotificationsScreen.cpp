@@ -241,9 +241,11 @@ private slots:
         // it shows the button but leaves the main part untinted.
         const QRect remove = NotificationRowDelegate::removeButtonRect(
             today->visualRect(today->model()->index(0, 0)));
-        QTest::mouseMove(viewport, first.center());
+        // Told to the list as well: the window system may lose a move that
+        // follows a release at once.
+        UiTest::pointTo(viewport, first.center());
         QTRY_VERIFY(shows(surface.hoverTint));
-        QTest::mouseMove(viewport, remove.center());
+        UiTest::pointTo(viewport, remove.center());
         QTRY_VERIFY(shows(0));
         QTest::qWait(200);
         QVERIFY(shows(0));
