@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/PaintedButton.h"
 #include "ui/Palette.h"
+#include "ui/WidgetAccessibility.h"
 
 #include <QFocusEvent>
 #include <QNativeGestureEvent>
@@ -89,6 +90,9 @@ PdfDocumentCanvas::PdfDocumentCanvas(std::shared_ptr<OpenedPdf> pdf, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // Told as the document it shows, which a screen reader announces when
+    // Tab reaches it (a plain scroll area reads as an unnamed filler).
+    setAccessibleRole(m_view, QAccessible::Document);
     m_view->setAccessibleName(QStringLiteral("PDF 预览"));
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -164,6 +168,7 @@ ImageDocumentCanvas::ImageDocumentCanvas(const QImage &image, QWidget *parent)
     , m_image(image)
     , m_documentSize(std::max(image.width(), 1), std::max(image.height(), 1))
 {
+    setAccessibleRole(this, QAccessible::Graphic);
     setFrameShape(QFrame::NoFrame);
     setAccessibleName(QStringLiteral("图片预览"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

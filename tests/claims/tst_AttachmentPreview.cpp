@@ -468,13 +468,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("picture") << u"receipt.png"_s << pngOf(picture(1600, 1600));
-        QTest::newRow("PDF") << u"receipt.pdf"_s << pdfOfPages(3);
+        QTest::addColumn<int>("role");
+        QTest::newRow("picture") << u"receipt.png"_s << pngOf(picture(1600, 1600))
+                                 << int(QAccessible::Graphic);
+        QTest::newRow("PDF") << u"receipt.pdf"_s << pdfOfPages(3) << int(QAccessible::Document);
     }
     void sheetStopsAreNamedAndShowTheirFocus()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(int, role);
+        // A screen reader announces the canvas by its role as Tab reaches it.
+        QAccessible::setActive(true);
         UiTest::Stage window;
         window.resize(1180, 820);
         window.showActive();
@@ -502,8 +507,10 @@ private slots:
                 break;
             stops.append(focus);
             QVERIFY2(!UiTest::accessibleNameOf(focus).isEmpty(), focus->metaObject()->className());
-            if (focus == canvas)
+            if (focus == canvas) {
                 QVERIFY(ringShows());
+                QCOMPARE(int(QAccessible::queryAccessibleInterface(canvas)->role()), role);
+            }
         }
         QVERIFY(stops.contains(canvas));
         QVERIFY(QApplication::focusWidget() != canvas);
