@@ -9,6 +9,7 @@
 // times only the switches to those pages (and the steps within them), each
 // from 我的报销.
 
+#include "FrameCounter.h"
 #include "WorkspaceGenerator.h"
 
 #include "app/AccountRootView.h"
@@ -85,21 +86,6 @@ void runQueued()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// Counts the window's update requests: each is a frame the event loop
-// painted.
-class FrameCounter : public QObject {
-public:
-    int frames = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::UpdateRequest)
-            ++frames;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 FrameCounter &frameCounter(QWidget *window)
 {

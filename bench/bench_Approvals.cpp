@@ -1,3 +1,4 @@
+#include "FrameCounter.h"
 #include "WorkspaceGenerator.h"
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
@@ -183,26 +184,12 @@ void BM_InboxPageShown(benchmark::State &state)
 }
 BENCHMARK(BM_InboxPageShown)->Unit(benchmark::kMillisecond);
 
-// Counts the frames the event loop paints in a window.
-class PaintedFrames : public QObject {
-public:
-    int frames = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::UpdateRequest)
-            ++frames;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Switches `view` to `page` and shows the window's first frame, the widgets
 // the switch let go included: painted by the event loop, or here when the
 // loop painted none. Kept out of line, so that a profiler can count it alone
 // (valgrind --toggle-collect=*switchWindowTo*).
 [[gnu::noinline]] void switchWindowTo(ContentView *view, WorkspacePage page, QWidget *window,
-                                      const PaintedFrames &painted)
+                                      const FrameCounter &painted)
 {
     const int before = painted.frames;
     view->setPage(page);
@@ -220,7 +207,7 @@ void BM_ApprovalsPageSwitch(benchmark::State &state)
     const auto store = largeStore();
     QSettings().remove(approvalScopeKey);
     AppWindow window;
-    PaintedFrames painted;
+    FrameCounter painted;
     window.installEventFilter(&painted);
     auto *view = new ContentView(store.get(), [] {});
     window.setContent(view);

@@ -1031,9 +1031,7 @@ private slots:
     // a list that cannot be used; only a press let go on the row opens it.
     void rowTintFollowsThePointer_data()
     {
-        QTest::addColumn<int>("touch");
-        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
-            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+        UiTest::addSurfaceTouchRows();
     }
     void rowTintFollowsThePointer()
     {

@@ -352,9 +352,7 @@ private slots:
 
     void checkBoxesWearTheSurfaceTints_data()
     {
-        QTest::addColumn<int>("touch");
-        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
-            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+        UiTest::addSurfaceTouchRows();
     }
 
     // A row's check box is a clickable surface: the soft tint under the
@@ -388,11 +386,7 @@ private slots:
         const QPoint spot(box.left() + 1, box.center().y());
         const QPoint away = row.center();
         QWidget *viewport = rows->viewport();
-        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
-        const QColor idle = UiTest::pixelOf(viewport, spot);
-        UiTest::touchSurface(viewport, spot, away, how);
-        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
-        UiTest::letGoSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::wearsSurfaceTint(viewport, spot, away, how));
     }
 
     // The painted permission rows as assistive technology walks them: each
@@ -624,9 +618,7 @@ private slots:
 
     void pickerRowsWearTheSurfaceTints_data()
     {
-        QTest::addColumn<int>("touch");
-        for (UiTest::SurfaceTouch touch : UiTest::allSurfaceTouches())
-            QTest::newRow(qPrintable(UiTest::surfaceTouchName(touch))) << int(touch);
+        UiTest::addSurfaceTouchRows();
     }
 
     // A person's row is a clickable surface: the soft tint under the pointer,
@@ -651,11 +643,7 @@ private slots:
         const QPoint spot(row.right() - 6, row.center().y());
         const QPoint away(-10, -10);
         QWidget *viewport = list->viewport();
-        UiTest::touchSurface(viewport, away, away, UiTest::SurfaceTouch::rest);
-        const QColor idle = UiTest::pixelOf(viewport, spot);
-        UiTest::touchSurface(viewport, spot, away, how);
-        QVERIFY(UiTest::showsTint(viewport, spot, idle, UiTest::surfaceTintFor(how)));
-        UiTest::letGoSurface(viewport, spot, away, how);
+        QVERIFY(UiTest::wearsSurfaceTint(viewport, spot, away, how));
         picker->reject();
     }
 

@@ -253,6 +253,27 @@ inline bool showsTint(QWidget *widget, QPoint spot, const QColor &idle, qreal ti
     return false;
 }
 
+// A test table with one row for each way a surface is touched, in a column
+// "touch" (a SurfaceTouch).
+inline void addSurfaceTouchRows()
+{
+    QTest::addColumn<int>("touch");
+    for (SurfaceTouch touch : allSurfaceTouches())
+        QTest::newRow(qPrintable(surfaceTouchName(touch))) << int(touch);
+}
+
+// Whether the surface at `spot` of `widget` wears the tint `touch` gives it,
+// over what it shows with the pointer at `away`; lets go afterwards.
+inline bool wearsSurfaceTint(QWidget *widget, QPoint spot, QPoint away, SurfaceTouch touch)
+{
+    touchSurface(widget, away, away, SurfaceTouch::rest);
+    const QColor idle = pixelOf(widget, spot);
+    touchSurface(widget, spot, away, touch);
+    const bool wears = showsTint(widget, spot, idle, surfaceTintFor(touch));
+    letGoSurface(widget, spot, away, touch);
+    return wears;
+}
+
 // Opens a test function that only writes pictures to look at: it asserts
 // nothing, so it runs only when VESTRANO_TEST_SHOTS names a folder.
 #define UI_TEST_SHOTS_ONLY()                                                                       \
