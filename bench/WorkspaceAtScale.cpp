@@ -30,12 +30,16 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -74,6 +78,32 @@ template <typename T> QWidget *findNamed(QWidget *root, const QString &name)
 double ms(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A one-page PDF receipt.
+QByteArray onePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 400), u"RECEIPT  HK$ 120.00"_s);
+    }
+    return bytes;
+}
+
+// A small PNG statement.
+QByteArray smallPicture()
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // Runs the work a step queued, the widgets it deleted later included: the
@@ -273,6 +303,15 @@ int main(int argc, char *argv[])
     backend.setCollection(u"budgets"_s, budgets);
     backend.setCollection(u"claims"_s, claims);
     backend.setCollection(u"groups"_s, groups);
+    // Every receipt is there to be shown, as a team's are: one small page or
+    // picture, shared by every file of its kind.
+    const QByteArray receipt = onePagePdf();
+    const QByteArray statement = smallPicture();
+    for (const Claim &claim : snapshot.claims) {
+        for (const ClaimAttachment &attachment : claim.attachments)
+            backend.putFile(attachment.storageKey.value_or(QString()),
+                            attachment.name.endsWith(u".pdf"_s) ? receipt : statement);
+    }
     qputenv("VESTRANO_API_URL", backend.baseURL().toString().toUtf8());
 
     AppWindow window;

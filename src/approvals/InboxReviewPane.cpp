@@ -114,10 +114,11 @@ bool InboxReviewPane::isAsBuilt() const
     if (m_touched || (m_review && !m_review->note().isEmpty()) ||
         (m_changes && !m_changes->note().isEmpty()) || !m_controls->isEnabled())
         return false;
-    // A receipt still loading, or one the backend did not give (which a
-    // new pane would ask for again), is not as a new pane shows it.
+    // A receipt the backend did not give, which a new pane would ask for
+    // again, is not as a new pane shows it; one still loading goes on
+    // loading in the kept pane.
     for (const AttachmentInlinePreview *preview : findChildren<AttachmentInlinePreview *>()) {
-        if (!preview->content() || (m_fetchesFiles && !preview->content()->hasDocument()))
+        if (m_fetchesFiles && preview->content() && !preview->content()->hasDocument())
             return false;
     }
     return true;

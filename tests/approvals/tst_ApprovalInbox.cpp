@@ -1067,6 +1067,51 @@ private slots:
         QVERIFY(UiTest::showsTint(viewport, spot, idle, 0));
     }
 
+    // The review pane of the claim shown outlives the page for the page
+    // built next (a switch away and back) only while it stands as a new pane
+    // would: the pointer in it, a typed note or any change of the store
+    // meanwhile has the next page build its own.
+    void reviewPaneIsKeptOnlyAsBuilt_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("the pointer entered it") << u"pointer"_s << false;
+        QTest::newRow("a note typed") << u"note"_s << false;
+        QTest::newRow("the store changed") << u"store"_s << false;
+    }
+    void reviewPaneIsKeptOnlyAsBuilt()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, kept);
+        WorkspaceRecordWriter(store()).setClaims(submittedClaims(3, m_budget));
+        ApprovalInbox *inbox = showInbox();
+        const QPointer<InboxReviewPane> pane = inbox->reviewPane();
+        QVERIFY(pane);
+        if (meanwhile == u"pointer"_s) {
+            const QPointF at(5, 5);
+            QEnterEvent enter(at, at, pane->mapToGlobal(at));
+            QCoreApplication::sendEvent(pane, &enter);
+        } else if (meanwhile == u"note"_s) {
+            QVERIFY(pane->reviewControls());
+            pane->reviewControls()->setNote(u"请补充发票"_s);
+        }
+        delete inbox;
+        if (meanwhile == u"store"_s)
+            WorkspaceRecordWriter(store()).setClaims(store().claims());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ApprovalInbox *next = showInbox();
+        QCOMPARE(bool(pane), kept);
+        QVERIFY(next->reviewPane());
+        if (kept)
+            QCOMPARE(next->reviewPane(), pane.data());
+        // Either way it shows the first claim, with no note.
+        QCOMPARE(next->reviewPane()->claim().id, next->queueClaims().at(0).id);
+        QVERIFY(next->reviewPane()->reviewControls()->note().isEmpty());
+        QVERIFY(next->reviewPane()->isVisible());
+    }
+
     // The row's hover tint eases in and out, as every surface's does.
     void rowHoverEases()
     {
