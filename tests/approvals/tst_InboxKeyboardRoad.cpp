@@ -403,6 +403,12 @@ private slots:
         press(Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy() && inbox->queueClaims().isEmpty(), stepTimeout);
         QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().at(0));
+        // What the save brings back in (the queues' new counts) has come in
+        // too, as it has by the time a person presses the next key.
+        WorkspaceStore *store = m_session->workspace();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isSaving() && !store->isLoading(), stepTimeout);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().at(0));
         UiTest::saveShot(UiTest::grab(m_window.get()), u"InboxKeyboardRoad-emptied"_s);
 
         QStringList reached;
