@@ -1,3 +1,4 @@
+#include "OffscreenBenchmarks.h"
 #include "WorkspaceGenerator.h"
 #include "app/ContentView.h"
 #include "app/VestranoApp.h"
@@ -71,10 +72,5 @@ BENCHMARK(BM_TabOnTheBudgetsPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "OffscreenBenchmarks.h"
 #include "WorkspaceGenerator.h"
 #include "claims/MyBudgetClaims.h"
 #include "claims/MyClaimsData.h"
@@ -197,10 +198,5 @@ BENCHMARK(BM_PageScrolled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

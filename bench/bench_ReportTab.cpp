@@ -1,3 +1,4 @@
+#include "OffscreenBenchmarks.h"
 #include "WorkspaceGenerator.h"
 #include "reporting/BatchReportTab.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -72,10 +73,5 @@ BENCHMARK(BM_ReportTabStoreChange)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

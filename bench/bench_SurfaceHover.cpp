@@ -1,3 +1,4 @@
+#include "OffscreenBenchmarks.h"
 #include "payouts/BatchPayoutPage.h"
 #include "payouts/PayoutWidgets.h"
 #include "ui/Animation.h"
@@ -195,10 +196,5 @@ BENCHMARK(BM_DrillDownOverCardGrid)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }
