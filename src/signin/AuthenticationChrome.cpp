@@ -1,12 +1,10 @@
 #include "signin/AuthenticationChrome.h"
 
 #include "ui/BrandResources.h"
+#include "ui/ImageBlur.h"
 #include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
 
-#include <QGraphicsBlurEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -30,21 +28,7 @@ QImage glow(const QImage &mark, const QColor &color, qreal radius)
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(silhouette.rect(), color);
     }
-    QGraphicsScene scene;
-    auto *item = new QGraphicsPixmapItem(QPixmap::fromImage(silhouette));
-    auto *blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(radius * silhouette.devicePixelRatio());
-    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
-    item->setGraphicsEffect(blur);
-    scene.addItem(item);
-    QImage out(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    {
-        QPainter painter(&out);
-        scene.render(&painter, QRectF(), QRectF(0, 0, silhouette.width(), silhouette.height()));
-    }
-    out.setDevicePixelRatio(silhouette.devicePixelRatio());
-    return out;
+    return blurredImage(silhouette, radius * silhouette.devicePixelRatio());
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/InteractiveSurface.h"
 
+#include "ui/ImageBlur.h"
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
@@ -12,9 +13,6 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QtMath>
-
-#include <algorithm>
-#include <vector>
 
 // Paints the tint above the content; it takes no clicks. A focus frame,
 // which assistive technology is not told of: it is only the surface's look.
@@ -41,45 +39,17 @@ private:
 };
 
 namespace {
-// One pass of a box blur over an 8-bit alpha image, along its rows or its
-// columns; three passes come close to a Gaussian blur.
-void blurAlongLines(QImage &image, int radius, Qt::Orientation along)
-{
-    const bool vertical = along == Qt::Vertical;
-    const int length = vertical ? image.height() : image.width();
-    const int lines = vertical ? image.width() : image.height();
-    const qsizetype stride = image.bytesPerLine();
-    const qsizetype step = vertical ? stride : 1;
-    const qsizetype next = vertical ? 1 : stride;
-    const int span = 2 * radius + 1;
-    uchar *bits = image.bits();
-    std::vector<int> line(static_cast<size_t>(length));
-    for (int l = 0; l < lines; ++l) {
-        uchar *first = bits + l * next;
-        for (int i = 0; i < length; ++i)
-            line[size_t(i)] = first[i * step];
-        int sum = 0;
-        for (int i = 0; i <= radius && i < length; ++i)
-            sum += line[size_t(i)];
-        for (int i = 0; i < length; ++i) {
-            first[i * step] = uchar((sum + span / 2) / span);
-            if (i - radius >= 0)
-                sum -= line[size_t(i - radius)];
-            if (i + radius + 1 < length)
-                sum += line[size_t(i + radius + 1)];
-        }
-    }
-}
-
 // The shadow a surface of `size` casts, in `color` at full strength: its
-// shape blurred over `extent` points on every side. Kept per size and
-// colour: the cards of a grid share one.
-QPixmap surfaceShadow(QSizeF size, qreal radius, qreal extent, qreal ratio, QColor color)
+// shape blurred by `blurRadius`, on a canvas `extent` points larger on every
+// side. Kept per size and colour: the cards of a grid share one.
+QPixmap surfaceShadow(QSizeF size, qreal radius, qreal blurRadius, qreal extent, qreal ratio,
+                      QColor color)
 {
-    const QString key = QStringLiteral("surface-shadow:%1x%2:%3:%4:%5:%6")
+    const QString key = QStringLiteral("surface-shadow:%1x%2:%3:%4:%5:%6:%7")
                             .arg(size.width())
                             .arg(size.height())
                             .arg(radius)
+                            .arg(blurRadius)
                             .arg(extent)
                             .arg(ratio)
                             .arg(color.rgba(), 0, 16);
@@ -87,29 +57,16 @@ QPixmap surfaceShadow(QSizeF size, qreal radius, qreal extent, qreal ratio, QCol
     if (QPixmapCache::find(key, &shadow))
         return shadow;
     const QSize pixels = ((size + QSizeF(2 * extent, 2 * extent)) * ratio).toSize();
-    QImage mask(pixels, QImage::Format_Alpha8);
-    mask.fill(0);
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
     {
-        QPainter painter(&mask);
+        QPainter painter(&shape);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
         painter.fillPath(
-            Shapes::continuousRoundedRect(QRectF(QPointF(extent, extent), size), radius),
-            Qt::black);
+            Shapes::continuousRoundedRect(QRectF(QPointF(extent, extent), size), radius), color);
     }
-    const int pass = std::max(1, qRound(extent * ratio / 3));
-    for (int round = 0; round < 3; ++round) {
-        blurAlongLines(mask, pass, Qt::Horizontal);
-        blurAlongLines(mask, pass, Qt::Vertical);
-    }
-    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(color);
-    {
-        QPainter painter(&tinted);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, mask);
-    }
-    shadow = QPixmap::fromImage(std::move(tinted));
+    shadow = QPixmap::fromImage(blurredImage(shape, blurRadius * ratio));
     shadow.setDevicePixelRatio(ratio);
     QPixmapCache::insert(key, shadow);
     return shadow;
@@ -159,6 +116,7 @@ protected:
         painter.setOpacity(opacity);
         painter.drawPixmap(QPointF(0, 0),
                            surfaceShadow(m_surface->size(), m_surface->cornerRadius(),
+                                         metrics().shadowBlurRadius,
                                          qCeil(metrics().shadowBlurRadius), devicePixelRatioF(),
                                          Palette::accent()));
     }
