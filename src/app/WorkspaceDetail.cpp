@@ -5,12 +5,11 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/KeptFocus.h"
 #include "ui/ModalFocus.h"
 #include "ui/PageHeading.h"
-#include "ui/PaintedButton.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProgressSpinner.h"
-#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 
@@ -267,8 +266,7 @@ void WorkspaceDetail::noteFocus(QWidget *old, QWidget *now)
     watch(now);
     m_kept = KeptFocus(this);
     m_keptIndex = tabStopsInReadingOrder(this).indexOf(now);
-    m_keptShows = qobject_cast<const PaintedButton *>(now) ? showsFocusRing(now)
-                                                           : ModalFocus::lastActionByKeyboard();
+    m_keptShows = ModalFocus::focusShows(now);
 }
 
 void WorkspaceDetail::watch(QWidget *control)

@@ -1,6 +1,7 @@
 #include "ui/ModalFocus.h"
 
 #include "ui/KeptFocus.h"
+#include "ui/PaintedButton.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -149,5 +150,11 @@ void watch()
 bool lastActionByKeyboard()
 {
     return ModalFocusWatcher::instance().byKeyboard();
+}
+
+bool focusShows(const QWidget *focused)
+{
+    return qobject_cast<const PaintedButton *>(focused) ? showsFocusRing(focused)
+                                                       : lastActionByKeyboard();
 }
 } // namespace ModalFocus

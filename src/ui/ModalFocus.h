@@ -16,4 +16,7 @@ namespace ModalFocus {
 void watch();
 // Whether the last key or button press came from the keyboard.
 [[nodiscard]] bool lastActionByKeyboard();
+// Whether the focus on `focused` shows its ring: as a painted button tells,
+// else as the last action came from the keyboard.
+[[nodiscard]] bool focusShows(const QWidget *focused);
 } // namespace ModalFocus

@@ -4,7 +4,6 @@
 #include "ui/AnimationEffects.h"
 #include "ui/KeptFocus.h"
 #include "ui/ModalFocus.h"
-#include "ui/PaintedButton.h"
 #include "ui/Palette.h"
 #include "ui/ReadingOrder.h"
 
@@ -220,9 +219,7 @@ DrillDownPages::Leaving DrillDownPages::leave()
     leaving.follows = true;
     leaving.focus = KeptFocus(m_detail ? m_detail : m_root);
     leaving.keyboard = here && ModalFocus::lastActionByKeyboard();
-    leaving.shown =
-        here && (qobject_cast<const PaintedButton *>(focused) ? showsFocusRing(focused)
-                                                              : ModalFocus::lastActionByKeyboard());
+    leaving.shown = here && ModalFocus::focusShows(focused);
     // Parked here while the pages change: a page hidden or disabled under
     // the focus would hand it on down the Tab chain, out of the pages.
     if (here)
