@@ -871,7 +871,7 @@ void InboxRowView::keyPressEvent(QKeyEvent *event)
     // Space holds the row down, as a button, and presses it on release.
     if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
         if (!event->isAutoRepeat())
-            setPressedRow(currentIndex().row());
+            m_surfaces->press({currentIndex().row()});
         return;
     }
     QListView::keyPressEvent(event);
@@ -879,9 +879,9 @@ void InboxRowView::keyPressEvent(QKeyEvent *event)
 
 void InboxRowView::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_pressedRow >= 0) {
-        const int row = m_pressedRow;
-        setPressedRow(-1);
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && pressedRow() >= 0) {
+        const int row = pressedRow();
+        m_surfaces->press({});
         activateRow(row);
         return;
     }
@@ -893,24 +893,20 @@ void InboxRowView::mousePressEvent(QMouseEvent *event)
     // A click shows no ring, also where the keyboard had put one.
     setFocusVisible(false);
     if (event->button() == Qt::LeftButton) {
-        const QModelIndex index = indexAt(event->position().toPoint());
-        setPressedRow(index.isValid() ? index.row() : -1);
+        m_surfaces->press({indexAt(event->position().toPoint()).row()});
     }
     QListView::mousePressEvent(event);
 }
 
 void InboxRowView::mouseReleaseEvent(QMouseEvent *event)
 {
-    setPressedRow(-1);
-    const QModelIndex at = indexAt(event->position().toPoint());
-    m_surfaces->setHovered({at.isValid() ? at.row() : -1});
+    m_surfaces->release({indexAt(event->position().toPoint()).row()});
     QListView::mouseReleaseEvent(event);
 }
 
 void InboxRowView::mouseMoveEvent(QMouseEvent *event)
 {
-    const QModelIndex at = indexAt(event->position().toPoint());
-    m_surfaces->setHovered({at.isValid() ? at.row() : -1});
+    m_surfaces->setHovered({indexAt(event->position().toPoint()).row()});
     QListView::mouseMoveEvent(event);
 }
 
@@ -929,22 +925,15 @@ void InboxRowView::focusInEvent(QFocusEvent *event)
 
 void InboxRowView::focusOutEvent(QFocusEvent *event)
 {
-    setPressedRow(-1);
+    m_surfaces->press({});
     if (focusShowsFor(event->reason()))
         m_focusVisible = false;
     QListView::focusOutEvent(event);
 }
 
-void InboxRowView::setPressedRow(int row)
+int InboxRowView::pressedRow() const
 {
-    if (row == m_pressedRow)
-        return;
-    const int previous = std::exchange(m_pressedRow, row);
-    m_surfaces->press({row});
-    for (const int changed : {previous, row}) {
-        if (m_model && changed >= 0 && changed < m_model->rowCount())
-            update(m_model->index(changed));
-    }
+    return m_surfaces->pressed().row;
 }
 
 QList<PaintedRowPart> InboxRowView::accessibleParts(const QModelIndex &index) const

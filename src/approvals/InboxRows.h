@@ -318,7 +318,7 @@ public:
     // How far the rows' check boxes have come in (0 out, 1 in).
     [[nodiscard]] qreal checkBoxPresence() const;
     // The row held down by the mouse or the space key; -1 for none.
-    [[nodiscard]] int pressedRow() const { return m_pressedRow; }
+    [[nodiscard]] int pressedRow() const;
     // The rows' hover, eased, and press, which their tints show.
     [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
     // The current row draws its focus ring: the list has keyboard focus
@@ -349,14 +349,13 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setPressedRow(int row);
     void setFocusVisible(bool visible);
     // Tells assistive technology that the tick of `row` flipped.
     void tellChecked(int row);
 
     InboxRowModel *m_model = nullptr;
     Animation *m_checkBoxes;
+    // The rows' hover and the row held down.
     PaintedSurfaces *m_surfaces;
-    int m_pressedRow = -1;
     bool m_focusVisible = false;
 };
