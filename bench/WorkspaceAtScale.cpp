@@ -14,6 +14,7 @@
 
 #include "app/AccountRootView.h"
 #include "app/ContentView.h"
+#include "app/RoadTestSupport.h"
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
 #include "budgets/BatchBrowser.h"
@@ -30,16 +31,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -78,32 +75,6 @@ template <typename T> QWidget *findNamed(QWidget *root, const QString &name)
 double ms(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// A one-page PDF receipt.
-QByteArray onePagePdf()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawText(QPointF(200, 400), u"RECEIPT  HK$ 120.00"_s);
-    }
-    return bytes;
-}
-
-// A small PNG statement.
-QByteArray smallPicture()
-{
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // Runs the work a step queued, the widgets it deleted later included: the
@@ -305,8 +276,8 @@ int main(int argc, char *argv[])
     backend.setCollection(u"groups"_s, groups);
     // Every receipt is there to be shown, as a team's are: one small page or
     // picture, shared by every file of its kind.
-    const QByteArray receipt = onePagePdf();
-    const QByteArray statement = smallPicture();
+    const QByteArray receipt = RoadTest::receiptBytes();
+    const QByteArray statement = RoadTest::photoBytes();
     for (const Claim &claim : snapshot.claims) {
         for (const ClaimAttachment &attachment : claim.attachments)
             backend.putFile(attachment.storageKey.value_or(QString()),

@@ -7,8 +7,11 @@
 #include "model/Claim.h"
 #include "store/WorkspaceStore.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -55,20 +58,38 @@ inline bool clickBatchTile(QWidget *root, const QUuid &budgetID)
     return false;
 }
 
-// A one-page PDF receipt, written by Qt's PDF writer.
-inline QString writeReceipt(const QString &path)
+// A one-page PDF receipt, written by Qt's PDF writer into `device`.
+inline void writeReceipt(QIODevice *device)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(device);
     writer.setPageSize(QPageSize(QPageSize::A5));
     writer.setTitle(QStringLiteral("Receipt"));
     QPainter painter(&writer);
     painter.drawText(QPointF(200, 400), QStringLiteral("Taxi to the airport  HK$ 186.40"));
     painter.end();
+}
+
+// The receipt as a file at `path`.
+inline QString writeReceipt(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        writeReceipt(&file);
     return path;
 }
 
+// The receipt's bytes.
+inline QByteArray receiptBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeReceipt(&buffer);
+    return bytes;
+}
+
 // A photo of the card statement.
-inline QString writePhoto(const QString &path)
+inline QImage statementPhoto()
 {
     QImage image(320, 240, QImage::Format_RGB32);
     image.fill(QColor(236, 232, 220));
@@ -76,8 +97,24 @@ inline QString writePhoto(const QString &path)
     painter.fillRect(QRect(20, 20, 280, 30), QColor(40, 60, 120));
     painter.drawText(QPointF(24, 120), QStringLiteral("Statement 186.40"));
     painter.end();
-    image.save(path, "PNG");
+    return image;
+}
+
+// The photo as a PNG file at `path`.
+inline QString writePhoto(const QString &path)
+{
+    statementPhoto().save(path, "PNG");
     return path;
+}
+
+// The photo's PNG bytes.
+inline QByteArray photoBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    statementPhoto().save(&buffer, "PNG");
+    return bytes;
 }
 
 inline std::optional<Claim> claimIn(const WorkspaceStore &store, const QUuid &id)
