@@ -327,17 +327,20 @@ void TestLocalAccountService::aSecondServiceStartingDuringSavesRefusesNone()
     LocalAccountService first(m_path);
     std::atomic<bool> saving{true};
     std::atomic<int> starts{0};
-    std::thread second([&] {
+    const auto startAgainAndAgain = [&] {
         while (saving) {
             LocalAccountService another(m_path);
             const auto profiles = awaited(another.profiles());
             if (profiles.hasValue())
                 ++starts;
         }
-    });
+    };
+    // Several at once, so that a start meets a save often enough to show.
+    std::thread second(startAgainAndAgain);
+    std::thread third(startAgainAndAgain);
     QStringList refusals;
     QList<LocalAccount> accounts;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
         accounts = {account(u"ann"_s), account(u"user%1"_s.arg(i))};
         const auto saved = awaited(first.save(accounts));
         if (saved.hasValue())
@@ -347,6 +350,7 @@ void TestLocalAccountService::aSecondServiceStartingDuringSavesRefusesNone()
     }
     saving = false;
     second.join();
+    third.join();
 
     QVERIFY(starts > 0);
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u"; "_s)));
