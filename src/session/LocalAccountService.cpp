@@ -6,13 +6,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,20 +81,106 @@ LocalAccountResult<QList<LocalAccount>> readAccounts(const QString &path)
     return accounts;
 }
 
-// Writes into a new file beside the target and puts it in the target's
-// place in one step, so readers see the old content or the new, never a mix.
-// Where the system allows, the new file has no name until that step: a
-// process killed while writing leaves nothing behind. The new file is made
-// readable by the owner only before anything is written into it.
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// How long a write or a start-up clean-up waits for another writer of the
+// same folder (another service, perhaps in another instance of the app).
+constexpr std::chrono::seconds accountsLockWait{10};
+
+// The folder of the file, locked against every other writer of a file in it,
+// in this process or another: writes hold it while their copy exists, and
+// the start-up clean-up holds it while it removes leftovers, so it never
+// takes a copy still in flight. The system drops the lock of a process that
+// is killed, so a crash leaves no lock behind.
+class AccountFolderLock {
+public:
+    explicit AccountFolderLock(const QString &folder)
+    {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + accountsLockWait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                m_busy = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_locked = true;
+    }
+    ~AccountFolderLock()
+    {
+        // Closing the folder drops the lock.
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    AccountFolderLock(const AccountFolderLock &) = delete;
+    AccountFolderLock &operator=(const AccountFolderLock &) = delete;
+
+    [[nodiscard]] bool locked() const { return m_locked; }
+    // True when another writer kept the lock for the whole wait; false when
+    // the lock was taken or the folder cannot be locked at all (it cannot be
+    // opened, or its file system has no locks, as some network ones).
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+    bool m_busy = false;
+};
+
+// The names of the copies a write makes beside the file: the file's own
+// name, hidden, then ".saving-" and six random letters. No other writer and
+// no user names a file so, and the start-up clean-up removes these alone.
+QString unfinishedWriteTemplate(const QString &name)
+{
+    return u".%1.saving-XXXXXX"_s.arg(name);
+}
+
+QRegularExpression unfinishedWriteName(const QString &name)
+{
+    return QRegularExpression(u"^\\."_s + QRegularExpression::escape(name) +
+                              u"\\.saving-[A-Za-z0-9]{6}$"_s);
+}
+
+// Writes into a new file beside the target and renames it over the target,
+// so readers see the old content or the new, never a mix. The new file is
+// created readable by the owner only before anything is written into it.
+// Where the system allows, it has no name while it is written (a process
+// killed then leaves nothing behind) and takes one of the copies' names just
+// before the rename. The folder stays locked from before the copy exists
+// until it has the target's place.
 std::optional<AccountFileError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(path, file.errorString());
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fileError(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fileError(path, file.errorString());
+    const QFileInfo target(path);
+    const AccountFolderLock lock(target.absolutePath());
+    // Where the folder cannot be locked the copy is still written; the
+    // start-up clean-up then leaves every copy alone.
+    if (lock.busy())
+        return fileError(path, u"another writer of the folder kept it locked"_s);
+
+    QTemporaryFile temporary(
+        target.absoluteDir().filePath(unfinishedWriteTemplate(target.fileName())));
+    if (!temporary.open())
+        return fileError(path, temporary.errorString());
+    if (!temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fileError(path, temporary.errorString());
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
+        return fileError(path, temporary.errorString());
+    if (::fsync(temporary.handle()) != 0)
+        return fileError(path, systemErrorText(errno));
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fileError(path, systemErrorText(errno));
+    temporary.setAutoRemove(false);
     return std::nullopt;
 }
 
@@ -100,19 +194,22 @@ QString folderOf(const std::optional<QString> &explicitPath)
     return base.isEmpty() ? QString() : QDir(base).filePath(folderName);
 }
 
-// Removes the new files of writes that never finished (the process was
-// killed between creating one and putting it in place): each holds a copy
-// of the accounts, salts and password hashes included. Their names are the
-// file's own with a dot before it or not, a dot and six letters or digits
-// after it.
+// Removes the copies of writes that never finished (the process was killed
+// between creating one and putting it in place): each holds the accounts,
+// salts and password hashes included. With the folder locked no write is in
+// flight, so every copy named as writes name theirs is such a leftover; any
+// other file beside the accounts file stays. Without the lock (a writer
+// that keeps it, or a file system that cannot lock) nothing is removed.
 void removeUnfinishedWrites(const std::optional<QString> &explicitPath)
 {
     const QString folder = folderOf(explicitPath);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     const QString name = explicitPath ? QFileInfo(*explicitPath).fileName() : fileName;
-    const QRegularExpression unfinished(u"^\\.?"_s + QRegularExpression::escape(name) +
-                                        u"\\.[A-Za-z0-9]{6}$"_s);
+    const QRegularExpression unfinished = unfinishedWriteName(name);
+    const AccountFolderLock lock(folder);
+    if (!lock.locked())
+        return;
     const QDir dir(folder);
     const QStringList names =
         dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

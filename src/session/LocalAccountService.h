@@ -32,8 +32,10 @@ struct LocalAccount {
 // Accounts kept on this computer in one JSON array, "accounts.json", readable
 // by the owner only. Operations run one at a time on the service's own
 // worker; the caller resumes on its own thread. Two services over the same
-// file are not coordinated. A new service first removes the unfinished
-// copies that writes cut short (a killed process) left beside the file.
+// file do not order their operations, but each write replaces the file whole.
+// A new service first removes the unfinished copies that writes cut short (a
+// killed process) left beside the file, never one still being written by
+// another service, in this process or another, nor any other file.
 class LocalAccountService final : public AccountService {
 public:
     static constexpr quint32 defaultRounds = 210'000;

@@ -86,6 +86,7 @@ private slots:
     void unreadableFileFailsAndStaysUntouched();
     void unfinishedWritesAreGoneAfterTheNextStart_data();
     void unfinishedWritesAreGoneAfterTheNextStart();
+    void aSecondServiceStartingDuringSavesRefusesNone();
     void defaultLocationIsInTheUsersDataFolder();
 
 private:
@@ -277,11 +278,17 @@ void TestLocalAccountService::unfinishedWritesAreGoneAfterTheNextStart_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("hidden copy") << u".accounts.json.Ab12Cd"_s << true;
-    QTest::newRow("plain copy") << u"accounts.json.xYz789"_s << true;
-    QTest::newRow("another file's copy") << u".workspace.json.Ab12Cd"_s << false;
-    QTest::newRow("a backup") << u"accounts.json.bak"_s << false;
-    QTest::newRow("a longer ending") << u".accounts.json.Ab12Cd3"_s << false;
+    QTest::newRow("an unfinished write") << u".accounts.json.saving-Ab12Cd"_s << true;
+    // The user's own files beside it, however close their names come.
+    QTest::newRow("a backup") << u"accounts.json.backup"_s << false;
+    QTest::newRow("a hidden backup") << u".accounts.json.backup"_s << false;
+    QTest::newRow("an old copy") << u"accounts.json.old"_s << false;
+    QTest::newRow("six letters or digits") << u"accounts.json.xYz789"_s << false;
+    QTest::newRow("a longer ending") << u".accounts.json.saving-Ab12Cd3"_s << false;
+    QTest::newRow("a shorter ending") << u".accounts.json.saving-Ab12C"_s << false;
+    QTest::newRow("a further ending") << u".accounts.json.saving-Ab12Cd.txt"_s << false;
+    QTest::newRow("not hidden") << u"accounts.json.saving-Ab12Cd"_s << false;
+    QTest::newRow("another file's") << u".workspace.json.saving-Ab12Cd"_s << false;
     QTest::newRow("another file") << u"notes.txt"_s << false;
 }
 
@@ -310,6 +317,48 @@ void TestLocalAccountService::unfinishedWritesAreGoneAfterTheNextStart()
     QCOMPARE(*profiles, QList<PayeeProfile>{ann.profile});
     QCOMPARE(QFile::exists(leftover), !removed);
     QCOMPARE(fileBytes(m_path), saved);
+}
+
+void TestLocalAccountService::aSecondServiceStartingDuringSavesRefusesNone()
+{
+    // A second instance of the app starts its own service over the same
+    // file, again and again, while the first one saves: its start-up
+    // clean-up must never take a copy the first one is about to put in place.
+    LocalAccountService first(m_path);
+    std::atomic<bool> saving{true};
+    std::atomic<int> starts{0};
+    const auto startAgainAndAgain = [&] {
+        while (saving) {
+            LocalAccountService another(m_path);
+            const auto profiles = awaited(another.profiles());
+            if (profiles.hasValue())
+                ++starts;
+        }
+    };
+    // Several at once, so that a start meets a save often enough to show.
+    std::thread second(startAgainAndAgain);
+    std::thread third(startAgainAndAgain);
+    QStringList refusals;
+    QList<LocalAccount> accounts;
+    for (int i = 0; i < 600; ++i) {
+        accounts = {account(u"ann"_s), account(u"user%1"_s.arg(i))};
+        const auto saved = awaited(first.save(accounts));
+        if (saved.hasValue())
+            continue;
+        const auto *error = std::get_if<AccountFileError>(&saved.error());
+        refusals.append(u"save %1: %2"_s.arg(i).arg(error ? error->reason : u"?"_s));
+    }
+    saving = false;
+    second.join();
+    third.join();
+
+    QVERIFY(starts > 0);
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u"; "_s)));
+    const auto profiles = awaited(first.profiles());
+    QVERIFY(profiles.hasValue());
+    QCOMPARE(*profiles, (QList<PayeeProfile>{accounts[0].profile, accounts[1].profile}));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"accounts.json"_s});
 }
 
 void TestLocalAccountService::defaultLocationIsInTheUsersDataFolder()
