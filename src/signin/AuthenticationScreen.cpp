@@ -365,9 +365,9 @@ void AuthenticationScreen::build()
     m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_submit->setMinimumHeight(m.submitMinimumHeight);
     card->addWidget(m_submit);
-    // The form's default action: Return submits wherever the keyboard is on
-    // the screen, on a focused link or button too (Space presses those), and
-    // after a click on the background took the focus from every field.
+    // The form's default action: Return submits from a field or a check box,
+    // and after a click on the background took the focus from every field;
+    // a focused link or button takes Return itself.
     setDefaultButton(this, m_submit);
 
     // 12. Mode links and the guest entry.

@@ -207,9 +207,9 @@ RestoreAccountSheet::RestoreAccountSheet(const DeletionPending &pending, const Q
 
     connect(m_keep, &QAbstractButton::clicked, this, &RestoreAccountSheet::keepRequested);
     connect(m_restore, &QAbstractButton::clicked, this, &RestoreAccountSheet::restoreRequested);
-    // Return undoes the deletion and Escape keeps it, wherever the focus is;
-    // the sheet opens on the undo.
-    setDefaultButton(this, m_restore);
+    // Return undoes the deletion and Escape keeps it, wherever the focus is,
+    // on 保持注销 too (Space presses that); the sheet opens on the undo.
+    setDefaultButton(this, m_restore, DefaultReach::everywhere);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &RestoreAccountSheet::keepRequested);
 }

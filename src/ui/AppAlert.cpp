@@ -82,8 +82,8 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
 
     fitWidth();
 
-    // It opens on its default button, which Return presses wherever the
-    // keyboard is in it.
+    // It opens on its default button. Return presses the button the keyboard
+    // is on, so a Tab to 取消 and Return only cancels.
     if (defaultIndex >= 0 && defaultIndex < m_buttons.size()) {
         setDefaultButton(this, m_buttons[defaultIndex]);
         m_buttons[defaultIndex]->setFocus();

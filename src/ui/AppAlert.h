@@ -13,8 +13,9 @@ class PaletteLabel;
 
 // One button of an alert. `role` cancel answers Escape; destructive is drawn
 // as danger. The first button that is neither cancel nor destructive is the
-// default button, which the alert opens on and Return presses wherever the
-// keyboard is in it; with none, the first button is.
+// default button, which the alert opens on; with none, the first button is.
+// Return presses the button the keyboard is on, and the default only while
+// the keyboard is on no button.
 struct AppAlertButton {
     QString text;
     ButtonRole role = ButtonRole::none;

@@ -5,14 +5,17 @@
 #include "ui/Symbol.h"
 #include "ui/TextMeasures.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusFrame>
+#include <QList>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,16 +27,42 @@ constexpr qreal appButtonRingGap = 1;
 constexpr qreal appButtonRingWidth = 2.5;
 constexpr qreal appButtonRingOpacity = 0.5;
 
-// Drawn by the button's parent, just outside the button and over its
-// neighbours: a child of the parent that follows the button's place, takes
-// no input and no focus, and shows only while the button shows keyboard
-// focus. It lives as long as the button. A focus frame, which assistive
-// technology is not told of: it is only the button's look, and the button
-// already reports its focus.
+int appButtonRingOutset()
+{
+    return int(std::ceil(appButtonRingGap + appButtonRingWidth));
+}
+
+// The widget a button's ring is drawn on: its parent, or, where the parent
+// is too tight to hold the whole ring (buttons laid flush with the edges of
+// their row), the nearest ancestor that holds it. Never past a window or a
+// scroll area's viewport, which clip what they show anyway, nor past a
+// widget drawn through an effect (a fade), which the ring must follow.
+QWidget *appButtonRingHost(const AppButton *button)
+{
+    const int out = appButtonRingOutset();
+    QWidget *host = button->parentWidget();
+    while (host) {
+        const QRect ring =
+            QRect(button->mapTo(host, QPoint()), button->size()).adjusted(-out, -out, out, out);
+        QWidget *up = host->parentWidget();
+        if (host->rect().contains(ring) || host->isWindow() || host->graphicsEffect() || !up ||
+            qobject_cast<QAbstractScrollArea *>(up))
+            return host;
+        host = up;
+    }
+    return nullptr;
+}
+
+// Drawn by an ancestor of the button (see appButtonRingHost), just outside
+// the button and over its neighbours: a child of that ancestor that follows
+// the button's place, takes no input and no focus, and shows only while the
+// button shows keyboard focus. It lives as long as the button. A focus
+// frame, which assistive technology is not told of: it is only the button's
+// look, and the button already reports its focus.
 class AppButtonFocusRing : public QFocusFrame {
 public:
-    explicit AppButtonFocusRing(AppButton *button)
-        : QFocusFrame(button->parentWidget())
+    AppButtonFocusRing(AppButton *button, QWidget *host)
+        : QFocusFrame(host)
         , m_button(button)
     {
         setObjectName(QStringLiteral("appButtonFocusRing"));
@@ -45,8 +74,8 @@ public:
 
     void follow()
     {
-        const int out = int(std::ceil(appButtonRingGap + appButtonRingWidth));
-        setGeometry(m_button->geometry().adjusted(-out, -out, out, out));
+        const int out = appButtonRingOutset();
+        setGeometry(buttonRect().adjusted(-out, -out, out, out));
         raise();
         update();
     }
@@ -57,7 +86,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal middle = appButtonRingGap + appButtonRingWidth / 2;
-        const QRectF band = QRectF(m_button->geometry())
+        const QRectF band = QRectF(buttonRect())
                                 .translated(-QPointF(pos()))
                                 .adjusted(-middle, -middle, middle, middle);
         painter.setPen(
@@ -68,10 +97,18 @@ protected:
     }
 
 private:
+    // The button's place on the widget the ring is drawn on.
+    [[nodiscard]] QRect buttonRect() const
+    {
+        return {m_button->mapTo(parentWidget(), QPoint()), m_button->size()};
+    }
+
     AppButton *m_button;
 };
 
-// Keeps a button's ring in step with its focus, place and visibility.
+// Keeps a button's ring in step with its focus, place and visibility, also
+// where it is drawn by an ancestor further up: the widgets between them
+// moving or changing size move the button on it.
 class AppButtonRingKeeper : public QObject {
 public:
     explicit AppButtonRingKeeper(AppButton *button)
@@ -87,14 +124,27 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched != m_button) {
+            // One of the widgets between the button and its ring's host.
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ParentChange:
+                sync();
+                break;
+            default:
+                break;
+            }
+            return QObject::eventFilter(watched, event);
+        }
         // A button being destroyed is a plain widget by the time it hides
         // (the cast reads the class its destructor has reached): no ring.
         if (!qobject_cast<AppButton *>(watched))
             return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::ParentAboutToChange:
-            // The ring belongs to the old parent.
-            delete m_ring;
+            // The ring belongs to the old parent or one of its ancestors.
+            dropRing();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -120,14 +170,34 @@ private:
                 m_ring->hide();
             return;
         }
-        if (!m_ring)
-            m_ring = new AppButtonFocusRing(m_button);
+        QWidget *host = appButtonRingHost(m_button);
+        if (m_ring && m_ring->parentWidget() != host)
+            dropRing();
+        if (!m_ring) {
+            m_ring = new AppButtonFocusRing(m_button, host);
+            // Told of the widgets between the button and the host moving.
+            for (QWidget *w = m_button->parentWidget(); w && w != host; w = w->parentWidget()) {
+                w->installEventFilter(this);
+                m_between.append(w);
+            }
+        }
         m_ring->follow();
         m_ring->show();
     }
 
+    void dropRing()
+    {
+        delete m_ring;
+        for (const QPointer<QWidget> &w : std::as_const(m_between)) {
+            if (w)
+                w->removeEventFilter(this);
+        }
+        m_between.clear();
+    }
+
     AppButton *m_button;
     QPointer<AppButtonFocusRing> m_ring;
+    QList<QPointer<QWidget>> m_between;
 };
 
 } // namespace

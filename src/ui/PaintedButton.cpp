@@ -71,9 +71,10 @@ public:
 // among its children.
 class DefaultButtonKeys : public QObject {
 public:
-    DefaultButtonKeys(QWidget *scope, QAbstractButton *button)
+    DefaultButtonKeys(QWidget *scope, QAbstractButton *button, DefaultReach reach)
         : QObject(scope)
         , m_button(button)
+        , m_reach(reach)
     {
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
             auto *shortcut = new QShortcut(QKeySequence(key), scope);
@@ -91,6 +92,8 @@ public:
 
     [[nodiscard]] QAbstractButton *button() const { return m_button; }
     void setButton(QAbstractButton *button) { m_button = button; }
+    [[nodiscard]] DefaultReach reach() const { return m_reach; }
+    void setReach(DefaultReach reach) { m_reach = reach; }
 
     static DefaultButtonKeys *of(const QWidget *scope)
     {
@@ -122,8 +125,17 @@ private:
     }
 
     QPointer<QAbstractButton> m_button;
+    DefaultReach m_reach;
     QList<QPointer<QShortcut>> m_shortcuts;
 };
+
+// Whether Return on `button`, focused, is its scope's default action rather
+// than its own.
+bool returnIsTheDefaults(const QWidget *button)
+{
+    const DefaultButtonKeys *keys = DefaultButtonKeys::nearest(button);
+    return keys && keys->reach() == DefaultReach::everywhere;
+}
 
 bool isPlainReturn(const QKeyEvent *key)
 {
@@ -139,7 +151,7 @@ QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *ob
 }
 } // namespace
 
-void setDefaultButton(QWidget *scope, QAbstractButton *button)
+void setDefaultButton(QWidget *scope, QAbstractButton *button, DefaultReach reach)
 {
     if (!scope)
         return;
@@ -148,10 +160,12 @@ void setDefaultButton(QWidget *scope, QAbstractButton *button)
         delete keys;
         return;
     }
-    if (keys)
+    if (keys) {
         keys->setButton(button);
-    else
-        new DefaultButtonKeys(scope, button);
+        keys->setReach(reach);
+    } else {
+        new DefaultButtonKeys(scope, button, reach);
+    }
 }
 
 QAbstractButton *defaultButton(const QWidget *widget)
@@ -282,11 +296,11 @@ void PaintedButton::mouseReleaseEvent(QMouseEvent *event)
 bool PaintedButton::event(QEvent *event)
 {
     // Return on a focused button or link presses it, before a window-wide
-    // Return (a form's submit) takes the key; where the dialog names a
-    // default button, Return is that button's. A check box leaves Return to
+    // Return (a form's submit, a dialog's default) takes the key; only a
+    // default that reaches everywhere keeps it. A check box leaves Return to
     // the window: Space ticks it.
     if (event->type() == QEvent::ShortcutOverride && !isCheckable() && isEnabled() &&
-        isPlainReturn(static_cast<QKeyEvent *>(event)) && !defaultButton(this)) {
+        isPlainReturn(static_cast<QKeyEvent *>(event)) && !returnIsTheDefaults(this)) {
         event->accept();
         return true;
     }
@@ -296,9 +310,9 @@ bool PaintedButton::event(QEvent *event)
 void PaintedButton::keyPressEvent(QKeyEvent *event)
 {
     // Return and Enter activate the focused control as Space does, unless
-    // the dialog keeps them for its default button.
+    // its scope keeps them for its default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (defaultButton(this) || !isEnabled()) {
+        if (returnIsTheDefaults(this) || !isEnabled()) {
             event->ignore();
             return;
         }

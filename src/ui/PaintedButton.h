@@ -8,16 +8,26 @@
 
 #include <optional>
 
-// Names the button that Return (and Enter) presses wherever the keyboard is
-// in `scope`: a sheet's or an alert's default action, or a form's submit on
-// a screen that fills its window (there Return also presses it while no
-// control has the focus). It beats a focused button's own Return, so a
-// button the dialog opened on, or one the user moved to, takes Space but
-// never turns Return into its own action. A text editor that types line
-// breaks keeps its Return. While the default button is disabled or hidden,
-// Return does nothing there. Null takes the default away again; the default
+// How far a scope's default button takes Return (and Enter).
+enum class DefaultReach {
+    // From a field, or with the keyboard on nothing that presses (the scope
+    // itself, a label, a check box, which Space ticks): a focused button or
+    // link takes Return itself, as it takes Space.
+    notOnButtons,
+    // Wherever the keyboard is in the scope, on a focused button or link too
+    // (which still takes Space).
+    everywhere,
+};
+
+// Names the button that Return (and Enter) presses in `scope`: a sheet's or
+// an alert's default action, or a form's submit on a screen that fills its
+// window (there Return also presses it while no control has the focus), as
+// far as `reach` says. A text editor that types line breaks keeps its
+// Return. While the default button is disabled or hidden, Return does
+// nothing where it reaches. Null takes the default away again; the default
 // goes with `scope`.
-void setDefaultButton(QWidget *scope, QAbstractButton *button);
+void setDefaultButton(QWidget *scope, QAbstractButton *button,
+                      DefaultReach reach = DefaultReach::notOnButtons);
 // The default button named for `widget` or the nearest of its ancestors in
 // its window; null when there is none.
 [[nodiscard]] QAbstractButton *defaultButton(const QWidget *widget);

@@ -9,12 +9,14 @@
 #include "claims/ClaimComposer.h"
 #include "model/Date.h"
 #include "store/WorkspacePage.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
+#include "ui/AppAlert.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/ReadingOrder.h"
 #include "ui/SidebarRow.h"
@@ -393,6 +395,97 @@ private slots:
         QVERIFY(store.teamID() != std::optional(second));
         QCOMPARE(QApplication::focusWidget(), switcher);
         QVERIFY(switcher->hasVisibleFocus());
+    }
+
+    // The alerts that ask before money moves take Return on the button the
+    // keyboard is on: Tab to 取消 and Return leave the claim unsaved (over
+    // the member's allowance) or unapproved (its batch already in payout);
+    // Return as the alert opens goes on.
+    void alertsTakeReturnWhereTheKeyboardIs_data()
+    {
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<bool>("toCancel");
+        QTest::newRow("超出个人额度: Tab to 取消, Return") << u"超出个人额度"_s << true;
+        QTest::newRow("超出个人额度: Return as it opens") << u"超出个人额度"_s << false;
+        QTest::newRow("本单会计入发放: Tab to 取消, Return") << u"本单会计入发放"_s << true;
+        QTest::newRow("本单会计入发放: Return as it opens") << u"本单会计入发放"_s << false;
+    }
+
+    void alertsTakeReturnWhereTheKeyboardIs()
+    {
+        QFETCH(QString, alert);
+        QFETCH(bool, toCancel);
+        const bool capped = alert == u"超出个人额度"_s;
+        auto store = AppTest::guestStore();
+        if (!capped) {
+            // Every batch already went to payout, that of the claim in review
+            // too.
+            QList<Budget> budgets = store->budgets();
+            for (Budget &budget : budgets)
+                budget.transferredToPayoutAt = Clock::now();
+            WorkspaceRecordWriter(*store).setBudgets(budgets);
+        }
+        const QList<Claim> before = store->claims();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        if (capped) {
+            QVERIFY2(desk.walk({u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s,
+                                u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s},
+                               &failure),
+                     qPrintable(failure));
+            // More than the HK$950 left of the member's allowance in H2.
+            auto *composer = qobject_cast<ClaimComposer *>(QApplication::activeModalWidget());
+            QVERIFY(composer);
+            auto *amount = UiTest::findByAccessibleName<QLineEdit>(composer, u"单据金额（HKD）"_s);
+            QVERIFY(amount);
+            amount->setText(u"1200"_s);
+            QVERIFY2(desk.walk({u"tab 提交报销单"_s, u"key Space"_s}, &failure),
+                     qPrintable(failure));
+        } else {
+            QVERIFY2(
+                desk.walk({u"page 审批管理"_s, u"tab 通过并下一张"_s, u"key Space"_s}, &failure),
+                qPrintable(failure));
+        }
+        QTRY_VERIFY(qobject_cast<AppAlert *>(QApplication::activeModalWidget()));
+        QPointer<AppAlert> open = qobject_cast<AppAlert *>(QApplication::activeModalWidget());
+        QCOMPARE(open->title(), alert);
+        // It opens on the button that goes on, its ring showing.
+        QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(focusName() != u"取消"_s);
+        QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        if (toCancel) {
+            QVERIFY2(desk.walk({u"tab 取消"_s}, &failure), qPrintable(failure));
+            QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        }
+        QVERIFY2(desk.walk({u"key Return"_s}, &failure), qPrintable(failure));
+        QTRY_VERIFY(!open);
+
+        if (toCancel) {
+            // Nothing saved, nothing decided; the composer stays open as it was.
+            settle();
+            QVERIFY(store->claims() == before);
+            QVERIFY(!store->isSaving());
+            if (capped) {
+                auto *composer = qobject_cast<ClaimComposer *>(QApplication::activeModalWidget());
+                QVERIFY(composer);
+                QVERIFY(!composer->isBusy());
+            } else {
+                QVERIFY(!QApplication::activeModalWidget());
+            }
+            return;
+        }
+        if (capped) {
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(store->claims().size(), before.size() + 1);
+            return;
+        }
+        const auto approved = [](const QList<Claim> &claims) {
+            return std::count_if(claims.cbegin(), claims.cend(), [](const Claim &claim) {
+                return claim.status == ClaimStatus::approved;
+            });
+        };
+        QTRY_COMPARE(approved(store->claims()), approved(before) + 1);
     }
 };
 

@@ -779,26 +779,33 @@ private slots:
         QTRY_VERIFY(window.screen());
     }
 
-    // Return is the form's default action wherever the keyboard is on the
-    // screen: on a focused link or button it submits the sign-in (or the
-    // registration) rather than pressing what has the focus.
-    void returnOnAFocusedControlSubmits_data()
+    // Return presses the link or button the keyboard is on, as Space does;
+    // from a field, from a check box (which Space ticks) and on the submit
+    // button it submits the form: the sign-in, or the registration, which
+    // names what is still missing.
+    void returnPressesTheFocusedControl_data()
     {
         QTest::addColumn<bool>("registering");
         QTest::addColumn<QString>("control");
-        QTest::newRow("访客进入") << false << QStringLiteral("访客进入");
-        QTest::newRow("注册新用户") << false << QStringLiteral("注册新用户");
-        QTest::newRow("刷新图片验证码") << false << QStringLiteral("刷新图片验证码");
-        QTest::newRow("记住密码") << false << QStringLiteral("记住密码");
-        QTest::newRow("registration: 发送验证邮件") << true << QStringLiteral("发送验证邮件");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("用户名") << false << u"用户名"_s << u"submitted"_s;
+        QTest::newRow("图片验证码") << false << u"图片验证码"_s << u"submitted"_s;
+        QTest::newRow("记住密码") << false << u"记住密码"_s << u"submitted"_s;
+        QTest::newRow("登录") << false << u"登录"_s << u"submitted"_s;
+        QTest::newRow("访客进入") << false << u"访客进入"_s << u"guest"_s;
+        QTest::newRow("注册新用户") << false << u"注册新用户"_s << u"registration"_s;
+        QTest::newRow("刷新图片验证码") << false << u"刷新图片验证码"_s << u"new captcha"_s;
+        QTest::newRow("registration: 邮箱") << true << u"邮箱"_s << u"submitted"_s;
+        QTest::newRow("registration: 发送验证邮件") << true << u"发送验证邮件"_s << u"mail sent"_s;
         QTest::newRow("registration: 已有账号？返回登录")
-            << true << QStringLiteral("已有账号？返回登录");
+            << true << u"已有账号？返回登录"_s << u"login"_s;
     }
 
-    void returnOnAFocusedControlSubmits()
+    void returnPressesTheFocusedControl()
     {
         QFETCH(bool, registering);
         QFETCH(QString, control);
+        QFETCH(QString, outcome);
         m_backend->addUser("mei.wong", "right");
         Window window;
         window.open();
@@ -812,21 +819,52 @@ private slots:
             window.type("密码", "right");
             window.type("图片验证码", anyAnswer);
         }
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        const bool remembers = screen->rememberPassword();
         m_backend->clearRequests();
         QVERIFY(tabTo(&window, control));
         QTest::keyClick(focused(), Qt::Key_Return);
-        if (registering) {
-            // Submitted: the form's messages show and say what is missing;
-            // nothing was mailed and the mode stays.
+        // The check box is ticked by Space only.
+        QCOMPARE(screen->rememberPassword(), remembers);
+
+        if (outcome == u"submitted"_s && registering) {
+            // The form's messages show and say what is missing; nothing was
+            // mailed and the mode stays.
             QVERIFY(screen->showsErrors());
             QVERIFY(screen->isRegistering());
             QVERIFY(window.session()->error().startsWith(u"还有 "_s));
             QVERIFY(m_backend->requests().isEmpty());
             return;
         }
-        QTRY_VERIFY(window.root->contentView());
-        QVERIFY(!window.session()->workspace()->isGuest());
-        QCOMPARE(m_backend->requests("POST", "v1/auth/login").size(), 1);
+        if (outcome == u"submitted"_s) {
+            QTRY_VERIFY(window.root->contentView());
+            QVERIFY(!window.session()->workspace()->isGuest());
+            QCOMPARE(m_backend->requests("POST", "v1/auth/login").size(), 1);
+            return;
+        }
+        // What the control does, and no submission.
+        if (outcome == u"guest"_s) {
+            QTRY_VERIFY(window.root->contentView());
+            QVERIFY(window.session()->workspace()->isGuest());
+        } else if (outcome == u"registration"_s) {
+            QTRY_VERIFY(screen->isRegistering());
+        } else if (outcome == u"login"_s) {
+            QTRY_VERIFY(!screen->isRegistering());
+        } else if (outcome == u"new captcha"_s) {
+            QTRY_COMPARE(m_backend->requests("GET", "v1/auth/captcha").size(), 1);
+        } else if (outcome == u"mail sent"_s) {
+            QTRY_VERIFY(screen->emailVerification().isSent());
+        } else {
+            QFAIL(qPrintable(u"no such outcome: "_s + outcome));
+        }
+        QVERIFY(m_backend->requests("POST", "v1/auth/login").isEmpty());
+        QVERIFY(m_backend->requests("POST", "v1/auth/register").isEmpty());
+        if (window.screen())
+            QVERIFY(!window.screen()->showsErrors());
+        if (window.session()->workspace()) {
+            window.session()->signOut();
+            QTRY_VERIFY(window.screen());
+        }
     }
 
     void everyAccountGetsAFreshWorkspaceWindow()

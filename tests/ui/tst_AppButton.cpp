@@ -2,8 +2,10 @@
 #include "ui/UiTestSupport.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using Scheme = Appearance::Scheme;
 using UiTest::over;
@@ -54,11 +56,12 @@ QString variantName(Variant variant)
     return {};
 }
 
-// The ring drawn around a button for keyboard focus, while it shows.
+// The ring drawn around a button for keyboard focus, while it shows: on the
+// button's parent, or on an ancestor where the parent is too tight for it.
 QWidget *ringOf(AppButton *button)
 {
-    for (QWidget *child : button->parentWidget()->findChildren<QWidget *>(
-             QStringLiteral("appButtonFocusRing"), Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child :
+         button->window()->findChildren<QWidget *>(QStringLiteral("appButtonFocusRing"))) {
         if (child->isVisible())
             return child;
     }
@@ -353,6 +356,88 @@ private slots:
         QVERIFY(!ringOf(button));
         for (const QColor &seen : outside())
             QVERIFY(UiTest::near(seen, page));
+    }
+
+    // A button laid flush with the edges of its row (a panel's decision
+    // buttons) is ringed whole: the ring is drawn past the row, on the panel
+    // around it, and follows the row as it moves. In a scrolling list it
+    // stays within what the list shows.
+    void ringIsWholeOnAButtonFlushWithItsRow_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::newRow("light") << int(Scheme::light);
+        QTest::newRow("dark") << int(Scheme::dark);
+    }
+
+    void ringIsWholeOnAButtonFlushWithItsRow()
+    {
+        QFETCH(int, scheme);
+        Appearance::setOverride(Scheme(scheme));
+        UiTest::Stage stage;
+        auto *panel = new QVBoxLayout(&stage);
+        panel->setContentsMargins(24, 24, 24, 24);
+        auto *row = new QWidget(&stage);
+        auto *buttons = new QHBoxLayout(row);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        auto *first = new AppButton(QStringLiteral("要求补件"), row);
+        auto *last = new AppButton(QStringLiteral("通过"), row);
+        buttons->addWidget(first);
+        buttons->addStretch();
+        buttons->addWidget(last);
+        panel->addWidget(row);
+        panel->addStretch();
+        stage.resize(420, 160);
+        stage.showActive();
+        const QColor page = Palette::color(PaletteRole::background, Scheme(scheme));
+        // Two points out from the middle of each outer edge of the button, in
+        // the panel beyond its row.
+        const auto outside = [&](AppButton *button) {
+            const QImage shot = UiTest::grab(&stage);
+            const QPoint origin = button->mapTo(&stage, QPoint());
+            const int across = button == first ? -3 : button->width() + 2;
+            return QList<QColor>{
+                shot.pixelColor(origin + QPoint(across, button->height() / 2)),
+                shot.pixelColor(origin + QPoint(button->width() / 2, -3)),
+                shot.pixelColor(origin + QPoint(button->width() / 2, button->height() + 2))};
+        };
+        for (AppButton *button : {first, last}) {
+            UiTest::tabFocus(button);
+            QWidget *ring = ringOf(button);
+            QVERIFY(ring);
+            QCOMPARE(ring->visibleRegion().boundingRect(), ring->rect());
+            for (const QColor &seen : outside(button))
+                QVERIFY2(!UiTest::near(seen, page), qPrintable(UiTest::describe(seen)));
+        }
+        // The row moves in the panel; the ring goes with it.
+        panel->setContentsMargins(40, 30, 40, 24);
+        panel->activate();
+        QCoreApplication::processEvents();
+        QWidget *ring = ringOf(last);
+        QVERIFY(ring);
+        QCOMPARE(ring->geometry().center(),
+                 QRect(last->mapTo(ring->parentWidget(), QPoint()), last->size()).center());
+        for (const QColor &seen : outside(last))
+            QVERIFY2(!UiTest::near(seen, page), qPrintable(UiTest::describe(seen)));
+
+        // Flush with a scrolling list's edge: drawn within the list's view.
+        auto *list = new QScrollArea(&stage);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *inList = new AppButton(QStringLiteral("移除"), content);
+        column->addWidget(inList, 0, Qt::AlignLeft);
+        column->addStretch();
+        list->setWidget(content);
+        panel->addWidget(list);
+        stage.resize(420, 260);
+        QCoreApplication::processEvents();
+        UiTest::tabFocus(inList);
+        ring = ringOf(inList);
+        QVERIFY(ring);
+        QVERIFY(ring->parentWidget() == list->viewport() ||
+                list->viewport()->isAncestorOf(ring->parentWidget()));
     }
 
     // The ring is the button's look, not an element of its own: assistive

@@ -542,42 +542,54 @@ private slots:
         QCOMPARE(UiTest::accessibleNameOf(window.focusWidget()), expected);
     }
 
-    // A sheet or an alert that names a default button opens on it, and Return
-    // presses it wherever the keyboard is in the dialog, also on another
-    // button the user moved to, which still takes Space.
-    void returnRunsTheDialogsDefault_data()
+    // A sheet or an alert that names a default button opens on it. Return
+    // presses the button or link the keyboard was moved to, as Space does;
+    // from a field, or on nothing that presses (a check box, which Space
+    // ticks), it runs the default. The restore sheet alone binds Return to
+    // its undo wherever the keyboard is, 保持注销 included, which Space still
+    // presses.
+    void returnPressesWhatTheKeyboardIsOn_data()
     {
         QTest::addColumn<QString>("dialog");
+        // Reached by Tab; empty for where the dialog opens.
         QTest::addColumn<QString>("focusOn");
-        QTest::addColumn<QString>("defaultTitle");
-        QTest::addColumn<QString>("otherTitle");
-        const QList<std::pair<QString, QString>> dialogs = {
-            {u"restore sheet"_s, u"撤销注销并登录"_s},
-            {u"notice sheet"_s, u"知道了"_s},
-            {u"alert"_s, u"结束"_s},
-        };
-        for (const auto &[dialog, title] : dialogs) {
-            QTest::newRow(qPrintable(dialog + u", as it opens"_s))
-                << dialog << QString() << title << QString();
-        }
-        QTest::newRow("restore sheet, Tab to the other button")
+        QTest::addColumn<QString>("returnRuns");
+        // Tried after Return when not empty, on a dialog still open.
+        QTest::addColumn<QString>("spaceRuns");
+        QTest::newRow("restore sheet, as it opens")
+            << u"restore sheet"_s << QString() << u"撤销注销并登录"_s << QString();
+        QTest::newRow("restore sheet, on 保持注销")
             << u"restore sheet"_s << u"保持注销"_s << u"撤销注销并登录"_s << u"保持注销"_s;
-        QTest::newRow("alert, Tab to the other button")
-            << u"alert"_s << u"取消"_s << u"结束"_s << u"取消"_s;
+        QTest::newRow("notice sheet, as it opens")
+            << u"notice sheet"_s << QString() << u"知道了"_s << QString();
+        QTest::newRow("alert, as it opens") << u"alert"_s << QString() << u"结束"_s << QString();
+        QTest::newRow("alert, on 取消") << u"alert"_s << u"取消"_s << u"取消"_s << QString();
+        QTest::newRow("alert, on 删除") << u"alert"_s << u"删除"_s << u"删除"_s << QString();
+        QTest::newRow("form sheet, from its field")
+            << u"form sheet"_s << QString() << u"保存"_s << QString();
+        QTest::newRow("form sheet, on a check box")
+            << u"form sheet"_s << u"同时通知"_s << u"保存"_s << QString();
+        QTest::newRow("form sheet, on a link")
+            << u"form sheet"_s << u"查看说明"_s << u"查看说明"_s << u"查看说明"_s;
+        QTest::newRow("form sheet, on 取消")
+            << u"form sheet"_s << u"取消"_s << u"取消"_s << QString();
+        QTest::newRow("form sheet, on its default")
+            << u"form sheet"_s << u"保存"_s << u"保存"_s << QString();
     }
 
-    void returnRunsTheDialogsDefault()
+    void returnPressesWhatTheKeyboardIsOn()
     {
         QFETCH(QString, dialog);
         QFETCH(QString, focusOn);
-        QFETCH(QString, defaultTitle);
-        QFETCH(QString, otherTitle);
+        QFETCH(QString, returnRuns);
+        QFETCH(QString, spaceRuns);
         UiTest::Stage window;
-        window.resize(700, 520);
+        window.resize(700, 720);
         window.showActive();
-        // What each button of the dialog ran, by its title.
+        // What each control of the dialog ran, by its name.
         QStringList ran;
         QPointer<QDialog> open;
+        QString opensOn;
         if (dialog == u"restore sheet"_s) {
             DeletionPending pending;
             pending.deletionDue = Clock::now().secondsSince1970() + 36 * 3600;
@@ -589,40 +601,62 @@ private slots:
                     [&] { ran.append(u"保持注销"_s); });
             sheet->open();
             open = sheet;
+            opensOn = u"撤销注销并登录"_s;
         } else if (dialog == u"notice sheet"_s) {
             open = new NoticeSheet(
                 AppNotice(u"提示"_s, u"已加入团队。"_s), [&] { ran.append(u"知道了"_s); }, &window);
             open->open();
+            opensOn = u"知道了"_s;
+        } else if (dialog == u"alert"_s) {
+            const auto records = [&ran](const QString &title) {
+                return [&ran, title] {
+                    ran.append(title);
+                };
+            };
+            open = AppAlert::present(&window,
+                                     {u"提前结束预算"_s,
+                                      u"确定结束？"_s,
+                                      {{u"取消"_s, ButtonRole::cancel, records(u"取消"_s)},
+                                       {u"删除"_s, ButtonRole::destructive, records(u"删除"_s)},
+                                       {u"结束"_s, ButtonRole::none, records(u"结束"_s)}}});
+            opensOn = u"结束"_s;
         } else {
-            open = AppAlert::present(&window, {u"提前结束预算"_s,
-                                               u"确定结束？"_s,
-                                               {{u"取消"_s, ButtonRole::cancel,
-                                                 [&] {
-                                                     ran.append(u"取消"_s);
-                                                 }},
-                                                {u"结束"_s, ButtonRole::none, [&] {
-                                                     ran.append(u"结束"_s);
-                                                 }}}});
+            auto *sheet = new Sheet(&window);
+            sheet->addTextField(u"备注"_s);
+            auto *box = new AppCheckbox(u"同时通知"_s);
+            sheet->bodyLayout->addWidget(box);
+            auto *link = new TextLink(u"查看说明"_s);
+            sheet->bodyLayout->addWidget(link);
+            connect(box, &QAbstractButton::toggled, &window, [&] { ran.append(u"同时通知"_s); });
+            connect(link, &QAbstractButton::clicked, &window, [&] { ran.append(u"查看说明"_s); });
+            connect(sheet, &QDialog::accepted, &window, [&] { ran.append(u"保存"_s); });
+            connect(sheet, &QDialog::rejected, &window, [&] { ran.append(u"取消"_s); });
+            setDefaultButton(sheet, findByAccessibleName<AppButton>(sheet, u"保存"_s));
+            sheet->open();
+            open = sheet;
+            opensOn = u"备注"_s;
         }
         QTRY_VERIFY(open && open->isVisible());
         QApplication::setActiveWindow(open);
         QTRY_VERIFY(open->isActiveWindow());
-        // It opens on its default, no other button, and shows it.
         QTRY_VERIFY(QApplication::focusWidget());
-        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), defaultTitle);
-        QVERIFY(showsFocusRing(QApplication::focusWidget()));
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), opensOn);
+        // A button it opens on shows its ring, so the keyboard's place is seen.
+        if (qobject_cast<PaintedButton *>(QApplication::focusWidget()))
+            QVERIFY(showsFocusRing(QApplication::focusWidget()));
         if (!focusOn.isEmpty()) {
-            auto *other = findVisibleByAccessibleName<AppButton>(open, focusOn);
-            QVERIFY(other);
-            UiTest::tabFocus(other);
-            QVERIFY(other->hasVisibleFocus());
+            for (int i = 0;
+                 i < 12 && UiTest::accessibleNameOf(QApplication::focusWidget()) != focusOn; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), focusOn);
+            QVERIFY(showsFocusRing(QApplication::focusWidget()));
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(ran, QStringList{defaultTitle});
-        if (!otherTitle.isEmpty() && open && open->isVisible()) {
-            // The restore sheet stays until its host closes it.
+        QTRY_COMPARE(ran, QStringList{returnRuns});
+        if (!spaceRuns.isEmpty()) {
+            QVERIFY(open && open->isVisible());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            QCOMPARE(ran, (QStringList{defaultTitle, otherTitle}));
+            QCOMPARE(ran, (QStringList{returnRuns, spaceRuns}));
         }
         if (open)
             open->close();
