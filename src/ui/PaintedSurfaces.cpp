@@ -91,16 +91,11 @@ void PaintedSurfaces::watchScrolling()
         auto *area = qobject_cast<QAbstractScrollArea *>(inside->parentWidget());
         if (!area || area->viewport() != inside)
             continue;
-        QWidget *viewport = area->viewport();
-        for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
-            m_scrolling.append(connect(bar, &QAbstractSlider::valueChanged, this, [this, viewport] {
-                // The scroll area has moved its contents already. A scroll
-                // dragged on the bar, away from the contents, moves nothing
-                // under the pointer.
-                if (viewport->underMouse())
-                    followPointer();
-            }));
-        }
+        // The scroll area has moved its contents already. (A scroll dragged
+        // on the bar leaves the pointer on the bar, over no surface.)
+        for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            m_scrolling.append(
+                connect(bar, &QAbstractSlider::valueChanged, this, [this] { followPointer(); }));
     }
 }
 
@@ -151,12 +146,11 @@ void PaintedSurfaces::followPointer()
 {
     if (!m_hoverAt || !m_painted || !m_painted->isVisible())
         return;
-    // Nothing here is hovered while the pointer is outside the window (the
-    // view heard it leave) or an open popup takes it; the pointer's place
-    // is asked only otherwise.
-    QWidget *window = m_painted->window();
+    // Only while the pointer is in the widget as the window system told it
+    // (so that the view hears the pointer leave), and no open popup takes
+    // it; the pointer's place is asked only then.
     const QWidget *popup = QApplication::activePopupWidget();
-    if (!window->underMouse() || (popup && popup != window))
+    if (!m_painted->underMouse() || (popup && popup != m_painted->window()))
         return;
     const QPoint at = m_painted->mapFromGlobal(QCursor::pos());
     // Only the part of the widget in sight counts, not one a scrolling page

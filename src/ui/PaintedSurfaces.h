@@ -76,11 +76,14 @@ public:
     void setRepaint(std::function<void(int row)> repaint) { m_repaint = std::move(repaint); }
     // What the view's mouse moves do: hover what lies under a point of the
     // painted widget (QPoint(-1, -1) for a pointer not over it). From then
-    // on the tracker calls it whenever the surfaces move under the pointer:
-    // a scroll of any scroll area the widget stands in, a change of the rows
-    // of the model of the view it is the viewport of (rows replaced,
-    // inserted, removed, moved or changed: any press is called off when
-    // other rows stand where it began) and the widget resized or moved.
+    // on the tracker calls it whenever the surfaces move under a pointer
+    // that is in the widget: a scroll of any scroll area the widget stands
+    // in, a change of the rows of the model of the view it is the viewport
+    // of (rows replaced, inserted, removed, moved or changed: any press is
+    // called off when other rows stand where it began) and the widget
+    // resized or moved. Rows that come under a pointer that never entered
+    // the widget wait for it to move, as widgets do: the widget would not
+    // hear it leave.
     void setHoverAt(std::function<void(const QPoint &point)> hoverAt);
     // Hovers what lies under the pointer now, through the view's hoverAt.
     void followPointer();

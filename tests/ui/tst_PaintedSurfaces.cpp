@@ -527,6 +527,27 @@ private slots:
         QCOMPARE(shown.tintOf(under), InteractiveSurface::metrics().hoverTint);
     }
 
+    // Rows that come under the pointer without the pointer ever entering
+    // their list (the page laid out anew under it) are left alone: the list
+    // would never hear the pointer leave, and the hover would stay.
+    void noHoverStaysWhenRowsCameUnderThePointerUnentered()
+    {
+        ListStage stage;
+        const ShownList shown = stage.show(PaintedList::ledgerRowsInPage);
+        QVERIFY(shown.view);
+        stage.pageHeader()->setFixedHeight(150);
+        QCoreApplication::processEvents();
+        restPointer(stage.pageHeader(), QPoint(100, 60));
+        stage.pageHeader()->setFixedHeight(10);
+        QTest::qWait(10);
+        QVERIFY(shown.view->geometry().contains(
+            shown.view->parentWidget()->mapFromGlobal(QCursor::pos())));
+        QCursor::setPos(QPoint(-1000, -1000));
+        QCoreApplication::processEvents();
+        for (int row = 0; row < shown.view->model()->rowCount(); ++row)
+            QCOMPARE(shown.tintOf(row), 0.0);
+    }
+
     void hoverFollowsRowsMovedInTheirPage()
     {
         ListStage stage;
