@@ -771,6 +771,9 @@ InboxRowView::InboxRowView(QWidget *parent)
         if (m_model && row < m_model->rowCount())
             update(m_model->index(row));
     });
+    // Also as the list scrolls or other rows come under a resting pointer.
+    m_surfaces->setHoverAt(
+        [this](const QPoint &point) { m_surfaces->setHovered({indexAt(point).row()}); });
     const int inset = InboxRowDelegate::metrics().listInset;
     setItemDelegate(new InboxRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -800,8 +803,6 @@ void InboxRowView::setRowModel(InboxRowModel *model)
     m_surfaces->reset();
     m_checkBoxes->jumpTo(model && model->isSelecting() ? 1 : 0);
     if (model) {
-        // Other rows stand where the old ones were.
-        connect(model, &QAbstractItemModel::modelReset, m_surfaces, &PaintedSurfaces::reset);
         connect(model, &InboxRowModel::selectingChanged, this,
                 [this](bool selecting) { m_checkBoxes->setTarget(selecting ? 1 : 0); });
     }

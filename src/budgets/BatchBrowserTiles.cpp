@@ -379,6 +379,11 @@ BatchTileView::BatchTileView(QList<BatchTile> tiles, std::function<void(const Bu
     , m_surfaces(new PaintedSurfaces(viewport()))
 {
     m_surfaces->setRepaint([this](int row) { updateTile(row); });
+    // Also as the page scrolls or other tiles come under a resting pointer.
+    m_surfaces->setHoverAt([this](const QPoint &point) {
+        const QModelIndex index = indexAt(point);
+        setHovered(index.isValid() ? index.row() : -1);
+    });
     setModel(m_model);
     setItemDelegate(new BatchTileDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -413,12 +418,7 @@ void BatchTileView::setTiles(QList<BatchTile> tiles)
             ? std::optional(m_model->tiles().at(currentIndex().row()).budget.id)
             : std::nullopt;
     const int count = int(tiles.size());
-    const bool others = count != m_model->rowCount();
     m_model->setTiles(std::move(tiles));
-    if (others) {
-        m_surfaces->reset();
-        m_surfaces->setHovered({});
-    }
     // A reset forgets the current tile; it is found again by its batch.
     if (current && !currentIndex().isValid()) {
         for (int row = 0; row < count; ++row)

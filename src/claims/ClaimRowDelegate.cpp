@@ -528,6 +528,9 @@ ClaimListView::ClaimListView(QWidget *parent)
     , m_delegate(new ClaimRowDelegate(this))
 {
     m_surfaces->setRepaint([this](int row) { updateRow(row); });
+    // Also as the list or its page scrolls, or other rows come under a
+    // resting pointer.
+    m_surfaces->setHoverAt([this](const QPoint &point) { setHovered(partAt(point)); });
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -604,14 +607,8 @@ void ClaimListView::setClaimModel(ClaimListModel *model)
     measure();
     m_surfaces->reset();
     m_surfaces->setHovered({});
-    if (model) {
+    if (model)
         connect(model, &QAbstractItemModel::modelReset, this, measure);
-        // Other rows now: the pointer lights one up again when it moves.
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            m_surfaces->reset();
-            m_surfaces->setHovered({});
-        });
-    }
 }
 
 void ClaimListView::activateRow(int row)

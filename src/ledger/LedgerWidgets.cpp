@@ -6,7 +6,6 @@
 #include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 
-#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -77,6 +76,8 @@ LedgerCardList::LedgerCardList(QWidget *parent)
         if (model() && row < model()->rowCount())
             viewport()->update(visualRect(model()->index(row, 0)));
     });
+    // Also as the page scrolls or other rows come under a resting pointer.
+    m_surfaces->setHoverAt([this](const QPoint &point) { hoverAt(point); });
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
     setMouseTracking(true);
@@ -87,23 +88,6 @@ LedgerCardList::LedgerCardList(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void LedgerCardList::setModel(QAbstractItemModel *model)
-{
-    QListView::setModel(model);
-    if (!model)
-        return;
-    // Other rows under a resting pointer: the one now there is hovered.
-    const auto rowsChanged = [this] {
-        m_surfaces->reset();
-        hoverAt(viewport()->underMouse() ? viewport()->mapFromGlobal(QCursor::pos())
-                                         : QPoint(-1, -1));
-    };
-    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
-    connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
-    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
 }
 
 PaintedSurfaces::Key LedgerCardList::rowAt(const QPoint &point) const

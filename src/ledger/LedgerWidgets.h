@@ -61,7 +61,6 @@ public:
     void fitToRows();
     // The rows as clickable surfaces, for the delegate's tints.
     [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    void setModel(QAbstractItemModel *model) override;
     // Whether the current row shows the keyboard's focus: the list has the
     // focus and it came by keyboard (a click leaves no ring).
     [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }

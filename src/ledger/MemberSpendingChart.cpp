@@ -489,6 +489,7 @@ MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
         if (model() && row < model()->rowCount())
             viewport()->update(visualRect(model()->index(row, 0)));
     });
+    m_surfaces->setHoverAt([this](const QPoint &point) { pointerRestsAt(point); });
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
     setMouseTracking(true);
@@ -498,15 +499,6 @@ MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(u"成员"_s);
-}
-
-void MemberSpendingList::setModel(QAbstractItemModel *model)
-{
-    QListView::setModel(model);
-    // Other members in the rows: no press carries over to them, and the
-    // pointer's row is found again when it moves.
-    if (model)
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_surfaces->reset(); });
 }
 
 PaintedSurfaces::Key MemberSpendingList::surfaceAt(const QPoint &point) const
@@ -675,13 +667,30 @@ void MemberSpendingList::keyPressEvent(QKeyEvent *event)
         tellPaintedFocus(this, currentIndex(), 1);
 }
 
+std::optional<QString> MemberSpendingList::memberIDAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? std::optional<QString>(memberIDAt(index)) : std::nullopt;
+}
+
 void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
 {
     QListView::mouseMoveEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    m_chart->setHoveredID(index.isValid() ? std::optional<QString>(memberIDAt(index))
-                                          : std::nullopt);
+    m_pointerMember = memberIDAt(event->position().toPoint());
+    m_chart->setHoveredID(m_pointerMember);
     m_surfaces->setHovered(surfaceAt(event->position().toPoint()));
+}
+
+void MemberSpendingList::pointerRestsAt(const QPoint &point)
+{
+    // The rows moved under the pointer. Another member under it is hovered
+    // as if the pointer had come to it; the same one is left as it is, so
+    // the hover a new total cleared stays cleared until the pointer moves.
+    if (std::optional<QString> member = memberIDAt(point); member != m_pointerMember) {
+        m_pointerMember = std::move(member);
+        m_chart->setHoveredID(m_pointerMember);
+    }
+    m_surfaces->setHovered(surfaceAt(point));
 }
 
 void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
@@ -717,6 +726,7 @@ void MemberSpendingList::leaveEvent(QEvent *event)
 {
     QListView::leaveEvent(event);
     m_surfaces->setHovered({});
+    m_pointerMember.reset();
     m_chart->setHoveredID(std::nullopt);
 }
 

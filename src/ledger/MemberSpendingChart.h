@@ -183,8 +183,6 @@ public:
     // The button under a point of the viewport; invalid for none.
     [[nodiscard]] PaintedSurfaces::Key surfaceAt(const QPoint &point) const;
 
-    void setModel(QAbstractItemModel *model) override;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -197,8 +195,12 @@ protected:
 
 private:
     [[nodiscard]] QString memberIDAt(const QModelIndex &index) const;
+    [[nodiscard]] std::optional<QString> memberIDAt(const QPoint &point) const;
+    void pointerRestsAt(const QPoint &point);
 
     MemberSpendingChart *m_chart;
+    // The member under the pointer, as the list last told the chart.
+    std::optional<QString> m_pointerMember;
     bool m_openFocused = false;
     bool m_focusVisible = false;
     PaintedSurfaces *m_surfaces;

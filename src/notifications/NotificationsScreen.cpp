@@ -16,7 +16,6 @@
 #include "ui/StatusTile.h"
 #include "ui/Symbol.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -335,6 +334,9 @@ NotificationListView::NotificationListView(QWidget *parent)
     };
     m_surfaces->setRepaint(repaintRow);
     m_rows->setRepaint(repaintRow);
+    // Both follow the pointer also as the page scrolls or the items change
+    // under it.
+    m_surfaces->setHoverAt([this](const QPoint &point) { setHovered(point); });
     setModel(m_model);
     setItemDelegate(new NotificationRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -364,11 +366,9 @@ void NotificationListView::setItems(QList<AppNotification> items)
         const int current = currentIndex().row();
         m_surfaces->reset();
         m_rows->reset();
+        // The pointer then rests on whatever took the place it was on.
         m_model->setItems(std::move(items));
         updateGeometry();
-        // The pointer now rests on whatever took the place it was on.
-        setHovered(viewport()->underMouse() ? viewport()->mapFromGlobal(QCursor::pos())
-                                            : QPoint(-1, -1));
         if (current >= 0 && m_model->rowCount() > 0) {
             const int row = std::min(current, m_model->rowCount() - 1);
             focusStop(row, m_onRemove || !m_model->item(row).location);

@@ -3,7 +3,6 @@
 #include "model/PeopleRules.h"
 #include "ui/PaintedButton.h"
 
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -106,6 +105,8 @@ MemberRowsView::MemberRowsView(QWidget *parent)
         if (row < m_model->rowCount())
             viewport()->update(visualRect(m_model->index(row)));
     });
+    // Also as the page scrolls or the rows change under a resting pointer.
+    m_surfaces->setHoverAt([this](const QPoint &point) { m_surfaces->setHovered({boxAt(point)}); });
     setModel(m_model);
     setItemDelegate(new MemberRowsDelegate(this));
     setUniformItemSizes(true);
@@ -125,8 +126,6 @@ void MemberRowsView::setRows(const QList<MemberRow> &rows)
 {
     m_model->setRows(rows);
     m_surfaces->reset();
-    m_surfaces->setHovered(
-        {viewport()->underMouse() ? boxAt(viewport()->mapFromGlobal(QCursor::pos())) : -1});
     setFixedHeight(int(rows.size()) * MemberPermissionRow::paintedHeight());
     const bool pressable = focusableRow(-1, 1) >= 0;
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);

@@ -10,7 +10,6 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
-#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -172,23 +171,13 @@ PersonSelectionView::PersonSelectionView(QWidget *parent)
         if (model() && row < model()->rowCount())
             viewport()->update(visualRect(model()->index(row, 0)));
     });
+    // Also as the list scrolls or other people take the rows (the search
+    // changed) under a resting pointer.
+    m_surfaces->setHoverAt([this](const QPoint &point) { m_surfaces->setHovered(rowAt(point)); });
     setFocusPolicy(Qt::StrongFocus);
     setReturnPresses(true);
     setMouseTracking(true);
     installPaintedListAccessibility();
-}
-
-void PersonSelectionView::setModel(QAbstractItemModel *model)
-{
-    PressableRowsView::setModel(model);
-    // Other people in the rows (the search changed): no press carries over.
-    if (model)
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            m_surfaces->reset();
-            m_surfaces->setHovered(viewport()->underMouse()
-                                       ? rowAt(viewport()->mapFromGlobal(QCursor::pos()))
-                                       : PaintedSurfaces::Key());
-        });
 }
 
 PaintedSurfaces::Key PersonSelectionView::rowAt(const QPoint &point) const

@@ -89,8 +89,6 @@ public:
     // The rows as clickable surfaces, for the delegate's tints.
     [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
 
-    void setModel(QAbstractItemModel *model) override;
-
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -465,30 +464,16 @@ FilterOptionList::FilterOptionList(QWidget *parent)
         if (model() && row < model()->rowCount())
             viewport()->update(visualRect(model()->index(row, 0)));
     });
+    // Also as the list scrolls or is rebuilt for the search under a
+    // resting pointer.
+    m_surfaces->setHoverAt(
+        [this](const QPoint &point) { m_surfaces->setHovered(optionAt(point)); });
     setItemDelegate(new FilterOptionDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-}
-
-void FilterOptionList::setModel(QAbstractItemModel *model)
-{
-    QListView::setModel(model);
-    if (!model)
-        return;
-    // The list is rebuilt as the search changes: other rows under the
-    // pointer, and no press carries over to them.
-    const auto rowsChanged = [this] {
-        m_surfaces->reset();
-        m_surfaces->setHovered(viewport()->underMouse()
-                                   ? optionAt(viewport()->mapFromGlobal(QCursor::pos()))
-                                   : PaintedSurfaces::Key());
-    };
-    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
-    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
 }
 
 PaintedSurfaces::Key FilterOptionList::optionAt(const QPoint &point) const

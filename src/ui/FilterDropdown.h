@@ -64,8 +64,6 @@ public:
     // The list opened by keyboard shows its ring from the start.
     void setFocusShown(bool shown);
 
-    void setModel(QAbstractItemModel *model) override;
-
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -6,7 +6,13 @@
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -58,6 +64,123 @@ PaintedSurfaces::PaintedSurfaces(QWidget *painted)
 }
 
 PaintedSurfaces::~PaintedSurfaces() = default;
+
+void PaintedSurfaces::setHoverAt(std::function<void(const QPoint &)> hoverAt)
+{
+    const bool first = !m_hoverAt;
+    m_hoverAt = std::move(hoverAt);
+    if (!first || !m_painted)
+        return;
+    m_painted->installEventFilter(this);
+    // A view moved within its page moves its rows too.
+    if (QWidget *view = m_painted->parentWidget())
+        view->installEventFilter(this);
+    watchScrolling();
+    watchRows();
+}
+
+void PaintedSurfaces::watchScrolling()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_scrolling))
+        disconnect(connection);
+    m_scrolling.clear();
+    if (!m_painted)
+        return;
+    // The widget's own scroll bars, and those of the pages around it.
+    for (QWidget *inside = m_painted; inside; inside = inside->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(inside->parentWidget());
+        if (!area || area->viewport() != inside)
+            continue;
+        // The scroll area has moved its contents already. (A scroll dragged
+        // on the bar leaves the pointer on the bar, over no surface.)
+        for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            m_scrolling.append(
+                connect(bar, &QAbstractSlider::valueChanged, this, [this] { followPointer(); }));
+    }
+}
+
+void PaintedSurfaces::watchRows()
+{
+    auto *view = m_painted ? qobject_cast<QAbstractItemView *>(m_painted->parentWidget()) : nullptr;
+    QAbstractItemModel *model = view && view->viewport() == m_painted ? view->model() : nullptr;
+    if (model == m_model)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_rows))
+        disconnect(connection);
+    m_rows.clear();
+    m_model = model;
+    if (!model)
+        return;
+    // The view has taken in each change before this hears of it (it
+    // connected first); its layout may wait for the event loop.
+    using Model = QAbstractItemModel;
+    const auto replaced = [this] {
+        rowsReplaced();
+    };
+    m_rows.append(connect(model, &Model::modelReset, this, replaced));
+    m_rows.append(connect(model, &Model::layoutChanged, this, replaced));
+    m_rows.append(connect(model, &Model::rowsInserted, this, replaced));
+    m_rows.append(connect(model, &Model::rowsRemoved, this, replaced));
+    m_rows.append(connect(model, &Model::rowsMoved, this, replaced));
+    // Changed rows may change their size, or what in them can be hovered.
+    m_rows.append(connect(model, &Model::dataChanged, this, [this] { followPointerSoon(); }));
+}
+
+void PaintedSurfaces::rowsReplaced()
+{
+    reset();
+    followPointerSoon();
+}
+
+void PaintedSurfaces::followPointerSoon()
+{
+    if (std::exchange(m_followPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_followPending = false;
+        followPointer();
+    });
+}
+
+void PaintedSurfaces::followPointer()
+{
+    if (!m_hoverAt || !m_painted || !m_painted->isVisible())
+        return;
+    // Only while the pointer is in the widget as the window system told it
+    // (so that the view hears the pointer leave), and no open popup takes
+    // it; the pointer's place is asked only then.
+    const QWidget *popup = QApplication::activePopupWidget();
+    if (!m_painted->underMouse() || (popup && popup != m_painted->window()))
+        return;
+    const QPoint at = m_painted->mapFromGlobal(QCursor::pos());
+    // Only the part of the widget in sight counts, not one a scrolling page
+    // has moved out of its view.
+    m_hoverAt(m_painted->visibleRegion().contains(at) ? at : QPoint(-1, -1));
+}
+
+bool PaintedSurfaces::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // Put into other pages (or other models) while hidden.
+        if (watched == m_painted) {
+            watchScrolling();
+            watchRows();
+        }
+        break;
+    case QEvent::Enter:
+        if (watched == m_painted)
+            watchRows();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        followPointerSoon();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void PaintedSurfaces::repaint(Key key)
 {
@@ -160,14 +283,14 @@ qreal PaintedSurfaces::hoverLevel(Key key) const
 
 qreal PaintedSurfaces::tintOpacity(Key key, bool enabled) const
 {
-    return SurfaceTint::opacity(enabled && m_painted && Motion::looksEnabled(m_painted), isPressed(key),
-                                hoverLevel(key));
+    return SurfaceTint::opacity(enabled && m_painted && Motion::looksEnabled(m_painted),
+                                isPressed(key), hoverLevel(key));
 }
 
 qreal PaintedSurfaces::activeLevel(Key key, bool enabled) const
 {
-    return SurfaceTint::activeLevel(enabled && m_painted && Motion::looksEnabled(m_painted), isPressed(key),
-                                    hoverLevel(key));
+    return SurfaceTint::activeLevel(enabled && m_painted && Motion::looksEnabled(m_painted),
+                                    isPressed(key), hoverLevel(key));
 }
 
 void PaintedSurfaces::paintTint(QPainter &painter, Key key, const QPainterPath &shape,

@@ -2,12 +2,15 @@
 
 #include <QColor>
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
 
 class Animation;
+class QAbstractItemModel;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -43,6 +46,13 @@ void paint(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal opac
 // until it is let go, wherever the pointer goes meanwhile, and it is a click
 // only when let go over the surface it began on. Painting asks it for each
 // surface's tint.
+//
+// The surfaces also move under a pointer at rest: the view or the page it
+// stands in scrolls, its rows are replaced, or it is laid out anew. A view
+// that gives the tracker its hover (setHoverAt()) leaves those to it: the
+// tracker then asks the view again what lies under the pointer, once for
+// each such change, and calls off a press when other rows stand where it
+// began.
 class PaintedSurfaces : public QObject {
     Q_OBJECT
 
@@ -64,6 +74,19 @@ public:
 
     // Repaints a row's surfaces only, in place of the whole widget.
     void setRepaint(std::function<void(int row)> repaint) { m_repaint = std::move(repaint); }
+    // What the view's mouse moves do: hover what lies under a point of the
+    // painted widget (QPoint(-1, -1) for a pointer not over it). From then
+    // on the tracker calls it whenever the surfaces move under a pointer
+    // that is in the widget: a scroll of any scroll area the widget stands
+    // in, a change of the rows of the model of the view it is the viewport
+    // of (rows replaced, inserted, removed, moved or changed: any press is
+    // called off when other rows stand where it began) and the widget
+    // resized or moved. Rows that come under a pointer that never entered
+    // the widget wait for it to move, as widgets do: the widget would not
+    // hear it leave.
+    void setHoverAt(std::function<void(const QPoint &point)> hoverAt);
+    // Hovers what lies under the pointer now, through the view's hoverAt.
+    void followPointer();
 
     // The surface hovered now: the one under the pointer, but while a press
     // lasts only the pressed one, as a widget that holds the mouse keeps
@@ -97,14 +120,30 @@ public:
     void paintTint(QPainter &painter, Key key, const QRectF &rect, qreal cornerRadius,
                    bool enabled = true) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void repaint(Key key);
+    // Where the pointer is followed from: the scroll bars of the scroll
+    // areas the widget stands in, and the rows of its view's model.
+    void watchScrolling();
+    void watchRows();
+    // Other rows stand where these were.
+    void rowsReplaced();
+    // Follows the pointer once the change under way is laid out.
+    void followPointerSoon();
     [[nodiscard]] Animation *hoverOf(Key key);
     // Moves the hover to what the pointer and the press leave hovered.
     void follow();
 
     QPointer<QWidget> m_painted;
     std::function<void(int row)> m_repaint;
+    std::function<void(const QPoint &)> m_hoverAt;
+    QList<QMetaObject::Connection> m_scrolling;
+    QList<QMetaObject::Connection> m_rows;
+    QPointer<QAbstractItemModel> m_model;
+    bool m_followPending = false;
     // The surface under the pointer, and the one hovered for it.
     Key m_pointer;
     Key m_hovered;
