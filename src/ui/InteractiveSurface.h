@@ -64,6 +64,9 @@ private:
     class Fade;
     void paintOverlay(QPainter &painter);
     void updateLook();
+    // Forgets the shadow cast so far (the surface moved elsewhere in the
+    // widget tree).
+    void dropShadow();
 
     qreal m_cornerRadius;
     bool m_raised;
