@@ -178,6 +178,45 @@ private slots:
 
     void cleanupTestCase() { m_store.reset(); }
 
+    // Every raised card that any page of the window shows with room below
+    // it in sight casts its shadow on the strip under it.
+    void everyRaisedCardOnEveryPage()
+    {
+        QVERIFY(openWindow(
+            QSize(AppWindow::metrics().defaultWidth, AppWindow::metrics().defaultHeight)));
+        QWidget *window = m_window.get();
+        int checked = 0;
+        for (WorkspacePage page : m_view->visiblePages()) {
+            m_view->setPage(page);
+            settle();
+            for (InteractiveSurface *surface : window->findChildren<InteractiveSurface *>()) {
+                if (!surface->isRaised() || !surface->isVisibleTo(window) || !surface->isEnabled())
+                    continue;
+                QScrollArea *area = scrollAreaOf(surface);
+                if (!area)
+                    continue;
+                const QRect viewport(area->viewport()->mapTo(window, QPoint(0, 0)),
+                                     area->viewport()->size());
+                const QRect strip(surface->mapTo(window, QPoint(0, surface->height())),
+                                  QSize(surface->width(), 4));
+                if (!viewport.contains(strip) ||
+                    !viewport.contains(surface->mapTo(window, surface->rect().center())))
+                    continue;
+                UiTest::unhover(window);
+                const QImage rest = UiTest::grab(window).copy(strip);
+                UiTest::hover(surface);
+                const QImage hovered = UiTest::grab(window).copy(strip);
+                UiTest::unhover(window);
+                const QString where = workspacePageTitle(page) + u": "_s +
+                                      QString::fromLatin1(surface->metaObject()->className()) +
+                                      u" "_s + surface->accessibleName();
+                QVERIFY2(hovered != rest, qPrintable(where));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
+    }
+
     void hoverShadowUnderEachCard_data()
     {
         QTest::addColumn<Card>("card");
