@@ -2,15 +2,14 @@
 
 #include "ui/ImageBlur.h"
 #include "ui/Palette.h"
+#include "ui/ShadowLayer.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
-#include <QAbstractScrollArea>
 #include <QChildEvent>
 #include <QFocusFrame>
 #include <QGraphicsEffect>
 #include <QImage>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QtMath>
@@ -74,157 +73,6 @@ QPixmap surfaceShadow(QSizeF size, qreal radius, qreal blurRadius, qreal extent,
 }
 } // namespace
 
-namespace {
-// Whether `widget` is a scroll area's viewport.
-bool isViewport(const QWidget *widget)
-{
-    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
-    return area && area->viewport() == widget;
-}
-
-// Whether `widget` is a scroll area's viewport or what it scrolls: the
-// viewport clips what lies inside.
-bool clipsLikeAViewport(const QWidget *widget)
-{
-    return isViewport(widget) || (widget->parentWidget() && isViewport(widget->parentWidget()));
-}
-} // namespace
-
-// The hover shadow of a raised surface: a widget of its own under the
-// surface, as large as the shadow reaches. A hover repaints the surface and
-// the area of its shadow, nothing more, and the surface itself paints
-// straight onto the window as before. It takes no clicks or focus and draws
-// nothing while the surface casts no shadow; made on the first hover and
-// kept while the surface stays where it is in the widget tree.
-//
-// A card is often held by a widget of its own size (a cell of a column, a
-// tile's frame), which would clip the shadow at the card's edge. The shadow
-// is cast in the nearest ancestor with room for it, stacked just under the
-// ancestor's child that holds the surface; never beyond what a scroll area
-// scrolls, so that its viewport clips the shadow as it clips the card, nor
-// beyond the window. It follows the surface as the widgets between them
-// move.
-//
-// Built on a focus frame, which assistive technology is not told of: the
-// shadow is the surface's look, no element beside it.
-class InteractiveSurface::Shadow : public QFocusFrame {
-public:
-    explicit Shadow(InteractiveSurface *surface)
-        : QFocusFrame(hostFor(surface))
-        , m_surface(surface)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        // The widgets between the surface and the host: their moves move
-        // the surface in the host.
-        for (QWidget *w = surface->parentWidget(); w != parentWidget(); w = w->parentWidget()) {
-            w->installEventFilter(this);
-            m_between.append(w);
-        }
-        follow();
-        restack();
-        show();
-    }
-
-    [[nodiscard]] InteractiveSurface *surface() const { return m_surface; }
-
-    // The surface is gone or moved elsewhere: nothing more is drawn, and
-    // what was drawn is painted over.
-    void forget()
-    {
-        m_surface = nullptr;
-        for (const QPointer<QWidget> &w : std::as_const(m_between))
-            if (w)
-                w->removeEventFilter(this);
-        m_between.clear();
-        update();
-    }
-
-    // Takes the place the surface's shadow falls on.
-    void follow()
-    {
-        if (!m_surface)
-            return;
-        setGeometry(reach(m_surface).translated(m_surface->mapTo(parentWidget(), QPoint(0, 0))));
-    }
-
-    // Just under the host's child that holds the surface.
-    void restack()
-    {
-        if (!m_surface)
-            return;
-        QWidget *top = m_between.isEmpty() ? m_surface.data() : m_between.constLast().data();
-        if (top)
-            stackUnder(top);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-            follow();
-            break;
-        case QEvent::ZOrderChange:
-            if (!m_between.isEmpty() && watched == m_between.constLast())
-                restack();
-            break;
-        case QEvent::ParentChange:
-            // Moved elsewhere in the tree: the next hover casts anew.
-            if (m_surface)
-                m_surface->dropShadow();
-            break;
-        default:
-            break;
-        }
-        return QFocusFrame::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_surface || !m_surface->isVisible())
-            return;
-        const qreal opacity = m_surface->shadowOpacity();
-        if (opacity <= 0)
-            return;
-        QPainter painter(this);
-        painter.setOpacity(opacity);
-        painter.drawPixmap(QPointF(0, 0),
-                           surfaceShadow(m_surface->size(), m_surface->cornerRadius(),
-                                         metrics().shadowBlurRadius,
-                                         qCeil(metrics().shadowBlurRadius), devicePixelRatioF(),
-                                         Palette::accent()));
-    }
-
-private:
-    // Where the shadow of `surface` falls, in the surface's own coordinates.
-    static QRect reach(const InteractiveSurface *surface)
-    {
-        const InteractiveSurfaceMetrics &m = metrics();
-        const int extent = qCeil(m.shadowBlurRadius);
-        return surface->rect()
-            .translated(m.shadowOffset.toPoint())
-            .adjusted(-extent, -extent, extent, extent);
-    }
-
-    // The nearest ancestor of `surface` that holds its whole shadow, or the
-    // content of a scroll area or the window, whichever comes first.
-    static QWidget *hostFor(const InteractiveSurface *surface)
-    {
-        QWidget *host = surface->parentWidget();
-        QRect area = reach(surface).translated(surface->pos());
-        while (!host->rect().contains(area) && !host->isWindow() && !clipsLikeAViewport(host) &&
-               host->parentWidget()) {
-            area.translate(host->pos());
-            host = host->parentWidget();
-        }
-        return host;
-    }
-
-    QPointer<InteractiveSurface> m_surface;
-    QList<QPointer<QWidget>> m_between;
-};
-
 // Fades a disabled surface as a whole. Made the first time it is needed and
 // then only switched on and off, never deleted: the look changes from the
 // leave Qt sends while it hides the page holding the surface, and that hide
@@ -269,25 +117,7 @@ const InteractiveSurfaceMetrics &InteractiveSurface::metrics()
     return m;
 }
 
-InteractiveSurface::~InteractiveSurface()
-{
-    // The shadow lives in an ancestor, which may be deleting its children
-    // right now: it draws nothing more at once and goes once that is over.
-    if (m_shadow) {
-        m_shadow->forget();
-        m_shadow->deleteLater();
-    }
-}
-
-void InteractiveSurface::dropShadow()
-{
-    if (!m_shadow)
-        return;
-    m_shadow->forget();
-    m_shadow->hide();
-    m_shadow->deleteLater();
-    m_shadow = nullptr;
-}
+InteractiveSurface::~InteractiveSurface() = default;
 
 void InteractiveSurface::setCornerRadius(qreal radius)
 {
@@ -370,40 +200,6 @@ void InteractiveSurface::resizeEvent(QResizeEvent *event)
 {
     PaintedButton::resizeEvent(event);
     m_overlay->setGeometry(rect());
-    if (m_shadow)
-        m_shadow->follow();
-}
-
-void InteractiveSurface::moveEvent(QMoveEvent *event)
-{
-    PaintedButton::moveEvent(event);
-    if (m_shadow)
-        m_shadow->follow();
-}
-
-bool InteractiveSurface::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        // A shadow cast in another part of the tree: a new one comes with
-        // the next hover.
-        dropShadow();
-        break;
-    case QEvent::ZOrderChange:
-        if (m_shadow)
-            m_shadow->restack();
-        break;
-    case QEvent::Show:
-    case QEvent::Hide:
-        // Shown or hidden with an ancestor too: the shadow, beside it,
-        // draws or clears its area.
-        if (m_shadow)
-            m_shadow->update();
-        break;
-    default:
-        break;
-    }
-    return PaintedButton::event(event);
 }
 
 void InteractiveSurface::childEvent(QChildEvent *event)
@@ -425,6 +221,30 @@ void InteractiveSurface::stateChanged()
         child->update();
 }
 
+void InteractiveSurface::castShadow()
+{
+    // The shadow's shape blurred, as far out as the blur reaches, moved by
+    // the offset: a layer under the surface, made on the first hover and
+    // kept while the surface stays where it is in the widget tree.
+    const InteractiveSurfaceMetrics &m = metrics();
+    const int extent = qCeil(m.shadowBlurRadius);
+    const QPoint offset = m.shadowOffset.toPoint();
+    const QMargins reach(extent - offset.x(), extent - offset.y(), extent + offset.x(),
+                         extent + offset.y());
+    const qreal blur = m.shadowBlurRadius;
+    m_shadow = new ShadowLayer(
+        this, reach, [this, blur, extent, offset](QPainter &painter, QPoint origin) {
+            const qreal opacity = shadowOpacity();
+            if (opacity <= 0)
+                return;
+            painter.setOpacity(opacity);
+            painter.drawPixmap(origin + offset - QPoint(extent, extent),
+                               surfaceShadow(size(), m_cornerRadius, blur, extent,
+                                             painter.device()->devicePixelRatioF(),
+                                             Palette::accent()));
+        });
+}
+
 void InteractiveSurface::updateLook()
 {
     // Neither the shadow nor the fade is ever deleted here: this runs from
@@ -432,7 +252,7 @@ void InteractiveSurface::updateLook()
     if (m_shadow)
         m_shadow->update();
     else if (shadowOpacity() > 0 && parentWidget() && isVisible())
-        m_shadow = new Shadow(this);
+        castShadow();
 
     const bool fades = !looksEnabled();
     if (!m_fade) {

@@ -1,14 +1,15 @@
 // The hover shadow of the raised cards of the real pages, in the whole
-// window as it shows: a guest workspace's 我的报销, 预算管理 and a batch's
-// payout page under 发放管理, light and dark, at the default and the minimum
-// window size. Hovered, the strip just under the card takes the shadow;
-// nothing beyond the card's shadow or outside its page's viewport changes;
-// a disabled card changes nothing at all.
+// window as it shows: a guest workspace's 我的报销, 预算管理, the batch tiles
+// of 发放管理 and 上报管理 and a batch's payout page under 发放管理, light and
+// dark, at the default and the minimum window size. Hovered, the strip just under the card takes
+// the shadow; nothing beyond the card's shadow or outside its page's viewport changes; a disabled
+// card changes nothing at all.
 
 #include "app/AppTestSupport.h"
 #include "app/ContentView.h"
 #include "app/RoadTestSupport.h"
 #include "app/VestranoApp.h"
+#include "budgets/BatchBrowserTiles.h"
 #include "budgets/BudgetCards.h"
 #include "budgets/BudgetsScreen.h"
 #include "budgets/ManagedCards.h"
@@ -40,7 +41,32 @@ namespace {
 
 using Scheme = Appearance::Scheme;
 
-enum class Card { myBudgetCard, myBatchTile, managedBudgetCard, managedBatchTile, payeeCard };
+enum class Card {
+    myBudgetCard,
+    myBatchTile,
+    managedBudgetCard,
+    managedBatchTile,
+    payeeCard,
+    payoutBatchTile,
+    reportBatchTile
+};
+
+// A card as the pointer finds it: the widget it is drawn on and where on it.
+// A painted tile is a part of its view.
+struct Target {
+    QWidget *widget = nullptr;
+    QRect rect;
+    int cornerRadius = 0;
+    // What disables the card.
+    QWidget *control = nullptr;
+};
+
+Target targetOf(InteractiveSurface *surface)
+{
+    if (!surface)
+        return {};
+    return {surface, surface->rect(), int(surface->cornerRadius()), surface};
+}
 
 QString cardName(Card card)
 {
@@ -55,19 +81,21 @@ QString cardName(Card card)
         return u"预算管理 batch tile"_s;
     case Card::payeeCard:
         return u"发放管理 payee card"_s;
+    case Card::payoutBatchTile:
+        return u"发放管理 batch tile"_s;
+    case Card::reportBatchTile:
+        return u"上报管理 batch tile"_s;
     }
     return {};
 }
 
-// Where the card's shadow may fall, in its own coordinates: a little beyond
-// the card on every side, more below.
-QRect shadowReach(const QWidget *card)
+// Where the card's shadow may fall: a little beyond the card on every side,
+// more below.
+QRect shadowReach(const QRect &card)
 {
     const InteractiveSurfaceMetrics &m = InteractiveSurface::metrics();
     const int extent = int(std::ceil(m.shadowBlurRadius));
-    return card->rect()
-        .translated(m.shadowOffset.toPoint())
-        .adjusted(-extent, -extent, extent, extent);
+    return card.translated(m.shadowOffset.toPoint()).adjusted(-extent, -extent, extent, extent);
 }
 
 QScrollArea *scrollAreaOf(QWidget *widget)
@@ -106,8 +134,19 @@ class TestCardShadows : public QObject {
         return nullptr;
     }
 
+    // The first tile of the first batch view that `page` shows.
+    Target firstBatchTile(WorkspacePage page)
+    {
+        m_view->setPage(page);
+        settle();
+        BatchTileView *view = firstShown<BatchTileView>(m_window.get());
+        if (!view || view->tiles().isEmpty())
+            return {};
+        return {view->viewport(), view->tileRect(0), int(BudgetTile::metrics().cornerRadius), view};
+    }
+
     // Opens the card's page and gives back the first such card it shows.
-    InteractiveSurface *openCard(Card card)
+    Target openCard(Card card)
     {
         switch (card) {
         case Card::myBudgetCard:
@@ -116,16 +155,16 @@ class TestCardShadows : public QObject {
             settle();
             auto *screen = shown<MyClaimsScreen>(m_window.get());
             if (!screen)
-                return nullptr;
+                return {};
             if (card == Card::myBudgetCard) {
                 for (InteractiveSurface *found : screen->home()->budgetCards())
                     if (found->isVisibleTo(m_window.get()))
-                        return found;
-                return nullptr;
+                        return targetOf(found);
+                return {};
             }
             BudgetTile *tile = firstShown<BudgetTile>(
                 screen->home(), [](BudgetTile *t) { return t->button() != nullptr; });
-            return tile ? tile->button() : nullptr;
+            return targetOf(tile ? tile->button() : nullptr);
         }
         case Card::managedBudgetCard:
         case Card::managedBatchTile: {
@@ -133,28 +172,32 @@ class TestCardShadows : public QObject {
             settle();
             auto *screen = shown<BudgetsScreen>(m_window.get());
             if (!screen)
-                return nullptr;
+                return {};
             if (card == Card::managedBudgetCard)
-                return firstShown<ManagedBudgetCard>(screen);
-            return firstShown<ManagedBudgetTile>(screen);
+                return targetOf(firstShown<ManagedBudgetCard>(screen));
+            return targetOf(firstShown<ManagedBudgetTile>(screen));
         }
         case Card::payeeCard: {
             m_view->setPage(WorkspacePage::disbursements);
             settle();
             auto *screen = shown<DisbursementWorkspace>(m_window.get());
             if (!screen)
-                return nullptr;
+                return {};
             for (const Budget &budget : m_store->budgets()) {
                 screen->setBudgetID(budget.id);
                 settle();
                 auto *page = shown<BatchPayoutPage>(screen);
                 if (PersonPayoutCard *found = page ? firstShown<PersonPayoutCard>(page) : nullptr)
-                    return found;
+                    return targetOf(found);
             }
-            return nullptr;
+            return {};
         }
+        case Card::payoutBatchTile:
+            return firstBatchTile(WorkspacePage::disbursements);
+        case Card::reportBatchTile:
+            return firstBatchTile(WorkspacePage::reports);
         }
-        return nullptr;
+        return {};
     }
 
 private slots:
@@ -229,7 +272,8 @@ private slots:
         const QSize minimum(ContentView::metrics().minimumWidth,
                             ContentView::metrics().minimumHeight);
         for (Card card : {Card::myBudgetCard, Card::myBatchTile, Card::managedBudgetCard,
-                          Card::managedBatchTile, Card::payeeCard}) {
+                          Card::managedBatchTile, Card::payeeCard, Card::payoutBatchTile,
+                          Card::reportBatchTile}) {
             const auto row = [&](const char *what, Scheme scheme, QSize size, bool enabled,
                                  bool atEdge) {
                 QTest::newRow(qPrintable(cardName(card) + u", "_s + QLatin1StringView(what)))
@@ -253,22 +297,27 @@ private slots:
         QFETCH(bool, atEdge);
         Appearance::setOverride(scheme);
         QVERIFY(openWindow(size));
-        InteractiveSurface *surface = openCard(card);
-        QVERIFY(surface);
-        QVERIFY(surface->isRaised());
-        QScrollArea *area = scrollAreaOf(surface);
+        const Target target = openCard(card);
+        QVERIFY(target.widget);
+        if (auto *surface = qobject_cast<InteractiveSurface *>(target.widget))
+            QVERIFY(surface->isRaised());
+        QScrollArea *area = scrollAreaOf(target.widget);
         QVERIFY(area);
+        QWidget *viewport = area->viewport();
+        const auto topInViewport = [&] {
+            return target.widget->mapTo(viewport, target.rect.topLeft()).y();
+        };
         // In sight with room around it; or at the viewport's edge: its bottom
         // edge 2 pixels above the viewport's lower edge, or else its top 16
         // pixels scrolled out above the viewport.
-        area->ensureWidgetVisible(surface, 0, 40);
+        QScrollBar *bar = area->verticalScrollBar();
+        const int roomAbove = 40;
+        if (topInViewport() < roomAbove ||
+            topInViewport() + target.rect.height() + roomAbove > viewport->height())
+            bar->setValue(bar->value() + topInViewport() - roomAbove);
         settle();
         if (atEdge) {
-            QScrollBar *bar = area->verticalScrollBar();
-            const auto topInViewport = [&] {
-                return surface->mapTo(area->viewport(), QPoint(0, 0)).y();
-            };
-            const int bottomWanted = area->viewport()->height() - 2 - surface->height();
+            const int bottomWanted = viewport->height() - 2 - target.rect.height();
             bar->setValue(bar->value() + topInViewport() - bottomWanted);
             settle();
             if (topInViewport() != bottomWanted) {
@@ -278,14 +327,14 @@ private slots:
                     QSKIP("the page does not scroll the card to its viewport's edge");
             }
         }
-        surface->setEnabled(enabled);
+        target.control->setEnabled(enabled);
         settle();
 
         QWidget *window = m_window.get();
         UiTest::unhover(window);
         const QImage rest = UiTest::grab(window);
-        UiTest::hover(surface);
-        QCOMPARE(surface->underMouse(), true);
+        UiTest::hover(target.widget, target.rect.center());
+        QVERIFY(target.widget->underMouse());
         const QImage hovered = UiTest::grab(window);
         UiTest::unhover(window);
         const QImage left = UiTest::grab(window);
@@ -299,11 +348,10 @@ private slots:
 
         // Nothing changes beyond the card's shadow or outside the page's
         // viewport.
-        const QRect reach(surface->mapTo(window, shadowReach(surface).topLeft()),
-                          shadowReach(surface).size());
-        const QRect viewport(area->viewport()->mapTo(window, QPoint(0, 0)),
-                             area->viewport()->size());
-        const QRect allowed = reach & viewport;
+        const QRect reach =
+            shadowReach(target.rect).translated(target.widget->mapTo(window, QPoint(0, 0)));
+        const QRect allowed =
+            reach & QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
         for (int y = 0; y < rest.height(); ++y) {
             const auto *a = reinterpret_cast<const QRgb *>(rest.constScanLine(y));
             const auto *b = reinterpret_cast<const QRgb *>(hovered.constScanLine(y));
@@ -321,11 +369,12 @@ private slots:
 
         // The strip 1 to 4 pixels under the card's bottom edge takes the
         // shadow across the card's straight edge.
-        const QPoint bottomLeft = surface->mapTo(window, QPoint(0, surface->height() - 1));
-        const int inset = int(surface->cornerRadius());
+        const QPoint bottomLeft = target.widget->mapTo(window, target.rect.bottomLeft());
+        const int inset = target.cornerRadius;
         int columns = 0;
         int shaded = 0;
-        for (int x = bottomLeft.x() + inset; x < bottomLeft.x() + surface->width() - inset; ++x) {
+        for (int x = bottomLeft.x() + inset; x < bottomLeft.x() + target.rect.width() - inset;
+             ++x) {
             ++columns;
             for (int dy = 1; dy <= 4; ++dy) {
                 if (rest.pixel(x, bottomLeft.y() + dy) != hovered.pixel(x, bottomLeft.y() + dy)) {
