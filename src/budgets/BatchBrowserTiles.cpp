@@ -10,6 +10,7 @@
 #include "ui/PaintedSurfaces.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/ShadowLayer.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <climits>
@@ -320,8 +322,7 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled)
         painter->setOpacity(surface.disabledOpacity);
-    if (hover > 0)
-        paintShadow(*painter, box, m.cornerRadius, surface.shadowOpacity * hover);
+    // The shadow lies under the view (BatchTileView::updateTile).
 
     // The face, a translucent page-coloured card with a border, then the
     // texts as laid out for this width.
@@ -419,6 +420,8 @@ void BatchTileView::setTiles(QList<BatchTile> tiles)
             : std::nullopt;
     const int count = int(tiles.size());
     m_model->setTiles(std::move(tiles));
+    if (m_shadows)
+        m_shadows->update();
     // A reset forgets the current tile; it is found again by its batch.
     if (current && !currentIndex().isValid()) {
         for (int row = 0; row < count; ++row)
@@ -697,9 +700,28 @@ void BatchTileView::updateTile(int row)
     const QRect rect = tileRect(row);
     if (rect.isEmpty())
         return;
-    // The shadow reaches a little beyond the tile.
-    const int reach = int(InteractiveSurface::metrics().shadowBlurRadius);
-    viewport()->update(rect.adjusted(-reach, -reach, reach, reach));
+    viewport()->update(rect);
+    // The shadow reaches a little beyond the tile, past the view's edges
+    // too: it lies on a layer under the view.
+    if (!m_shadows && hoverLevel(row) > 0 && isVisible()) {
+        const InteractiveSurfaceMetrics &m = InteractiveSurface::metrics();
+        const int extent = qCeil(m.shadowBlurRadius);
+        const QPoint offset = m.shadowOffset.toPoint();
+        m_shadows = new ShadowLayer(
+            viewport(),
+            QMargins(extent - offset.x(), extent - offset.y(), extent + offset.x(),
+                     extent + offset.y()),
+            [this](QPainter &painter, QPoint origin) {
+                const qreal opacity = InteractiveSurface::metrics().shadowOpacity;
+                painter.setRenderHint(QPainter::Antialiasing);
+                for (int shown = 0; shown < m_model->rowCount(); ++shown)
+                    if (const qreal level = hoverLevel(shown); level > 0)
+                        paintShadow(painter, QRectF(tileRect(shown).translated(origin)),
+                                    BudgetTile::metrics().cornerRadius, opacity * level);
+            });
+    }
+    if (m_shadows)
+        m_shadows->updateAround(rect);
 }
 
 bool BatchTileView::viewportEvent(QEvent *event)
@@ -774,10 +796,9 @@ void BatchTileView::paintEvent(QPaintEvent *event)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QRect exposed = event->rect();
-    const int reach = int(InteractiveSurface::metrics().shadowBlurRadius);
     for (int row = 0; row < m_model->rowCount(); ++row) {
         option.rect = tileRect(row);
-        if (!option.rect.adjusted(-reach, -reach, reach, reach).intersects(exposed))
+        if (!option.rect.intersects(exposed))
             continue;
         option.state = Motion::looksEnabled(this) ? QStyle::State_Enabled : QStyle::State_None;
         itemDelegate()->paint(&painter, option, m_model->index(row));

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QStaticText>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class Animation;
+class ShadowLayer;
 
 // One batch of a group as the browser shows it: the name on its tile, the
 // budget and the corner tag.
@@ -168,6 +170,9 @@ private:
     mutable Rows m_rows;
     // The tiles as clickable surfaces: their eased hover and their press.
     PaintedSurfaces *m_surfaces;
+    // The hovered tiles' shadows, under the view: past the view's edges
+    // too. Made on the first hover.
+    QPointer<ShadowLayer> m_shadows;
     std::unique_ptr<Animation> m_tagPresence;
     bool m_focusVisible = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/ImageBlur.h"
 #include "ui/Palette.h"
+#include "ui/ShadowLayer.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
@@ -9,7 +10,6 @@
 #include <QFocusFrame>
 #include <QGraphicsEffect>
 #include <QImage>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QtMath>
@@ -73,58 +73,6 @@ QPixmap surfaceShadow(QSizeF size, qreal radius, qreal blurRadius, qreal extent,
 }
 } // namespace
 
-// The hover shadow of a raised surface: a widget of its own beside the
-// surface, just under it in its parent and as large as the shadow reaches.
-// A hover repaints the surface and the area of its shadow, nothing more of
-// the parent, and the surface itself paints straight onto the window as
-// before. It takes no clicks or focus and draws nothing while the surface
-// casts no shadow; made on the first hover and kept while the surface stays
-// in its parent. Built on a focus frame, which assistive technology is not
-// told of: the shadow is the surface's look, no element beside it.
-class InteractiveSurface::Shadow : public QFocusFrame {
-public:
-    explicit Shadow(InteractiveSurface *surface)
-        : QFocusFrame(surface->parentWidget())
-        , m_surface(surface)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        follow();
-        stackUnder(surface);
-        show();
-    }
-
-    // Takes the place the surface's shadow falls on.
-    void follow()
-    {
-        const InteractiveSurfaceMetrics &m = metrics();
-        const int extent = qCeil(m.shadowBlurRadius);
-        setGeometry(m_surface->geometry()
-                        .translated(m.shadowOffset.toPoint())
-                        .adjusted(-extent, -extent, extent, extent));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_surface || !m_surface->isVisible())
-            return;
-        const qreal opacity = m_surface->shadowOpacity();
-        if (opacity <= 0)
-            return;
-        QPainter painter(this);
-        painter.setOpacity(opacity);
-        painter.drawPixmap(QPointF(0, 0),
-                           surfaceShadow(m_surface->size(), m_surface->cornerRadius(),
-                                         metrics().shadowBlurRadius,
-                                         qCeil(metrics().shadowBlurRadius), devicePixelRatioF(),
-                                         Palette::accent()));
-    }
-
-private:
-    QPointer<InteractiveSurface> m_surface;
-};
-
 // Fades a disabled surface as a whole. Made the first time it is needed and
 // then only switched on and off, never deleted: the look changes from the
 // leave Qt sends while it hides the page holding the surface, and that hide
@@ -169,13 +117,7 @@ const InteractiveSurfaceMetrics &InteractiveSurface::metrics()
     return m;
 }
 
-InteractiveSurface::~InteractiveSurface()
-{
-    // The shadow lives in the parent, which may be deleting its children
-    // right now: it goes once that is over.
-    if (m_shadow)
-        m_shadow->deleteLater();
-}
+InteractiveSurface::~InteractiveSurface() = default;
 
 void InteractiveSurface::setCornerRadius(qreal radius)
 {
@@ -258,36 +200,6 @@ void InteractiveSurface::resizeEvent(QResizeEvent *event)
 {
     PaintedButton::resizeEvent(event);
     m_overlay->setGeometry(rect());
-    if (m_shadow)
-        m_shadow->follow();
-}
-
-void InteractiveSurface::moveEvent(QMoveEvent *event)
-{
-    PaintedButton::moveEvent(event);
-    if (m_shadow)
-        m_shadow->follow();
-}
-
-bool InteractiveSurface::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        // A shadow cast in another parent: a new one comes with the next hover.
-        if (m_shadow && m_shadow->parentWidget() != parentWidget()) {
-            m_shadow->hide();
-            m_shadow->deleteLater();
-            m_shadow = nullptr;
-        }
-        break;
-    case QEvent::ZOrderChange:
-        if (m_shadow)
-            m_shadow->stackUnder(this);
-        break;
-    default:
-        break;
-    }
-    return PaintedButton::event(event);
 }
 
 void InteractiveSurface::childEvent(QChildEvent *event)
@@ -309,6 +221,30 @@ void InteractiveSurface::stateChanged()
         child->update();
 }
 
+void InteractiveSurface::castShadow()
+{
+    // The shadow's shape blurred, as far out as the blur reaches, moved by
+    // the offset: a layer under the surface, made on the first hover and
+    // kept while the surface stays where it is in the widget tree.
+    const InteractiveSurfaceMetrics &m = metrics();
+    const int extent = qCeil(m.shadowBlurRadius);
+    const QPoint offset = m.shadowOffset.toPoint();
+    const QMargins reach(extent - offset.x(), extent - offset.y(), extent + offset.x(),
+                         extent + offset.y());
+    const qreal blur = m.shadowBlurRadius;
+    m_shadow = new ShadowLayer(
+        this, reach, [this, blur, extent, offset](QPainter &painter, QPoint origin) {
+            const qreal opacity = shadowOpacity();
+            if (opacity <= 0)
+                return;
+            painter.setOpacity(opacity);
+            painter.drawPixmap(origin + offset - QPoint(extent, extent),
+                               surfaceShadow(size(), m_cornerRadius, blur, extent,
+                                             painter.device()->devicePixelRatioF(),
+                                             Palette::accent()));
+        });
+}
+
 void InteractiveSurface::updateLook()
 {
     // Neither the shadow nor the fade is ever deleted here: this runs from
@@ -316,7 +252,7 @@ void InteractiveSurface::updateLook()
     if (m_shadow)
         m_shadow->update();
     else if (shadowOpacity() > 0 && parentWidget() && isVisible())
-        m_shadow = new Shadow(this);
+        castShadow();
 
     const bool fades = !looksEnabled();
     if (!m_fade) {

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+class ShadowLayer;
+
 struct InteractiveSurfaceMetrics {
     qreal pressedTint = 0.08;
     qreal hoverTint = 0.035;
@@ -49,10 +51,8 @@ public:
     [[nodiscard]] static InteractiveSurface *enclosing(const QWidget *widget);
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void childEvent(QChildEvent *event) override;
     [[nodiscard]] QPainterPath hitShape() const override;
     void stateChanged() override;
@@ -60,15 +60,15 @@ protected:
 private:
     class Overlay;
     friend class Overlay;
-    class Shadow;
     class Fade;
     void paintOverlay(QPainter &painter);
     void updateLook();
+    void castShadow();
 
     qreal m_cornerRadius;
     bool m_raised;
     Overlay *m_overlay = nullptr;
-    QPointer<Shadow> m_shadow;
+    QPointer<ShadowLayer> m_shadow;
     QPointer<Fade> m_fade;
 };
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -448,6 +449,72 @@ private slots:
         QVERIFY(painted.value(hovered) > 0);
         QCOMPARE(hovered->shadowOpacity(), 0.0);
         QVERIFY(bareBelow(&stage, hovered));
+    }
+
+    // A card held by a widget of its own size (a cell of a column) casts its
+    // shadow past the holder, follows the holder's moves, and leaves no
+    // shadow behind when hidden or deleted under the pointer. At the edge of
+    // a scroll area's viewport the shadow stops there.
+    void heldCardCastsItsShadowBeyondItsHolder()
+    {
+        UiTest::Stage stage;
+        stage.resize(320, 260);
+        auto *area = new QScrollArea(&stage);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setGeometry(0, 0, 320, 200);
+        area->viewport()->setAutoFillBackground(false);
+        auto *content = new QWidget;
+        content->resize(300, 400);
+        area->setWidget(content);
+        content->setAutoFillBackground(false);
+        auto *holder = new QWidget(content);
+        holder->setGeometry(20, 16, 220, 80);
+        InteractiveSurface *card = makeCard(holder, QStringLiteral("差旅预算"), true);
+        card->move(0, 0);
+        // Chrome under the scroll area, which no shadow may reach.
+        auto *chrome = new CardFace(QStringLiteral("底栏"), &stage);
+        chrome->setGeometry(0, 200, 320, 60);
+        stage.showActive();
+        QVERIFY(bareBelow(&stage, card));
+
+        UiTest::hover(card);
+        QVERIFY(card->shadowOpacity() > 0);
+        QVERIFY(!bareBelow(&stage, card));
+
+        // The holder moves: the shadow goes along.
+        holder->move(70, 16);
+        UiTest::hover(card);
+        QVERIFY(!bareBelow(&stage, card));
+        const QImage moved = UiTest::grab(&stage);
+        QVERIFY(UiTest::near(moved.pixelColor(30, 16 + 80 + 2), Palette::background(), 0));
+
+        // Hidden under the pointer, then deleted under it: nothing stays.
+        card->hide();
+        QCoreApplication::processEvents();
+        QVERIFY(bareBelow(&stage, holder));
+        card->show();
+        UiTest::hover(card);
+        QVERIFY(!bareBelow(&stage, card));
+        delete holder;
+        QCoreApplication::processEvents();
+        const QImage after = UiTest::grab(&stage).copy(area->viewport()->geometry());
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                QVERIFY2(UiTest::near(after.pixelColor(x, y), Palette::background(), 0),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+
+        // A card whose bottom edge lies 2 pixels above the viewport's lower
+        // edge: the chrome below stays as it was.
+        InteractiveSurface *low = makeCard(content, QStringLiteral("会议费用"), true);
+        low->move(20, 200 - 2 - low->height());
+        low->show();
+        UiTest::unhover(&stage);
+        const QImage rest = UiTest::grab(&stage);
+        UiTest::hover(low);
+        QVERIFY(low->shadowOpacity() > 0);
+        const QImage hovered = UiTest::grab(&stage);
+        QCOMPARE(hovered.copy(chrome->geometry()), rest.copy(chrome->geometry()));
+        QVERIFY(hovered.copy(0, 199, 320, 1) != rest.copy(0, 199, 320, 1));
     }
 
     // The hover shadow and the tint are the card's look, no elements of
