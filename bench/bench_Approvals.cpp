@@ -201,9 +201,13 @@ BENCHMARK(BM_InboxPageShown)->Unit(benchmark::kMillisecond);
 
 // The whole window switching from "我的报销" to "审批管理" and painting it, as
 // the sidebar does: the shell's page switch, the page made and laid out
-// beside the sidebar at the default window size, and the frame.
+// beside the sidebar at the default window size, and the frame. With
+// changesAway 1, the store changes while the page is away in what the page
+// does not show, as it does when "动态" marks the activity seen on leaving,
+// which the window's round through every page meets at every visit.
 void BM_ApprovalsPageSwitch(benchmark::State &state)
 {
+    const bool changesAway = state.range(0) != 0;
     const auto store = largeStore();
     QSettings().remove(approvalScopeKey);
     AppWindow window;
@@ -226,11 +230,17 @@ void BM_ApprovalsPageSwitch(benchmark::State &state)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             window.repaint();
         }
+        if (changesAway)
+            store->setActivitySeenAt(store->activitySeenAt() + 1);
         state.ResumeTiming();
         switchWindowTo(view, WorkspacePage::approvals, &window, painted);
     }
 }
-BENCHMARK(BM_ApprovalsPageSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApprovalsPageSwitch)
+    ->ArgName("changesAway")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

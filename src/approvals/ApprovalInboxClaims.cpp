@@ -12,9 +12,12 @@
 #include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,16 +25,15 @@
 
 namespace {
 // The review pane of the approval page last left, as it was built, kept for
-// the page built next (a page switch away and back): showing the same claim
-// of the same store, it is taken instead of building the claim's panels
-// again. Any change of the store meanwhile lets it go, so what it shows is
-// what a pane built anew would. Held by no parent: one still kept as the
-// application ends is left to the process's end, not deleted after the
-// application that made it.
+// the page built next (a page switch away and back): when it shows what a
+// pane built for that page's claim would show (the claim, its budget and
+// group, the payee, the possible duplicates, the gate of its edit), it is
+// taken instead of building the claim's panels again. Held by no parent: one
+// still kept as the application ends is left to the process's end, not
+// deleted after the application that made it.
 struct KeptReviewPane {
     QPointer<InboxReviewPane> pane;
     QPointer<WorkspaceStore> store;
-    QMetaObject::Connection changed;
     QMetaObject::Connection gone;
 };
 
@@ -43,7 +45,6 @@ KeptReviewPane &keptReviewPane()
 void dropKeptReviewPane()
 {
     KeptReviewPane &kept = keptReviewPane();
-    QObject::disconnect(kept.changed);
     QObject::disconnect(kept.gone);
     // It may be called from the store's own signal, which a part of the
     // pane listens to.
@@ -60,23 +61,25 @@ void keepReviewPane(InboxReviewPane *pane, WorkspaceStore *store)
     KeptReviewPane &kept = keptReviewPane();
     kept.pane = pane;
     kept.store = store;
-    kept.changed = QObject::connect(store, &WorkspaceStore::changed, &dropKeptReviewPane);
     kept.gone = QObject::connect(store, &QObject::destroyed, &dropKeptReviewPane);
 }
 
-// The kept pane when it shows `claim` of `store`; none otherwise, and the
-// kept one goes.
-InboxReviewPane *takeKeptReviewPane(WorkspaceStore *store, const Claim &claim)
+// The kept pane when it is of `store` and shows `shows`, as a pane built now
+// would; none otherwise, and the kept one goes. A receipt the backend did not
+// give is asked for again, as a new pane would.
+InboxReviewPane *takeKeptReviewPane(WorkspaceStore *store, const InboxReviewPaneShows &shows)
 {
     KeptReviewPane &kept = keptReviewPane();
-    if (!kept.pane || kept.store != store || !(kept.pane->claim() == claim)) {
+    if (!kept.pane || kept.store != store || !(kept.pane->shows() == shows)) {
         dropKeptReviewPane();
         return nullptr;
     }
-    QObject::disconnect(kept.changed);
     QObject::disconnect(kept.gone);
     kept.store = nullptr;
-    return std::exchange(kept.pane, nullptr);
+    InboxReviewPane *pane = std::exchange(kept.pane, nullptr);
+    pane->scrollToTop();
+    pane->retryFailedReceipt();
+    return pane;
 }
 } // namespace
 
@@ -256,10 +259,27 @@ void ApprovalInbox::refreshDetail()
     if (!m_detail || !m_wide)
         return;
     const std::optional<Claim> claim = selectedClaim();
-    if (claim && m_reviewPane && m_reviewPane->claim() == *claim)
+    // The pane follows all it shows: the claim and what stands around it.
+    std::optional<InboxReviewPaneShows> shows;
+    if (claim && m_store)
+        shows = InboxReviewPane::showsFor(*m_store, *claim);
+    if (shows && m_reviewPane && m_reviewPane->shows() == *shows)
         return;
     if (!claim && m_detailEmpty)
         return;
+    // The same claim shown anew, with something around it changed: the pane
+    // stays scrolled where it was, and the keyboard on the same control.
+    const bool sameClaim = claim && m_reviewPane && m_reviewPane->claim().id == claim->id;
+    int scrolled = 0;
+    std::optional<KeptFocus> focus;
+    if (sameClaim) {
+        scrolled = m_reviewPane->scrollArea()->verticalScrollBar()->value();
+        KeptFocus kept(m_reviewPane);
+        if (kept.isHeld()) {
+            kept.park(m_detail);
+            focus = std::move(kept);
+        }
+    }
     if (m_reviewPane) {
         m_reviewPane->hide();
         m_reviewPane->deleteLater();
@@ -287,7 +307,7 @@ void ApprovalInbox::refreshDetail()
         m_detailEmpty->show();
         return;
     }
-    InboxReviewPane *pane = takeKeptReviewPane(m_store, *claim);
+    InboxReviewPane *pane = shows ? takeKeptReviewPane(m_store, *shows) : nullptr;
     if (pane) {
         pane->setParent(m_detail);
         pane->setNote(m_note);
@@ -304,4 +324,11 @@ void ApprovalInbox::refreshDetail()
     m_detailLayout->addWidget(pane);
     pane->setGeometry(place);
     pane->show();
+    if (scrolled > 0) {
+        // The scroll range is known once the new panels are laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        pane->scrollArea()->verticalScrollBar()->setValue(scrolled);
+    }
+    if (focus)
+        focus->restore(pane);
 }

@@ -10,12 +10,32 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+// Why "修改单据" is disabled for `claim`: its budget as the store holds it
+// now (a deleted one counts as none).
+std::optional<QString> editBlockedFor(const WorkspaceStore &store, const Claim &claim)
+{
+    for (const Budget &budget : store.budgets()) {
+        if (budget.id == claim.budgetID)
+            return modificationBlocker(claim, &budget);
+    }
+    return modificationBlocker(claim, nullptr);
+}
+} // namespace
 
 const InboxReviewPaneMetrics &InboxReviewPane::metrics()
 {
     static const InboxReviewPaneMetrics m;
     return m;
+}
+
+InboxReviewPaneShows InboxReviewPane::showsFor(const WorkspaceStore &store, const Claim &claim)
+{
+    // As the pane gives its panels: for a reviewer, with no record.
+    return {claimDetailPanelsShows(store, claim, true, std::nullopt), editBlockedFor(store, claim)};
 }
 
 InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, const QString &note,
@@ -56,23 +76,17 @@ InboxReviewPane::InboxReviewPane(WorkspaceStore *store, const Claim &claim, cons
             emit self->previewRequested(attachment);
         }
     };
-    columnLayout->addWidget(new ClaimDetailPanels(std::move(arguments), column));
+    auto *panels = new ClaimDetailPanels(std::move(arguments), column);
+    m_shows.panels = panels->shows();
+    columnLayout->addWidget(panels);
     columnLayout->addStretch();
     layout->addWidget(m_scroll, 1);
 
+    if (store)
+        m_shows.editBlocked = editBlockedFor(*store, claim);
     if (claim.status == ClaimStatus::changesRequested) {
         m_controls = new Panel(QStringLiteral("处理待补件"), this);
-        const Budget *budget = nullptr;
-        if (store) {
-            for (const Budget &b : store->budgets()) {
-                if (b.id == claim.budgetID) {
-                    budget = &b;
-                    break;
-                }
-            }
-        }
-        m_changes = new ChangesRequestedControls(claim, note, modificationBlocker(claim, budget),
-                                                 m_controls);
+        m_changes = new ChangesRequestedControls(claim, note, m_shows.editBlocked, m_controls);
         m_controls->addWidget(m_changes);
         connect(m_changes, &ChangesRequestedControls::noteChanged, this,
                 &InboxReviewPane::noteChanged);
@@ -111,17 +125,26 @@ bool InboxReviewPane::event(QEvent *event)
 
 bool InboxReviewPane::isAsBuilt() const
 {
-    if (m_touched || (m_review && !m_review->note().isEmpty()) ||
-        (m_changes && !m_changes->note().isEmpty()) || !m_controls->isEnabled())
-        return false;
-    // A receipt the backend did not give, which a new pane would ask for
-    // again, is not as a new pane shows it; one still loading goes on
-    // loading in the kept pane.
-    for (const AttachmentInlinePreview *preview : findChildren<AttachmentInlinePreview *>()) {
-        if (m_fetchesFiles && preview->content() && !preview->content()->hasDocument())
-            return false;
+    return !m_touched && !(m_review && !m_review->note().isEmpty()) &&
+           !(m_changes && !m_changes->note().isEmpty()) && m_controls->isEnabled();
+}
+
+void InboxReviewPane::scrollToTop()
+{
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_scroll->horizontalScrollBar()->setValue(0);
+}
+
+void InboxReviewPane::retryFailedReceipt()
+{
+    // Without the backend the files are the claim's own bytes: what they
+    // give does not change by asking again.
+    if (!m_fetchesFiles)
+        return;
+    for (AttachmentInlinePreview *preview : findChildren<AttachmentInlinePreview *>()) {
+        if (preview->content() && !preview->content()->hasDocument())
+            preview->reload();
     }
-    return true;
 }
 
 void InboxReviewPane::setNote(const QString &note)

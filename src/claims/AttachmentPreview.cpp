@@ -351,6 +351,12 @@ void AttachmentInlinePreview::setAttachment(const ClaimAttachment &attachment)
         loadContent(++m_generation);
 }
 
+void AttachmentInlinePreview::reload()
+{
+    if (m_started)
+        loadContent(++m_generation);
+}
+
 void AttachmentInlinePreview::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

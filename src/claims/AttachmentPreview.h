@@ -138,6 +138,8 @@ public:
 
     // Loads the new attachment when its id differs.
     void setAttachment(const ClaimAttachment &attachment);
+    // Loads the attachment once more (after a failed load), once shown.
+    void reload();
     [[nodiscard]] bool isLoading() const { return !m_content; }
     [[nodiscard]] const std::optional<LoadedAttachment> &content() const { return m_content; }
     [[nodiscard]] AttachmentContentArea *contentArea() const { return m_area; }

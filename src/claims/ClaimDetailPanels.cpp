@@ -194,27 +194,51 @@ QStringList attachmentNotes(const WorkspaceStore &store, const Claim &claim)
     return notes;
 }
 
+ClaimDetailPanelsShows claimDetailPanelsShows(const WorkspaceStore &store, const Claim &current,
+                                              bool isAdmin,
+                                              const std::optional<ReviewRecord> &frozen)
+{
+    ClaimDetailPanelsShows shows;
+    shows.shown = shownClaim(current, frozen);
+    const Claim &claim = shows.shown;
+    shows.budgetName = detailBudgetName(store, claim, frozen);
+    shows.groupName = detailGroupName(store, claim, frozen);
+    if (isAdmin) {
+        shows.claimant = store.profilesByAccount().value(claim.payee.accountID, claim.payee);
+        if (!frozen)
+            shows.duplicates = store.possibleDuplicates(claim);
+    }
+    if (const Budget *budget = findBudget(store, claim.budgetID, true))
+        shows.budget = *budget;
+    shows.attachmentNotes = attachmentNotes(store, claim);
+    shows.files = store.cloudAPI().get();
+    return shows;
+}
+
 ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidget *parent)
     : QWidget(parent)
     , m_arguments(std::move(arguments))
-    , m_shown(shownClaim(m_arguments.current, m_arguments.frozen))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
     WorkspaceStore *store = m_arguments.store;
-    if (!store)
+    if (!store) {
+        m_shows.shown = shownClaim(m_arguments.current, m_arguments.frozen);
         return;
-    const Claim &claim = m_shown;
+    }
+    m_shows = claimDetailPanelsShows(*store, m_arguments.current, m_arguments.isAdmin,
+                                     m_arguments.frozen);
+    const Claim &claim = m_shows.shown;
     const bool admin = m_arguments.isAdmin;
 
     // 1. Summary.
     ClaimSummaryPanelArguments summary;
     summary.claim = claim;
-    summary.budgetName = detailBudgetName(*store, claim, m_arguments.frozen);
-    summary.groupName = detailGroupName(*store, claim, m_arguments.frozen);
+    summary.budgetName = m_shows.budgetName;
+    summary.groupName = m_shows.groupName;
     if (admin) {
-        summary.claimant = store->profilesByAccount().value(claim.payee.accountID, claim.payee);
+        summary.claimant = m_shows.claimant;
         summary.openClaimant = [self = QPointer<ClaimDetailPanels>(this)] {
             if (self)
                 self->openClaimantLedger();
@@ -237,10 +261,9 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
         panel->addWidget(bars);
         column->addWidget(panel);
     } else if (admin) {
-        const QList<Claim> duplicates = store->possibleDuplicates(claim);
-        if (!duplicates.isEmpty()) {
+        if (!m_shows.duplicates.isEmpty()) {
             auto *warning = orangeNote(QStringLiteral("exclamationmark.triangle"),
-                                       duplicateWarningText(claim, duplicates), this);
+                                       duplicateWarningText(claim, m_shows.duplicates), this);
             column->addWidget(warning);
         }
         auto *usage = new MemberBudgetUsage(store, claim, this);
@@ -273,7 +296,7 @@ ClaimDetailPanels::ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidg
     // 4. Attachments.
     auto *files = new Panel(QStringLiteral("附件"), this);
     setFocusKey(files, QStringLiteral("attachments"));
-    for (const QString &note : attachmentNotes(*store, claim))
+    for (const QString &note : std::as_const(m_shows.attachmentNotes))
         files->addWidget(secondaryText(note, textStyles().caption, files));
     if (claim.attachments.isEmpty())
         files->addWidget(secondaryText(QStringLiteral("尚未添加附件"), 13, files));
@@ -359,8 +382,9 @@ void ClaimDetailPanels::openClaimantLedger()
     WorkspaceStore *store = m_arguments.store;
     const bool frozen = m_arguments.frozen.has_value();
     const bool inSheet = !frozen && bool(m_arguments.leaving);
-    const QString username = m_shown.payee.username;
-    const std::optional<QUuid> claimID = frozen ? std::nullopt : std::optional<QUuid>(m_shown.id);
+    const QString username = m_shows.shown.payee.username;
+    const std::optional<QUuid> claimID =
+        frozen ? std::nullopt : std::optional<QUuid>(m_shows.shown.id);
     // Leaving may close the sheet holding these panels; nothing of this
     // object is used afterwards.
     if (m_arguments.leaving)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "claims/ClaimAllowance.h"
+#include "model/Budget.h"
 #include "model/Claim.h"
 #include "model/ClaimAttachment.h"
+#include "model/PayeeProfile.h"
 #include "model/ReviewRecord.h"
 
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class AppButton;
+class CloudAPI;
 class QFontMetrics;
 class GrowingTextField;
 class WorkspaceStore;
@@ -57,6 +60,30 @@ struct ClaimDetailPanelsArguments {
     std::function<void(const ClaimAttachment &)> preview;
 };
 
+// What the panels show, read from the store for their arguments: the claim
+// and what stands around it (its budget and group, the claimant, its
+// possible duplicates, the notes on its files). Panels built from equal
+// values show the same; the allowance figures follow the store on their own.
+struct ClaimDetailPanelsShows {
+    Claim shown;
+    QString budgetName;
+    std::optional<QString> groupName;
+    // Reviewers only.
+    std::optional<PayeeProfile> claimant;
+    QList<Claim> duplicates;
+    // The claim's budget, deleted ones included, for the allowance.
+    std::optional<Budget> budget;
+    QStringList attachmentNotes;
+    // Where the files come from: the backend client, or none.
+    const CloudAPI *files = nullptr;
+
+    friend bool operator==(const ClaimDetailPanelsShows &,
+                           const ClaimDetailPanelsShows &) = default;
+};
+[[nodiscard]] ClaimDetailPanelsShows
+claimDetailPanelsShows(const WorkspaceStore &store, const Claim &current, bool isAdmin,
+                       const std::optional<ReviewRecord> &frozen);
+
 // The stack of panels that describe a claim: summary, allowance, receipt,
 // attachments, payee, remarks, review note and history.
 class ClaimDetailPanels : public QWidget {
@@ -65,12 +92,15 @@ class ClaimDetailPanels : public QWidget {
 public:
     explicit ClaimDetailPanels(ClaimDetailPanelsArguments arguments, QWidget *parent = nullptr);
 
+    // What the panels were built to show.
+    [[nodiscard]] const ClaimDetailPanelsShows &shows() const { return m_shows; }
+
     // The summary's claimant link: leaves, then opens the member's ledger.
     void openClaimantLedger();
 
 private:
     ClaimDetailPanelsArguments m_arguments;
-    Claim m_shown;
+    ClaimDetailPanelsShows m_shows;
 };
 
 // "成员额度": the claim member's allowance in the claim's budget, with this

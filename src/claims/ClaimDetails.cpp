@@ -171,7 +171,8 @@ struct ClaimDetails::Shown {
     std::optional<Claim> claim;
     std::optional<Budget> budget;
     PayeeProfile profile;
-    QList<QUuid> duplicates;
+    // What the claim's panels show around it.
+    std::optional<ClaimDetailPanelsShows> panels;
     bool busy = false;
     bool cloudAttachments = false;
 
@@ -257,10 +258,8 @@ void ClaimDetails::storeChanged()
         if (shown->claim) {
             if (const Budget *budget = activeBudget(*m_store, shown->claim->budgetID))
                 shown->budget = *budget;
-            if (m_options.isAdmin) {
-                for (const Claim &other : m_store->possibleDuplicates(*shown->claim))
-                    shown->duplicates.append(other.id);
-            }
+            shown->panels =
+                claimDetailPanelsShows(*m_store, *shown->claim, m_options.isAdmin, std::nullopt);
         }
     }
     // A claim that vanished while its deletion was being confirmed (deleted

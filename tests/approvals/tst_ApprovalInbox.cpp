@@ -6,9 +6,11 @@
 #include "approvals/ReviewHistoryView.h"
 #include "approvals/ReviewRecordSheet.h"
 #include "budgets/BudgetScopePicker.h"
+#include "claims/AttachmentPreview.h"
 #include "claims/ClaimDetailPanels.h"
 #include "claims/ClaimDetails.h"
 #include "claims/ClaimStatusBadge.h"
+#include "claims/GrowingTextField.h"
 #include "cloud/CloudAPI.h"
 #include "model/ClaimRules.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -30,9 +32,12 @@
 #include <QVBoxLayout>
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QJsonArray>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -64,6 +69,32 @@ void closeAllSheets()
 }
 
 enum class DuringAlert { nothing, claimLeavesQueue, cancel };
+
+// What the pane tells, part by part: the name and value of every part shown
+// in it, in the order the parts stand. Scroll bars, which come and go with
+// the room the pane has, are left out.
+QStringList toldTexts(QWidget *root)
+{
+    QStringList told;
+    for (QWidget *part : root->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(root) || qobject_cast<QScrollBar *>(part))
+            continue;
+        const QString name = UiTest::accessibleNameOf(part);
+        const QString value = UiTest::accessibleValueOf(part);
+        if (!name.isEmpty() || !value.isEmpty())
+            told.append(name + u" = "_s + value);
+    }
+    return told;
+}
+
+// The receipt of the inline preview in `pane`: none while it loads.
+std::optional<bool> receiptShows(const InboxReviewPane *pane)
+{
+    const auto *preview = pane ? pane->findChild<AttachmentInlinePreview *>() : nullptr;
+    if (!preview || !preview->content())
+        return std::nullopt;
+    return preview->content()->hasDocument();
+}
 } // namespace
 
 Q_DECLARE_METATYPE(DuringAlert)
@@ -1029,10 +1060,7 @@ private slots:
     // A row is a clickable surface: the accent tint shows while the pointer
     // rests on it and while it is held down, dragged off too, and never on
     // a list that cannot be used; only a press let go on the row opens it.
-    void rowTintFollowsThePointer_data()
-    {
-        UiTest::addSurfaceTouchRows();
-    }
+    void rowTintFollowsThePointer_data() { UiTest::addSurfaceTouchRows(); }
     void rowTintFollowsThePointer()
     {
         QFETCH(int, touch);
@@ -1078,7 +1106,8 @@ private slots:
         QTest::newRow("nothing") << QString() << true;
         QTest::newRow("the pointer entered it") << u"pointer"_s << false;
         QTest::newRow("a note typed") << u"note"_s << false;
-        QTest::newRow("the store changed") << u"store"_s << false;
+        // Nothing the pane shows changed.
+        QTest::newRow("the store changed") << u"store"_s << true;
     }
     void reviewPaneIsKeptOnlyAsBuilt()
     {
@@ -1110,6 +1139,190 @@ private slots:
         QCOMPARE(next->reviewPane()->claim().id, next->queueClaims().at(0).id);
         QVERIFY(next->reviewPane()->reviewControls()->note().isEmpty());
         QVERIFY(next->reviewPane()->isVisible());
+    }
+
+    // The pane shows the claim as the store holds it now, with its budget,
+    // its payee and its possible duplicates: after a change on the page,
+    // after one on the page and a visit elsewhere, and after one made while
+    // the page was away, it tells what a pane built now tells.
+    void reviewPaneShowsTheStoreAsItIsNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("expected");
+        const QList<std::pair<QString, QString>> changes{
+            {u"budget renamed"_s, u"Hardware"_s},
+            {u"payee renamed"_s, u"May Chan"_s},
+            {u"duplicate arrived"_s, u"可能重复："_s},
+            {u"claim changed"_s, u"Bring the boarding pass"_s}};
+        for (const auto &[change, expected] : changes) {
+            for (const QString &when : {u"on the page"_s, u"then a visit"_s, u"while away"_s})
+                QTest::addRow("%s, %s", qPrintable(change), qPrintable(when))
+                    << change << when << expected;
+        }
+    }
+    void reviewPaneShowsTheStoreAsItIsNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, when);
+        QFETCH(QString, expected);
+        const QList<Claim> claims = submittedClaims(3, m_budget);
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox();
+        QVERIFY(inbox->reviewPane());
+        const auto makeChange = [&] {
+            if (change == u"budget renamed"_s) {
+                Budget renamed = m_budget;
+                renamed.name = u"Hardware"_s;
+                WorkspaceRecordWriter(store()).setBudgets({renamed, m_transferred});
+            } else if (change == u"payee renamed"_s) {
+                PayeeProfile renamed = m_mei;
+                renamed.firstName = u"may"_s;
+                WorkspaceRecordWriter(store()).setMembers({renamed, m_tom});
+            } else if (change == u"duplicate arrived"_s) {
+                // Mei's again, the same day and amount as the claim shown.
+                Claim again = claims.first();
+                again.id = QUuid::createUuid();
+                again.title = u"Taxi home"_s;
+                again.submittedAt = Date(840000100);
+                WorkspaceRecordWriter(store()).setClaims(claims + QList<Claim>{again});
+            } else {
+                QList<Claim> changed = claims;
+                changed.first().remarks = u"Bring the boarding pass"_s;
+                WorkspaceRecordWriter(store()).setClaims(changed);
+            }
+        };
+        if (when != u"while away"_s)
+            makeChange();
+        if (when != u"on the page"_s) {
+            delete inbox;
+            if (when == u"while away"_s)
+                makeChange();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            inbox = showInbox();
+        }
+        InboxReviewPane *pane = inbox->reviewPane();
+        QVERIFY(pane);
+        QCOMPARE(pane->claim().id, claims.first().id);
+        const std::optional<Claim> selected = inbox->selectedClaim();
+        QVERIFY(selected);
+        // A pane built now, shown in the same room.
+        UiTest::Stage stage;
+        stage.resize(pane->size());
+        auto *fresh = new InboxReviewPane(m_store.get(), *selected, inbox->note(), &stage);
+        fresh->setGeometry(stage.rect());
+        stage.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(pane->size(), fresh->size());
+        const QStringList told = toldTexts(pane);
+        QCOMPARE(told, toldTexts(fresh));
+        QVERIFY2(told.filter(expected).size() > 0, qPrintable(told.join(u'\n')));
+        // The list beside it tells the same.
+        if (change == u"duplicate arrived"_s)
+            QVERIFY(inbox->hasReviewHint(claims.first().id));
+    }
+
+    // Shown anew on the page for what changed around its claim, the pane
+    // stays scrolled where it was and keeps the keyboard in the note.
+    void reviewPaneShownAnewKeepsItsPlace()
+    {
+        QList<Claim> claims = submittedClaims(2, m_budget);
+        // Enough history to scroll.
+        QList<ClaimEvent> events;
+        for (int i = 0; i < 30; ++i) {
+            ClaimEvent event;
+            event.date = Date(830000000 + i);
+            event.action = u"提交报销单"_s;
+            event.actorName = u"mei"_s;
+            event.note = u"Event %1"_s.arg(i);
+            events.append(event);
+        }
+        claims.first().history = events;
+        WorkspaceRecordWriter(store()).setClaims(claims);
+        ApprovalInbox *inbox = showInbox(1280, 700);
+        const QPointer<InboxReviewPane> pane = inbox->reviewPane();
+        QVERIFY(pane);
+        QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+        QWidget *field = pane->reviewControls()->noteField()->editor();
+        UiTest::tabFocus(field);
+        QTest::keyClicks(field, u"seen"_s);
+
+        Budget renamed = m_budget;
+        renamed.name = u"Hardware"_s;
+        WorkspaceRecordWriter(store()).setBudgets({renamed, m_transferred});
+        QCoreApplication::processEvents();
+        QVERIFY(inbox->reviewPane());
+        QVERIFY(inbox->reviewPane() != pane.data());
+        QCOMPARE(inbox->reviewPane()->scrollArea()->verticalScrollBar()->value(), 200);
+        QCOMPARE(inbox->reviewPane()->reviewControls()->note(), u"seen"_s);
+        QCOMPARE(QApplication::focusWidget(),
+                 inbox->reviewPane()->reviewControls()->noteField()->editor());
+    }
+
+    // A receipt the backend refused is asked for again on the next visit,
+    // which shows it: refused while the page showed it, or refused after the
+    // page was left while it still loaded.
+    void refusedReceiptIsAskedForAgain_data()
+    {
+        QTest::addColumn<bool>("leftWhileLoading");
+        QTest::newRow("refused on the page") << false;
+        QTest::newRow("refused while away") << true;
+    }
+    void refusedReceiptIsAskedForAgain()
+    {
+        QFETCH(bool, leftWhileLoading);
+        FakeBackend backend;
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {alice.accountID, bob.accountID};
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+        // A key of its own: the files fetched are kept for the application.
+        const QString key =
+            u"files/%1/receipt.png"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        backend.putFile(key, png);
+        const Claim claim = Fixtures::claim(
+            Fixtures::person(u"bob"_s, bob.accountID), budget.id, ClaimStatus::submitted,
+            {Fixtures::attachment(u"receipt.png"_s, QByteArray(), key)});
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        m_store = std::move(signedIn.store);
+        // The first ask is refused (after a while, when the page is left
+        // meanwhile).
+        if (leftWhileLoading)
+            backend.delay(u"GET"_s, u"v1/files"_s, std::chrono::milliseconds(2000));
+        backend.fail(u"GET"_s, u"v1/files"_s, FakeReply(503, "{}"));
+
+        ApprovalInbox *inbox = showInbox();
+        QPointer<InboxReviewPane> pane = inbox->reviewPane();
+        QVERIFY(pane);
+        if (leftWhileLoading)
+            QCOMPARE(receiptShows(pane), std::nullopt);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(receiptShows(pane), std::optional(false), 10000);
+        delete inbox;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (leftWhileLoading && pane)
+            QTRY_COMPARE_WITH_TIMEOUT(receiptShows(pane), std::optional(false), 10000);
+
+        inbox = showInbox();
+        QVERIFY(inbox->reviewPane());
+        QTRY_COMPARE_WITH_TIMEOUT(receiptShows(inbox->reviewPane()), std::optional(true), 10000);
+        QCOMPARE(backend.requests(u"GET"_s, u"v1/files"_s).size(), 2);
     }
 
     // The row's hover tint eases in and out, as every surface's does.

@@ -782,6 +782,50 @@ private slots:
         QCOMPARE(details->note(), u"Need the new receipt"_s);
     }
 
+    // The details follow what stands around the claim, as their panels show
+    // it: the payee renaming themselves, the claim's group renamed.
+    void detailsFollowWhatStandsAroundTheClaim_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("payee renamed") << u"payee"_s << u"May Chan"_s;
+        QTest::newRow("group renamed") << u"group"_s << u"Team B"_s;
+    }
+    void detailsFollowWhatStandsAroundTheClaim()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        useProfile(m_reviewer);
+        WorkspaceRecordWriter(*m_store).setMembers({m_member});
+        BudgetGroup group;
+        group.name = u"Team A"_s;
+        group.budgetIDs = {m_budget.id};
+        WorkspaceRecordWriter(*m_store).setGroups({group});
+        const Claim claim = claimOf(m_member, ClaimStatus::submitted);
+        WorkspaceRecordWriter(*m_store).setClaims({claim});
+        UiTest::Stage window;
+        const QPointer<ClaimDetails> details = reviewActive(window, claim.id);
+        QVERIFY(details);
+        const auto told = [&] {
+            QStringList names;
+            for (QWidget *part : details->findChildren<QWidget *>()) {
+                if (part->isVisibleTo(details))
+                    names.append(UiTest::accessibleNameOf(part));
+            }
+            return names;
+        };
+        QVERIFY(told().filter(expected).isEmpty());
+        if (change == u"payee"_s) {
+            PayeeProfile renamed = m_member;
+            renamed.firstName = u"May"_s;
+            WorkspaceRecordWriter(*m_store).setMembers({renamed});
+        } else {
+            group.name = u"Team B"_s;
+            WorkspaceRecordWriter(*m_store).setGroups({group});
+        }
+        QTRY_VERIFY2(!told().filter(expected).isEmpty(), qPrintable(told().join(u'|')));
+    }
+
     // A decision the store refuses, asked for with Space, leaves the
     // keyboard on the button that asked and the note as typed: the next
     // Space asks again instead of closing the sheet.
