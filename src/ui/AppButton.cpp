@@ -1,11 +1,11 @@
 #include "ui/AppButton.h"
 
 #include "ui/Palette.h"
+#include "ui/ShadowLayer.h"
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 #include "ui/TextMeasures.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QList>
@@ -34,23 +34,11 @@ int appButtonRingOutset()
 
 // The widget a button's ring is drawn on: its parent, or, where the parent
 // is too tight to hold the whole ring (buttons laid flush with the edges of
-// their row), the nearest ancestor that holds it. Never past a window or a
-// scroll area's viewport, which clip what they show anyway, nor past a
-// widget drawn through an effect (a fade), which the ring must follow.
+// their row), the nearest ancestor that holds it.
 QWidget *appButtonRingHost(const AppButton *button)
 {
     const int out = appButtonRingOutset();
-    QWidget *host = button->parentWidget();
-    while (host) {
-        const QRect ring =
-            QRect(button->mapTo(host, QPoint()), button->size()).adjusted(-out, -out, out, out);
-        QWidget *up = host->parentWidget();
-        if (host->rect().contains(ring) || host->isWindow() || host->graphicsEffect() || !up ||
-            qobject_cast<QAbstractScrollArea *>(up))
-            return host;
-        host = up;
-    }
-    return nullptr;
+    return ancestorWithRoom(button, QMargins(out, out, out, out));
 }
 
 // Drawn by an ancestor of the button (see appButtonRingHost), just outside

@@ -21,8 +21,20 @@ bool clippedByViewport(const QWidget *widget)
 }
 } // namespace
 
+QWidget *ancestorWithRoom(const QWidget *widget, QMargins reach)
+{
+    QWidget *host = widget->parentWidget();
+    QRect area = widget->geometry().marginsAdded(reach);
+    while (host && host->parentWidget() && !host->rect().contains(area) && !host->isWindow() &&
+           !host->graphicsEffect() && !clippedByViewport(host)) {
+        area.translate(host->pos());
+        host = host->parentWidget();
+    }
+    return host;
+}
+
 ShadowLayer::ShadowLayer(QWidget *source, QMargins reach, Paint paint)
-    : QFocusFrame(hostFor(source, reach))
+    : QFocusFrame(ancestorWithRoom(source, reach))
     , m_source(source)
     , m_reach(reach)
     , m_paint(std::move(paint))
@@ -40,18 +52,6 @@ ShadowLayer::ShadowLayer(QWidget *source, QMargins reach, Paint paint)
     follow();
     restack();
     show();
-}
-
-QWidget *ShadowLayer::hostFor(const QWidget *source, QMargins reach)
-{
-    QWidget *host = source->parentWidget();
-    QRect area = source->geometry().marginsAdded(reach);
-    while (host->parentWidget() && !host->rect().contains(area) && !host->isWindow() &&
-           !clippedByViewport(host)) {
-        area.translate(host->pos());
-        host = host->parentWidget();
-    }
-    return host;
 }
 
 void ShadowLayer::updateAround(const QRect &rect)

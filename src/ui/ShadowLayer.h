@@ -8,6 +8,13 @@
 
 class QPainter;
 
+// The widget on which to draw what reaches `reach` beyond `widget`'s edges
+// (a shadow, a focus ring) without it being cut: the nearest ancestor with
+// room for it, but never past the window, a widget drawn through an effect
+// (a fade, which what is drawn must follow), or a scroll area's viewport or
+// what it scrolls (the viewport clips there anyway).
+[[nodiscard]] QWidget *ancestorWithRoom(const QWidget *widget, QMargins reach);
+
 // What a widget casts beyond its own edges (a raised card's hover shadow),
 // painted by a widget of its own under it. A card is often held by a widget
 // of its own size (a cell of a column, a tile's frame), which would clip
@@ -43,9 +50,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The nearest ancestor of `source` with room for `reach` around it, or
-    // else the content of a scroll area or the window, whichever comes first.
-    [[nodiscard]] static QWidget *hostFor(const QWidget *source, QMargins reach);
     // Takes the place around the source.
     void follow();
     // Just under the host's child that holds the source.
