@@ -9,6 +9,7 @@
 #include "claims/ClaimComposer.h"
 #include "model/Date.h"
 #include "store/WorkspacePage.h"
+#include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/LocalWorkspace.h"
@@ -16,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
@@ -123,10 +125,10 @@ struct Desk {
 
     void press(const QString &key)
     {
-        static const QMap<QString, Qt::Key> keys{{u"Return"_s, Qt::Key_Return},
-                                                 {u"Space"_s, Qt::Key_Space},
-                                                 {u"Down"_s, Qt::Key_Down},
-                                                 {u"Escape"_s, Qt::Key_Escape}};
+        static const QMap<QString, Qt::Key> keys{
+            {u"Return"_s, Qt::Key_Return}, {u"Space"_s, Qt::Key_Space},
+            {u"Down"_s, Qt::Key_Down},     {u"Escape"_s, Qt::Key_Escape},
+            {u"Tab"_s, Qt::Key_Tab},       {u"Backtab"_s, Qt::Key_Backtab}};
         QTest::keyClick(keyTarget(&window), keys.value(key));
     }
 
@@ -356,6 +358,79 @@ private slots:
         QCOMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
         QCOMPARE(QApplication::focusWidget(), stops.last());
         QVERIFY(focusName().startsWith(u"通过"_s));
+    }
+
+    // A control disabled under the keyboard by a change from elsewhere keeps
+    // it; Tab and Shift+Tab then go on from its place in the page, as from
+    // any control.
+    void tabFromAControlDisabledUnderIt_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("endsOn");
+        // The page's last control now: Tab goes round to the sidebar's top.
+        QTest::newRow("管理, its claims gone, Tab") << u"管理"_s << false << u"Tab"_s << u"动态"_s;
+        QTest::newRow("管理, its claims gone, Shift+Tab")
+            << u"管理"_s << false << u"Backtab"_s << u"搜索描述"_s;
+        QTest::newRow("新建报销单, the budget archived, Tab")
+            << u"新建报销单"_s << true << u"Tab"_s << u"全部"_s;
+        QTest::newRow("新建报销单, the budget archived, Shift+Tab")
+            << u"新建报销单"_s << true << u"Backtab"_s << u"全部预算"_s;
+    }
+
+    void tabFromAControlDisabledUnderIt()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, archive);
+        QFETCH(QString, key);
+        QFETCH(QString, endsOn);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s, u"tab "_s + control},
+                           &failure),
+                 qPrintable(failure));
+        QVERIFY(QApplication::focusWidget()->isEnabled());
+
+        // Another hand changes the budget: an administrator archives it, or
+        // the member's claims in it go.
+        const WorkspaceRecordWriter records(*store);
+        const auto h2 = std::find_if(store->budgets().cbegin(), store->budgets().cend(),
+                                     [](const Budget &budget) { return budget.name == u"H2"_s; });
+        QVERIFY(h2 != store->budgets().cend());
+        const QUuid budgetID = h2->id;
+        if (archive) {
+            QList<Budget> budgets = store->budgets();
+            for (Budget &budget : budgets) {
+                if (budget.id == budgetID)
+                    budget.archived = true;
+            }
+            records.setBudgets(budgets);
+        } else {
+            QList<Claim> claims = store->claims();
+            claims.removeIf([&](const Claim &claim) {
+                return claim.budgetID == budgetID &&
+                       claim.payee.username == store->profile().username;
+            });
+            records.setClaims(claims);
+        }
+        // It keeps the keyboard, disabled, as built again or not.
+        settle();
+        QTRY_VERIFY(!QApplication::focusWidget()->isEnabled());
+        settle();
+        QCOMPARE(focusName(), control);
+        QWidget *held = QApplication::focusWidget();
+        QVERIFY(!held->isEnabled());
+
+        desk.press(key);
+        settle();
+        QVERIFY2(QApplication::focusWidget() != held, "Tab is trapped on the disabled control");
+        QVERIFY2(focusName() == endsOn || focusName().startsWith(endsOn + u' '),
+                 qPrintable(focusName()));
+        if (qobject_cast<PaintedButton *>(QApplication::focusWidget()))
+            QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
     }
 
     // Signed in: the team switcher keeps the keyboard through a switch made
