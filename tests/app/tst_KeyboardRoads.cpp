@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +70,20 @@ void settle()
         RoadTest::settle();
 }
 
+// Whether `widget` shows whole in every scroll area it lies in.
+bool inSight(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect place(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        if (!area->viewport()->rect().contains(place))
+            return false;
+    }
+    return true;
+}
+
 // One window over a workspace, driven as a user does: pages chosen with the
 // pointer, everything else by keys sent where the window system sends them.
 struct Desk {
@@ -101,6 +116,11 @@ struct Desk {
             } else if (verb == u"tab"_s) {
                 if (!tabTo(what)) {
                     *failure = u"Tab never reached "_s + what + u", ends on "_s + focusName();
+                    return false;
+                }
+            } else if (verb == u"backtab"_s) {
+                if (!tabTo(what, true)) {
+                    *failure = u"Backtab never reached "_s + what + u", ends on "_s + focusName();
                     return false;
                 }
             } else if (verb == u"key"_s) {
@@ -153,12 +173,12 @@ struct Desk {
         return stops;
     }
 
-    bool tabTo(const QString &name)
+    bool tabTo(const QString &name, bool back = false)
     {
         for (int i = 0; i < 120; ++i) {
             if (focusName() == name)
                 return true;
-            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
+            QTest::keyClick(keyTarget(&window), back ? Qt::Key_Backtab : Qt::Key_Tab);
             RoadTest::settle();
         }
         return false;
@@ -431,6 +451,37 @@ private slots:
                  qPrintable(focusName()));
         if (qobject_cast<PaintedButton *>(QApplication::focusWidget()))
             QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+    }
+
+    // The composer's form scrolls to the control the keyboard goes round to
+    // from its action bar: Tab from its last button to the first field at
+    // the form's top, Shift+Tab from "取消" to the last control at its foot.
+    void composerWrapShowsItsTarget_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("endsOn");
+        const QStringList open{u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s,
+                               u"tab 新建报销单"_s, u"key Space"_s};
+        QTest::newRow("Tab from 提交报销单")
+            << open + QStringList{u"tab 提交报销单"_s, u"key Tab"_s} << u"类别"_s;
+        QTest::newRow("Shift+Tab from 取消")
+            << open + QStringList{u"backtab 取消"_s, u"key Backtab"_s} << u"修改资料"_s;
+    }
+
+    void composerWrapShowsItsTarget()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, endsOn);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk(steps, &failure), qPrintable(failure));
+        QVERIFY(qobject_cast<ClaimComposer *>(QApplication::activeModalWidget()));
+        QCOMPARE(focusName(), endsOn);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused->isVisible());
+        QVERIFY2(inSight(focused), qPrintable(endsOn + u" is out of sight"_s));
     }
 
     // Signed in: the team switcher keeps the keyboard through a switch made
