@@ -5,6 +5,7 @@
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
+#include "approvals/ApprovalInbox.h"
 #include "budgets/PageFocus.h"
 #include "claims/ClaimComposer.h"
 #include "model/Date.h"
@@ -19,6 +20,7 @@
 #include "ui/InteractiveSurface.h"
 #include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
+#include "ui/SectionTabs.h"
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
@@ -82,6 +84,30 @@ bool inSight(QWidget *widget)
             return false;
     }
     return true;
+}
+
+// The guest workspace with a join application waiting beside its claims.
+std::unique_ptr<WorkspaceStore> guestStoreWithApplicant()
+{
+    auto store = AppTest::guestStore();
+    CloudTeam team;
+    team.id = u"guest-team"_s;
+    team.name = u"Guest Lab"_s;
+    team.canManage = true;
+    team.membershipStatus = u"active"_s;
+    JoinApplication application;
+    application.userID = QUuid::createUuid();
+    application.status = u"pending"_s;
+    application.createdAt = 1'700'000'000;
+    PayeeProfile applicant;
+    applicant.firstName = u"Wing"_s;
+    applicant.lastName = u"Lee"_s;
+    applicant.username = u"wing.lee"_s;
+    applicant.accountID = application.userID;
+    application.profile = applicant;
+    team.applications = {application};
+    WorkspaceRecordWriter(*store).setTeam(team);
+    return store;
 }
 
 // One window over a workspace, driven as a user does: pages chosen with the
@@ -378,6 +404,56 @@ private slots:
         QCOMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
         QCOMPARE(QApplication::focusWidget(), stops.last());
         QVERIFY(focusName().startsWith(u"通过"_s));
+    }
+
+    // A queue chosen with the pointer while the keyboard is in the review
+    // pane: the pane goes with the queue, and the keyboard goes to the tab
+    // clicked, without a ring, never to a decision of the new queue that a
+    // Return would send.
+    void queueTabClickedFromTheReviewPane_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("from the note field, clicked into") << u"审核意见"_s;
+        QTest::newRow("from the receipt's preview button, reached by Tab") << u"放大查看"_s;
+    }
+
+    void queueTabClickedFromTheReviewPane()
+    {
+        QFETCH(QString, from);
+        auto store = guestStoreWithApplicant();
+        QCOMPARE(store->reviewableJoinApplications().size(), 1);
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 审批管理"_s}, &failure), qPrintable(failure));
+        auto *inbox = desk.view->detail()->findChild<ApprovalInbox *>();
+        QVERIFY(inbox);
+        QVERIFY(inbox->isWide());
+        QWidget *start = nullptr;
+        QTRY_VERIFY((start = UiTest::findVisibleByAccessibleName(inbox, from)));
+        if (auto *note = qobject_cast<QPlainTextEdit *>(start)) {
+            QTest::mouseClick(note->viewport(), Qt::LeftButton, {},
+                              note->viewport()->rect().center());
+        } else {
+            QVERIFY2(desk.walk({u"tab "_s + from}, &failure), qPrintable(failure));
+        }
+        settle();
+        QCOMPARE(QApplication::focusWidget(), start);
+
+        SectionTab *membership = inbox->queueTabs()->tabs().value(2);
+        QVERIFY(membership);
+        QVERIFY(membership->text().startsWith(u"加入申请"_s));
+        QTest::mouseClick(membership, Qt::LeftButton);
+        settle();
+        QTRY_VERIFY(UiTest::findVisibleByAccessibleName(inbox, u"通过 Wing Lee 的申请"_s));
+        settle();
+        QCOMPARE(focusName(), membership->text());
+        QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().value(2));
+        QVERIFY2(!showsKeyboardFocus(QApplication::focusWidget()), "a ring after a click");
+        // Return presses no decision.
+        desk.press(u"Return"_s);
+        settle();
+        QCOMPARE(store->reviewableJoinApplications().size(), 1);
     }
 
     // A control disabled under the keyboard by a change from elsewhere keeps
