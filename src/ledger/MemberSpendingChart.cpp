@@ -615,7 +615,7 @@ void MemberSpendingList::mousePressEvent(QMouseEvent *event)
     m_focusVisible = false;
     if (event->button() == Qt::LeftButton)
         m_surfaces->press(surfaceAt(event->position().toPoint()));
-    QListView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
 }
 
 void MemberSpendingList::mouseDoubleClickEvent(QMouseEvent *event)
@@ -677,7 +677,7 @@ void MemberSpendingList::keyPressEvent(QKeyEvent *event)
 
 void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
 {
-    QListView::mouseMoveEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
     const QModelIndex index = indexAt(event->position().toPoint());
     m_chart->setHoveredID(index.isValid() ? std::optional<QString>(memberIDAt(index))
                                           : std::nullopt);
@@ -693,6 +693,8 @@ void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
     const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
     if (!m_surfaces->release(at))
         return;
+    // A click that counts takes the keyboard's row with it.
+    setCurrentIndex(model()->index(at.row, 0));
     const QString id = memberIDAt(model()->index(at.row, 0));
     if (at.part == openPart) {
         LedgerFocus::noteOpening(false);

@@ -6,7 +6,10 @@
 #include "ui/Palette.h"
 #include "ui/Shapes.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <utility>
@@ -160,14 +163,14 @@ qreal PaintedSurfaces::hoverLevel(Key key) const
 
 qreal PaintedSurfaces::tintOpacity(Key key, bool enabled) const
 {
-    return SurfaceTint::opacity(enabled && m_painted && Motion::looksEnabled(m_painted), isPressed(key),
-                                hoverLevel(key));
+    return SurfaceTint::opacity(enabled && m_painted && Motion::looksEnabled(m_painted),
+                                isPressed(key), hoverLevel(key));
 }
 
 qreal PaintedSurfaces::activeLevel(Key key, bool enabled) const
 {
-    return SurfaceTint::activeLevel(enabled && m_painted && Motion::looksEnabled(m_painted), isPressed(key),
-                                    hoverLevel(key));
+    return SurfaceTint::activeLevel(enabled && m_painted && Motion::looksEnabled(m_painted),
+                                    isPressed(key), hoverLevel(key));
 }
 
 void PaintedSurfaces::paintTint(QPainter &painter, Key key, const QPainterPath &shape,
@@ -180,4 +183,18 @@ void PaintedSurfaces::paintTint(QPainter &painter, Key key, const QRectF &rect, 
                                 bool enabled) const
 {
     SurfaceTint::paint(painter, rect, cornerRadius, tintOpacity(key, enabled));
+}
+
+void keepingCurrentRow(QAbstractItemView *view, const std::function<void()> &base)
+{
+    QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
+    if (!selection) {
+        base();
+        return;
+    }
+    const QPersistentModelIndex current = selection->currentIndex();
+    const QSignalBlocker quiet(selection);
+    base();
+    if (selection->currentIndex() != current)
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }
