@@ -398,11 +398,12 @@ private slots:
         QVERIFY(body);
         QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
                      QStringLiteral("第一项"));
-        // The body stands at its end when Tab goes round to its top.
-        if (reached == QStringLiteral("第一项"))
-            body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
-        for (int key : keys)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            // The body stands at its end when Tab goes round to its top.
+            if (i == keys.size() - 1 && reached == QStringLiteral("第一项"))
+                body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys.at(i)));
+        }
         QWidget *field = QApplication::focusWidget();
         QCOMPARE(UiTest::accessibleNameOf(field), reached);
         QVERIFY(body->viewport()->rect().contains(
