@@ -223,6 +223,13 @@ SheetDialog::SheetDialog(QWidget *parent)
             [this](QWidget *, QWidget *now) { revealFocus(now); });
 }
 
+SheetDialog::~SheetDialog()
+{
+    // Its controls go after this part of the sheet: the focus changes their
+    // going brings must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void SheetDialog::revealFocus(QWidget *focused)
 {
     // The keyboard's control shows wherever the keys took it: down the

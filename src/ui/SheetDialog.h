@@ -44,6 +44,7 @@ class SheetDialog : public QDialog {
 
 public:
     explicit SheetDialog(QWidget *parent = nullptr);
+    ~SheetDialog() override;
 
     [[nodiscard]] static const SheetDialogMetrics &sheetMetrics();
 
