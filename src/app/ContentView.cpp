@@ -21,7 +21,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTimer>
@@ -114,6 +113,7 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
     m_sidebar->setMinimumWidth(m.sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(m.sidebarMaximumWidth);
     m_splitter->addWidget(m_sidebar);
+    m_sidebar->teamSwitcher()->installEventFilter(this);
 
     auto *detailHost = new QWidget(m_splitter);
     detailHost->setObjectName(QStringLiteral("detailColumn"));
@@ -364,28 +364,42 @@ bool ContentView::focusNextPrevChild(bool next)
     QWidget *focused = window()->focusWidget();
     // The team switcher is disabled while it switches teams: asked to pass
     // the focus on as it is disabled, it keeps it, so that the keyboard is
-    // still there when the switch is over.
+    // still there when the switch is over. (Tab from it moves on: see
+    // eventFilter.)
     if (focused == m_sidebar->teamSwitcher() && !focused->isEnabled())
         return true;
+    return moveFocus(focused, next);
+}
+
+bool ContentView::moveFocus(QWidget *focused, bool next)
+{
     // Tab follows what the eye reads, the sidebar first, then the page, as
     // each stands now: pages build and rebuild their controls as they go.
     // The chain alone is not enough: parts of a control that hand it their
     // focus (a text box's viewport) stay where they were made and would
-    // take Shift+Tab to that control out of turn.
+    // take Shift+Tab to that control out of turn. From a control disabled
+    // while it held the keyboard, Tab goes on from its place.
     applyReadingTabOrder(this);
-    const QList<QWidget *> stops = tabStopsInReadingOrder(this);
-    const qsizetype at = stops.indexOf(focused);
-    if (at < 0 || stops.size() < 2)
+    QWidget *target = adjacentTabStop(this, focused, next);
+    if (!target || target == focused)
         return QWidget::focusNextPrevChild(next);
-    QWidget *target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     // Scrolled into sight, in the page and in the sidebar alike.
-    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(w);
-            area && area->widget() && area->widget()->isAncestorOf(target))
-            area->ensureWidgetVisible(target);
-    }
+    scrollIntoView(target, this);
     return true;
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A disabled control hears no key: Tab on the team switcher kept by the
+    // keyboard through a switch reaches it here.
+    bool next = true;
+    if (watched == m_sidebar->teamSwitcher() && !m_sidebar->teamSwitcher()->isEnabled() &&
+        m_sidebar->teamSwitcher()->hasFocus() && isTabKeyPress(event, &next)) {
+        moveFocus(m_sidebar->teamSwitcher(), next);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::teamIDChanged()

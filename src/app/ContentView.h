@@ -99,8 +99,11 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tab (`next`) or Backtab from `focused`, in reading order.
+    bool moveFocus(QWidget *focused, bool next);
     struct RefreshLoop;
 
     void evaluate();

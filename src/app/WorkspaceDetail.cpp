@@ -289,6 +289,15 @@ void WorkspaceDetail::watch(QWidget *control)
 bool WorkspaceDetail::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_focused) {
+        bool next = true;
+        if (!m_focused->isEnabled() && m_focused->hasFocus() && isTabKeyPress(event, &next)) {
+            // Kept by the keyboard as it was disabled (see
+            // focusNextPrevChild), the control hears no key itself: Tab and
+            // Backtab go on from its place in the reading order, as from
+            // any other control.
+            QWidget::focusNextPrevChild(next);
+            return true;
+        }
         if (event->type() == QEvent::Hide && !event->spontaneous()) {
             focusLost();
         } else if (event->type() == QEvent::EnabledChange) {
@@ -304,10 +313,11 @@ bool WorkspaceDetail::eventFilter(QObject *watched, QEvent *event)
 
 bool WorkspaceDetail::focusNextPrevChild(bool next)
 {
-    // Asked of a control being hidden or disabled under the keyboard, not
-    // by the Tab key: Qt would hand the focus on down the chain, out of the
-    // page. A disabled control keeps it until it is enabled again; a hidden
-    // one leaves it parked on the column until the page has settled.
+    // Asked of a control being hidden or disabled under the keyboard (the
+    // Tab key on a disabled control is taken in eventFilter): Qt would hand
+    // the focus on down the chain, out of the page. A disabled control
+    // keeps it until it is enabled again or Tab moves on; a hidden one
+    // leaves it parked on the column until the page has settled.
     QWidget *focused = window()->focusWidget();
     if (focused && focused != this && isAncestorOf(focused)) {
         if (!focused->isVisible()) {

@@ -896,19 +896,23 @@ void InboxRowView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_surfaces->press({indexAt(event->position().toPoint()).row()});
     }
-    QListView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
 }
 
 void InboxRowView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_surfaces->release({indexAt(event->position().toPoint()).row()});
+    // A click that counts takes the keyboard's row with it; a press let go
+    // over another row moves nothing.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (m_surfaces->release({at.row()}) && at.isValid())
+        setCurrentIndex(at);
     QListView::mouseReleaseEvent(event);
 }
 
 void InboxRowView::mouseMoveEvent(QMouseEvent *event)
 {
     m_surfaces->setHovered({indexAt(event->position().toPoint()).row()});
-    QListView::mouseMoveEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
 }
 
 bool InboxRowView::viewportEvent(QEvent *event)

@@ -739,8 +739,6 @@ void BatchTileView::mousePressEvent(QMouseEvent *event)
     }
     const QModelIndex index = indexAt(event->position().toPoint());
     m_surfaces->press({index.isValid() ? index.row() : -1});
-    if (index.isValid())
-        setCurrentIndex(index);
     event->accept();
 }
 
@@ -757,12 +755,15 @@ void BatchTileView::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
     const QModelIndex index = indexAt(event->position().toPoint());
     const int at = index.isValid() ? index.row() : -1;
-    // A press dragged off its tile opens nothing.
-    if (m_surfaces->release({at}))
-        activateTile(at);
-    event->accept();
+    // A press dragged off its tile opens nothing and leaves the keyboard's
+    // tile where it was.
+    if (!m_surfaces->release({at}))
+        return;
+    setCurrentIndex(index);
+    activateTile(at);
 }
 
 void BatchTileView::mouseDoubleClickEvent(QMouseEvent *event)

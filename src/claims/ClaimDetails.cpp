@@ -332,22 +332,16 @@ bool ClaimDetails::focusNextPrevChild(bool next)
     // Tab goes round the sheet's controls in reading order, both ways, and
     // over what was enabled or built since: the focus chain the platform
     // keeps loses that order around the note field, whose frame hands its
-    // focus to the editor inside.
+    // focus to the editor inside. From a control disabled under the
+    // keyboard it goes on from that control's place.
     const QList<QWidget *> stops = tabStopsInReadingOrder(this);
     if (stops.isEmpty())
         return SheetDialog::focusNextPrevChild(next);
-    const qsizetype at = stops.indexOf(focusWidget());
-    QWidget *target = nullptr;
-    if (at < 0)
+    QWidget *target = adjacentTabStop(this, focusWidget(), next);
+    if (!target)
         target = next ? stops.first() : stops.last();
-    else
-        target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    // Scrolled into view by the sheet, as any control the keyboard reaches.
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(w);
-        if (area && area->widget() && area->widget()->isAncestorOf(target))
-            area->ensureWidgetVisible(target);
-    }
     return true;
 }
 

@@ -645,7 +645,7 @@ void ClaimListView::mousePressEvent(QMouseEvent *event)
         const auto [row, part] = partAt(event->position());
         m_surfaces->press(surfaceKey(row, part));
     }
-    QListView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
 }
 
 void ClaimListView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -654,14 +654,22 @@ void ClaimListView::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
 }
 
+void ClaimListView::mouseMoveEvent(QMouseEvent *event)
+{
+    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
+}
+
 void ClaimListView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_clicked = {};
     if (event->button() == Qt::LeftButton) {
         const auto [row, part] = partAt(event->position());
         const PaintedSurfaces::Key at = surfaceKey(row, part);
-        if (m_surfaces->release(at))
+        if (m_surfaces->release(at)) {
             m_clicked = at;
+            // A click that counts takes the keyboard's row with it.
+            setCurrentIndex(model()->index(row, 0));
+        }
     }
     QListView::mouseReleaseEvent(event);
     m_clicked = {};

@@ -152,14 +152,14 @@ void LedgerCardList::mousePressEvent(QMouseEvent *event)
     m_focusVisible = false;
     if (event->button() == Qt::LeftButton)
         m_surfaces->press(rowAt(event->position().toPoint()));
-    QListView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
     viewport()->update();
 }
 
 void LedgerCardList::mouseMoveEvent(QMouseEvent *event)
 {
     hoverAt(event->position().toPoint());
-    QListView::mouseMoveEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
 }
 
 void LedgerCardList::mouseReleaseEvent(QMouseEvent *event)
@@ -167,9 +167,13 @@ void LedgerCardList::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
+    // Only a click that counts moves the keyboard's row, to the row opened.
     const PaintedSurfaces::Key at = rowAt(event->position().toPoint());
-    if (m_surfaces->release(at))
-        emit rowOpened(model()->index(at.row, 0));
+    if (!m_surfaces->release(at))
+        return;
+    const QModelIndex index = model()->index(at.row, 0);
+    setCurrentIndex(index);
+    emit rowOpened(index);
 }
 
 void LedgerCardList::leaveEvent(QEvent *event)

@@ -607,7 +607,7 @@ void MemberSpendingList::mousePressEvent(QMouseEvent *event)
     m_focusVisible = false;
     if (event->button() == Qt::LeftButton)
         m_surfaces->press(surfaceAt(event->position().toPoint()));
-    QListView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
 }
 
 void MemberSpendingList::mouseDoubleClickEvent(QMouseEvent *event)
@@ -675,7 +675,7 @@ std::optional<QString> MemberSpendingList::memberIDAt(const QPoint &point) const
 
 void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
 {
-    QListView::mouseMoveEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
     m_pointerMember = memberIDAt(event->position().toPoint());
     m_chart->setHoveredID(m_pointerMember);
     m_surfaces->setHovered(surfaceAt(event->position().toPoint()));
@@ -702,6 +702,8 @@ void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
     const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
     if (!m_surfaces->release(at))
         return;
+    // A click that counts takes the keyboard's row with it.
+    setCurrentIndex(model()->index(at.row, 0));
     const QString id = memberIDAt(model()->index(at.row, 0));
     if (at.part == openPart) {
         LedgerFocus::noteOpening(false);

@@ -433,13 +433,13 @@ void NotificationListView::mousePressEvent(QMouseEvent *event)
     // are held down until let go.
     if (event->button() == Qt::LeftButton)
         m_surfaces->press(surfaceAt(event->position().toPoint()));
-    QListView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
 }
 
 void NotificationListView::mouseMoveEvent(QMouseEvent *event)
 {
     setHovered(event->position().toPoint());
-    QListView::mouseMoveEvent(event);
+    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
 }
 
 void NotificationListView::leaveEvent(QEvent *event)
@@ -477,6 +477,8 @@ void NotificationListView::mouseReleaseEvent(QMouseEvent *event)
     const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
     if (!m_surfaces->release(at))
         return;
+    // A click that counts takes the keyboard's row with it.
+    setCurrentIndex(m_model->index(at.row));
     const AppNotification item = m_model->item(at.row);
     if (at.part == removePart)
         emit dismissRequested(item);

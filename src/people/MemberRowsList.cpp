@@ -183,9 +183,9 @@ void MemberRowsView::mousePressEvent(QMouseEvent *event)
         return;
     }
     // A pressed check box takes the focus as a clicked button does, without
-    // the keyboard's ring.
+    // the keyboard's ring; the keyboard's row follows only a click that
+    // counts.
     setFocus(Qt::MouseFocusReason);
-    focusRow(row);
     m_surfaces->press({row});
     m_surfaces->setHovered({row});
     event->accept();
@@ -212,8 +212,10 @@ void MemberRowsView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     // Let go outside the box it went down on, the press is called off.
     const int at = boxAt(event->position().toPoint());
-    if (m_surfaces->release({at}))
-        pressRow(at);
+    if (!m_surfaces->release({at}))
+        return;
+    focusRow(at);
+    pressRow(at);
 }
 
 void MemberRowsView::leaveEvent(QEvent *event)

@@ -190,7 +190,7 @@ void PersonSelectionView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isEnabled())
         m_surfaces->press(rowAt(event->position().toPoint()));
-    PressableRowsView::mousePressEvent(event);
+    keepingCurrentRow(this, [this, event] { PressableRowsView::mousePressEvent(event); });
 }
 
 void PersonSelectionView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -202,7 +202,7 @@ void PersonSelectionView::mouseDoubleClickEvent(QMouseEvent *event)
 void PersonSelectionView::mouseMoveEvent(QMouseEvent *event)
 {
     m_surfaces->setHovered(rowAt(event->position().toPoint()));
-    PressableRowsView::mouseMoveEvent(event);
+    keepingCurrentRow(this, [this, event] { PressableRowsView::mouseMoveEvent(event); });
 }
 
 void PersonSelectionView::mouseReleaseEvent(QMouseEvent *event)
@@ -210,10 +210,13 @@ void PersonSelectionView::mouseReleaseEvent(QMouseEvent *event)
     PressableRowsView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    // A row toggles when let go over the row it went down on.
+    // A row toggles when let go over the row it went down on, which the
+    // keyboard then stands on; a press let go elsewhere moves nothing.
     const PaintedSurfaces::Key at = rowAt(event->position().toPoint());
-    if (m_surfaces->release(at))
-        pressRow(at.row);
+    if (!m_surfaces->release(at))
+        return;
+    focusRow(at.row);
+    pressRow(at.row);
 }
 
 void PersonSelectionView::leaveEvent(QEvent *event)

@@ -1,11 +1,15 @@
 #include "ui/PageHeading.h"
 
 #include "ui/AppButton.h"
+#include "ui/KeptFocus.h"
 #include "ui/MemberAvatar.h"
 #include "ui/TextLink.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <array>
 
 PageHeading::PageHeading(PageHeadingArguments arguments, QWidget *parent)
     : QWidget(parent)
@@ -48,12 +52,19 @@ void PageHeading::build()
     // The accessory outlives the widgets that are rebuilt around it.
     if (a.accessory)
         a.accessory->setParent(this);
-    if (m_body) {
-        // Deleted later: the rebuild may be asked for from one of its buttons.
-        layout()->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    // The keyboard on one of the buttons stays on the button built in its
+    // place, also when that one comes disabled (the page keeps it there).
+    QWidget *focused = QApplication::focusWidget();
+    const int heldButton = !focused                 ? -1
+                           : focused == m_back      ? 0
+                           : focused == m_secondary ? 1
+                           : focused == m_action    ? 2
+                                                    : -1;
+    const bool ringShowed =
+        heldButton >= 0 && static_cast<const PaintedButton *>(focused)->hasVisibleFocus();
+    QWidget *oldBody = m_body;
+    if (oldBody)
+        layout()->removeWidget(oldBody);
     m_back = nullptr;
     m_action = nullptr;
     m_secondary = nullptr;
@@ -129,7 +140,6 @@ void PageHeading::build()
         m_action->setSymbol(QStringLiteral("plus"));
         if (a.actionShortcut)
             m_action->setShortcut(*a.actionShortcut);
-        m_action->setEnabled(!a.actionDisabled);
         connect(m_action, &QAbstractButton::clicked, this, [this] {
             if (m_arguments.action)
                 m_arguments.action();
@@ -140,4 +150,20 @@ void PageHeading::build()
         main->addLayout(actions);
     else
         delete actions;
+
+    if (heldButton >= 0 && isVisible()) {
+        const std::array<QWidget *, 3> buttons{m_back, m_secondary, m_action};
+        if (QWidget *next = buttons.at(size_t(heldButton))) {
+            body->show();
+            giveFocus(next, ringShowed);
+        }
+    }
+    // Disabled once it holds the keyboard, so that it keeps it.
+    if (m_action)
+        m_action->setEnabled(!a.actionDisabled);
+    if (oldBody) {
+        // Deleted later: the rebuild may be asked for from one of its buttons.
+        oldBody->hide();
+        oldBody->deleteLater();
+    }
 }

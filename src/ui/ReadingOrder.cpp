@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -164,6 +165,72 @@ QList<QWidget *> tabStopsInReadingOrder(QWidget *root)
     if (!root)
         return {};
     return Walk(root, false).run();
+}
+
+QWidget *adjacentTabStop(QWidget *root, QWidget *from, bool next)
+{
+    if (!root || !from || !root->isAncestorOf(from))
+        return nullptr;
+    const QList<QWidget *> stops = tabStopsInReadingOrder(root);
+    if (stops.isEmpty())
+        return nullptr;
+    if (const qsizetype at = stops.indexOf(from); at >= 0)
+        return stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    // Passed over by Tab itself, it still has its place among every control
+    // (disabled and hidden ones too, a wrapper standing for its field).
+    const QList<QWidget *> all = Walk(root, true).run();
+    const auto place = [&all](const QWidget *widget) -> qsizetype {
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all.at(i) == widget || all.at(i)->isAncestorOf(widget))
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype here = place(from);
+    if (here < 0)
+        return nullptr;
+    QWidget *found = nullptr;
+    qsizetype foundPlace = -1;
+    for (QWidget *stop : stops) {
+        const qsizetype at = place(stop);
+        if (next && at > here && (!found || at < foundPlace)) {
+            found = stop;
+            foundPlace = at;
+        } else if (!next && at >= 0 && at < here && (!found || at > foundPlace)) {
+            found = stop;
+            foundPlace = at;
+        }
+    }
+    if (found)
+        return found;
+    return next ? stops.first() : stops.last();
+}
+
+void scrollIntoView(QWidget *target, const QWidget *root)
+{
+    if (!target)
+        return;
+    for (QWidget *w = target->parentWidget(); w && w != root; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w);
+            area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+}
+
+bool isTabKeyPress(const QEvent *event, bool *next)
+{
+    if (!event || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool back = key->key() == Qt::Key_Backtab ||
+                      (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!back && key->key() != Qt::Key_Tab)
+        return false;
+    if (next)
+        *next = !back;
+    return true;
 }
 
 void applyReadingTabOrder(QWidget *root)

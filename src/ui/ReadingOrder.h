@@ -11,6 +11,21 @@ class QWidget;
 // their focus to another widget, are left out.
 [[nodiscard]] QList<QWidget *> tabStopsInReadingOrder(QWidget *root);
 
+// The control Tab (`next`) or Backtab reaches from `from` among `root`'s
+// tab stops in reading order, round from the last to the first. `from` may
+// be a control Tab passes over (disabled or hidden while it held the
+// keyboard): the stop beside its place in the reading is meant. Null when
+// `root` has no stop, or `from` is not a control under it.
+[[nodiscard]] QWidget *adjacentTabStop(QWidget *root, QWidget *from, bool next);
+
+// Scrolls each scroll area between `target` and `root`, innermost first, so
+// that `target` shows in it.
+void scrollIntoView(QWidget *target, const QWidget *root);
+
+// Whether `event` is a press of Tab (`next` set true) or of Backtab,
+// Shift+Tab included (`next` set false), as a widget moves the focus on it.
+[[nodiscard]] bool isTabKeyPress(const QEvent *event, bool *next);
+
 // Chains the Tab order of `root`'s controls in reading order, disabled and
 // hidden ones included, so that each is reached in its place once it is
 // enabled or shown; a

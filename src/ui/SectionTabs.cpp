@@ -3,8 +3,10 @@
 #include "ui/TextMeasures.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 // The row is one element (a tab list) that contains the tabs.
@@ -113,6 +115,20 @@ void SectionTabs::tabClicked(int index)
     auto *focused = qobject_cast<SectionTab *>(focusWidget());
     if (focused && focused->hasFocus() && m_tabs.contains(focused) && focused != m_tabs.at(index))
         m_tabs.at(index)->setFocus(Qt::MouseFocusReason);
+    QWidget *focusedBefore = QApplication::focusWidget();
+    const QPointer<QWidget> before = focusedBefore;
+    const QPointer<SectionTabs> self(this);
     setCurrentIndex(index);
     emit currentIndexChanged(index);
+    if (!self)
+        return;
+    // The content the choice replaced took the keyboard's control with it:
+    // the keyboard goes to the tab clicked, without a ring, rather than to
+    // wherever Qt or the page would hand it on (a button of the new content
+    // that a Return would press).
+    if (!focusedBefore || index >= m_tabs.size() || !isVisible())
+        return;
+    const bool lost = !before || !before->isVisible() || !before->isEnabled();
+    if (lost && QApplication::focusWidget() != m_tabs.at(index))
+        m_tabs.at(index)->setFocus(Qt::MouseFocusReason);
 }

@@ -219,6 +219,28 @@ SheetDialog::SheetDialog(QWidget *parent)
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     ModalFocus::watch();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { revealFocus(now); });
+}
+
+SheetDialog::~SheetDialog()
+{
+    // Its controls go after this part of the sheet: the focus changes their
+    // going brings must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+void SheetDialog::revealFocus(QWidget *focused)
+{
+    // The keyboard's control shows wherever the keys took it: down the
+    // body, or round from the action bar to the top of a body scrolled to
+    // its end (the scroll areas bring a control into view only while Tab
+    // moves inside them). A click leaves the body where the pointer found
+    // it.
+    if (!focused || focused->window() != this || !isVisible() ||
+        !ModalFocus::lastActionByKeyboard())
+        return;
+    scrollIntoView(focused, this);
 }
 
 const SheetDialogMetrics &SheetDialog::sheetMetrics()

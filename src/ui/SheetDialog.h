@@ -31,7 +31,8 @@ struct SheetDialogMetrics {
 // field in reading order has the focus and is scrolled into view (without a
 // field, its default button, see setDefaultButton, else the sheet itself, so
 // that no button the user did not choose answers a Return), Tab follows the
-// reading order (also through controls added while it shows), and its
+// reading order (also through controls added while it shows), a control
+// the keyboard moves to is scrolled into view, and its
 // window title names it (the title of its header unless it sets one). When
 // it closes, the focus goes back to the control that opened it (or the one
 // built in its place, found by its focus key), or, when that is gone or
@@ -43,6 +44,7 @@ class SheetDialog : public QDialog {
 
 public:
     explicit SheetDialog(QWidget *parent = nullptr);
+    ~SheetDialog() override;
 
     [[nodiscard]] static const SheetDialogMetrics &sheetMetrics();
 
@@ -75,6 +77,9 @@ private:
     void scrollBody();
     void fitIntoWindow();
     void nameWindow();
+    // Brings the control the keyboard moved to into view in the scrolling
+    // body.
+    void revealFocus(QWidget *focused);
     // Its first field, else its default button, else the control its own
     // code `placed` the focus on, else the sheet itself.
     void focusWhereItOpens(QWidget *placed);

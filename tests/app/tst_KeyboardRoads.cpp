@@ -5,6 +5,7 @@
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
+#include "approvals/ApprovalInbox.h"
 #include "budgets/PageFocus.h"
 #include "claims/ClaimComposer.h"
 #include "model/Date.h"
@@ -18,7 +19,9 @@
 #include "ui/Animation.h"
 #include "ui/AppAlert.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
+#include "ui/SectionTabs.h"
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +73,44 @@ void settle()
         RoadTest::settle();
 }
 
+// Whether `widget` shows whole in every scroll area it lies in.
+bool inSight(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect place(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        if (!area->viewport()->rect().contains(place))
+            return false;
+    }
+    return true;
+}
+
+// The guest workspace with a join application waiting beside its claims.
+std::unique_ptr<WorkspaceStore> guestStoreWithApplicant()
+{
+    auto store = AppTest::guestStore();
+    CloudTeam team;
+    team.id = u"guest-team"_s;
+    team.name = u"Guest Lab"_s;
+    team.canManage = true;
+    team.membershipStatus = u"active"_s;
+    JoinApplication application;
+    application.userID = QUuid::createUuid();
+    application.status = u"pending"_s;
+    application.createdAt = 1'700'000'000;
+    PayeeProfile applicant;
+    applicant.firstName = u"Wing"_s;
+    applicant.lastName = u"Lee"_s;
+    applicant.username = u"wing.lee"_s;
+    applicant.accountID = application.userID;
+    application.profile = applicant;
+    team.applications = {application};
+    WorkspaceRecordWriter(*store).setTeam(team);
+    return store;
+}
+
 // One window over a workspace, driven as a user does: pages chosen with the
 // pointer, everything else by keys sent where the window system sends them.
 struct Desk {
@@ -103,6 +145,11 @@ struct Desk {
                     *failure = u"Tab never reached "_s + what + u", ends on "_s + focusName();
                     return false;
                 }
+            } else if (verb == u"backtab"_s) {
+                if (!tabTo(what, true)) {
+                    *failure = u"Backtab never reached "_s + what + u", ends on "_s + focusName();
+                    return false;
+                }
             } else if (verb == u"key"_s) {
                 press(what);
             } else if (verb == u"fill"_s) {
@@ -125,10 +172,10 @@ struct Desk {
 
     void press(const QString &key)
     {
-        static const QMap<QString, Qt::Key> keys{{u"Return"_s, Qt::Key_Return},
-                                                 {u"Space"_s, Qt::Key_Space},
-                                                 {u"Down"_s, Qt::Key_Down},
-                                                 {u"Escape"_s, Qt::Key_Escape}};
+        static const QMap<QString, Qt::Key> keys{
+            {u"Return"_s, Qt::Key_Return}, {u"Space"_s, Qt::Key_Space},
+            {u"Down"_s, Qt::Key_Down},     {u"Escape"_s, Qt::Key_Escape},
+            {u"Tab"_s, Qt::Key_Tab},       {u"Backtab"_s, Qt::Key_Backtab}};
         QTest::keyClick(keyTarget(&window), keys.value(key));
     }
 
@@ -153,12 +200,12 @@ struct Desk {
         return stops;
     }
 
-    bool tabTo(const QString &name)
+    bool tabTo(const QString &name, bool back = false)
     {
         for (int i = 0; i < 120; ++i) {
             if (focusName() == name)
                 return true;
-            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
+            QTest::keyClick(keyTarget(&window), back ? Qt::Key_Backtab : Qt::Key_Tab);
             RoadTest::settle();
         }
         return false;
@@ -358,6 +405,160 @@ private slots:
         QCOMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
         QCOMPARE(QApplication::focusWidget(), stops.last());
         QVERIFY(focusName().startsWith(u"通过"_s));
+    }
+
+    // A queue chosen with the pointer while the keyboard is in the review
+    // pane: the pane goes with the queue, and the keyboard goes to the tab
+    // clicked, without a ring, never to a decision of the new queue that a
+    // Return would send.
+    void queueTabClickedFromTheReviewPane_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("from the note field, clicked into") << u"审核意见"_s;
+        QTest::newRow("from the receipt's preview button, reached by Tab") << u"放大查看"_s;
+    }
+
+    void queueTabClickedFromTheReviewPane()
+    {
+        QFETCH(QString, from);
+        auto store = guestStoreWithApplicant();
+        QCOMPARE(store->reviewableJoinApplications().size(), 1);
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 审批管理"_s}, &failure), qPrintable(failure));
+        auto *inbox = desk.view->detail()->findChild<ApprovalInbox *>();
+        QVERIFY(inbox);
+        QVERIFY(inbox->isWide());
+        QWidget *start = nullptr;
+        QTRY_VERIFY((start = UiTest::findVisibleByAccessibleName(inbox, from)));
+        if (auto *note = qobject_cast<QPlainTextEdit *>(start)) {
+            QTest::mouseClick(note->viewport(), Qt::LeftButton, {},
+                              note->viewport()->rect().center());
+        } else {
+            QVERIFY2(desk.walk({u"tab "_s + from}, &failure), qPrintable(failure));
+        }
+        settle();
+        QCOMPARE(QApplication::focusWidget(), start);
+
+        SectionTab *membership = inbox->queueTabs()->tabs().value(2);
+        QVERIFY(membership);
+        QVERIFY(membership->text().startsWith(u"加入申请"_s));
+        QTest::mouseClick(membership, Qt::LeftButton);
+        settle();
+        QTRY_VERIFY(UiTest::findVisibleByAccessibleName(inbox, u"通过 Wing Lee 的申请"_s));
+        settle();
+        QCOMPARE(focusName(), membership->text());
+        QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().value(2));
+        QVERIFY2(!showsKeyboardFocus(QApplication::focusWidget()), "a ring after a click");
+        // Return presses no decision.
+        desk.press(u"Return"_s);
+        settle();
+        QCOMPARE(store->reviewableJoinApplications().size(), 1);
+    }
+
+    // A control disabled under the keyboard by a change from elsewhere keeps
+    // it; Tab and Shift+Tab then go on from its place in the page, as from
+    // any control.
+    void tabFromAControlDisabledUnderIt_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("endsOn");
+        // The page's last control now: Tab goes round to the sidebar's top.
+        QTest::newRow("管理, its claims gone, Tab") << u"管理"_s << false << u"Tab"_s << u"动态"_s;
+        QTest::newRow("管理, its claims gone, Shift+Tab")
+            << u"管理"_s << false << u"Backtab"_s << u"搜索描述"_s;
+        QTest::newRow("新建报销单, the budget archived, Tab")
+            << u"新建报销单"_s << true << u"Tab"_s << u"全部"_s;
+        QTest::newRow("新建报销单, the budget archived, Shift+Tab")
+            << u"新建报销单"_s << true << u"Backtab"_s << u"全部预算"_s;
+    }
+
+    void tabFromAControlDisabledUnderIt()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, archive);
+        QFETCH(QString, key);
+        QFETCH(QString, endsOn);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s, u"tab "_s + control},
+                           &failure),
+                 qPrintable(failure));
+        QVERIFY(QApplication::focusWidget()->isEnabled());
+
+        // Another hand changes the budget: an administrator archives it, or
+        // the member's claims in it go.
+        const WorkspaceRecordWriter records(*store);
+        const auto h2 = std::find_if(store->budgets().cbegin(), store->budgets().cend(),
+                                     [](const Budget &budget) { return budget.name == u"H2"_s; });
+        QVERIFY(h2 != store->budgets().cend());
+        const QUuid budgetID = h2->id;
+        if (archive) {
+            QList<Budget> budgets = store->budgets();
+            for (Budget &budget : budgets) {
+                if (budget.id == budgetID)
+                    budget.archived = true;
+            }
+            records.setBudgets(budgets);
+        } else {
+            QList<Claim> claims = store->claims();
+            claims.removeIf([&](const Claim &claim) {
+                return claim.budgetID == budgetID &&
+                       claim.payee.username == store->profile().username;
+            });
+            records.setClaims(claims);
+        }
+        // It keeps the keyboard, disabled, as built again or not.
+        settle();
+        QTRY_VERIFY(!QApplication::focusWidget()->isEnabled());
+        settle();
+        QCOMPARE(focusName(), control);
+        QWidget *held = QApplication::focusWidget();
+        QVERIFY(!held->isEnabled());
+
+        desk.press(key);
+        settle();
+        QVERIFY2(QApplication::focusWidget() != held, "Tab is trapped on the disabled control");
+        QVERIFY2(focusName() == endsOn || focusName().startsWith(endsOn + u' '),
+                 qPrintable(focusName()));
+        if (qobject_cast<PaintedButton *>(QApplication::focusWidget()))
+            QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+    }
+
+    // The composer's form scrolls to the control the keyboard goes round to
+    // from its action bar: Tab from its last button to the first field at
+    // the form's top, Shift+Tab from "取消" to the last control at its foot.
+    void composerWrapShowsItsTarget_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("endsOn");
+        const QStringList open{u"page 我的报销"_s, u"tab H2"_s, u"key Return"_s,
+                               u"tab 新建报销单"_s, u"key Space"_s};
+        QTest::newRow("Tab from 提交报销单")
+            << open + QStringList{u"tab 提交报销单"_s, u"key Tab"_s} << u"类别"_s;
+        QTest::newRow("Shift+Tab from 取消")
+            << open + QStringList{u"backtab 取消"_s, u"key Backtab"_s} << u"修改资料"_s;
+    }
+
+    void composerWrapShowsItsTarget()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, endsOn);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk(steps, &failure), qPrintable(failure));
+        QVERIFY(qobject_cast<ClaimComposer *>(QApplication::activeModalWidget()));
+        QCOMPARE(focusName(), endsOn);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused->isVisible());
+        QVERIFY2(inSight(focused), qPrintable(endsOn + u" is out of sight"_s));
     }
 
     // Signed in: the team switcher keeps the keyboard through a switch made

@@ -42,6 +42,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -141,6 +142,8 @@ private slots:
     void rowsOpenWithReturn();
     void rowsRingKeyboardFocusOnly_data();
     void rowsRingKeyboardFocusOnly();
+    void aPressLetGoElsewhereLeavesTheKeyboardsRow_data();
+    void aPressLetGoElsewhereLeavesTheKeyboardsRow();
     void rowsWearTheSurfaceTints_data();
     void rowsWearTheSurfaceTints();
     void memberLedgerOpensFromTheSpendingChartByKeyboard();
@@ -451,6 +454,46 @@ void TestClaimLedgerScreen::rowsRingKeyboardFocusOnly()
     QVERIFY(rows->showsFocus());
     QVERIFY(ringed(1));
     QVERIFY(!ringed(0));
+}
+
+void TestClaimLedgerScreen::aPressLetGoElsewhereLeavesTheKeyboardsRow_data()
+{
+    QTest::addColumn<int>("releaseRow");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("opens");
+    QTest::newRow("let go over another row") << 2 << 0 << 0;
+    QTest::newRow("let go over the row pressed") << 1 << 1 << 1;
+}
+
+// A row is a button: a press dragged onto another row and let go there
+// opens nothing and leaves the keyboard's row where it was; a click that
+// counts opens its row and the keyboard goes on from there.
+void TestClaimLedgerScreen::aPressLetGoElsewhereLeavesTheKeyboardsRow()
+{
+    QFETCH(int, releaseRow);
+    QFETCH(int, current);
+    QFETCH(int, opens);
+    LedgerFixture f;
+    UiTest::Stage stage;
+    stage.resize(900, 700);
+    auto *view = new AllClaimsView(f.store.get(), std::nullopt, std::nullopt, &stage);
+    view->setGeometry(0, 0, 900, 700);
+    stage.showActive();
+    LedgerCardList *rows = view->list();
+    QVERIFY(rows->model()->rowCount() >= 3);
+    rows->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rows->hasFocus());
+    QCOMPARE(rows->currentIndex().row(), 0);
+    QSignalSpy opened(rows, &LedgerCardList::rowOpened);
+    const auto centre = [rows](int row) {
+        return rows->visualRect(rows->model()->index(row, 0)).center();
+    };
+    QTest::mouseMove(rows->viewport(), centre(1));
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, centre(1));
+    QTest::mouseMove(rows->viewport(), centre(releaseRow));
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, centre(releaseRow));
+    QCOMPARE(opened.size(), opens);
+    QCOMPARE(rows->currentIndex().row(), current);
 }
 
 void TestClaimLedgerScreen::rowsWearTheSurfaceTints_data()

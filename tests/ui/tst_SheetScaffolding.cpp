@@ -362,6 +362,55 @@ private slots:
         sheet->reject();
     }
 
+    // Round from the action bar into a shrunk sheet's scrolling body, the
+    // keyboard's control is scrolled into view: the first field at the top
+    // of a body scrolled to its end, the last one at the foot of a body
+    // shown from its top.
+    void keyboardWrapScrollsTheBodyToItsTarget_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("Tab from the last button")
+            << QList<int>{Qt::Key_Backtab, Qt::Key_Tab} << QStringLiteral("第一项");
+        QTest::newRow("Backtab from 取消")
+            << QList<int>{Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}
+            << QStringLiteral("末项");
+    }
+
+    void keyboardWrapScrollsTheBodyToItsTarget()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, reached);
+        UiTest::Stage window;
+        window.resize(600, 480);
+        window.showActive();
+        QPointer<Sheet> sheet = new Sheet(&window);
+        sheet->addTextField(QStringLiteral("第一项"));
+        auto *filler = new QLabel(QStringLiteral("说明"));
+        filler->setFixedHeight(900);
+        sheet->bodyLayout->addWidget(filler);
+        sheet->addTextField(QStringLiteral("末项"));
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
+        QVERIFY(body);
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                     QStringLiteral("第一项"));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            // The body stands at its end when Tab goes round to its top.
+            if (i == keys.size() - 1 && reached == QStringLiteral("第一项"))
+                body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys.at(i)));
+        }
+        QWidget *field = QApplication::focusWidget();
+        QCOMPARE(UiTest::accessibleNameOf(field), reached);
+        QVERIFY(body->viewport()->rect().contains(
+            QRect(field->mapTo(body->viewport(), QPoint(0, 0)), field->size())));
+        sheet->reject();
+    }
+
     // A sheet without a field or a default button opens on itself: no button
     // it did not choose answers Return or Space; Escape closes it and Tab
     // enters it at either end.
