@@ -334,14 +334,17 @@ bool ClaimDetails::focusNextPrevChild(bool next)
     // keeps loses that order around the note field, whose frame hands its
     // focus to the editor inside. From a control disabled under the
     // keyboard it goes on from that control's place.
+    // Scrolled into view by the sheet, as any control the keyboard reaches.
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (QWidget *target = adjacentTabStop(this, focusWidget(), next)) {
+        target->setFocus(reason);
+        return true;
+    }
+    // The keyboard is on nothing of the sheet's: it starts at an end.
     const QList<QWidget *> stops = tabStopsInReadingOrder(this);
     if (stops.isEmpty())
         return SheetDialog::focusNextPrevChild(next);
-    QWidget *target = adjacentTabStop(this, focusWidget(), next);
-    if (!target)
-        target = next ? stops.first() : stops.last();
-    // Scrolled into view by the sheet, as any control the keyboard reaches.
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    (next ? stops.first() : stops.last())->setFocus(reason);
     return true;
 }
 
