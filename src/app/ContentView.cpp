@@ -11,6 +11,7 @@
 #include "ui/AfterFrame.h"
 #include "ui/AppAlert.h"
 #include "ui/CloudAvatarFiles.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Palette.h"
 #include "ui/ReadingOrder.h"
 #include "ui/SidebarRow.h"
@@ -113,7 +114,6 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
     m_sidebar->setMinimumWidth(m.sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(m.sidebarMaximumWidth);
     m_splitter->addWidget(m_sidebar);
-    m_sidebar->teamSwitcher()->installEventFilter(this);
 
     auto *detailHost = new QWidget(m_splitter);
     detailHost->setObjectName(QStringLiteral("detailColumn"));
@@ -361,14 +361,12 @@ bool ContentView::focusFirstControl(QWidget *area)
 
 bool ContentView::focusNextPrevChild(bool next)
 {
-    QWidget *focused = window()->focusWidget();
-    // The team switcher is disabled while it switches teams: asked to pass
-    // the focus on as it is disabled, it keeps it, so that the keyboard is
-    // still there when the switch is over. (Tab from it moves on: see
-    // eventFilter.)
-    if (focused == m_sidebar->teamSwitcher() && !focused->isEnabled())
+    // A control disabled under the keyboard (the team switcher while it
+    // switches teams) keeps it, so that it is still there when the control
+    // is enabled again.
+    if (DisabledFocus::keeps(this))
         return true;
-    return moveFocus(focused, next);
+    return moveFocus(window()->focusWidget(), next);
 }
 
 bool ContentView::moveFocus(QWidget *focused, bool next)
@@ -387,19 +385,6 @@ bool ContentView::moveFocus(QWidget *focused, bool next)
     // Scrolled into sight, in the page and in the sidebar alike.
     scrollIntoView(target, this);
     return true;
-}
-
-bool ContentView::eventFilter(QObject *watched, QEvent *event)
-{
-    // A disabled control hears no key: Tab on the team switcher kept by the
-    // keyboard through a switch reaches it here.
-    bool next = true;
-    if (watched == m_sidebar->teamSwitcher() && !m_sidebar->teamSwitcher()->isEnabled() &&
-        m_sidebar->teamSwitcher()->hasFocus() && isTabKeyPress(event, &next)) {
-        moveFocus(m_sidebar->teamSwitcher(), next);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::teamIDChanged()

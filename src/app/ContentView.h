@@ -99,7 +99,6 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Tab (`next`) or Backtab from `focused`, in reading order.

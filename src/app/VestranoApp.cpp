@@ -1,4 +1,5 @@
 #include "app/VestranoApp.h"
+#include "ui/DisabledFocus.h"
 
 #include "ui/BrandResources.h"
 
@@ -46,6 +47,16 @@ AppWindow::AppWindow(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     resize(metrics().defaultWidth, metrics().defaultHeight);
+    DisabledFocus::watch();
+}
+
+bool AppWindow::focusNextPrevChild(bool next)
+{
+    // A control disabled under the keyboard keeps it, wherever in the
+    // window it stands.
+    if (DisabledFocus::keeps(this))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 const AppWindowMetrics &AppWindow::metrics()

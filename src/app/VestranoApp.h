@@ -42,6 +42,9 @@ public:
     void setContent(QWidget *content);
     [[nodiscard]] QWidget *content() const { return m_content; }
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget *m_content = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/DisabledFocus.h"
 #include "ui/KeptFocus.h"
 #include "ui/ModalFocus.h"
 #include "ui/PageHeading.h"
@@ -288,45 +289,27 @@ void WorkspaceDetail::watch(QWidget *control)
 
 bool WorkspaceDetail::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_focused) {
-        bool next = true;
-        if (!m_focused->isEnabled() && m_focused->hasFocus() && isTabKeyPress(event, &next)) {
-            // Kept by the keyboard as it was disabled (see
-            // focusNextPrevChild), the control hears no key itself: Tab and
-            // Backtab go on from its place in the reading order, as from
-            // any other control.
-            QWidget::focusNextPrevChild(next);
-            return true;
-        }
-        if (event->type() == QEvent::Hide && !event->spontaneous()) {
-            focusLost();
-        } else if (event->type() == QEvent::EnabledChange) {
-            if (!m_focused->isEnabled())
-                focusLost();
-            else if (window()->focusWidget() == this)
-                // Enabled again after a busy spell, the focus still waiting.
-                giveFocus(m_focused, m_keptShows);
-        }
-    }
+    // A control disabled under the keyboard keeps it, or is waited for, by
+    // the window's rule (DisabledFocus); one hidden leaves the focus to be
+    // placed again once the page has settled.
+    if (watched == m_focused && event->type() == QEvent::Hide && !event->spontaneous())
+        focusLost();
     return QWidget::eventFilter(watched, event);
 }
 
 bool WorkspaceDetail::focusNextPrevChild(bool next)
 {
-    // Asked of a control being hidden or disabled under the keyboard (the
-    // Tab key on a disabled control is taken in eventFilter): Qt would hand
-    // the focus on down the chain, out of the page. A disabled control
-    // keeps it until it is enabled again or Tab moves on; a hidden one
-    // leaves it parked on the column until the page has settled.
+    // Asked of a control being hidden or disabled under the keyboard: Qt
+    // would hand the focus on down the chain, out of the page. A disabled
+    // control keeps it (the window's rule); a hidden one leaves it parked
+    // on the column until the page has settled.
+    if (DisabledFocus::keeps(this))
+        return true;
     QWidget *focused = window()->focusWidget();
-    if (focused && focused != this && isAncestorOf(focused)) {
-        if (!focused->isVisible()) {
-            setFocus(Qt::OtherFocusReason);
-            focusLost();
-            return true;
-        }
-        if (!focused->isEnabled())
-            return true;
+    if (focused && focused != this && isAncestorOf(focused) && !focused->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        focusLost();
+        return true;
     }
     return QWidget::focusNextPrevChild(next);
 }
@@ -377,6 +360,7 @@ void WorkspaceDetail::restoreFocus(bool shows)
         // Its part of the page is busy: the focus waits for it here.
         if (current != this)
             setFocus(Qt::OtherFocusReason);
+        DisabledFocus::waitFor(m_focused, shows);
         return;
     }
     showLaidOutControls(this);

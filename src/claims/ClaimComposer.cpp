@@ -485,21 +485,13 @@ void ClaimComposer::setError(const QString &error)
 
 void ClaimComposer::setBusy(bool busy)
 {
-    // Disabling the form takes the focus from it; it comes back after.
-    if (busy && !m_busy)
-        m_focusBeforeBusy = focusWidget();
+    // Disabling the form takes the focus from it; it comes back to the same
+    // control after, by the window's rule for controls disabled under it.
     m_busy = busy;
     setDismissible(!busy);
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != m_overlay && !child->isWindow())
             child->setEnabled(!busy);
-    }
-    if (!busy) {
-        QWidget *before = std::exchange(m_focusBeforeBusy, nullptr);
-        QWidget *now = focusWidget();
-        if (before && before->isVisible() && before->isEnabled() &&
-            (!now || !now->isVisible() || !now->isEnabled()))
-            before->setFocus(Qt::OtherFocusReason);
     }
     m_overlay->setVisible(busy);
     if (busy) {

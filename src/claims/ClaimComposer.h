@@ -287,7 +287,4 @@ private:
     // The upload button that opened the file dialog: the focus goes back
     // to it when the dialog closes (after the import, when one runs).
     QPointer<QWidget> m_uploadOpener;
-    // Where the focus was when the form was disabled for work; it goes back
-    // there once the work is done.
-    QPointer<QWidget> m_focusBeforeBusy;
 };

@@ -15,6 +15,7 @@
 #include "ui/AppAlert.h"
 #include "ui/DestructiveConfirmationSheet.h"
 #include "ui/FileDialogs.h"
+#include "ui/KeptFocus.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -473,10 +474,10 @@ void ClaimComposer::requestUpload(const QString &category)
         QWidget *opener = std::exchange(m_uploadOpener, nullptr);
         if (!opener)
             return;
-        if (m_busy)
-            m_focusBeforeBusy = opener;
-        else if (opener->isVisible() && opener->isEnabled())
-            opener->setFocus(Qt::OtherFocusReason);
+        // While the chosen files are read the form is disabled: the button
+        // takes the keyboard once it is enabled again.
+        if (opener->isVisible())
+            giveFocus(opener, false);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "claims/ClaimDetails.h"
+#include "ui/DisabledFocus.h"
 
 #include "claims/AttachmentPreview.h"
 #include "claims/ClaimComposer.h"
@@ -332,9 +333,11 @@ bool ClaimDetails::focusNextPrevChild(bool next)
     // Tab goes round the sheet's controls in reading order, both ways, and
     // over what was enabled or built since: the focus chain the platform
     // keeps loses that order around the note field, whose frame hands its
-    // focus to the editor inside. From a control disabled under the
-    // keyboard it goes on from that control's place.
+    // focus to the editor inside. A control disabled under the keyboard
+    // keeps it (Tab from it goes on from its place: the window's rule).
     // Scrolled into view by the sheet, as any control the keyboard reaches.
+    if (DisabledFocus::keeps(this))
+        return true;
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (QWidget *target = adjacentTabStop(this, focusWidget(), next)) {
         target->setFocus(reason);

@@ -1,4 +1,5 @@
 #include "signin/AuthenticationScreen.h"
+#include "ui/DisabledFocus.h"
 
 #include "model/DetachedTask.h"
 #include "session/AccountSession.h"
@@ -616,6 +617,10 @@ void AuthenticationScreen::setRegistering(bool registering)
 
 bool AuthenticationScreen::focusNextPrevChild(bool next)
 {
+    // A control disabled under the keyboard (the captcha picture while it
+    // loads, 发送验证邮件 while it mails) keeps it.
+    if (DisabledFocus::keeps(this))
+        return true;
     // The form's blocks come and go (registration, the team's fields) and
     // some are made late: Tab follows what shows, in reading order.
     applyReadingTabOrder(this);

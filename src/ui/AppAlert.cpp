@@ -1,4 +1,5 @@
 #include "ui/AppAlert.h"
+#include "ui/DisabledFocus.h"
 
 #include "ui/ModalFocus.h"
 #include "ui/Palette.h"
@@ -156,6 +157,13 @@ void AppAlert::finish(int index)
     done(m_specs[index].role == ButtonRole::cancel ? QDialog::Rejected : QDialog::Accepted);
     if (action)
         action();
+}
+
+bool AppAlert::focusNextPrevChild(bool next)
+{
+    if (DisabledFocus::keeps(this))
+        return true;
+    return QDialog::focusNextPrevChild(next);
 }
 
 void AppAlert::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #include "ui/KeptFocus.h"
 
+#include "ui/DisabledFocus.h"
 #include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
 
@@ -23,6 +24,14 @@ constexpr char focusKeyProperty[] = "vestranoFocusKey";
 bool takesFocusNow(const QWidget *widget, const QWidget *root)
 {
     return widget && widget->isEnabled() && widget->isVisibleTo(root) &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// A control that shows and takes the focus, now or once it is enabled: the
+// keyboard waits for one disabled while its screen is busy.
+bool standsFor(const QWidget *widget, const QWidget *root)
+{
+    return widget && widget->isVisibleTo(root) &&
            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
@@ -170,6 +179,11 @@ QWidget *giveFocus(QWidget *control, bool ringShows)
     QWidget *receiver = focusReceiver(control);
     if (!receiver)
         return nullptr;
+    if (!receiver->isEnabled()) {
+        // Busy: it takes the keyboard once it is enabled again.
+        DisabledFocus::waitFor(receiver, ringShows);
+        return nullptr;
+    }
     const bool entry = isTextEntry(receiver);
     const auto [cursor, anchor] = entry ? cursorOf(receiver) : std::pair{-1, -1};
     // Not Tab's reason, even for a ring that shows: a list given the focus by
@@ -190,8 +204,17 @@ QWidget *giveFocus(QWidget *control, bool ringShows)
 
 KeptFocus::KeptFocus(QWidget *root, QWidget *within)
 {
-    if (root)
-        hold(root->window()->focusWidget(), root, within);
+    if (!root)
+        return;
+    QWidget *window = root->window();
+    // The focus rests while a busy control waits for it: that control is
+    // the one kept.
+    if (QWidget *waiting = DisabledFocus::awaited(window); waiting && root->isAncestorOf(waiting)) {
+        hold(waiting, root, within);
+        m_shows = DisabledFocus::awaitedShows();
+        return;
+    }
+    hold(window->focusWidget(), root, within);
 }
 
 KeptFocus KeptFocus::control(QWidget *control, QWidget *root)
@@ -214,7 +237,7 @@ void KeptFocus::hold(QWidget *focused, QWidget *root, QWidget *within)
     if (m_textEntry)
         std::tie(m_cursor, m_anchor) = cursorOf(focused);
     int place = 0;
-    for (QWidget *stop : tabStopsInReadingOrder(root)) {
+    for (QWidget *stop : shownControlsInReadingOrder(root)) {
         if (stop == focused) {
             m_place = place;
             break;
@@ -236,10 +259,10 @@ QWidget *KeptFocus::find(QWidget *root) const
 {
     if (!m_held || !root)
         return nullptr;
-    if (m_widget && root->isAncestorOf(m_widget) && takesFocusNow(m_widget, root))
+    if (m_widget && root->isAncestorOf(m_widget) && standsFor(m_widget, root))
         return m_widget;
     int place = 0;
-    for (QWidget *stop : tabStopsInReadingOrder(root)) {
+    for (QWidget *stop : shownControlsInReadingOrder(root)) {
         if (stop == m_widget || stop->metaObject()->className() != m_kind ||
             focusKeyPath(stop, root) != m_path)
             continue;
@@ -271,7 +294,7 @@ QWidget *KeptFocus::restore(QWidget *root, const FocusRestoreOptions &options) c
     // A field takes it back as it was left; one built anew where the kept
     // one stood gets its cursor.
     target = giveFocus(target, options.shows.value_or(m_shows));
-    if (same && m_textEntry && target != m_widget && isTextEntry(target))
+    if (target && same && m_textEntry && target != m_widget && isTextEntry(target))
         placeCursor(target, m_cursor, m_anchor);
     return target;
 }

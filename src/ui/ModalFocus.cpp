@@ -1,4 +1,5 @@
 #include "ui/ModalFocus.h"
+#include "ui/DisabledFocus.h"
 
 #include "ui/KeptFocus.h"
 #include "ui/PaintedButton.h"
@@ -145,6 +146,7 @@ namespace ModalFocus {
 void watch()
 {
     ModalFocusWatcher::instance();
+    DisabledFocus::watch();
 }
 
 bool lastActionByKeyboard()
@@ -155,6 +157,6 @@ bool lastActionByKeyboard()
 bool focusShows(const QWidget *focused)
 {
     return qobject_cast<const PaintedButton *>(focused) ? showsFocusRing(focused)
-                                                       : lastActionByKeyboard();
+                                                        : lastActionByKeyboard();
 }
 } // namespace ModalFocus

@@ -49,8 +49,16 @@ public:
     Walk(QWidget *root, bool chaining)
         : m_root(root)
         , m_disabledToo(chaining)
+        , m_hiddenToo(chaining)
         , m_wrappers(chaining)
     {
+    }
+    // The controls that show, disabled ones too, each as Tab reaches it.
+    [[nodiscard]] static Walk shownControls(QWidget *root)
+    {
+        Walk walk(root, false);
+        walk.m_disabledToo = true;
+        return walk;
     }
 
     QList<QWidget *> run()
@@ -67,7 +75,7 @@ private:
 
     void widget(QWidget *widget)
     {
-        if (!widget || m_seen.contains(widget) || (!m_disabledToo && !shown(widget)) ||
+        if (!widget || m_seen.contains(widget) || (!m_hiddenToo && !shown(widget)) ||
             widget->isWindow())
             return;
         m_seen.insert(widget);
@@ -140,6 +148,7 @@ private:
 
     QWidget *m_root;
     bool m_disabledToo;
+    bool m_hiddenToo;
     bool m_wrappers;
     QList<QWidget *> m_stops;
     QSet<QWidget *> m_seen;
@@ -165,6 +174,13 @@ QList<QWidget *> tabStopsInReadingOrder(QWidget *root)
     if (!root)
         return {};
     return Walk(root, false).run();
+}
+
+QList<QWidget *> shownControlsInReadingOrder(QWidget *root)
+{
+    if (!root)
+        return {};
+    return Walk::shownControls(root).run();
 }
 
 QWidget *adjacentTabStop(QWidget *root, QWidget *from, bool next)

@@ -11,6 +11,10 @@ class QWidget;
 // their focus to another widget, are left out.
 [[nodiscard]] QList<QWidget *> tabStopsInReadingOrder(QWidget *root);
 
+// The same with the disabled controls that show among them: the controls
+// that Tab reaches once they are enabled.
+[[nodiscard]] QList<QWidget *> shownControlsInReadingOrder(QWidget *root);
+
 // The control Tab (`next`) or Backtab reaches from `from` among `root`'s
 // tab stops in reading order, round from the last to the first. `from` may
 // be a control Tab passes over (disabled or hidden while it held the

@@ -1,4 +1,5 @@
 #include "ui/SheetDialog.h"
+#include "ui/DisabledFocus.h"
 
 #include "ui/Appearance.h"
 #include "ui/EditorHeader.h"
@@ -299,6 +300,8 @@ void SheetDialog::setVisible(bool visible)
 
 bool SheetDialog::focusNextPrevChild(bool next)
 {
+    if (DisabledFocus::keeps(this))
+        return true;
     // Controls may have come and gone since the sheet opened (a file added
     // to a list, a field shown): the chain follows what shows now.
     applyReadingTabOrder(this);

@@ -16,7 +16,10 @@
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
 #include "ui/AppCheckbox.h"
+#include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
+#include "ui/KeptFocus.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/TextLink.h"
 #include "ui/UiTestSupport.h"
@@ -865,6 +868,106 @@ private slots:
             window.session()->signOut();
             QTRY_VERIFY(window.screen());
         }
+    }
+
+    // A control that its own press disables (the picture while it loads,
+    // 发送验证邮件 while it mails, 登录 with the whole column while the
+    // sign-in runs) keeps the keyboard: Space and Return on it meanwhile
+    // change nothing else (the remembered password, the mail reminders, a
+    // second submission), Tab goes on from its place, and once it is enabled
+    // again it has the keyboard with its ring.
+    void aControlDisabledUnderTheKeyboardKeepsIt_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("刷新图片验证码")
+            << false << u"刷新图片验证码"_s << u"GET"_s << u"v1/auth/captcha"_s;
+        QTest::newRow("发送验证邮件")
+            << true << u"发送验证邮件"_s << u"POST"_s << u"v1/auth/email-link"_s;
+        QTest::newRow("登录") << false << u"登录"_s << u"POST"_s << u"v1/auth/login"_s;
+    }
+    void aControlDisabledUnderTheKeyboardKeepsIt()
+    {
+        QFETCH(bool, registering);
+        QFETCH(QString, control);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        m_backend->addUser("mei.wong", "right");
+        Window window;
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        if (registering) {
+            window.click("注册新用户");
+            QTRY_VERIFY(!screen->isLoadingCaptcha());
+            window.type("邮箱", "mei@example.com");
+        } else {
+            window.type("用户名", "mei.wong");
+            // Refused, so that the form comes back.
+            window.type("密码", "wrong");
+            window.type("图片验证码", anyAnswer);
+        }
+        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        const bool remembers = screen->rememberPassword();
+        auto *reminders = window.control<AppCheckbox>(u"接收重要动态的邮件提醒"_s);
+        QVERIFY(!registering || reminders);
+        const bool reminded = reminders && reminders->isChecked();
+        QVERIFY(tabTo(&window, control));
+        QPointer<QWidget> pressed = focused();
+        QWidget *after = adjacentTabStop(&window, pressed, true);
+        QVERIFY(after);
+
+        m_backend->clearRequests();
+        m_backend->hold(method, path);
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QTRY_COMPARE(m_backend->heldCalls(), 1);
+        QVERIFY(!pressed->isEnabled());
+        // On it still, or, with the whole column disabled, on nothing until
+        // it is back.
+        QVERIFY(focused() == pressed || (!focused() && DisabledFocus::awaited(&window) == pressed));
+        for (const auto key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(focused() ? focused() : &window, key);
+        QCOMPARE(screen->rememberPassword(), remembers);
+        if (reminders)
+            QCOMPARE(reminders->isChecked(), reminded);
+        QCOMPARE(m_backend->requests(method, path).size(), 1);
+        QVERIFY(m_backend->requests("POST", "v1/auth/login").size() <= 1);
+        QVERIFY(m_backend->requests("POST", "v1/auth/register").isEmpty());
+        m_backend->release();
+        QTRY_VERIFY(m_backend->heldCalls() == 0 && !window.session()->busy() &&
+                    !screen->isLoadingCaptcha());
+        QTRY_COMPARE(focused(), pressed.data());
+        if (pressed->isEnabled())
+            QVERIFY(showsFocusRing(pressed));
+        QCOMPARE(screen->rememberPassword(), remembers);
+        if (reminders)
+            QCOMPARE(reminders->isChecked(), reminded);
+
+        // Tab from it while it is disabled goes on from its place (mailed,
+        // 发送验证邮件 waits out its countdown disabled).
+        if (pressed->isEnabled()) {
+            // A refused sign-in brings a new picture, to be answered anew.
+            if (!registering && control == u"登录"_s) {
+                window.type("图片验证码", anyAnswer);
+                QVERIFY(tabTo(&window, control));
+            }
+            m_backend->hold(method, path);
+            QTest::keyClick(focused(), Qt::Key_Space);
+            QTRY_COMPARE(m_backend->heldCalls(), 1);
+        }
+        QVERIFY(!pressed->isEnabled());
+        QTest::keyClick(focused() ? focused() : &window, Qt::Key_Tab);
+        if (after->isEnabled()) {
+            QCOMPARE(focused(), after);
+        } else {
+            // The whole column waits: Tab has nowhere to go meanwhile.
+            QVERIFY(!focused());
+            QCOMPARE(DisabledFocus::awaited(&window), pressed.data());
+        }
+        m_backend->release();
+        QTRY_VERIFY(m_backend->heldCalls() == 0 && !window.session()->busy() &&
+                    !screen->isLoadingCaptcha());
     }
 
     void everyAccountGetsAFreshWorkspaceWindow()

@@ -132,6 +132,8 @@ struct FakeBackend::State {
         std::chrono::milliseconds wait{0};
         // Matching calls still answered as usual before this one applies.
         int passing = 0;
+        // Waits for release() instead.
+        bool held = false;
     };
     struct Cut {
         QString method;
@@ -177,6 +179,9 @@ struct FakeBackend::State {
     mutable std::mutex mutex;
     std::condition_variable stopping;
     bool stopped = false;
+    // Calls held by hold() wait while this stays true.
+    bool holding = false;
+    int heldCalls = 0;
 
     QList<RecordedRequest> requests;
     QList<Injection> injections;
@@ -234,6 +239,7 @@ struct FakeBackend::State {
 
         std::optional<FakeReply> forced;
         std::chrono::milliseconds wait{0};
+        bool held = false;
         std::optional<FakeCut> cut;
         std::optional<std::chrono::milliseconds> closeAfter;
         {
@@ -246,9 +252,11 @@ struct FakeBackend::State {
                     it->passing > 0) {
                     --it->passing;
                 } else if (it->method == recorded.method && matches(it->path, recorded.path) &&
-                           ((it->reply && !forced) || (!it->reply && wait.count() == 0))) {
+                           ((it->reply && !forced) || (!it->reply && wait.count() == 0 && !held))) {
                     if (it->reply)
                         forced = it->reply;
+                    else if (it->held)
+                        held = true;
                     else
                         wait = it->wait;
                     if (it->times > 0 && --it->times == 0) {
@@ -263,6 +271,12 @@ struct FakeBackend::State {
         if (wait.count() > 0) {
             std::unique_lock lock(mutex);
             stopping.wait_for(lock, wait, [this] { return stopped; });
+        }
+        if (held) {
+            std::unique_lock lock(mutex);
+            ++heldCalls;
+            stopping.wait(lock, [this] { return stopped || !holding; });
+            --heldCalls;
         }
 
         FakeReply reply;
@@ -1069,6 +1083,30 @@ void FakeBackend::cutAfterActing(const QString &method, const QString &path, Fak
 {
     std::lock_guard lock(d->mutex);
     d->cuts.append(State::Cut{method, path, times, cut});
+}
+
+void FakeBackend::hold(const QString &method, const QString &path, int times)
+{
+    std::lock_guard lock(d->mutex);
+    State::Injection injection{method, path, times, std::nullopt, {}};
+    injection.held = true;
+    d->injections.append(std::move(injection));
+    d->holding = true;
+}
+
+void FakeBackend::release()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->holding = false;
+    }
+    d->stopping.notify_all();
+}
+
+int FakeBackend::heldCalls() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->heldCalls;
 }
 
 void FakeBackend::setClosesLate(std::optional<std::chrono::milliseconds> pause)

@@ -89,6 +89,12 @@ public:
     // backend acts on them, and then their connection is broken as `cut`
     // says instead of carrying the reply.
     void cutAfterActing(const QString &method, const QString &path, FakeCut cut, int times = 1);
+    // The next `times` calls of method + path wait, unanswered, until
+    // release(): a save held in flight for as long as a test needs it.
+    void hold(const QString &method, const QString &path, int times = 1);
+    void release();
+    // How many calls wait for release() now.
+    [[nodiscard]] int heldCalls() const;
     void clearInjections();
     // Like a backend that finishes its own work (writing its state, say)
     // before it closes a connection: every request that asks for

@@ -3,6 +3,7 @@
 // Helpers shared by the widget tests of the shared controls.
 
 #include "support/TestSupport.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Palette.h"
 
 #include <QAccessible>
@@ -25,6 +26,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(320, 120);
+        DisabledFocus::watch();
     }
 
     void showActive()
@@ -44,6 +46,11 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Palette::background());
+    }
+    // As the app's window: a control disabled under the keyboard keeps it.
+    bool focusNextPrevChild(bool next) override
+    {
+        return DisabledFocus::keeps(this) || QWidget::focusNextPrevChild(next);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/NoticeSheet.h"
+#include "app/VestranoApp.h"
 #include "signin/RestoreAccountSheet.h"
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
@@ -709,6 +710,121 @@ private slots:
         }
         if (open)
             open->close();
+    }
+
+    // Every control of a window, a sheet and an alert, disabled while it
+    // holds the keyboard, keeps it: Space and Return then run nothing (not
+    // the form's default either), Tab goes on from its place, and the
+    // control acts again once enabled. Disabled with what holds it (a
+    // sheet's whole body while it saves), it takes the keyboard back, its
+    // ring as it was, once enabled.
+    void everyControlDisabledUnderTheKeyboardKeepsIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("window") << u"window"_s;
+        QTest::newRow("form sheet") << u"form sheet"_s;
+        QTest::newRow("alert") << u"alert"_s;
+    }
+    void everyControlDisabledUnderTheKeyboardKeepsIt()
+    {
+        QFETCH(QString, window);
+        UiTest::Stage stage;
+        stage.resize(700, 720);
+        stage.showActive();
+        QStringList ran;
+        const auto records = [&ran](const QString &name) {
+            return [&ran, name] {
+                ran.append(name);
+            };
+        };
+        QPointer<QWidget> shown;
+        std::unique_ptr<AppWindow> appWindow;
+        if (window == u"window"_s) {
+            appWindow = std::make_unique<AppWindow>();
+            auto *content = new QWidget;
+            auto *layout = new QVBoxLayout(content);
+            auto *field = new UniformTextField;
+            field->setAccessibleName(u"名称"_s);
+            layout->addWidget(new FormField(u"名称"_s, field));
+            auto *box = new AppCheckbox(u"记住"_s);
+            connect(box, &QAbstractButton::toggled, &stage, records(u"记住"_s));
+            layout->addWidget(box);
+            for (const QString &name : {u"刷新"_s, u"保存"_s}) {
+                auto *button = new AppButton(name);
+                connect(button, &QAbstractButton::clicked, &stage, records(name));
+                layout->addWidget(button);
+            }
+            setDefaultButton(content, findByAccessibleName<AppButton>(content, u"保存"_s));
+            appWindow->setContent(content);
+            appWindow->show();
+            QApplication::setActiveWindow(appWindow.get());
+            shown = appWindow.get();
+        } else if (window == u"alert"_s) {
+            shown =
+                AppAlert::present(&stage, {u"提前结束预算"_s,
+                                           u"确定结束？"_s,
+                                           {{u"取消"_s, ButtonRole::cancel, records(u"取消"_s)},
+                                            {u"结束"_s, ButtonRole::none, records(u"结束"_s)}}});
+        } else {
+            auto *sheet = new Sheet(&stage);
+            sheet->addTextField(u"备注"_s);
+            auto *box = new AppCheckbox(u"同时通知"_s);
+            sheet->bodyLayout->addWidget(box);
+            auto *link = new TextLink(u"查看说明"_s);
+            sheet->bodyLayout->addWidget(link);
+            connect(box, &QAbstractButton::toggled, &stage, records(u"同时通知"_s));
+            connect(link, &QAbstractButton::clicked, &stage, records(u"查看说明"_s));
+            connect(sheet, &QDialog::accepted, &stage, records(u"保存"_s));
+            connect(sheet, &QDialog::rejected, &stage, records(u"取消"_s));
+            setDefaultButton(sheet, findByAccessibleName<AppButton>(sheet, u"保存"_s));
+            sheet->open();
+            shown = sheet;
+        }
+        QTRY_VERIFY(shown && shown->isVisible());
+        QApplication::setActiveWindow(shown);
+        QTRY_VERIFY(shown->isActiveWindow());
+
+        const QList<QWidget *> controls = tabStopsInReadingOrder(shown);
+        QVERIFY(controls.size() >= 2);
+        for (QWidget *control : controls) {
+            const QString name = UiTest::accessibleNameOf(control);
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), control);
+            const bool ringShowed = showsFocusRing(control);
+            QWidget *after = adjacentTabStop(shown, control, true);
+
+            control->setEnabled(false);
+            QVERIFY2(QApplication::focusWidget() == control, qPrintable(name));
+            for (const auto key : {Qt::Key_Space, Qt::Key_Return})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY2(ran.isEmpty(), qPrintable(name + u": "_s + ran.join(u", "_s)));
+            QVERIFY(shown && shown->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == after, qPrintable(name));
+            control->setEnabled(true);
+
+            // Disabled with its part: the keyboard rests on nothing that
+            // acts, then comes back.
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), control);
+            // (An alert's buttons stand on the alert itself.)
+            QWidget *part = control->parentWidget();
+            if (!part || part == shown)
+                continue;
+            part->setEnabled(false);
+            QVERIFY(!QApplication::focusWidget() ||
+                    QApplication::focusWidget()->focusPolicy() == Qt::NoFocus ||
+                    QApplication::focusWidget() == control);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : shown.data(),
+                            Qt::Key_Space);
+            QVERIFY2(ran.isEmpty(), qPrintable(name + u": "_s + ran.join(u", "_s)));
+            part->setEnabled(true);
+            QVERIFY2(QApplication::focusWidget() == control, qPrintable(name));
+            QCOMPARE(showsFocusRing(control), ringShowed);
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(shown.data()))
+            dialog->close();
     }
 
     // A dialog that closes gives the field under it the focus back as it was

@@ -1,0 +1,43 @@
+#pragma once
+
+class QWidget;
+
+// A control disabled while it holds the keyboard keeps it, in every window.
+//
+// Qt hands the focus of a control being disabled on to the next one, where
+// the user's next Space or Return acts on something they never chose (a
+// check box that forgets the remembered password, a decision on the next
+// claim). Here the keyboard stays with the control while its action runs:
+//
+// - A control disabled itself keeps the focus, shown disabled; Tab and
+//   Backtab go on from its place in the window's reading order.
+// - A control that loses the focus because what holds it was disabled (a
+//   sheet's whole body while it saves), or one built anew in its place
+//   while its screen is busy, is waited for: the focus rests on nothing
+//   that acts meanwhile, and the control takes it back, shown as it was,
+//   once it is enabled again, unless the user moved the keyboard elsewhere
+//   first. Tab and Backtab while it waits go on from its place too.
+namespace DisabledFocus {
+
+// Starts the application-wide rule; safe to call more than once. The shared
+// windows, sheets and alerts call it as they are made.
+void watch();
+
+// For focusNextPrevChild(): true when Qt asks `asked` to pass on the focus
+// of a control under it that is being disabled, which keeps it instead.
+// Every override of focusNextPrevChild asks this first.
+[[nodiscard]] bool keeps(const QWidget *asked);
+
+// Makes `control` (disabled now, shown) the one the keyboard waits for in
+// its window, its ring showing as `ringShows` once it takes the focus back.
+// The focus should rest meanwhile on a widget that acts on no key (the
+// screen itself, parked) or on nothing. A control enabled already takes the
+// focus at once.
+void waitFor(QWidget *control, bool ringShows);
+
+// The control the keyboard waits for in `window` while the focus rests
+// there on nothing that acts, or null; and whether its ring will show.
+[[nodiscard]] QWidget *awaited(const QWidget *window);
+[[nodiscard]] bool awaitedShows();
+
+} // namespace DisabledFocus
