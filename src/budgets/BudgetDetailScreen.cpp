@@ -430,6 +430,9 @@ void BudgetDetailScreen::build()
     auto *early = new EarlyEndButton({b}, false, content);
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetDetailScreen::resume);
+    // While an archive or a resume runs, what it would refuse is shown
+    // disabled; the keyboard waits on it.
+    early->setEnabled(!m_busy);
     setFocusKey(early, DetailFocusKeys::earlyEnd);
     actions->addWidget(early);
     m_closedLook.crossFade(closed, early);
@@ -439,7 +442,7 @@ void BudgetDetailScreen::build()
     archive->setToolTip(archived ? u"取消归档，预算回到列表中。"_s
                         : closed ? u"归档后移到已归档，已有记录全部保留。"_s
                                  : u"预算结束后才能归档，可以先提前结束。"_s);
-    archive->setEnabled(closed);
+    archive->setEnabled(closed && !m_busy);
     connect(archive, &QAbstractButton::clicked, this, &BudgetDetailScreen::toggleArchived);
     setFocusKey(archive, DetailFocusKeys::archive);
     actions->addWidget(archive);
@@ -715,6 +718,9 @@ void BudgetGroupDetailScreen::build()
     auto *early = new EarlyEndButton(budgets, true, content);
     connect(early, &EarlyEndButton::confirmRequested, this, &BudgetGroupDetailScreen::confirmEnd);
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetGroupDetailScreen::resume);
+    // While an archive or a resume runs, what it would refuse is shown
+    // disabled; the keyboard waits on it.
+    early->setEnabled(!m_busy);
     setFocusKey(early, DetailFocusKeys::earlyEnd);
     actions->addWidget(early);
     m_allEndedLook.crossFade(allEnded, early);
@@ -725,7 +731,7 @@ void BudgetGroupDetailScreen::build()
     archive->setToolTip(allArchived ? u"取消归档，预算组回到列表中。"_s
                         : allEnded  ? u"归档组内全部预算，已有记录全部保留。"_s
                                    : u"组内预算全部结束后才能归档，可以先提前结束预算组。"_s);
-    archive->setEnabled(allEnded);
+    archive->setEnabled(allEnded && !m_busy);
     connect(archive, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::archiveTapped);
     setFocusKey(archive, DetailFocusKeys::archive);
     actions->addWidget(archive);

@@ -20,7 +20,8 @@ bool showsKeyboardFocus(const QWidget *widget)
 KeptFocus keepPageFocus(QWidget *root, QWidget *within)
 {
     KeptFocus kept(root, within);
-    if (kept.isHeld())
+    // A control the keyboard waits for while it is busy shows as it will.
+    if (kept.isHeld() && kept.widget() && kept.widget()->hasFocus())
         kept.setShows(showsKeyboardFocus(kept.widget()));
     return kept;
 }

@@ -23,6 +23,7 @@
 #include "ledger/SpendingPanels.h"
 #include "model/BudgetRules.h"
 #include "model/Formatters.h"
+#include "model/Json.h"
 #include "model/PeopleRules.h"
 #include "people/MemberPermissionsPanel.h"
 #include "people/MemberRowsList.h"
@@ -44,6 +45,7 @@
 #include "ui/CollapsibleSection.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PageHeading.h"
@@ -2068,6 +2070,104 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), before);
             QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        }
+    }
+
+    // A second press while the first one's save is still in flight meets a
+    // control that shows it cannot act yet: the button built in the old
+    // one's place is disabled, the keyboard waits on it, and takes it once
+    // the save is over; nothing the press asked for is dropped unseen.
+    void aPressWhileTheSaveRunsMeetsADisabledControl_data()
+    {
+        actingByKeyboardKeepsTheFocusOnTheButton_data();
+    }
+    void aPressWhileTheSaveRunsMeetsADisabledControl()
+    {
+        QFETCH(bool, group);
+        QFETCH(QString, state);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        FakeBackend backend;
+        const auto alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        Budget a = Fixtures::budget(u"G · A"_s), b = Fixtures::budget(u"G · B"_s);
+        for (Budget *budget : {&a, &b}) {
+            budget->administratorIDs = {alice.accountID};
+            budget->memberIDs = {alice.accountID};
+            if (state == u"endedEarly"_s) {
+                budget->deadline = Clock::now().addingSeconds(30 * 86400);
+                budget->endedEarlyAt = Clock::now().addingSeconds(-3600);
+            } else {
+                budget->deadline = Clock::now().addingSeconds(-3600);
+                budget->archived = state == u"archived"_s;
+            }
+        }
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.budgetIDs = {a.id, b.id};
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{a, b}));
+        backend.setCollection(u"groups"_s, Fixtures::jsonArray(QList<BudgetGroup>{g}));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        QWidget *screen =
+            group ? showScreen(new BudgetGroupDetailScreen(&store, g.id, u"全部预算"_s, {}))
+                  : showScreen(new BudgetDetailScreen(&store, a.id, u"全部预算"_s, {}));
+        auto *button = findVisibleByAccessibleName<QAbstractButton>(screen, before);
+        QVERIFY(button);
+        UiTest::tabFocus(button);
+
+        backend.hold(u"PATCH"_s, u"v1/workspace"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(backend.heldCalls(), 1);
+        // The page is built anew as the store changes: the button (reading
+        // `after` once the change shows, `before` while a group's budgets
+        // are archived one by one) is disabled until the save ends.
+        const auto shownDisabled = [&]() -> QAbstractButton * {
+            for (const QString &name : {after, before})
+                if (auto *b = findVisibleByAccessibleName<QAbstractButton>(screen, name);
+                    b && !b->isEnabled())
+                    return b;
+            return nullptr;
+        };
+        QPointer<QAbstractButton> waiting;
+        QTRY_VERIFY((waiting = shownDisabled()));
+        QVERIFY(store.isSaving());
+        // The keyboard stays with it: on it, or resting on nothing that
+        // acts until it can take it.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused == waiting || DisabledFocus::awaited(screen->window()) == waiting.data());
+        QVERIFY(!focused || focused == waiting || focused->focusPolicy() == Qt::NoFocus);
+        QTest::keyClick(focused ? focused : screen->window(), Qt::Key_Space);
+
+        backend.release();
+        QTRY_VERIFY(!store.isSaving());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
+        QVERIFY(QApplication::focusWidget()->isEnabled());
+        QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        // The second Space changed nothing: the first one's outcome stands,
+        // on the backend as in the store.
+        const auto savedBudget = [&backend] {
+            for (const QJsonValue &value : backend.collection(u"budgets"_s).toArray()) {
+                Budget budget = Budget::fromJson(JsonReader(value.toObject()));
+                if (budget.name == u"G · A"_s)
+                    return budget;
+            }
+            return Budget();
+        };
+        const Budget saved = savedBudget();
+        if (state == u"ended"_s)
+            QCOMPARE(saved.archived, std::optional(true));
+        else if (state == u"archived"_s)
+            QVERIFY(!saved.archived.value_or(false));
+        else
+            QVERIFY(!saved.endedEarlyAt);
+        // The button now acts on the next press.
+        if (state == u"ended"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), before);
+            QTRY_VERIFY(!store.isSaving());
+            QVERIFY(!savedBudget().archived.value_or(false));
         }
     }
 
