@@ -45,8 +45,29 @@ public:
         m_control = control;
         m_window = control->window();
         m_shows = shows;
-        if (control->isEnabled())
+        if (control->isEnabled()) {
             deliver();
+            return;
+        }
+        // Disabled by itself (not with its part): it takes the focus now,
+        // as one disabled while holding it keeps it, so that assistive
+        // technology tells where the keyboard is. Qt gives the focus to an
+        // enabled control only: enabled for that moment, it is disabled
+        // again under the keyboard.
+        QWidget *parent = control->parentWidget();
+        if (!parent || !parent->isEnabled() || !restsFor(m_window, control))
+            return;
+        QPointer<QWidget> held = control;
+        forget();
+        control->setEnabled(true);
+        giveFocus(control, shows);
+        if (held)
+            held->setEnabled(false);
+        if (held && held->window()->focusWidget() != held) {
+            m_control = held;
+            m_window = held->window();
+            m_shows = shows;
+        }
     }
 
     [[nodiscard]] QWidget *awaited(const QWidget *window) const
