@@ -2061,10 +2061,14 @@ private slots:
         UiTest::tabFocus(button);
         QTest::keyClick(button, Qt::Key_Space);
         QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
+        // Disabled while the save runs (see the test below); the keyboard is
+        // on it, and stays when it is enabled as the save ends.
+        QTRY_VERIFY(QApplication::focusWidget()->isEnabled());
+        QVERIFY(!(group ? static_cast<BudgetGroupDetailScreen *>(screen)->isBusy()
+                        : static_cast<BudgetDetailScreen *>(screen)->isBusy()));
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
         QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
-        settle();
-        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
         // Another Space works the same button again.
         if (state == u"ended"_s) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
