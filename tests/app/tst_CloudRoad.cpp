@@ -41,7 +41,6 @@
 #include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -63,7 +62,6 @@ using namespace std::chrono_literals;
 
 using RoadTest::budgetIn;
 using RoadTest::claimIn;
-using RoadTest::settle;
 using RoadTest::shown;
 using RoadTest::writePhoto;
 using RoadTest::writeReceipt;
@@ -160,13 +158,12 @@ struct Desk {
     template <typename T> T *openPage(WorkspacePage page)
     {
         view->setPage(page);
-        settle();
         // The page is built on a later evaluation of the window.
         T *screen = nullptr;
-        const QDeadlineTimer deadline(stepTimeout);
-        while (!(screen = shown<T>(window.get())) && !deadline.hasExpired())
-            QTest::qWait(20);
-        return screen;
+        const auto isShown = [&] {
+            return (screen = shown<T>(window.get())) != nullptr;
+        };
+        return QTest::qWaitFor(isShown, stepTimeout) ? screen : nullptr;
     }
 };
 
@@ -285,9 +282,8 @@ private slots:
         MyClaimsScreen *claims = member.openPage<MyClaimsScreen>(WorkspacePage::overview);
         QVERIFY(claims);
         claims->openBudget(m_batchID);
-        settle();
-        MyBudgetClaims *budgetPage = claims->budgetPage();
-        QVERIFY(budgetPage);
+        MyBudgetClaims *budgetPage = nullptr;
+        QTRY_VERIFY((budgetPage = claims->budgetPage()));
         AppButton *newClaim = budgetPage->heading()->actionButton();
         QVERIFY(newClaim);
         QTRY_VERIFY(newClaim->isEnabled());
@@ -380,13 +376,12 @@ private slots:
         QTRY_VERIFY(std::any_of(inbox->queueClaims().cbegin(), inbox->queueClaims().cend(),
                                 [&](const Claim &c) { return c.id == m_claimID; }));
         inbox->openClaim(m_claimID);
-        settle();
-        QCOMPARE(inbox->selectedID(), std::optional(m_claimID));
+        QTRY_COMPARE(inbox->selectedID(), std::optional(m_claimID));
         UiTest::saveShot(UiTest::grab(admin.window.get()), u"CloudRoad-administrator-inbox"_s);
         // The inbox moves on to the next claim after a decision.
-        QAbstractButton *approve =
-            UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过并下一张"_s);
-        QVERIFY(approve);
+        QAbstractButton *approve = nullptr;
+        QTRY_VERIFY((approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
+                         inbox, u"通过并下一张"_s)));
         approve->click();
         QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), stepTimeout);
         QVERIFY(!inbox->confirmationAlert() || !inbox->confirmationAlert()->isVisible());
@@ -449,7 +444,6 @@ private slots:
         BudgetsScreen *budgets = admin.openPage<BudgetsScreen>(WorkspacePage::budgets);
         QVERIFY(budgets);
         budgets->setOpenBudgetID(m_batchID);
-        settle();
         AppButton *endEarly = nullptr;
         QTRY_VERIFY(
             (endEarly = UiTest::findVisibleByAccessibleName<AppButton>(budgets, u"提前结束"_s)));
@@ -471,9 +465,8 @@ private slots:
         QTRY_VERIFY((reportCard = UiTest::findVisibleByAccessibleName<InteractiveSurface>(
                          reports, batchName)));
         reportCard->click();
-        settle();
-        BatchReportTab *tab = reports->tab();
-        QVERIFY(tab);
+        BatchReportTab *tab = nullptr;
+        QTRY_VERIFY((tab = reports->tab()));
         QTRY_VERIFY(tab->isInitialized());
         QVERIFY(tab->selected().contains(m_claimID));
         QVERIFY(tab->exportButton()->isEnabled());
@@ -491,9 +484,16 @@ private slots:
         packageSheet->saveTo(zipPath);
         if (packageSheet->saveDialog())
             packageSheet->saveDialog()->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(budgetIn(backendBudgets(*m_backend), m_batchID)->lastExport,
-                                 stepTimeout);
+        // Saving the package records the export at once; its save ends with
+        // the backend holding it, or with the store's error and the export
+        // taken back.
+        QVERIFY(budgetIn(admin.store()->budgets(), m_batchID)->lastExport);
         QTRY_VERIFY_WITH_TIMEOUT(admin.idle(), stepTimeout);
+        QVERIFY2(!admin.store()->persistenceError(),
+                 qPrintable(admin.store()->persistenceError().value_or(QString())));
+        QVERIFY(budgetIn(backendBudgets(*m_backend), m_batchID)->lastExport);
+        QCOMPARE(budgetIn(backendBudgets(*m_backend), m_batchID)->lastExport,
+                 budgetIn(admin.store()->budgets(), m_batchID)->lastExport);
         const QList<ReportEntry> exported =
             budgetIn(backendBudgets(*m_backend), m_batchID)->lastExport->entries;
         QCOMPARE(exported.size(), 1);
@@ -576,9 +576,8 @@ private slots:
                          disbursements, batchName)));
         payoutCard->click();
         QCOMPARE(disbursements->budgetID(), std::optional(m_batchID));
-        settle();
-        BatchPayoutPage *payoutPage = shown<BatchPayoutPage>(disbursements);
-        QVERIFY(payoutPage);
+        BatchPayoutPage *payoutPage = nullptr;
+        QTRY_VERIFY((payoutPage = shown<BatchPayoutPage>(disbursements)));
         const QList<PayoutRow> rows = payoutPage->rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().profile.accountID, m_member.accountID);
@@ -623,8 +622,7 @@ private slots:
             QCOMPARE(stored.payouts.first().amount, m_owed);
             QCOMPARE(budgetIn(admin.store()->budgets(), m_batchID)->payouts, stored.payouts);
         }
-        settle();
-        QCOMPARE(payoutPage->rows().first().statusLabel(), u"已结清"_s);
+        QTRY_COMPARE(payoutPage->rows().first().statusLabel(), u"已结清"_s);
         QCOMPARE(admin.store()->cloudRevision(), m_backend->revision());
         UiTest::saveShot(UiTest::grab(window), u"CloudRoad-administrator-paid"_s);
         if (unzip.isEmpty())
@@ -652,9 +650,8 @@ private slots:
         QCOMPARE(entries.first().due, m_owed);
         QCOMPARE(entries.first().received, m_owed);
         payouts->open(entries.first().budget);
-        settle();
-        QCOMPARE(payouts->budgetID(), std::optional(m_batchID));
-        QVERIFY(shown<MyBatchPayoutPage>(member.window.get()));
+        QTRY_COMPARE(payouts->budgetID(), std::optional(m_batchID));
+        QTRY_VERIFY(shown<MyBatchPayoutPage>(member.window.get()));
         UiTest::saveShot(UiTest::grab(member.window.get()), u"CloudRoad-member-payout"_s);
 
         // --- 动态 ---

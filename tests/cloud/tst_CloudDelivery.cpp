@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using TestSupport::await;
 
@@ -230,6 +233,28 @@ private slots:
         QCOMPARE(m_backend->requests(method, path).size(), 1);
         if (call == Call::fileUpload)
             QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
+    }
+
+    // A write's body reaches its connection through the main thread. When
+    // that thread is held up just after the request started (a settings
+    // write on a slow disk, say), the connection waits for the body and the
+    // write lands, once.
+    void aWriteHeldUpByABusyMainThreadLands()
+    {
+        const auto loaded = await(m_api->loadWorkspace());
+        QVERIFY(loaded);
+        WorkspaceSnapshot snapshot = loaded->snapshot;
+        snapshot.profile.phone = u"98765432"_s;
+        QCoro::Task<CloudResult<CloudEnvelope>> push = m_api->push(snapshot);
+        // Queued behind the start of the request, so it runs while the new
+        // connection waits for the body.
+        QMetaObject::invokeMethod(
+            this, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); },
+            Qt::QueuedConnection);
+        const auto pushed = await(std::move(push));
+        QVERIFY2(pushed, qPrintable(pushed ? QString() : pushed.error().description()));
+        QCOMPARE(pushed->snapshot.profile.phone, u"98765432"_s);
+        QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 1);
     }
 
     // After a dropped connection the client works on: the next request goes

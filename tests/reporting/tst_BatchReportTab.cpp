@@ -217,7 +217,7 @@ class TestBatchReportTab : public QObject {
     }
 
     // Exports the tab's chosen claims and saves the first package, which
-    // records the export.
+    // records the export with the entries of the sheet's packages.
     void exportAndSave(BatchReportTab *tab, Session &session)
     {
         const auto before = budgetIn(*session.store(), session.budget.id)->lastExport;
@@ -225,6 +225,7 @@ class TestBatchReportTab : public QObject {
         tab->exportButton()->click();
         ReportPackageSheet *sheet = tab->packageSheet();
         QVERIFY(sheet);
+        const QList<ReportEntry> entries = ReportPackage::entries(sheet->plans());
         QSignalSpy finished(sheet, &ReportPackageSheet::downloadFinished);
         const QString plan = sheet->plans().first().name;
         sheet->download(plan);
@@ -234,15 +235,22 @@ class TestBatchReportTab : public QObject {
             u"export-%1.zip"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces))));
         if (sheet->saveDialog())
             sheet->saveDialog()->reject();
-        QTRY_VERIFY(budgetIn(*session.store(), session.budget.id)->lastExport != before);
-        QTRY_VERIFY(session.held() &&
-                    session.held()->lastExport ==
-                        budgetIn(*session.store(), session.budget.id)->lastExport);
+        // The recording starts as the package is saved and ends with its
+        // save: a failed save puts the last export back, which the backend
+        // (or the file) also holds, so both are compared with the sheet's
+        // entries. A signed-in store takes one save at a time: the next step
+        // starts after this one.
+        QVERIFY(budgetIn(*session.store(), session.budget.id)->lastExport != before);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.store()->isSaving(), 10000);
+        QVERIFY2(!session.store()->persistenceError(),
+                 qPrintable(session.store()->persistenceError().value_or(QString())));
+        const auto recorded = budgetIn(*session.store(), session.budget.id)->lastExport;
+        QVERIFY(recorded);
+        QCOMPARE(recorded->entries, entries);
+        QVERIFY(session.held());
+        QCOMPARE(session.held()->lastExport, recorded);
         sheet->doneButton()->click();
         QTRY_VERIFY(!tab->packageSheet());
-        // A signed-in store takes one save at a time: the recording's save
-        // ends before the next step starts.
-        QTRY_VERIFY_WITH_TIMEOUT(!session.store()->isSaving(), 10000);
     }
 
     // Presses a step button whose action goes through the store and waits
@@ -420,8 +428,9 @@ private slots:
         sheet->saveTo(m_folder.filePath(u"again.zip"_s));
         if (sheet->saveDialog())
             sheet->saveDialog()->reject();
+        // A recording would have started with the save: none is under way.
         QVERIFY(!sheet->isRecorded());
-        QTest::qWait(50);
+        QVERIFY(!session->store()->isSaving());
         QCOMPARE(budgetIn(*session->store(), session->budget.id)->lastExport, recorded);
         QCOMPARE(session->held()->lastExport, recorded);
     }
@@ -1009,7 +1018,9 @@ private slots:
         BatchReportTab *tab = openTab(session->store(), session->budget.id);
         const QString suffix = QString::fromLatin1(QTest::currentDataTag());
         const auto shoot = [&](const QString &state) {
-            QCoreApplication::processEvents();
+            // What the last change posted (the rebuilt parts showing, the
+            // layouts), and the sheets it closed gone.
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             tab->adjustSize();
             UiTest::saveShot(UiTest::grab(tab), u"BatchReportTab-"_s + state + u"-"_s + suffix);

@@ -1,7 +1,9 @@
 #include "support/ConnectionCut.h"
 
 #include <QDir>
+#include <QList>
 
+#include <optional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -22,10 +24,11 @@ int portOf(const sockaddr_storage &address)
     return -1;
 }
 
-// The descriptor of this process's socket whose own port is `localPort` and
-// whose peer's port is `peerPort`.
-int findSocket(int localPort, int peerPort)
+// The descriptors of this process's connected sockets whose own port is
+// `localPort` and, when given, whose peer's port is `peerPort`.
+QList<int> findSockets(int localPort, std::optional<int> peerPort)
 {
+    QList<int> found;
     const QStringList entries =
         QDir(QStringLiteral("/proc/self/fd"))
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
@@ -42,10 +45,16 @@ int findSocket(int localPort, int peerPort)
         if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0 ||
             getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
             continue;
-        if (portOf(local) == localPort && portOf(peer) == peerPort)
-            return fd;
+        if (portOf(local) == localPort && (!peerPort || portOf(peer) == *peerPort))
+            found.append(fd);
     }
-    return -1;
+    return found;
+}
+
+int findSocket(int localPort, int peerPort)
+{
+    const QList<int> found = findSockets(localPort, peerPort);
+    return found.isEmpty() ? -1 : found.first();
 }
 
 void sendAll(int fd, const QByteArray &bytes)
@@ -119,4 +128,10 @@ bool ConnectionCut::replyThenClose(int serverPort, int clientPort, int status,
     std::this_thread::sleep_for(pause);
     closeOnNull(fd);
     return true;
+}
+
+void ConnectionCut::shutDownServed(int serverPort)
+{
+    for (const int fd : findSockets(serverPort, std::nullopt))
+        ::shutdown(fd, SHUT_RDWR);
 }

@@ -34,4 +34,9 @@ bool cut(FakeCut cut, int serverPort, int clientPort, int status, const QByteArr
 bool replyThenClose(int serverPort, int clientPort, int status, const QByteArray &contentType,
                     const QByteArray &body, std::chrono::milliseconds pause);
 
+// Shuts down the server side of every connection that the loopback port
+// `serverPort` still holds, so that a worker waiting on one for a request
+// gives it up at once. The descriptors stay the HTTP library's to close.
+void shutDownServed(int serverPort);
+
 } // namespace ConnectionCut

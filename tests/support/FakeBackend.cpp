@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -174,6 +175,7 @@ struct FakeBackend::State {
 
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listening = true;
     int port = 0;
 
     mutable std::mutex mutex;
@@ -994,11 +996,21 @@ FakeBackend::FakeBackend()
     d->server.Put(".*", handler);
     d->server.Patch(".*", handler);
     d->server.Delete(".*", handler);
-    // Idle connections of a client that outlives the server hold up its stop
-    // for at most this long.
-    d->server.set_keep_alive_timeout(1);
+    // A connection waits this long for its next request, and for its first:
+    // a client whose main thread stalls (a slow disk under a settings write)
+    // between opening a connection and writing the request's body into it
+    // still gets the request through, as with a real backend. Each waiting
+    // connection holds a worker, so there are enough of them that idle
+    // connections never hold up a new one; the stop does not wait for them.
+    d->server.set_keep_alive_timeout(5);
+    d->server.new_task_queue = [] {
+        return new httplib::ThreadPool(64);
+    };
     d->port = d->server.bind_to_any_port("127.0.0.1");
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    d->thread = std::thread([this] {
+        d->server.listen_after_bind();
+        d->listening = false;
+    });
     // stop() does nothing before the server runs; wait until it does.
     for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1012,6 +1024,13 @@ FakeBackend::~FakeBackend()
     }
     d->stopping.notify_all();
     d->server.stop();
+    // The server's workers end once their connections do: the idle ones,
+    // and any taken up as the server stopped, are shut down rather than
+    // waited out.
+    while (d->listening) {
+        ConnectionCut::shutDownServed(d->port);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (d->thread.joinable())
         d->thread.join();
 }
