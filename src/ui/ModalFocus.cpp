@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -40,6 +41,7 @@ public:
     }
 
     [[nodiscard]] bool byKeyboard() const { return m_byKeyboard; }
+    [[nodiscard]] Qt::FocusReason focusReason() const { return m_focusReason; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -55,6 +57,9 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_byKeyboard = false;
+            break;
+        case QEvent::FocusIn:
+            m_focusReason = static_cast<QFocusEvent *>(event)->reason();
             break;
         case QEvent::Hide:
             // Closed, not minimised with its window.
@@ -135,6 +140,7 @@ private:
     }
 
     bool m_byKeyboard = false;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
     QPointer<QWidget> m_returnTo;
     bool m_returnShows = false;
 };
@@ -152,9 +158,22 @@ bool lastActionByKeyboard()
     return ModalFocusWatcher::instance().byKeyboard();
 }
 
+bool focusCameByKey()
+{
+    switch (ModalFocusWatcher::instance().focusReason()) {
+    // An arrow key moves the focus between buttons as Tab and Shift+Tab do.
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool focusShows(const QWidget *focused)
 {
     return qobject_cast<const PaintedButton *>(focused) ? showsFocusRing(focused)
-                                                       : lastActionByKeyboard();
+                                                        : lastActionByKeyboard();
 }
 } // namespace ModalFocus
