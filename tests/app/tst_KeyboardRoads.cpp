@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/AppAlert.h"
+#include "ui/AppButton.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
@@ -651,6 +652,17 @@ private slots:
         QTRY_VERIFY(qobject_cast<AppAlert *>(QApplication::activeModalWidget()));
         QPointer<AppAlert> open = qobject_cast<AppAlert *>(QApplication::activeModalWidget());
         QCOMPARE(open->title(), alert);
+        // 取消 stands where it stands in every alert: first, at the leading end.
+        const QList<AppButton *> buttons = open->buttons();
+        const auto cancel = std::find_if(buttons.cbegin(), buttons.cend(), [](AppButton *button) {
+            return button->text() == u"取消"_s;
+        });
+        QVERIFY(cancel != buttons.cend());
+        for (AppButton *button : buttons) {
+            if (button != *cancel)
+                QVERIFY2((*cancel)->geometry().right() < button->geometry().left(),
+                         qPrintable(button->text() + u" stands before 取消"_s));
+        }
         // It opens on the button that goes on, its ring showing.
         QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(focusName() != u"取消"_s);
