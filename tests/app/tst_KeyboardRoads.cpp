@@ -8,6 +8,9 @@
 #include "approvals/ApprovalInbox.h"
 #include "budgets/PageFocus.h"
 #include "claims/ClaimComposer.h"
+#include "ledger/AllClaimsView.h"
+#include "ledger/ClaimLedgerScreen.h"
+#include "ledger/MemberLedgerList.h"
 #include "model/Date.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceRecordWriter.h"
@@ -26,6 +29,7 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -456,6 +460,63 @@ private slots:
         desk.press(u"Return"_s);
         settle();
         QCOMPARE(store->reviewableJoinApplications().size(), 1);
+    }
+
+    // A click on 报销明细's other view while the keyboard is in the list it
+    // replaces: the keyboard goes to the tab clicked, without a ring, never
+    // to the new list's first row, which a Return would open.
+    void ledgerViewClickedFromTheListItReplaces_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("按报销单, from the member list") << 0 << 1;
+        QTest::newRow("按成员, from the claim list") << 1 << 0;
+    }
+
+    void ledgerViewClickedFromTheListItReplaces()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 报销明细"_s}, &failure), qPrintable(failure));
+        ClaimLedgerScreen *ledger = nullptr;
+        QTRY_VERIFY((ledger = desk.view->detail()->findChild<ClaimLedgerScreen *>()) &&
+                    ledger->viewTabs() && ledger->viewTabs()->isVisible());
+        if (from != int(ledger->view()))
+            QTest::mouseClick(ledger->viewTabs()->tabs().value(from), Qt::LeftButton);
+        QTRY_VERIFY(from == 0 ? ledger->memberList() && ledger->memberList()->isVisible()
+                              : ledger->claimsView() && ledger->claimsView()->isVisible());
+        // Into the list by Tab, its row ringed.
+        const auto inTheList = [ledger] {
+            auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+            QWidget *content = ledger->memberList() ? static_cast<QWidget *>(ledger->memberList())
+                                                    : ledger->claimsView();
+            return list && content && content->isAncestorOf(list);
+        };
+        for (int i = 0; i < 80 && !inTheList(); ++i)
+            desk.press(u"Tab"_s);
+        QVERIFY2(inTheList(), qPrintable(focusName()));
+
+        SectionTab *tab = ledger->viewTabs()->tabs().value(to);
+        QVERIFY(tab);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QTRY_COMPARE(int(ledger->view()), to);
+        QTRY_VERIFY(to == 0 ? ledger->memberList() && ledger->memberList()->isVisible()
+                            : ledger->claimsView() && ledger->claimsView()->isVisible());
+        // Once the list it replaced is gone too.
+        QTRY_VERIFY(ledger->findChildren<MemberLedgerList *>().size() +
+                        ledger->findChildren<AllClaimsView *>().size() ==
+                    1);
+        QCOMPARE(QApplication::focusWidget(), tab);
+        QVERIFY2(!showsKeyboardFocus(tab), "a ring after a click");
+        // Return opens nothing.
+        desk.press(u"Return"_s);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!ledger->destination());
+        QCOMPARE(QApplication::focusWidget(), tab);
     }
 
     // A control disabled under the keyboard by a change from elsewhere keeps
