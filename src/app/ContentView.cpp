@@ -12,8 +12,10 @@
 #include "ui/AppAlert.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/DisabledFocus.h"
+#include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
 #include "ui/ReadingOrder.h"
+#include "ui/RowPainting.h"
 #include "ui/SidebarRow.h"
 
 #include <QCoreApplication>
@@ -153,6 +155,14 @@ ContentView::ContentView(WorkspaceStore *store, std::function<void()> signOut, Q
             evaluate();
         });
         connect(store, &WorkspaceStore::teamIDChanged, this, &ContentView::teamIDChanged);
+        // Each refresh asks again for the avatars the backend did not give,
+        // in the window and its sheets and in painted rows.
+        connect(store, &WorkspaceStore::refreshingChanged, this, [this] {
+            if (m_store && !m_store->refreshing()) {
+                MemberAvatar::askAgainIfRefused(window());
+                RowPictures::shared().askAgainForRefused();
+            }
+        });
         WorkspaceNavigation *navigation = &store->navigation();
         connect(navigation, &WorkspaceNavigation::navigationRequestChanged, this,
                 &ContentView::navigationRequestChanged);

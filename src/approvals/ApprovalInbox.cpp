@@ -787,9 +787,14 @@ void ApprovalInbox::refreshContent()
         m_history = new ReviewHistoryView(m_store, m_scope.budgetIDs(*m_store));
         body = m_history;
         break;
-    case ContentKind::membership:
-        body = inScrollArea(new JoinApplicationsPanel(m_store));
+    case ContentKind::membership: {
+        auto *panel = new JoinApplicationsPanel(m_store);
+        // After a decision the keyboard waits on the queue's tab, where
+        // Return decides nothing.
+        connect(panel, &JoinApplicationsPanel::decisionMade, this, &ApprovalInbox::focusQueueTab);
+        body = inScrollArea(panel);
         break;
+    }
     case ContentKind::membershipEmpty:
         body = new InboxEmptyState(
             QStringLiteral("没有待处理的加入申请"),

@@ -65,8 +65,8 @@ void keepReviewPane(InboxReviewPane *pane, WorkspaceStore *store)
 }
 
 // The kept pane when it is of `store` and shows `shows`, as a pane built now
-// would; none otherwise, and the kept one goes. A receipt the backend did not
-// give is asked for again, as a new pane would.
+// would; none otherwise, and the kept one goes. A receipt or an avatar the
+// backend did not give is asked for again, as a new pane would.
 InboxReviewPane *takeKeptReviewPane(WorkspaceStore *store, const InboxReviewPaneShows &shows)
 {
     KeptReviewPane &kept = keptReviewPane();
@@ -78,7 +78,7 @@ InboxReviewPane *takeKeptReviewPane(WorkspaceStore *store, const InboxReviewPane
     kept.store = nullptr;
     InboxReviewPane *pane = std::exchange(kept.pane, nullptr);
     pane->scrollToTop();
-    pane->retryFailedReceipt();
+    pane->retryRefusedFiles();
     return pane;
 }
 } // namespace

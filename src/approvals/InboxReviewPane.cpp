@@ -5,6 +5,7 @@
 #include "claims/ClaimDetailPanels.h"
 #include "model/ClaimRules.h"
 #include "store/WorkspaceStore.h"
+#include "ui/MemberAvatar.h"
 #include "ui/Panel.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ void InboxReviewPane::scrollToTop()
     m_scroll->horizontalScrollBar()->setValue(0);
 }
 
-void InboxReviewPane::retryFailedReceipt()
+void InboxReviewPane::retryRefusedFiles()
 {
     // Without the backend the files are the claim's own bytes: what they
     // give does not change by asking again.
@@ -145,6 +146,7 @@ void InboxReviewPane::retryFailedReceipt()
         if (preview->content() && !preview->content()->hasDocument())
             preview->reload();
     }
+    MemberAvatar::askAgainIfRefused(this);
 }
 
 void InboxReviewPane::setNote(const QString &note)

@@ -61,9 +61,9 @@ public:
     // its top.
     [[nodiscard]] bool isAsBuilt() const;
     void scrollToTop();
-    // Asks for a receipt the backend did not give once more, as a new pane
-    // would ask for it.
-    void retryFailedReceipt();
+    // Asks once more for what the backend did not give, a receipt or an
+    // avatar, as a new pane would ask for it.
+    void retryRefusedFiles();
 
 signals:
     void noteChanged(const QString &note);

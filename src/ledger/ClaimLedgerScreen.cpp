@@ -11,9 +11,9 @@
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/KeptFocus.h"
 #include "ui/PageHeading.h"
 #include "ui/PaintedButton.h"
-#include "ui/KeptFocus.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/SectionTabs.h"
@@ -228,9 +228,18 @@ void ClaimLedgerScreen::showModeContent()
     if (!m_modeHost)
         return;
     QLayout *layout = m_modeHost->layout();
+    // The content the tabs replace goes at once, as the tabs see it: left
+    // only to be deleted later it would keep the keyboard, which Qt then
+    // hands down the Tab chain, ringed, to the new list's first row. The
+    // tab chosen takes the keyboard instead.
+    QWidget *focused = QApplication::focusWidget();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            if (focused && (widget == focused || widget->isAncestorOf(focused)))
+                focused->clearFocus();
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_memberList = nullptr;

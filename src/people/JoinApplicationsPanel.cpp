@@ -47,50 +47,53 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
     QPointer<WorkspaceStore> store = m_store;
     if (!store || m_busyID)
         co_return;
-    const QList<JoinApplication> listed = store->reviewableJoinApplications();
-    int row = 0;
-    while (row < listed.size() && listed.at(row).userID != application.userID)
-        ++row;
     // The rows wait while the decision runs; the keyboard stays here rather
     // than wandering off to the next control of the window.
     QWidget *focused = window()->focusWidget();
     const bool hadFocus = focused && isAncestorOf(focused);
     const auto *pressed = qobject_cast<const PaintedButton *>(focused);
     m_focusShows = hadFocus && pressed && pressed->hasVisibleFocus();
-    if (hadFocus)
+    if (hadFocus) {
+        // Meanwhile it is the page's control with the keyboard, not a part
+        // that parked it: the page would hand a parked keyboard on to
+        // whatever stands where the pressed button stood.
+        setFocusPolicy(Qt::ClickFocus);
         setFocus(Qt::OtherFocusReason);
+    }
     m_busyID = application.userID;
     rebuild();
     TeamMutation mutation;
     mutation.userID = application.userID;
     mutation.approve = true;
-    co_await store->performTeamAction(u"review"_s, std::move(mutation));
+    const bool decided = co_await store->performTeamAction(u"review"_s, std::move(mutation));
     if (!self)
         co_return;
+    setFocusPolicy(Qt::NoFocus);
     m_busyID.reset();
     rebuild();
-    if (hadFocus || hasFocus())
-        focusRowLater(row, m_focusShows ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    // The keyboard taken elsewhere meanwhile (by the user, or by the page
+    // whose empty state replaced the panel) stays there.
+    if (!hadFocus || window()->focusWidget() != this)
+        co_return;
+    const Qt::FocusReason reason = m_focusShows ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    if (decided)
+        emit decisionMade(reason);
+    else
+        focusApprovalLater(application.userID, reason);
 }
 
-void JoinApplicationsPanel::focusRowLater(int row, Qt::FocusReason reason)
+void JoinApplicationsPanel::focusApprovalLater(const QUuid &userID, Qt::FocusReason reason)
 {
-    // The new rows show once the event loop runs; focus follows them: the
-    // request now at the decided one's place, else the last, else the
-    // empty list.
+    // Refused: back on the same request's "通过", once the new rows show
+    // (from the event loop).
     QPointer<JoinApplicationsPanel> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, row, reason] {
-            if (!self)
+        [self, userID, reason] {
+            if (!self || self->window()->focusWidget() != self)
                 return;
-            QWidget *target = self->m_emptyState;
-            if (!self->m_approveButtons.isEmpty())
-                target = self->m_approveButtons
-                             .at(std::clamp(row, 0, int(self->m_approveButtons.size()) - 1))
-                             .data();
-            if (target)
-                target->setFocus(reason);
+            if (QWidget *button = self->m_approveButtons.value(userID))
+                button->setFocus(reason);
         },
         Qt::QueuedConnection);
 }
@@ -123,6 +126,12 @@ void JoinApplicationsPanel::openRejection(const JoinApplication &application)
     confirmation.confirmationPlaceholder = u"完整输入名称"_s;
     confirmation.buttonTitle = u"拒绝申请"_s;
     QPointer<JoinApplicationsPanel> self(this);
+    // The sheet would hand the keyboard back to the rejected request's
+    // place, a decision of the next one.
+    confirmation.completed = [self] {
+        if (self && self->isVisible())
+            emit self->decisionMade(Qt::OtherFocusReason);
+    };
     confirmation.confirm = [self, application](QString) -> QCoro::Task<std::optional<QString>> {
         if (!self)
             co_return rejectFailedMessage;
@@ -135,7 +144,6 @@ void JoinApplicationsPanel::rebuild()
 {
     clearLayoutLater(m_layout);
     m_approveButtons.clear();
-    m_emptyState = nullptr;
     if (!m_store)
         return;
     const QList<JoinApplication> applications = m_store->reviewableJoinApplications();
@@ -149,9 +157,6 @@ void JoinApplicationsPanel::rebuild()
         auto *empty = new ContentUnavailableView(
             u"没有待处理的加入申请"_s, u"checkmark.circle"_s,
             u"团队和成员组的加入申请会出现在这里，仅显示你有权审核的申请。"_s, panel);
-        // Where the keyboard lands once the last request is decided.
-        empty->setFocusPolicy(Qt::ClickFocus);
-        m_emptyState = empty;
         panel->addWidget(empty);
         m_layout->addWidget(panel);
         return;
@@ -198,7 +203,7 @@ void JoinApplicationsPanel::rebuild()
         connect(approveButton, &QAbstractButton::clicked, this,
                 [this, application] { approve(application); });
         line->addWidget(approveButton);
-        m_approveButtons.append(approveButton);
+        m_approveButtons.insert(application.userID, approveButton);
         panel->addWidget(row);
     }
     m_layout->addWidget(panel);

@@ -6,6 +6,7 @@
 
 #include "model/CloudTeam.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -49,16 +50,23 @@ public:
     [[nodiscard]] static QString targetText(const WorkspaceStore &store,
                                             const JoinApplication &application);
 
+signals:
+    // A decision went through: an approval the panel held the keyboard for
+    // (it holds it still), or a rejection whose sheet has closed. A row
+    // holds nothing but its two decisions, where a second Return would
+    // decide the next applicant: the page gives the keyboard a place of its
+    // own (the inbox, its queue's tab), for `reason`.
+    void decisionMade(Qt::FocusReason reason);
+
 private:
     void rebuild();
-    void focusRowLater(int row, Qt::FocusReason reason);
+    void focusApprovalLater(const QUuid &userID, Qt::FocusReason reason);
 
     QPointer<WorkspaceStore> m_store;
     std::optional<QUuid> m_busyID;
     bool m_focusShows = false;
     QVBoxLayout *m_layout;
-    // The rows' "通过" buttons in order, and the empty state when there are
-    // none: where focus goes after a decision.
-    QList<QPointer<QWidget>> m_approveButtons;
-    QPointer<QWidget> m_emptyState;
+    // Each row's "通过", by applicant: where the keyboard goes back to after
+    // a refused approval.
+    QHash<QUuid, QPointer<QWidget>> m_approveButtons;
 };

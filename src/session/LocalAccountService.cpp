@@ -1,5 +1,7 @@
 #include "session/LocalAccountService.h"
 
+#include "session/FileWrites.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -81,11 +82,6 @@ LocalAccountResult<QList<LocalAccount>> readAccounts(const QString &path)
     return accounts;
 }
 
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // How long a write or a start-up clean-up waits for another writer of the
 // same folder (another service, perhaps in another instance of the app).
 constexpr std::chrono::seconds accountsLockWait{10};
@@ -145,10 +141,12 @@ QString unfinishedWriteTemplate(const QString &name)
     return u".%1.saving-XXXXXX"_s.arg(name);
 }
 
+// The whole name, to its very end: "$" would also take a name that goes on
+// with a line break.
 QRegularExpression unfinishedWriteName(const QString &name)
 {
-    return QRegularExpression(u"^\\."_s + QRegularExpression::escape(name) +
-                              u"\\.saving-[A-Za-z0-9]{6}$"_s);
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        u"\\."_s + QRegularExpression::escape(name) + u"\\.saving-[A-Za-z0-9]{6}"_s));
 }
 
 // Writes into a new file beside the target and renames it over the target,
@@ -169,17 +167,21 @@ std::optional<AccountFileError> writeAtomically(const QString &path, const QByte
 
     QTemporaryFile temporary(
         target.absoluteDir().filePath(unfinishedWriteTemplate(target.fileName())));
+    // Qt tells a copy it could not create in its own English words; the
+    // call that failed leaves the system's reason in errno.
+    errno = 0;
     if (!temporary.open())
-        return fileError(path, temporary.errorString());
+        return fileError(path,
+                         errno != 0 ? FileWrites::systemErrorText(errno) : temporary.errorString());
     if (!temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fileError(path, temporary.errorString());
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return fileError(path, temporary.errorString());
+    if (std::optional<QString> failed = FileWrites::writeWhole(temporary.handle(), bytes))
+        return fileError(path, *failed);
     if (::fsync(temporary.handle()) != 0)
-        return fileError(path, systemErrorText(errno));
+        return fileError(path, FileWrites::systemErrorText(errno));
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fileError(path, systemErrorText(errno));
+        return fileError(path, FileWrites::systemErrorText(errno));
     temporary.setAutoRemove(false);
     return std::nullopt;
 }

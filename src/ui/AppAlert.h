@@ -15,7 +15,9 @@ class PaletteLabel;
 // as danger. The first button that is neither cancel nor destructive is the
 // default button, which the alert opens on; with none, the first button is.
 // Return presses the button the keyboard is on, and the default only while
-// the keyboard is on no button.
+// the keyboard is on no button. Every alert places its buttons by role,
+// whatever order they are given in: cancel at the leading end, then the
+// plain ones, a destructive one, and the default at the trailing end.
 struct AppAlertButton {
     QString text;
     ButtonRole role = ButtonRole::none;
@@ -72,6 +74,13 @@ protected:
 
 private:
     AppAlert(QWidget *parent, AppAlertArguments arguments);
+    // Where the buttons stand, leading to trailing, as indexes into
+    // `buttons`: cancel first, then the plain buttons, a destructive one,
+    // and the default last.
+    [[nodiscard]] static QList<int> placementOrder(const QList<AppAlertButton> &buttons);
+    // The button the alert opens on and a Return from nowhere presses; -1
+    // when there are no buttons.
+    [[nodiscard]] static int defaultIndex(const QList<AppAlertButton> &buttons);
     void finish(int index);
     void fitWidth();
 

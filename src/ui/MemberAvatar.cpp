@@ -17,8 +17,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QtMath>
 #include <QTextBoundaryFinder>
+#include <QtMath>
 
 #include <cmath>
 
@@ -74,9 +74,13 @@ const MemberAvatarMetrics &MemberAvatar::metrics()
 void MemberAvatar::setProfile(const PayeeProfile &profile)
 {
     const bool keyChanged = profile.avatarStorageKey != m_profile.avatarStorageKey;
+    // Bytes the profile brought stood in for the fetch; a profile that
+    // brings only the key (a team action's reply carries no bytes) has the
+    // picture fetched after all.
+    const bool ownBytesGone = m_profile.avatarData && !profile.avatarData && !m_fetchSent;
     m_profile = profile;
     setAccessibleName(fullName(m_profile) + QStringLiteral(" 的头像"));
-    if (keyChanged) {
+    if (keyChanged || ownBytesGone) {
         if (isVisible())
             restartFetch();
         else
@@ -105,9 +109,31 @@ void MemberAvatar::showEvent(QShowEvent *event)
         restartFetch();
 }
 
+void MemberAvatar::askAgainIfRefused()
+{
+    if (!m_fetchRefused)
+        return;
+    // A hidden one (a kept pane about to show in another window) asks as
+    // it shows, where it finds its source.
+    if (isVisible())
+        restartFetch();
+    else
+        m_fetchStarted = false;
+}
+
+void MemberAvatar::askAgainIfRefused(const QWidget *root)
+{
+    if (!root)
+        return;
+    for (MemberAvatar *avatar : root->findChildren<MemberAvatar *>())
+        avatar->askAgainIfRefused();
+}
+
 void MemberAvatar::restartFetch()
 {
     m_fetchStarted = true;
+    m_fetchSent = false;
+    m_fetchRefused = false;
     const quint64 generation = ++m_fetchGeneration;
     m_remoteData.reset();
     update();
@@ -115,6 +141,7 @@ void MemberAvatar::restartFetch()
     std::shared_ptr<AvatarFileSource> source = AvatarFileSource::find(this);
     if (!source || !m_profile.avatarStorageKey || m_profile.avatarData)
         return;
+    m_fetchSent = true;
     const QString key = *m_profile.avatarStorageKey;
     startDetached(this,
                   [source = std::move(source), key,
@@ -123,6 +150,7 @@ void MemberAvatar::restartFetch()
                       std::optional<QByteArray> bytes = co_await std::move(fetching);
                       if (!self || self->m_fetchGeneration != generation)
                           co_return;
+                      self->m_fetchRefused = !bytes;
                       self->m_remoteData = std::move(bytes);
                       self->update();
                       emit self->fetchFinished();
@@ -194,11 +222,10 @@ QPixmap MemberAvatar::renderedFace(qreal ratio) const
 {
     struct RenderedFaces;
     auto &faces = keptForApplication<RenderedFaces, QHash<QString, QPixmap>>();
-    const QString key =
-        faceKey() + u'|' + QString::number(m_size) + u'|' + QString::number(ratio) + u'|' +
-        QString::number(Palette::selectedSurface().rgba()) + u'|' +
-        QString::number(Palette::accent().rgba()) + u'|' +
-        QString::number(Palette::border().rgba()) + u'|' + font().key();
+    const QString key = faceKey() + u'|' + QString::number(m_size) + u'|' + QString::number(ratio) +
+                        u'|' + QString::number(Palette::selectedSurface().rgba()) + u'|' +
+                        QString::number(Palette::accent().rgba()) + u'|' +
+                        QString::number(Palette::border().rgba()) + u'|' + font().key();
     auto found = faces.constFind(key);
     if (found != faces.cend())
         return *found;

@@ -40,7 +40,8 @@ public:
 
     [[nodiscard]] const PayeeProfile &profile() const { return m_profile; }
     // A new storage key drops the fetched picture at once and fetches anew;
-    // new picture bytes alone are shown without fetching.
+    // new picture bytes alone are shown without fetching, and bytes the
+    // profile no longer brings are fetched by their key.
     void setProfile(const PayeeProfile &profile);
     [[nodiscard]] qreal avatarSize() const { return m_size; }
     void setAvatarSize(qreal size);
@@ -50,6 +51,15 @@ public:
     [[nodiscard]] QString initial() const;
     // The picture fetched for the current storage key, if one arrived.
     [[nodiscard]] const std::optional<QByteArray> &remoteData() const { return m_remoteData; }
+    // The source gave nothing for the current storage key (the backend
+    // refused it, or could not be reached).
+    [[nodiscard]] bool fetchRefused() const { return m_fetchRefused; }
+    // Asks the source once more for a picture it did not give, as a widget
+    // made anew would: when a kept pane shows again, after a refresh of the
+    // workspace. Nothing while a fetch runs or after one brought bytes.
+    void askAgainIfRefused();
+    // askAgainIfRefused() for every avatar under `root`, in its sheets too.
+    static void askAgainIfRefused(const QWidget *root);
 
     QSize sizeHint() const override;
 
@@ -85,6 +95,10 @@ private:
     // Counts fetches, so that a late answer for an earlier key is dropped.
     quint64 m_fetchGeneration = 0;
     bool m_fetchStarted = false;
+    // The source was asked for the current key (the profile brought no
+    // bytes of its own).
+    bool m_fetchSent = false;
+    bool m_fetchRefused = false;
 
     mutable QByteArray m_decodedFrom;
     mutable int m_decodedSide = 0;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -41,6 +42,7 @@ public:
     }
 
     [[nodiscard]] bool byKeyboard() const { return m_byKeyboard; }
+    [[nodiscard]] Qt::FocusReason focusReason() const { return m_focusReason; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -56,6 +58,9 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_byKeyboard = false;
+            break;
+        case QEvent::FocusIn:
+            m_focusReason = static_cast<QFocusEvent *>(event)->reason();
             break;
         case QEvent::Hide:
             // Closed, not minimised with its window.
@@ -136,6 +141,7 @@ private:
     }
 
     bool m_byKeyboard = false;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
     QPointer<QWidget> m_returnTo;
     bool m_returnShows = false;
 };
@@ -152,6 +158,19 @@ void watch()
 bool lastActionByKeyboard()
 {
     return ModalFocusWatcher::instance().byKeyboard();
+}
+
+bool focusCameByKey()
+{
+    switch (ModalFocusWatcher::instance().focusReason()) {
+    // An arrow key moves the focus between buttons as Tab and Shift+Tab do.
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool focusShows(const QWidget *focused)

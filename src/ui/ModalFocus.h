@@ -16,6 +16,10 @@ namespace ModalFocus {
 void watch();
 // Whether the last key or button press came from the keyboard.
 [[nodiscard]] bool lastActionByKeyboard();
+// Whether the focus the application gave last was moved there by a key
+// (Tab, Shift+Tab, an arrow between buttons, a shortcut), not by a click, a
+// window's activation, a closing popup or the program's own choice.
+[[nodiscard]] bool focusCameByKey();
 // Whether the focus on `focused` shows its ring: as a painted button tells,
 // else as the last action came from the keyboard.
 [[nodiscard]] bool focusShows(const QWidget *focused);

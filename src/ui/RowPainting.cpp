@@ -11,6 +11,8 @@
 #include <QAbstractScrollArea>
 #include <QPainter>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,6 +31,15 @@ QPixmap render(QWidget &widget, int size, qreal ratio)
 QString schemeKey()
 {
     return Appearance::current() == Appearance::Scheme::dark ? u"d"_s : u"l"_s;
+}
+
+// The rows of `view` paint again.
+void repaintRows(QWidget *view)
+{
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(view))
+        area->viewport()->update();
+    else if (view)
+        view->update();
 }
 
 QString failedKey(const QString &storageKey, const void *source)
@@ -97,16 +108,22 @@ void RowPictures::arrived(const QString &storageKey, const void *source,
     else
         m_failed.insert(failedKey(storageKey, source));
     const QList<QPointer<QWidget>> waiting = m_waiting.take(storageKey);
-    if (!bytes)
+    if (!bytes) {
+        for (const QPointer<QWidget> &view : waiting) {
+            if (view && !m_refusedViews.contains(view))
+                m_refusedViews.append(view);
+        }
         return;
-    for (const QPointer<QWidget> &view : waiting) {
-        if (!view)
-            continue;
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(view.data()))
-            area->viewport()->update();
-        else
-            view->update();
     }
+    for (const QPointer<QWidget> &view : waiting)
+        repaintRows(view);
+}
+
+void RowPictures::askAgainForRefused()
+{
+    m_failed.clear();
+    for (const QPointer<QWidget> &view : std::exchange(m_refusedViews, {}))
+        repaintRows(view);
 }
 
 QPixmap RowPictures::claimTile(ClaimStatus status, bool capped, int size, qreal ratio)

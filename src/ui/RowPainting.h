@@ -34,6 +34,9 @@ public:
                                  const QWidget *view = nullptr);
     [[nodiscard]] QPixmap claimTile(ClaimStatus status, bool capped, int size,
                                     qreal devicePixelRatio);
+    // Forgets the pictures a source did not give and repaints the views that
+    // asked for them, which ask again as they paint.
+    void askAgainForRefused();
 
 private:
     // The picture fetched for a storage key, or nothing when none has
@@ -46,8 +49,11 @@ private:
     QHash<QString, QByteArray> m_fetched;
     // The views waiting for a storage key's picture.
     QHash<QString, QList<QPointer<QWidget>>> m_waiting;
-    // Keys a source could not give, by source: not asked of it again.
+    // Keys a source could not give, by source: not asked of it again until
+    // askAgainForRefused().
     QSet<QString> m_failed;
+    // The views that asked for a picture that was refused.
+    QList<QPointer<QWidget>> m_refusedViews;
 };
 
 // Rounded card the list rows sit on: surface fill, 1-point border.

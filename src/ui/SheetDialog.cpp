@@ -237,9 +237,10 @@ void SheetDialog::revealFocus(QWidget *focused)
     // body, or round from the action bar to the top of a body scrolled to
     // its end (the scroll areas bring a control into view only while Tab
     // moves inside them). A click leaves the body where the pointer found
-    // it.
+    // it, and so does the window's activation, which gives the focus back
+    // to a control the body may have been scrolled away from since.
     if (!focused || focused->window() != this || !isVisible() ||
-        !ModalFocus::lastActionByKeyboard())
+        !ModalFocus::lastActionByKeyboard() || !ModalFocus::focusCameByKey())
         return;
     scrollIntoView(focused, this);
 }

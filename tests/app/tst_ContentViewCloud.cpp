@@ -11,8 +11,8 @@
 #include "support/SignedInWorkspace.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixtures.h"
-#include "ui/Appearance.h"
 #include "ui/Animation.h"
+#include "ui/Appearance.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/MemberAvatar.h"
@@ -39,6 +39,17 @@ constexpr auto shortInterval = 150ms;
 qsizetype fetches(const FakeBackend &backend)
 {
     return backend.requests(u"GET"_s, u"v1/workspace"_s).size();
+}
+
+QByteArray avatarJpeg()
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    return jpeg;
 }
 
 bool showsText(QWidget *root, const QString &text)
@@ -232,8 +243,10 @@ private slots:
         UI_TEST_SHOTS_ONLY();
         QFETCH(Appearance::Scheme, scheme);
         Appearance::setOverride(scheme);
-        const QUuid alice = QUuid::fromString(m_backend->profile(u"alice"_s)[u"accountID"_s].toString());
-        const QUuid bob = QUuid::fromString(m_backend->profile(u"bob"_s)[u"accountID"_s].toString());
+        const QUuid alice =
+            QUuid::fromString(m_backend->profile(u"alice"_s)[u"accountID"_s].toString());
+        const QUuid bob =
+            QUuid::fromString(m_backend->profile(u"bob"_s)[u"accountID"_s].toString());
         Budget budget = Fixtures::budget(u"差旅"_s);
         budget.administratorIDs = {alice};
         budget.memberIDs = {alice, bob};
@@ -241,9 +254,9 @@ private slots:
         const QList<ClaimStatus> statuses{ClaimStatus::submitted, ClaimStatus::approved,
                                           ClaimStatus::submitted, ClaimStatus::approved};
         for (int i = 0; i < statuses.size(); ++i) {
-            Claim claim = Fixtures::claim(Fixtures::person(i % 2 ? u"alice"_s : u"bob"_s,
-                                                           i % 2 ? alice : bob),
-                                          budget.id, statuses.at(i));
+            Claim claim = Fixtures::claim(
+                Fixtures::person(i % 2 ? u"alice"_s : u"bob"_s, i % 2 ? alice : bob), budget.id,
+                statuses.at(i));
             claim.amount = Decimal(120 + 35 * i);
             claim.submittedAt = Date(840000000 + 3600 * i);
             claims.append(claim);
@@ -293,6 +306,70 @@ private slots:
         QTRY_VERIFY(avatar->remoteData().has_value());
         QCOMPARE(*avatar->remoteData(), jpeg);
         QCOMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+    }
+
+    // The sidebar's avatar keeps its picture through a switch of team and
+    // back: a team action's reply brings the profile without the picture
+    // the cache gave the loaded one, and the avatar fetches it by its key.
+    void sidebarAvatarStaysThroughTeamSwitches()
+    {
+        const QString key = u"avatars/"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_backend->putFile(key, avatarJpeg());
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s, QJsonObject{{u"avatarStorageKey"_s, key}});
+        const QString first = m_backend->teamID();
+        {
+            // An earlier session kept the picture, and made a second team.
+            const auto earlier = TestSupport::signedInClient(*m_backend, u"carol"_s);
+            QVERIFY(TestSupport::await(earlier->loadWorkspace()));
+            QVERIFY(TestSupport::await(earlier->fileData(key)));
+            TeamMutation create;
+            create.name = u"Second"_s;
+            QVERIFY(TestSupport::await(earlier->mutateTeam(u"create"_s, create)));
+        }
+        signIn(u"carol"_s);
+        const QString second = *m_store->teamID();
+        QVERIFY(second != first);
+        QVERIFY(m_store->profile().avatarData);
+
+        Window w(m_store.get());
+        w.show();
+        auto *avatar = w.view->sidebar()->findChild<MemberAvatar *>();
+        QVERIFY(avatar);
+        QTRY_COMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+        for (const QString &team : {first, second}) {
+            w.view->selectTeam(team);
+            QTRY_VERIFY(!w.view->switchingTeam());
+            QCOMPARE(m_store->teamID(), std::optional(team));
+            QTRY_COMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+        }
+    }
+
+    // An avatar the backend refused is asked for again at the next refresh,
+    // as a receipt is.
+    void refusedAvatarIsAskedForAgainOnARefresh()
+    {
+        const QString key = u"avatars/"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_backend->putFile(key, avatarJpeg());
+        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s, QJsonObject{{u"avatarStorageKey"_s, key}});
+        signIn(u"carol"_s);
+        m_backend->fail(u"GET"_s, u"v1/files"_s, FakeReply(503, "{}"), -1);
+
+        Window w(m_store.get(), 24h);
+        w.show();
+        auto *avatar = w.view->sidebar()->findChild<MemberAvatar *>();
+        QVERIFY(avatar);
+        // The window's first refresh has come and gone; the next one waits
+        // a day.
+        QTRY_VERIFY(fetches(*m_backend) > 0 && !m_store->refreshing());
+        QTRY_VERIFY(avatar->fetchRefused());
+        const qsizetype asked = m_backend->requests(u"GET"_s, u"v1/files"_s).size();
+        QVERIFY(asked > 0);
+        m_backend->clearInjections();
+        QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
+
+        QCoro::waitFor(m_store->refresh());
+        QTRY_COMPARE(avatar->shows(), MemberAvatar::Shows::picture);
+        QVERIFY(m_backend->requests(u"GET"_s, u"v1/files"_s).size() > asked);
     }
 
     void switchingTeamsFromTheSidebar()

@@ -8,7 +8,13 @@
 #include "approvals/ApprovalInbox.h"
 #include "budgets/PageFocus.h"
 #include "claims/ClaimComposer.h"
+#include "cloud/CloudAPI.h"
+#include "ledger/AllClaimsView.h"
+#include "ledger/ClaimLedgerScreen.h"
+#include "ledger/MemberLedgerList.h"
 #include "model/Date.h"
+#include "model/TeamMutation.h"
+#include "people/JoinApplicationsPanel.h"
 #include "store/WorkspacePage.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
@@ -18,6 +24,8 @@
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/AppAlert.h"
+#include "ui/AppButton.h"
+#include "ui/DestructiveConfirmationSheet.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
@@ -25,6 +33,7 @@
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -457,6 +466,136 @@ private slots:
         QCOMPARE(store->reviewableJoinApplications().size(), 1);
     }
 
+    // A click on 报销明细's other view while the keyboard is in the list it
+    // replaces: the keyboard goes to the tab clicked, without a ring, never
+    // to the new list's first row, which a Return would open.
+    void ledgerViewClickedFromTheListItReplaces_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("按报销单, from the member list") << 0 << 1;
+        QTest::newRow("按成员, from the claim list") << 1 << 0;
+    }
+
+    void ledgerViewClickedFromTheListItReplaces()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        QVERIFY2(desk.walk({u"page 报销明细"_s}, &failure), qPrintable(failure));
+        ClaimLedgerScreen *ledger = nullptr;
+        QTRY_VERIFY((ledger = desk.view->detail()->findChild<ClaimLedgerScreen *>()) &&
+                    ledger->viewTabs() && ledger->viewTabs()->isVisible());
+        if (from != int(ledger->view()))
+            QTest::mouseClick(ledger->viewTabs()->tabs().value(from), Qt::LeftButton);
+        QTRY_VERIFY(from == 0 ? ledger->memberList() && ledger->memberList()->isVisible()
+                              : ledger->claimsView() && ledger->claimsView()->isVisible());
+        // Into the list by Tab, its row ringed.
+        const auto inTheList = [ledger] {
+            auto *list = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+            QWidget *content = ledger->memberList() ? static_cast<QWidget *>(ledger->memberList())
+                                                    : ledger->claimsView();
+            return list && content && content->isAncestorOf(list);
+        };
+        for (int i = 0; i < 80 && !inTheList(); ++i)
+            desk.press(u"Tab"_s);
+        QVERIFY2(inTheList(), qPrintable(focusName()));
+
+        SectionTab *tab = ledger->viewTabs()->tabs().value(to);
+        QVERIFY(tab);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QTRY_COMPARE(int(ledger->view()), to);
+        QTRY_VERIFY(to == 0 ? ledger->memberList() && ledger->memberList()->isVisible()
+                            : ledger->claimsView() && ledger->claimsView()->isVisible());
+        // Once the list it replaced is gone too.
+        QTRY_VERIFY(ledger->findChildren<MemberLedgerList *>().size() +
+                        ledger->findChildren<AllClaimsView *>().size() ==
+                    1);
+        QCOMPARE(QApplication::focusWidget(), tab);
+        QVERIFY2(!showsKeyboardFocus(tab), "a ring after a click");
+        // Return opens nothing.
+        desk.press(u"Return"_s);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!ledger->destination());
+        QCOMPARE(QApplication::focusWidget(), tab);
+    }
+
+    // A join application decided from the keyboard, approved or rejected:
+    // the keyboard waits on the queue's tab, its ring showing, never on the
+    // next applicant's decision, which a second Return would take.
+    void joinDecisionLeavesTheKeyboardOnTheQueueTab_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<int>("applicants");
+        QTest::newRow("通过, another waiting") << true << 2;
+        QTest::newRow("通过, the last one") << true << 1;
+        QTest::newRow("拒绝, another waiting") << false << 2;
+        QTest::newRow("拒绝, the last one") << false << 1;
+    }
+
+    void joinDecisionLeavesTheKeyboardOnTheQueueTab()
+    {
+        QFETCH(bool, approve);
+        QFETCH(int, applicants);
+        FakeBackend backend;
+        backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const auto alice = TestSupport::signedInClient(backend, u"alice"_s);
+        const auto invitation = TestSupport::await(alice->createInvitation(
+            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
+        QVERIFY(invitation);
+        const QList<QStringList> people{{u"carol"_s, u"Carol"_s, u"Ng"_s},
+                                        {u"dave"_s, u"Dave"_s, u"Ho"_s}};
+        for (const QStringList &person : people.first(applicants)) {
+            backend.addUser(person.at(0), u"pw-"_s + person.at(0) + u"-1"_s,
+                            {{u"firstName"_s, person.at(1)}, {u"lastName"_s, person.at(2)}});
+            const auto applicant = TestSupport::signedInClient(backend, person.at(0));
+            QVERIFY(TestSupport::await(applicant->mutateTeam(u"leave"_s, TeamMutation{})));
+            TeamMutation apply;
+            apply.code = invitation->code;
+            QVERIFY(TestSupport::await(applicant->mutateTeam(u"apply"_s, apply)));
+        }
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        WorkspaceStore &store = *signedIn.store;
+        QCOMPARE(store.reviewableJoinApplications().size(), applicants);
+        Desk desk(&store);
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        QString failure;
+        const QString decision = (approve ? u"通过"_s : u"拒绝"_s) + u" Carol Ng 的申请"_s;
+        QVERIFY2(desk.walk({u"page 审批管理"_s, u"tab "_s + decision, u"key Return"_s}, &failure),
+                 qPrintable(failure));
+        if (!approve) {
+            QTRY_VERIFY(
+                qobject_cast<DestructiveConfirmationSheet *>(QApplication::activeModalWidget()));
+            QVERIFY2(desk.walk({u"tab 拒绝申请"_s, u"key Return"_s, u"await"_s}, &failure),
+                     qPrintable(failure));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(store.reviewableJoinApplications().size(), applicants - 1, 10000);
+        auto *inbox = desk.view->detail()->findChild<ApprovalInbox *>();
+        QVERIFY(inbox);
+        QWidget *tab = inbox->queueTabs()->tabs().value(2);
+        QVERIFY(tab);
+        QTRY_COMPARE(QApplication::focusWidget(), tab);
+        QVERIFY2(showsKeyboardFocus(tab), "no ring, though the keyboard acted");
+        if (applicants > 1)
+            QTRY_VERIFY(UiTest::findVisibleByAccessibleName(inbox, u"通过 Dave Ho 的申请"_s));
+        QCOMPARE(QApplication::focusWidget(), tab);
+
+        // A second Return decides nothing.
+        const qsizetype reviews = backend.requests(u"POST"_s, u"v1/team/review"_s).size();
+        desk.press(u"Return"_s);
+        QVERIFY(!QApplication::activeModalWidget());
+        for (JoinApplicationsPanel *panel : inbox->findChildren<JoinApplicationsPanel *>())
+            QVERIFY(!panel->busyID());
+        QVERIFY(!store.isSaving());
+        QCOMPARE(backend.requests(u"POST"_s, u"v1/team/review"_s).size(), reviews);
+        QCOMPARE(QApplication::focusWidget(), tab);
+    }
+
     // A control disabled under the keyboard by a change from elsewhere keeps
     // it; Tab and Shift+Tab then go on from its place in the page, as from
     // any control.
@@ -651,6 +790,17 @@ private slots:
         QTRY_VERIFY(qobject_cast<AppAlert *>(QApplication::activeModalWidget()));
         QPointer<AppAlert> open = qobject_cast<AppAlert *>(QApplication::activeModalWidget());
         QCOMPARE(open->title(), alert);
+        // 取消 stands where it stands in every alert: first, at the leading end.
+        const QList<AppButton *> buttons = open->buttons();
+        const auto cancel = std::find_if(buttons.cbegin(), buttons.cend(), [](AppButton *button) {
+            return button->text() == u"取消"_s;
+        });
+        QVERIFY(cancel != buttons.cend());
+        for (AppButton *button : buttons) {
+            if (button != *cancel)
+                QVERIFY2((*cancel)->geometry().right() < button->geometry().left(),
+                         qPrintable(button->text() + u" stands before 取消"_s));
+        }
         // It opens on the button that goes on, its ring showing.
         QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(focusName() != u"取消"_s);

@@ -23,7 +23,9 @@
 #include "ui/AppAlert.h"
 #include "ui/AppButton.h"
 #include "ui/Appearance.h"
+#include "ui/CloudAvatarFiles.h"
 #include "ui/FilterDropdown.h"
+#include "ui/MemberAvatar.h"
 #include "ui/PaintedSurfaces.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SectionTabs.h"
@@ -1323,6 +1325,77 @@ private slots:
         QVERIFY(inbox->reviewPane());
         QTRY_COMPARE_WITH_TIMEOUT(receiptShows(inbox->reviewPane()), std::optional(true), 10000);
         QCOMPARE(backend.requests(u"GET"_s, u"v1/files"_s).size(), 2);
+    }
+
+    // The payee's avatar the backend refused is asked for again when the
+    // kept review pane shows on the next visit, as its receipt would be.
+    void refusedAvatarIsAskedForAgainOnTheNextVisit()
+    {
+        FakeBackend backend;
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        // A key of its own: the files fetched are kept for the application.
+        const QString key = u"avatars/%1.jpg"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        const FakeBackend::Account bob =
+            backend.addUser(u"bob"_s, u"pw-bob-1"_s, {{u"avatarStorageKey"_s, key}});
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "JPEG");
+        }
+        backend.putFile(key, jpeg);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {alice.accountID, bob.accountID};
+        PayeeProfile payee = Fixtures::person(u"bob"_s, bob.accountID);
+        payee.avatarStorageKey = key;
+        // The receipt comes with the claim: only the avatar is fetched.
+        const Claim claim =
+            Fixtures::claim(payee, budget.id, ClaimStatus::submitted,
+                            {Fixtures::attachment(u"receipt.pdf"_s, QByteArray("%PDF-1.4"))});
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(QList<Claim>{claim}));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        m_store = std::move(signedIn.store);
+        backend.fail(u"GET"_s, u"v1/files"_s, FakeReply(503, "{}"), -1);
+        // The page in a window whose avatars come through the session's
+        // client, as the workspace window's do.
+        const auto show = [this] {
+            m_window = std::make_unique<UiTest::Stage>();
+            AvatarFileSource::install(m_window.get(),
+                                      std::make_shared<CloudAvatarFiles>(m_store->cloudAPI()));
+            auto *layout = new QVBoxLayout(m_window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *page = new ApprovalInbox(m_store.get(), m_window.get());
+            layout->addWidget(page);
+            m_window->resize(1280, 900);
+            m_window->showActive();
+            return page;
+        };
+
+        ApprovalInbox *inbox = show();
+        QPointer<InboxReviewPane> pane = inbox->reviewPane();
+        QVERIFY(pane);
+        const auto payeeAvatar = [&]() -> MemberAvatar * {
+            for (MemberAvatar *avatar : pane->findChildren<MemberAvatar *>()) {
+                if (avatar->profile().avatarStorageKey == key)
+                    return avatar;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(payeeAvatar() && payeeAvatar()->fetchRefused());
+        backend.clearInjections();
+        delete inbox;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pane);
+
+        inbox = show();
+        QCOMPARE(inbox->reviewPane(), pane.data());
+        QTRY_COMPARE(payeeAvatar()->shows(), MemberAvatar::Shows::picture);
     }
 
     // The row's hover tint eases in and out, as every surface's does.

@@ -44,6 +44,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using UiTest::findByAccessibleName;
@@ -350,10 +351,7 @@ private slots:
         QCOMPARE(calls, expected);
     }
 
-    void checkBoxesWearTheSurfaceTints_data()
-    {
-        UiTest::addSurfaceTouchRows();
-    }
+    void checkBoxesWearTheSurfaceTints_data() { UiTest::addSurfaceTouchRows(); }
 
     // A row's check box is a clickable surface: the soft tint under the
     // pointer, the strong one while held down (also dragged off); the last
@@ -616,10 +614,7 @@ private slots:
         picker->reject();
     }
 
-    void pickerRowsWearTheSurfaceTints_data()
-    {
-        UiTest::addSurfaceTouchRows();
-    }
+    void pickerRowsWearTheSurfaceTints_data() { UiTest::addSurfaceTouchRows(); }
 
     // A person's row is a clickable surface: the soft tint under the pointer,
     // the strong one while held down (also dragged off); a joined person's
@@ -1276,17 +1271,22 @@ private slots:
         QVERIFY(m_session.store->reviewableJoinApplications().isEmpty());
     }
 
-    // Approving from the keyboard leaves the focus in the list: on the
-    // request that took the decided one's place, or on the empty list.
-    void approvalKeepsTheKeyboardInTheList_data()
+    // Approving from the keyboard leaves the keyboard on no decision, where
+    // a second Return would decide the next request: the panel keeps it and
+    // tells its page, which takes it to a place of its own. A refused
+    // approval is back on the request's "通过".
+    void approvalLeavesTheKeyboardOnNoDecision_data()
     {
         QTest::addColumn<bool>("another");
-        QTest::newRow("next request") << true;
-        QTest::newRow("last request") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("next request") << true << false;
+        QTest::newRow("last request") << false << false;
+        QTest::newRow("refused") << true << true;
     }
-    void approvalKeepsTheKeyboardInTheList()
+    void approvalLeavesTheKeyboardOnNoDecision()
     {
         QFETCH(bool, another);
+        QFETCH(bool, refused);
         carolAppliesToAlicesTeam();
         if (another) {
             const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
@@ -1312,21 +1312,31 @@ private slots:
         before->show();
         panel->show();
         after->show();
+        QSignalSpy decided(panel, &JoinApplicationsPanel::decisionMade);
         QCOMPARE(m_session.store->reviewableJoinApplications().size(), another ? 2 : 1);
         QTRY_VERIFY(button(panel, u"通过 Carol Ng 的申请"_s));
+        if (refused)
+            m_backend->fail(u"POST"_s, u"v1/team/review"_s,
+                            FakeReply(500, R"({"message":"申请已被处理"})"));
         before->setFocus(Qt::TabFocusReason);
         QVERIFY(tabToButton(u"通过 Carol Ng 的申请"_s));
         QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_VERIFY(!panel->busyID());
-        QTRY_COMPARE(m_session.store->reviewableJoinApplications().size(), another ? 1 : 0);
-        QWidget *focus = nullptr;
-        QTRY_VERIFY((focus = QApplication::focusWidget()) && panel->isAncestorOf(focus) &&
-                    focus->isVisible());
+        if (refused) {
+            QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                         u"通过 Carol Ng 的申请"_s);
+            QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+            QCOMPARE(decided.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(decided.size(), 1);
+        QCOMPARE(decided.first().first().value<Qt::FocusReason>(), Qt::TabFocusReason);
+        QCOMPARE(m_session.store->reviewableJoinApplications().size(), another ? 1 : 0);
+        QCOMPARE(QApplication::focusWidget(), panel);
         if (another)
-            QCOMPARE(UiTest::accessibleNameOf(focus), u"通过 Dave Ho 的申请"_s);
-        else
-            QCOMPARE(UiTest::accessibleNameOf(focus), u"没有待处理的加入申请"_s);
+            QVERIFY(button(panel, u"通过 Dave Ho 的申请"_s));
+        QCOMPARE(QApplication::focusWidget(), panel);
     }
 
     // Saving team settings keeps an administrator that another manager

@@ -1,3 +1,4 @@
+#include "session/FileWrites.h"
 #include "session/LocalAccountService.h"
 
 #include <QDir>
@@ -12,9 +13,15 @@
 #include <QCoro/QCoroTask>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +91,8 @@ private slots:
     void updateProfile();
     void unreadableFileFailsAndStaysUntouched_data();
     void unreadableFileFailsAndStaysUntouched();
+    void fullDiskIsToldInTheSystemsWords();
+    void saveCutShortIsToldInTheSystemsWords();
     void unfinishedWritesAreGoneAfterTheNextStart_data();
     void unfinishedWritesAreGoneAfterTheNextStart();
     void aSecondServiceStartingDuringSavesRefusesNone();
@@ -274,6 +283,50 @@ void TestLocalAccountService::unreadableFileFailsAndStaysUntouched()
     QCOMPARE(fileBytes(m_path), content);
 }
 
+void TestLocalAccountService::fullDiskIsToldInTheSystemsWords()
+{
+    // A device that is always full: every write is refused for want of
+    // space.
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    QVERIFY(full >= 0);
+    const std::optional<QString> failed =
+        FileWrites::writeWhole(full, Json::write(Json::array(QList{account(u"ann"_s)})));
+    ::close(full);
+    QCOMPARE(failed, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
+void TestLocalAccountService::saveCutShortIsToldInTheSystemsWords()
+{
+    LocalAccountService service(m_path);
+    QVERIFY(awaited(service.save({account(u"ann"_s)})).hasValue());
+    const QByteArray saved = fileBytes(m_path);
+    QList<LocalAccount> many;
+    for (int i = 0; i < 200; ++i)
+        many.append(account(u"member%1"_s.arg(i)));
+    QVERIFY(Json::write(Json::array(many)).size() > 8192);
+
+    // The system lets a file grow to 4 KB and no further, as a disk that
+    // fills up midway does: the first write is taken in part, the next one
+    // refused with the system's reason.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const auto result = awaited(service.save(many));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+
+    QVERIFY(!result.hasValue());
+    const auto *error = std::get_if<AccountFileError>(&result.error());
+    QVERIFY(error);
+    QCOMPARE(error->reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(fileBytes(m_path), saved);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"accounts.json"_s});
+}
+
 void TestLocalAccountService::unfinishedWritesAreGoneAfterTheNextStart_data()
 {
     QTest::addColumn<QString>("name");
@@ -287,6 +340,7 @@ void TestLocalAccountService::unfinishedWritesAreGoneAfterTheNextStart_data()
     QTest::newRow("a longer ending") << u".accounts.json.saving-Ab12Cd3"_s << false;
     QTest::newRow("a shorter ending") << u".accounts.json.saving-Ab12C"_s << false;
     QTest::newRow("a further ending") << u".accounts.json.saving-Ab12Cd.txt"_s << false;
+    QTest::newRow("a trailing line break") << u".accounts.json.saving-Ab12Cd\n"_s << false;
     QTest::newRow("not hidden") << u"accounts.json.saving-Ab12Cd"_s << false;
     QTest::newRow("another file's") << u".workspace.json.saving-Ab12Cd"_s << false;
     QTest::newRow("another file") << u"notes.txt"_s << false;

@@ -515,6 +515,69 @@ private slots:
         QTRY_VERIFY(!alert->isVisible());
     }
 
+    // Every alert places its buttons by role, whatever order it gives them
+    // in: cancel at the leading end, the default (which the alert opens on)
+    // at the trailing end, a destructive one beside it. Tab walks them in
+    // the order they stand.
+    void alertButtonsStandByRole_data()
+    {
+        QTest::addColumn<QList<AppAlertButton>>("given");
+        QTest::addColumn<QStringList>("placed");
+        QTest::addColumn<QString>("opensOn");
+        const AppAlertButton cancel{u"取消"_s, ButtonRole::cancel, {}};
+        QTest::newRow("cancel given first")
+            << QList<AppAlertButton>{cancel, {u"按 HK$600 提交"_s, ButtonRole::none, {}}}
+            << QStringList{u"取消"_s, u"按 HK$600 提交"_s} << u"按 HK$600 提交"_s;
+        QTest::newRow("cancel given last")
+            << QList<AppAlertButton>{{u"通过并计入发放"_s, ButtonRole::none, {}}, cancel}
+            << QStringList{u"取消"_s, u"通过并计入发放"_s} << u"通过并计入发放"_s;
+        QTest::newRow("a destructive one given first")
+            << QList<AppAlertButton>{{u"删除"_s, ButtonRole::destructive, {}}, cancel}
+            << QStringList{u"取消"_s, u"删除"_s} << u"删除"_s;
+        QTest::newRow("all three")
+            << QList<AppAlertButton>{{u"保存"_s, ButtonRole::none, {}},
+                                     {u"不保存"_s, ButtonRole::destructive, {}},
+                                     cancel}
+            << QStringList{u"取消"_s, u"不保存"_s, u"保存"_s} << u"保存"_s;
+        QTest::newRow("two plain ones")
+            << QList<AppAlertButton>{{u"重试"_s, ButtonRole::none, {}},
+                                     cancel,
+                                     {u"稍后"_s, ButtonRole::none, {}}}
+            << QStringList{u"取消"_s, u"稍后"_s, u"重试"_s} << u"重试"_s;
+    }
+
+    void alertButtonsStandByRole()
+    {
+        QFETCH(QList<AppAlertButton>, given);
+        QFETCH(QStringList, placed);
+        QFETCH(QString, opensOn);
+        Window window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<AppAlert> alert = AppAlert::present(&window, {u"提示"_s, u"说明"_s, given});
+        QTRY_VERIFY(alert->isVisible());
+        QList<AppButton *> buttons = alert->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](AppButton *a, AppButton *b) {
+            return a->geometry().left() < b->geometry().left();
+        });
+        QStringList standing;
+        for (AppButton *button : buttons)
+            standing.append(button->text());
+        QCOMPARE(standing, placed);
+        QCOMPARE(qobject_cast<AppButton *>(alert->focusWidget())->text(), opensOn);
+        QStringList walked;
+        QWidget *stop = buttons.first();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            walked.append(qobject_cast<AppButton *>(stop)->text());
+            do
+                stop = stop->nextInFocusChain();
+            while (!qobject_cast<AppButton *>(stop));
+        }
+        QCOMPARE(walked, placed);
+        alert->reject();
+        QTRY_VERIFY(!alert);
+    }
+
     void menusShareOneLook_data() { sheetsAndAlertsInBothAppearances_data(); }
 
     void menusShareOneLook()

@@ -177,6 +177,42 @@ private slots:
         QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
     }
 
+    // A picture refused for painted rows is asked for again once the rows
+    // are told to (after a refresh of the workspace), and then shows.
+    void refusedRowPictureIsAskedForAgain()
+    {
+        UiTest::Stage stage;
+        stage.resize(300, 200);
+        auto *layout = new QVBoxLayout(&stage);
+        auto *list = new QListView;
+        layout->addWidget(list);
+        AvatarFileSource::install(&stage, std::make_shared<CloudAvatarFiles>(m_api));
+        stage.showActive();
+        // A member and key of its own: the pictures painted rows keep are
+        // kept for the application.
+        const QString key = QStringLiteral("avatars/") + QUuid::createUuid().toString();
+        m_backend->addUser(QStringLiteral("dave"), QStringLiteral("pw-dave-1"),
+                           {{QStringLiteral("avatarStorageKey"), key}});
+        m_backend->putFile(key, jpegOf(Qt::darkGreen));
+        QVERIFY(TestSupport::await(m_api->loadWorkspace()));
+        const PayeeProfile dave = member(QStringLiteral("dave"));
+        const auto centre = [&] {
+            return RowPictures::shared().avatar(dave, 56, 1.0, list).toImage().pixelColor(28, 28);
+        };
+        m_backend->fail(QStringLiteral("GET"), QStringLiteral("v1/files"), FakeReply{500, "{}"},
+                        -1);
+        QVERIFY(!UiTest::near(centre(), QColor(Qt::darkGreen), 8));
+        QTRY_COMPARE(downloads(key), 1);
+        m_backend->clearInjections();
+        // Refused, it is not asked for again by painting alone.
+        QVERIFY(!UiTest::near(centre(), QColor(Qt::darkGreen), 8));
+        QTRY_VERIFY([&] {
+            RowPictures::shared().askAgainForRefused();
+            return UiTest::near(centre(), QColor(Qt::darkGreen), 8);
+        }());
+        QCOMPARE(downloads(key), 2);
+    }
+
     void noClientMeansThePlaceholder()
     {
         // Guest mode: the window installs no client.

@@ -412,6 +412,47 @@ private slots:
         sheet->reject();
     }
 
+    // The body scrolled away from the keyboard's control stays where it was
+    // put when the sheet's window is activated again: only a key that moves
+    // the focus brings the control into view.
+    void activationLeavesTheBodyWhereItWasScrolled()
+    {
+        UiTest::Stage window;
+        window.resize(600, 480);
+        window.showActive();
+        QPointer<Sheet> sheet = new Sheet(&window);
+        sheet->addTextField(QStringLiteral("第一项"));
+        auto *filler = new QLabel(QStringLiteral("说明"));
+        filler->setFixedHeight(900);
+        sheet->bodyLayout->addWidget(filler);
+        QLineEdit *last = sheet->addTextField(QStringLiteral("末项"));
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
+        QVERIFY(body);
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
+                     QStringLiteral("第一项"));
+        // Tab takes the keyboard to the foot of the body, which follows it;
+        // then the wheel takes the body back to its top.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QScrollBar *bar = body->verticalScrollBar();
+        QVERIFY(bar->value() > 0);
+        bar->setValue(0);
+
+        UiTest::Stage other;
+        other.resize(200, 100);
+        other.showActive();
+        QTRY_VERIFY(!sheet->isActiveWindow());
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), last);
+        QCOMPARE(bar->value(), 0);
+        sheet->reject();
+    }
+
     // A sheet without a field or a default button opens on itself: no button
     // it did not choose answers Return or Space; Escape closes it and Tab
     // enters it at either end.
