@@ -91,6 +91,9 @@ public:
     void setRefreshIntervalForTesting(std::chrono::milliseconds interval);
     // The load-and-refresh task has started and not yet ended.
     [[nodiscard]] bool isRefreshTaskRunning() const;
+    // What the task keeps while it runs, also after the view has gone:
+    // expired once the task has ended.
+    [[nodiscard]] std::weak_ptr<const void> refreshTaskState() const { return m_refreshLoop; }
 
 signals:
     // The view was evaluated again after a change.

@@ -12,3 +12,8 @@
 
 // Whether Clock::setNow has pinned "now".
 [[nodiscard]] bool clockIsPinned();
+
+// Whether a wait on the pinned clock has reached its end but not yet woken
+// (it notices on a later turn of the event loop): a test that moves the
+// clock can tell when every wait it ended has run on.
+[[nodiscard]] bool clockSleepsDue();

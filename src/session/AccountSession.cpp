@@ -223,8 +223,12 @@ QCoro::Task<CloudResult<CaptchaChallenge>> AccountSession::captcha()
 QCoro::Task<CloudResult<bool>> AccountSession::usernameAvailable(QString username)
 {
     const auto client = newClient();
+    const QPointer<AccountSession> self(this);
     auto asking = client->usernameAvailable(std::move(username));
-    co_return co_await std::move(asking);
+    CloudResult<bool> answer = co_await std::move(asking);
+    if (self)
+        emit usernameAnswered();
+    co_return answer;
 }
 
 QCoro::Task<CloudResult<CloudAPI::EmailLink>> AccountSession::sendEmailLink(QString email)

@@ -134,6 +134,9 @@ signals:
     void isGuestChanged();
     void guestURLChanged();
     void pendingRestoreChanged();
+    // The backend answered a username check (or the check failed), whether
+    // or not whoever asked still wants the answer.
+    void usernameAnswered();
 
 private:
     void setWorkspace(WorkspaceStore *store);

@@ -2,9 +2,12 @@
 
 // Workspaces for the window's tests.
 
+#include "budgets/StagedColumn.h"
 #include "session/GuestWorkspace.h"
 #include "store/WorkspaceRecordWriter.h"
 #include "store/WorkspaceStore.h"
+
+#include <QWidget>
 
 #include <memory>
 
@@ -39,5 +42,17 @@ inline std::unique_ptr<WorkspaceStore> memberStore()
         budget.administratorIDs.clear();
     WorkspaceRecordWriter(*store).setBudgets(budgets);
     return store;
+}
+
+// Whether every staged column under `root` whose page is in sight has built
+// all it holds; a column out of sight waits until it shows again.
+inline bool stagedColumnsBuilt(const QWidget *root)
+{
+    for (const StagedColumn *column : root->findChildren<StagedColumn *>()) {
+        const auto *host = qobject_cast<const QWidget *>(column->parent());
+        if (!column->isComplete() && (!host || host->isVisible()))
+            return false;
+    }
+    return true;
 }
 } // namespace AppTest

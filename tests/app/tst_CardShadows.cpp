@@ -34,7 +34,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using RoadTest::settle;
 using RoadTest::shown;
 
 namespace {
@@ -134,13 +133,31 @@ class TestCardShadows : public QObject {
         return nullptr;
     }
 
+    // Shows `page` and waits until it is built whole and laid out.
+    bool showPage(WorkspacePage page)
+    {
+        m_view->setPage(page);
+        const bool built = QTest::qWaitFor([this, page] {
+            return m_view->detail()->page() == page &&
+                   AppTest::stagedColumnsBuilt(m_view->detail());
+        });
+        // What the page added to its shown layouts shows from calls posted
+        // meanwhile; then it is laid out.
+        const bool shown = TestSupport::waitForPostedWork();
+        UiTest::layOut();
+        return built && shown;
+    }
+
     // The first tile of the first batch view that `page` shows.
     Target firstBatchTile(WorkspacePage page)
     {
-        m_view->setPage(page);
-        settle();
-        BatchTileView *view = firstShown<BatchTileView>(m_window.get());
-        if (!view || view->tiles().isEmpty())
+        if (!showPage(page))
+            return {};
+        BatchTileView *view = nullptr;
+        if (!QTest::qWaitFor([&] {
+                view = firstShown<BatchTileView>(m_window.get());
+                return view && !view->tiles().isEmpty();
+            }))
             return {};
         return {view->viewport(), view->tileRect(0), int(BudgetTile::metrics().cornerRadius), view};
     }
@@ -151,8 +168,8 @@ class TestCardShadows : public QObject {
         switch (card) {
         case Card::myBudgetCard:
         case Card::myBatchTile: {
-            m_view->setPage(WorkspacePage::overview);
-            settle();
+            if (!showPage(WorkspacePage::overview))
+                return {};
             auto *screen = shown<MyClaimsScreen>(m_window.get());
             if (!screen)
                 return {};
@@ -168,8 +185,8 @@ class TestCardShadows : public QObject {
         }
         case Card::managedBudgetCard:
         case Card::managedBatchTile: {
-            m_view->setPage(WorkspacePage::budgets);
-            settle();
+            if (!showPage(WorkspacePage::budgets))
+                return {};
             auto *screen = shown<BudgetsScreen>(m_window.get());
             if (!screen)
                 return {};
@@ -178,15 +195,16 @@ class TestCardShadows : public QObject {
             return targetOf(firstShown<ManagedBudgetTile>(screen));
         }
         case Card::payeeCard: {
-            m_view->setPage(WorkspacePage::disbursements);
-            settle();
+            if (!showPage(WorkspacePage::disbursements))
+                return {};
             auto *screen = shown<DisbursementWorkspace>(m_window.get());
             if (!screen)
                 return {};
             for (const Budget &budget : m_store->budgets()) {
                 screen->setBudgetID(budget.id);
-                settle();
-                auto *page = shown<BatchPayoutPage>(screen);
+                BatchPayoutPage *page = nullptr;
+                (void)QTest::qWaitFor([&] { return (page = shown<BatchPayoutPage>(screen)); });
+                UiTest::layOut();
                 if (PersonPayoutCard *found = page ? firstShown<PersonPayoutCard>(page) : nullptr)
                     return targetOf(found);
             }
@@ -216,7 +234,6 @@ private slots:
         m_window.reset();
         m_view = nullptr;
         Appearance::setOverride(std::nullopt);
-        settle();
     }
 
     void cleanupTestCase() { m_store.reset(); }
@@ -230,8 +247,7 @@ private slots:
         QWidget *window = m_window.get();
         int checked = 0;
         for (WorkspacePage page : m_view->visiblePages()) {
-            m_view->setPage(page);
-            settle();
+            QVERIFY(showPage(page));
             for (InteractiveSurface *surface : window->findChildren<InteractiveSurface *>()) {
                 if (!surface->isRaised() || !surface->isVisibleTo(window) || !surface->isEnabled())
                     continue;
@@ -315,20 +331,19 @@ private slots:
         if (topInViewport() < roomAbove ||
             topInViewport() + target.rect.height() + roomAbove > viewport->height())
             bar->setValue(bar->value() + topInViewport() - roomAbove);
-        settle();
+        UiTest::layOut();
         if (atEdge) {
             const int bottomWanted = viewport->height() - 2 - target.rect.height();
             bar->setValue(bar->value() + topInViewport() - bottomWanted);
-            settle();
+            UiTest::layOut();
             if (topInViewport() != bottomWanted) {
                 bar->setValue(bar->value() + topInViewport() + 16);
-                settle();
+                UiTest::layOut();
                 if (topInViewport() != -16)
                     QSKIP("the page does not scroll the card to its viewport's edge");
             }
         }
         target.control->setEnabled(enabled);
-        settle();
 
         QWidget *window = m_window.get();
         UiTest::unhover(window);

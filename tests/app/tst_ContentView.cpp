@@ -128,13 +128,6 @@ QAbstractButton *alertButton(AppAlert *alert, const QString &title)
     return nullptr;
 }
 
-// Lets posted layout requests run, so that a picture shows the settled window.
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 bool showsText(QWidget *root, const QString &text)
 {
     for (PaletteLabel *label : root->findChildren<PaletteLabel *>()) {
@@ -378,10 +371,7 @@ void TestContentView::clickingARowShowsItsPage()
     QVERIFY(!before->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(before);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!before);
+    QTRY_VERIFY(!before);
 }
 
 void TestContentView::pageSwitchFocusesTheNewPage_data()
@@ -501,10 +491,7 @@ void TestContentView::aScreenAsksForAnotherPage()
     QCOMPARE(w.view->detail()->page(), WorkspacePage::approvals);
     QVERIFY(column); // still there until the event loop comes round
     QVERIFY(!column->isVisible());
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!column);
+    QTRY_VERIFY(!column);
     QVERIFY(!jump);
 }
 
@@ -647,6 +634,8 @@ void TestContentView::detailShowsLoadingAndFailure()
 
     WorkspaceRecordWriter(store).setIsLoading(false);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::loadFailed);
+    // The loading view it replaced was handed to deleteLater(): gone now,
+    // it is not found below. Nothing else is awaited.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *failure = detail.findChild<ContentUnavailableView *>();
     QVERIFY(failure);
@@ -680,7 +669,7 @@ void TestContentView::failedLoadRetries()
     alertButton(alertOf(w.view), u"确定"_s)->click();
     QTRY_VERIFY(!alertOf(w.view));
     QCOMPARE(w.view->detail()->shows(), WorkspaceDetail::Shows::loadFailed);
-    settle();
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-load-failed"_s);
 
     // The file is gone now: the load succeeds with the defaults.
@@ -704,8 +693,7 @@ void TestContentView::detailWithoutDeveloperRights()
 
     WorkspaceRecordWriter(*store).setIsDeveloper(true);
     QCOMPARE(detail.shows(), WorkspaceDetail::Shows::pageBody);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!detail.findChild<ContentUnavailableView *>());
+    QTRY_VERIFY(!detail.findChild<ContentUnavailableView *>());
 }
 
 void TestContentView::detailOfReadyPages()
@@ -767,13 +755,17 @@ void TestContentView::screenshots()
     Window w(store.get());
     w.show();
     const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
-    settle();
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-guest-"_s + suffix);
 
     for (WorkspacePage page : w.view->visiblePages()) {
         w.view->setPage(page);
-        QTest::qWait(400);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The page shows whole: what it builds on later turns is built.
+        QTRY_COMPARE(w.view->detail()->page(), page);
+        QTRY_VERIFY(AppTest::stagedColumnsBuilt(w.view->detail()));
+        // What it added to its shown layouts shows from calls posted meanwhile.
+        QVERIFY(TestSupport::waitForPostedWork());
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(&w.window),
                          u"ContentView-guest-page%1-"_s.arg(int(page)) + suffix);
     }
@@ -788,7 +780,7 @@ void TestContentView::screenshots()
     WorkspaceRecordWriter(*store).setIsDeveloper(true);
     w.view->setPage(WorkspacePage::developer);
     w.window.resize(980, 700);
-    settle();
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(&w.window), u"ContentView-smallest-"_s + suffix);
 
     store->setNotice(AppNotice(u"已切换团队"_s, u"现在显示 Lab 团队的预算与报销。"_s));

@@ -1,3 +1,4 @@
+#include "app/AppTestSupport.h"
 #include "app/ContentView.h"
 #include "app/SidebarTeamSwitcher.h"
 #include "app/VestranoApp.h"
@@ -127,10 +128,16 @@ private slots:
         QVERIFY(w.view->isRefreshTaskRunning());
         QTRY_COMPARE(fetches(*m_backend), 1); // the first refresh follows the load at once
 
-        // One request per pause: after about six pauses, five to seven more.
-        QTest::qWait(int(6 * shortInterval.count()));
-        const qsizetype counted = fetches(*m_backend) - 1;
-        QVERIFY2(counted >= 4 && counted <= 7, qPrintable(QString::number(counted)));
+        // One request per pause: more keep coming, each a whole pause after
+        // the one before it.
+        QTRY_VERIFY_WITH_TIMEOUT(fetches(*m_backend) >= 6, 20000);
+        const QList<RecordedRequest> fetched = m_backend->requests(u"GET"_s, u"v1/workspace"_s);
+        for (qsizetype i = 1; i < fetched.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
+                fetched.at(i).receivedAt - fetched.at(i - 1).receivedAt);
+            QVERIFY2(gap >= shortInterval,
+                     qPrintable(u"%1 ms after the one before"_s.arg(gap.count())));
+        }
         // Each asks for what changed since the revision the store holds.
         const RecordedRequest last = m_backend->requests(u"GET"_s, u"v1/workspace"_s).last();
         QCOMPARE(last.queryItem(u"revision"_s),
@@ -174,9 +181,12 @@ private slots:
         auto w = std::make_unique<Window>(m_store.get());
         w->show();
         QTRY_COMPARE(fetches(*m_backend), 1);
+        const std::weak_ptr<const void> task = w->view->refreshTaskState();
         w.reset(); // the window goes while its task sleeps
         const qsizetype after = fetches(*m_backend);
-        QTest::qWait(int(4 * shortInterval.count()));
+        // The task ends: nothing of it is left to fetch again.
+        QTRY_VERIFY(task.expired());
+        QVERIFY(TestSupport::waitForStoreIdle(*m_store));
         QCOMPARE(fetches(*m_backend), after);
     }
 
@@ -189,8 +199,9 @@ private slots:
         // Session expiry drops the store while the window's task sleeps.
         m_store.reset();
         QTRY_VERIFY(!w.view->isRefreshTaskRunning());
+        // Ended, the task fetches nothing more.
         const qsizetype after = fetches(*m_backend);
-        QTest::qWait(int(3 * shortInterval.count()));
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(fetches(*m_backend), after);
     }
 
@@ -273,8 +284,12 @@ private slots:
         QVERIFY(pages.contains(WorkspacePage::reports));
         for (WorkspacePage page : pages) {
             w.view->setPage(page);
-            QTest::qWait(400);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The page shows whole: what it builds on later turns is built.
+            QTRY_COMPARE(w.view->detail()->page(), page);
+            QTRY_VERIFY(AppTest::stagedColumnsBuilt(w.view->detail()));
+            // What it added to its shown layouts shows from calls posted meanwhile.
+            QVERIFY(TestSupport::waitForPostedWork());
+            UiTest::layOut();
             const WorkspaceDetail::Shows shows = w.view->detail()->shows();
             QVERIFY2(shows == WorkspaceDetail::Shows::screen ||
                          shows == WorkspaceDetail::Shows::pageBody,
@@ -401,7 +416,7 @@ private slots:
         QVERIFY(!sidebar->teamSwitcher()->isEnabled());
         QVERIFY(!sidebar->row(WorkspacePage::overview)->isEnabled());
         QVERIFY(!w.view->detail()->isEnabled());
-        QCoreApplication::processEvents(); // let the layouts settle for the picture
+        UiTest::layOut(); // the layouts settled for the picture
         UiTest::saveShot(UiTest::grab(w.window.get()), u"ContentView-cloud-switching"_s);
         // A second choice meanwhile is refused.
         w.view->selectTeam(second);
@@ -485,6 +500,8 @@ private slots:
 
         WorkspaceRecordWriter(*m_store).setIsLoading(false);
         WorkspaceRecordWriter(*m_store).setLoadFailed(true);
+        // The loading view it replaced was handed to deleteLater(): gone now,
+        // it is not found below.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto *failure = detail.findChild<ContentUnavailableView *>();
         QVERIFY(failure);

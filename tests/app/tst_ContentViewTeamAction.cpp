@@ -9,6 +9,7 @@
 #include "store/WorkspaceStore.h"
 #include "support/FakeBackend.h"
 #include "support/SignedInWorkspace.h"
+#include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/ProfileFields.h"
 #include "ui/SheetActionBar.h"
@@ -113,9 +114,9 @@ private slots:
         QTest::mouseClick(sheet->footer()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet->isBusy());
         QCOMPARE(sheet->error(), u"邀请码无效或已过期。"_s);
-        // Give the window the turns of the event loop in which it would open
-        // its alert: the footer already says it.
-        QTest::qWait(50);
+        // The window would open its alert from a call posted as the error
+        // came; that call has run: the footer already says it.
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(!m_view->errorAlert());
         QVERIFY(sheet->isVisible());
     }

@@ -31,8 +31,8 @@
 #include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
-#include "ui/SheetActionBar.h"
 #include "ui/PageHeading.h"
+#include "ui/SheetActionBar.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -55,9 +55,8 @@ using namespace Qt::StringLiterals;
 
 using RoadTest::budgetIn;
 using RoadTest::claimIn;
-using RoadTest::settle;
-using RoadTest::shown;
 using RoadTest::clickBatchTile;
+using RoadTest::shown;
 using RoadTest::writePhoto;
 using RoadTest::writeReceipt;
 
@@ -124,13 +123,11 @@ private slots:
 
         // --- 我的报销: a new claim in the batch, with a PDF and a photo ---
         view->setPage(WorkspacePage::overview);
-        settle();
         MyClaimsScreen *claims = nullptr;
         QTRY_VERIFY((claims = shown<MyClaimsScreen>(&window)));
         claims->openBudget(batchID);
-        settle();
-        MyBudgetClaims *budgetPage = claims->budgetPage();
-        QVERIFY(budgetPage);
+        MyBudgetClaims *budgetPage = nullptr;
+        QTRY_VERIFY((budgetPage = claims->budgetPage()));
         AppButton *newClaim = budgetPage->heading()->actionButton();
         QVERIFY(newClaim && newClaim->isEnabled());
         QCOMPARE(newClaim->text(), u"新建报销单"_s);
@@ -159,7 +156,8 @@ private slots:
         QVERIFY2(composer->validationErrors().isEmpty(),
                  qPrintable(composer->validationErrors().values().join(u' ')));
         const QList<Claim> before = store->claims();
-        AppButton *submit = UiTest::findVisibleByAccessibleName<AppButton>(composer, u"提交报销单"_s);
+        AppButton *submit =
+            UiTest::findVisibleByAccessibleName<AppButton>(composer, u"提交报销单"_s);
         QVERIFY(submit);
         submit->click();
         QTRY_VERIFY_WITH_TIMEOUT(!composer, 10000);
@@ -179,7 +177,9 @@ private slots:
         QCOMPARE(filed->attachments.at(0).category, u"Receipt"_s);
         QVERIFY(filed->attachments.at(0).name.endsWith(u".pdf"_s));
         QCOMPARE(filed->attachments.at(1).category, u"Credit Card Statement"_s);
-        QTRY_VERIFY(file.savedSnapshot() && claimIn(*store, claimID));
+        // The submission's save has landed in the file.
+        QVERIFY(TestSupport::waitForStoreIdle(*store));
+        QVERIFY(file.savedSnapshot());
         {
             const auto saved = file.savedSnapshot();
             QVERIFY(std::any_of(saved->claims.cbegin(), saved->claims.cend(),
@@ -188,7 +188,6 @@ private slots:
 
         // --- 审批管理: the administrator approves every claim of the batch ---
         view->setPage(WorkspacePage::approvals);
-        settle();
         ApprovalInbox *inbox = nullptr;
         QTRY_VERIFY((inbox = shown<ApprovalInbox>(&window)));
         QList<QUuid> pending;
@@ -198,14 +197,13 @@ private slots:
         QVERIFY(pending.contains(claimID));
         for (const QUuid &id : pending) {
             inbox->openClaim(id);
-            settle();
-            QCOMPARE(inbox->selectedID(), std::optional(id));
+            QTRY_COMPARE(inbox->selectedID(), std::optional(id));
             // "通过并下一张" while other claims follow in the queue.
-            auto *approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过"_s);
-            if (!approve)
-                approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox,
-                                                                               u"通过并下一张"_s);
-            QVERIFY(approve);
+            QAbstractButton *approve = nullptr;
+            QTRY_VERIFY((approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
+                             inbox, u"通过"_s)) ||
+                        (approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
+                             inbox, u"通过并下一张"_s)));
             approve->click();
             QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), 10000);
             QVERIFY(!inbox->confirmationAlert() || !inbox->confirmationAlert()->isVisible());
@@ -216,14 +214,12 @@ private slots:
 
         // --- 预算管理: the batch stops collecting, so that it can be reported ---
         view->setPage(WorkspacePage::budgets);
-        settle();
         BudgetsScreen *budgets = nullptr;
         QTRY_VERIFY((budgets = shown<BudgetsScreen>(&window)));
         budgets->setOpenBudgetID(batchID);
-        settle();
         AppButton *endEarly = nullptr;
-        QTRY_VERIFY((endEarly = UiTest::findVisibleByAccessibleName<AppButton>(budgets,
-                                                                               u"提前结束"_s)));
+        QTRY_VERIFY(
+            (endEarly = UiTest::findVisibleByAccessibleName<AppButton>(budgets, u"提前结束"_s)));
         endEarly->click();
         QPointer<DestructiveConfirmationSheet> confirmEnd;
         QTRY_VERIFY((confirmEnd = window.findChild<DestructiveConfirmationSheet *>()));
@@ -235,13 +231,11 @@ private slots:
 
         // --- 上报管理: export the package, mark it reported, move to payout ---
         view->setPage(WorkspacePage::reports);
-        settle();
         ReportWorkspace *reports = nullptr;
         QTRY_VERIFY((reports = shown<ReportWorkspace>(&window)));
         QVERIFY(clickBatchTile(reports, batchID));
-        settle();
-        BatchReportTab *tab = reports->tab();
-        QVERIFY(tab);
+        BatchReportTab *tab = nullptr;
+        QTRY_VERIFY((tab = reports->tab()));
         QTRY_VERIFY(tab->isInitialized());
         QVERIFY(tab->selected().contains(claimID));
         QVERIFY(tab->exportButton()->isEnabled());
@@ -262,7 +256,8 @@ private slots:
         if (packageSheet->saveDialog())
             packageSheet->saveDialog()->reject();
         QTRY_VERIFY(budgetIn(store->budgets(), batchID)->lastExport);
-        const QList<ReportEntry> exported = budgetIn(store->budgets(), batchID)->lastExport->entries;
+        const QList<ReportEntry> exported =
+            budgetIn(store->budgets(), batchID)->lastExport->entries;
         QVERIFY(std::any_of(exported.cbegin(), exported.cend(),
                             [&](const ReportEntry &e) { return e.claimID == claimID; }));
         QVERIFY(QFileInfo(zipPath).size() > 0);
@@ -278,12 +273,13 @@ private slots:
             // The summary and, in the folder of the new claim, its two files.
             QVERIFY2(listing.contains(u"summary.csv"_s), qPrintable(listing));
             const QString folder = u"_HKD186.40/"_s;
-            QVERIFY2(listing.contains(QRegularExpression(u"%1\\S*_Receipt\\.pdf"_s.arg(
-                         QRegularExpression::escape(folder)))),
+            QVERIFY2(listing.contains(QRegularExpression(
+                         u"%1\\S*_Receipt\\.pdf"_s.arg(QRegularExpression::escape(folder)))),
                      qPrintable(listing));
-            QVERIFY2(listing.contains(QRegularExpression(u"%1\\S*_Credit-Card-Statement\\.png"_s.arg(
-                         QRegularExpression::escape(folder)))),
-                     qPrintable(listing));
+            QVERIFY2(
+                listing.contains(QRegularExpression(u"%1\\S*_Credit-Card-Statement\\.png"_s.arg(
+                    QRegularExpression::escape(folder)))),
+                qPrintable(listing));
             // Every claim of the export has its receipt in the package.
             QCOMPARE(listing.count(u"_Receipt.pdf"_s), exported.size());
         }
@@ -323,14 +319,12 @@ private slots:
 
         // --- 发放管理: the transfer list, then the payout recorded ---
         view->setPage(WorkspacePage::disbursements);
-        settle();
         DisbursementWorkspace *disbursements = nullptr;
         QTRY_VERIFY((disbursements = shown<DisbursementWorkspace>(&window)));
         QVERIFY(clickBatchTile(disbursements, batchID));
         QCOMPARE(disbursements->budgetID(), std::optional(batchID));
-        settle();
-        BatchPayoutPage *payoutPage = shown<BatchPayoutPage>(disbursements);
-        QVERIFY(payoutPage);
+        BatchPayoutPage *payoutPage = nullptr;
+        QTRY_VERIFY((payoutPage = shown<BatchPayoutPage>(disbursements)));
         const QList<PayoutRow> rows = payoutPage->rows();
         const auto mine = std::find_if(rows.cbegin(), rows.cend(), [&](const PayoutRow &r) {
             return r.profile.accountID == me.accountID;
@@ -373,32 +367,30 @@ private slots:
         QCOMPARE(batch->payouts.size(), 1);
         QCOMPARE(batch->payouts.first().payeeID, me.accountID);
         QCOMPARE(batch->payouts.first().amount, owed);
-        settle();
-        for (const PayoutRow &row : payoutPage->rows())
-            if (row.profile.accountID == me.accountID)
-                QCOMPARE(row.statusLabel(), u"已结清"_s);
+        const auto myStatus = [&] {
+            for (const PayoutRow &row : payoutPage->rows())
+                if (row.profile.accountID == me.accountID)
+                    return row.statusLabel();
+            return QString();
+        };
+        QTRY_COMPARE(myStatus(), u"已结清"_s);
 
         // --- 我的到账: the member sees the money arrive ---
         view->setPage(WorkspacePage::payouts);
-        settle();
         MyPayoutsScreen *myPayouts = nullptr;
         QTRY_VERIFY((myPayouts = shown<MyPayoutsScreen>(&window)));
-        const QList<MyBatchPayout> entries =
-            PayoutIndex::of(*store)->myBatchPayouts(me.accountID);
-        const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const auto &e) {
-            return e.budget.id == batchID;
-        });
+        const QList<MyBatchPayout> entries = PayoutIndex::of(*store)->myBatchPayouts(me.accountID);
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                        [&](const auto &e) { return e.budget.id == batchID; });
         QVERIFY(entry != entries.cend());
         QCOMPARE(entry->due, owed);
         QCOMPARE(entry->received, owed);
         myPayouts->open(entry->budget);
-        settle();
         QCOMPARE(myPayouts->budgetID(), std::optional(batchID));
-        QVERIFY(shown<MyBatchPayoutPage>(&window));
+        QTRY_VERIFY(shown<MyBatchPayoutPage>(&window));
 
         // --- 动态: the batch's payout and the approval are in the feed ---
         view->setPage(WorkspacePage::notifications);
-        settle();
         NotificationsScreen *feed = nullptr;
         QTRY_VERIFY((feed = shown<NotificationsScreen>(&window)));
         QList<AppNotification> shownItems;
@@ -412,7 +404,8 @@ private slots:
         QCOMPARE(paid->figure, std::optional(formatHKD(owed)));
         QCOMPARE(paid->note, u"已全部到账"_s);
         QVERIFY(std::any_of(shownItems.cbegin(), shownItems.cend(), [&](const auto &n) {
-            return n.title == u"报销单已通过"_s && n.id.contains(claimID.toString(QUuid::WithoutBraces), Qt::CaseInsensitive);
+            return n.title == u"报销单已通过"_s &&
+                   n.id.contains(claimID.toString(QUuid::WithoutBraces), Qt::CaseInsensitive);
         }));
 
         // The member lingers on the page, then closes the window: leaving the
@@ -423,8 +416,9 @@ private slots:
         QVERIFY(store->activitySeenAt() > seenBefore);
 
         // --- The workspace file holds the whole road ---
-        QTRY_VERIFY(file.savedSnapshot() &&
-                    !budgetIn(file.savedSnapshot()->budgets, batchID)->payouts.isEmpty());
+        QVERIFY(TestSupport::waitForStoreIdle(*store));
+        QVERIFY(file.savedSnapshot());
+        QVERIFY(!budgetIn(file.savedSnapshot()->budgets, batchID)->payouts.isEmpty());
         const WorkspaceSnapshot saved = *file.savedSnapshot();
         const Budget savedBatch = *budgetIn(saved.budgets, batchID);
         QCOMPARE(savedBatch.report->state, BatchReport::State::reported);

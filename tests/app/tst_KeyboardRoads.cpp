@@ -76,12 +76,6 @@ QWidget *keyTarget(QWidget *window)
     return window;
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        RoadTest::settle();
-}
-
 // Whether `widget` shows whole in every scroll area it lies in.
 bool inSight(QWidget *widget)
 {
@@ -149,6 +143,10 @@ struct Desk {
                     return false;
                 }
                 QTest::mouseClick(row, Qt::LeftButton);
+                if (!QTest::qWaitFor([&] { return view->page() == page && pageBuilt(); })) {
+                    *failure = u"the page "_s + what + u" is never built"_s;
+                    return false;
+                }
             } else if (verb == u"tab"_s) {
                 if (!tabTo(what)) {
                     *failure = u"Tab never reached "_s + what + u", ends on "_s + focusName();
@@ -162,6 +160,12 @@ struct Desk {
             } else if (verb == u"key"_s) {
                 press(what);
             } else if (verb == u"fill"_s) {
+                if (!QTest::qWaitFor([] {
+                        return qobject_cast<ClaimComposer *>(QApplication::activeModalWidget());
+                    })) {
+                    *failure = u"no composer opens"_s;
+                    return false;
+                }
                 if (!fillComposer(failure))
                     return false;
             } else if (verb == u"await"_s) {
@@ -173,10 +177,29 @@ struct Desk {
                 // The window manager gives the window back its activation.
                 if (!QApplication::activeWindow())
                     QApplication::setActiveWindow(&window);
+                // What the sheet did is saved, and the page has taken the
+                // keyboard back.
+                if (!TestSupport::waitForStoreIdle(*view->store()) ||
+                    !QTest::qWaitFor([this] { return keyboardOnThePage(); })) {
+                    *failure =
+                        u"the keyboard never comes back to the page, it is on "_s + focusName();
+                    return false;
+                }
             }
-            settle();
         }
         return true;
+    }
+
+    // Whether every staged column of the page in sight has built all it holds.
+    bool pageBuilt() const { return AppTest::stagedColumnsBuilt(view->detail()); }
+
+    // Whether a shown control of the page holds the keyboard (not the page
+    // itself, which holds it while its control is built anew).
+    bool keyboardOnThePage() const
+    {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused != view->detail() && view->detail()->isAncestorOf(focused) &&
+               focused->isVisible();
     }
 
     void press(const QString &key)
@@ -185,6 +208,7 @@ struct Desk {
             {u"Return"_s, Qt::Key_Return}, {u"Space"_s, Qt::Key_Space},
             {u"Down"_s, Qt::Key_Down},     {u"Escape"_s, Qt::Key_Escape},
             {u"Tab"_s, Qt::Key_Tab},       {u"Backtab"_s, Qt::Key_Backtab}};
+        QVERIFY(QTest::qWaitFor([] { return keysReachWhatOpened(); }));
         QTest::keyClick(keyTarget(&window), keys.value(key));
     }
 
@@ -198,7 +222,6 @@ struct Desk {
             return stops;
         for (int i = 0; i < 200; ++i) {
             QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
-            RoadTest::settle();
             QWidget *focused = QApplication::focusWidget();
             if (!focused || !view->detail()->isAncestorOf(focused))
                 break;
@@ -209,13 +232,27 @@ struct Desk {
         return stops;
     }
 
+    // Whether a menu or sheet that opened has become the window the keys go
+    // to, as it has by the time a user can press a key in it.
+    static bool keysReachWhatOpened()
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            return QGuiApplication::focusWindow() == popup->windowHandle();
+        QWidget *modal = QApplication::activeModalWidget();
+        return !modal || QApplication::activeWindow() == modal;
+    }
+
+    // Presses Tab (or Shift+Tab) until the control named `name` has the
+    // keyboard, once the page has built what it holds and what opened takes
+    // the keys.
     bool tabTo(const QString &name, bool back = false)
     {
+        if (!QTest::qWaitFor([this] { return pageBuilt() && keysReachWhatOpened(); }))
+            return false;
         for (int i = 0; i < 120; ++i) {
             if (focusName() == name)
                 return true;
             QTest::keyClick(keyTarget(&window), back ? Qt::Key_Backtab : Qt::Key_Tab);
-            RoadTest::settle();
         }
         return false;
     }
@@ -408,10 +445,9 @@ private slots:
         QVERIFY(top);
         QVERIFY(desk.tabTo(UiTest::accessibleNameOf(top)));
         QTest::keyClick(keyTarget(&desk.window), Qt::Key_Tab, Qt::ShiftModifier);
-        settle();
         const QList<QWidget *> stops = tabStopsInReadingOrder(desk.view->detail());
         QVERIFY(!stops.isEmpty());
-        QCOMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
+        QTRY_COMPARE(focusName(), UiTest::accessibleNameOf(stops.last()));
         QCOMPARE(QApplication::focusWidget(), stops.last());
         QVERIFY(focusName().startsWith(u"通过"_s));
     }
@@ -447,22 +483,22 @@ private slots:
         } else {
             QVERIFY2(desk.walk({u"tab "_s + from}, &failure), qPrintable(failure));
         }
-        settle();
-        QCOMPARE(QApplication::focusWidget(), start);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
 
         SectionTab *membership = inbox->queueTabs()->tabs().value(2);
         QVERIFY(membership);
         QVERIFY(membership->text().startsWith(u"加入申请"_s));
         QTest::mouseClick(membership, Qt::LeftButton);
-        settle();
         QTRY_VERIFY(UiTest::findVisibleByAccessibleName(inbox, u"通过 Wing Lee 的申请"_s));
-        settle();
+        // Whatever the new queue's pane scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(focusName(), membership->text());
         QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().value(2));
         QVERIFY2(!showsKeyboardFocus(QApplication::focusWidget()), "a ring after a click");
-        // Return presses no decision.
+        // Return presses no decision: nothing runs, nothing is saved.
         desk.press(u"Return"_s);
-        settle();
+        QVERIFY(TestSupport::waitForPostedWork());
+        QVERIFY(TestSupport::waitForStoreIdle(*store));
         QCOMPARE(store->reviewableJoinApplications().size(), 1);
     }
 
@@ -653,16 +689,15 @@ private slots:
             records.setClaims(claims);
         }
         // It keeps the keyboard, disabled, as built again or not.
-        settle();
-        QTRY_VERIFY(!QApplication::focusWidget()->isEnabled());
-        settle();
+        QTRY_VERIFY(QApplication::focusWidget() && !QApplication::focusWidget()->isEnabled() &&
+                    focusName() == control);
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(focusName(), control);
         QWidget *held = QApplication::focusWidget();
         QVERIFY(!held->isEnabled());
 
         desk.press(key);
-        settle();
-        QVERIFY2(QApplication::focusWidget() != held, "Tab is trapped on the disabled control");
+        QTRY_VERIFY2(QApplication::focusWidget() != held, "Tab is trapped on the disabled control");
         QVERIFY2(focusName() == endsOn || focusName().startsWith(endsOn + u' '),
                  qPrintable(focusName()));
         if (qobject_cast<PaintedButton *>(QApplication::focusWidget()))
@@ -694,10 +729,10 @@ private slots:
         QString failure;
         QVERIFY2(desk.walk(steps, &failure), qPrintable(failure));
         QVERIFY(qobject_cast<ClaimComposer *>(QApplication::activeModalWidget()));
-        QCOMPARE(focusName(), endsOn);
+        QTRY_COMPARE(focusName(), endsOn);
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused->isVisible());
-        QVERIFY2(inSight(focused), qPrintable(endsOn + u" is out of sight"_s));
+        QTRY_VERIFY2(inSight(focused), qPrintable(endsOn + u" is out of sight"_s));
     }
 
     // Signed in: the team switcher keeps the keyboard through a switch made
@@ -731,9 +766,11 @@ private slots:
         QTRY_VERIFY(desk.view->switchingTeam());
         QCOMPARE(QApplication::focusWidget(), switcher);
         QTRY_VERIFY(!desk.view->switchingTeam());
-        settle();
-        QVERIFY(store.teamID() != std::optional(second));
-        QCOMPARE(QApplication::focusWidget(), switcher);
+        QTRY_VERIFY(store.teamID() != std::optional(second));
+        // The switch is over and the window has followed it: the keyboard
+        // is back on the switcher.
+        QVERIFY(TestSupport::waitForStoreIdle(store));
+        QTRY_COMPARE(QApplication::focusWidget(), switcher);
         QVERIFY(switcher->hasVisibleFocus());
     }
 
@@ -814,7 +851,8 @@ private slots:
 
         if (toCancel) {
             // Nothing saved, nothing decided; the composer stays open as it was.
-            settle();
+            QVERIFY(TestSupport::waitForPostedWork());
+            QVERIFY(TestSupport::waitForStoreIdle(*store));
             QVERIFY(store->claims() == before);
             QVERIFY(!store->isSaving());
             if (capped) {

@@ -37,7 +37,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using RoadTest::settle;
 
 namespace {
 
@@ -179,11 +178,7 @@ private slots:
         m_store = AppTest::guestStore();
     }
 
-    void cleanup()
-    {
-        Appearance::setOverride(std::nullopt);
-        settle();
-    }
+    void cleanup() { Appearance::setOverride(std::nullopt); }
 
     void cleanupTestCase() { m_store.reset(); }
 
@@ -213,8 +208,12 @@ private slots:
 
         for (WorkspacePage page : shown.view->visiblePages()) {
             shown.view->setPage(page);
-            settle();
-            QTest::qWait(50);
+            // The page shows whole: what it builds on later turns is built.
+            QTRY_COMPARE(shown.view->detail()->page(), page);
+            QTRY_VERIFY(AppTest::stagedColumnsBuilt(shown.view->detail()));
+            // What it added to its shown layouts shows from calls posted meanwhile.
+            QVERIFY(TestSupport::waitForPostedWork());
+            UiTest::layOut();
             const QImage picture = UiTest::grab(shown.window.get());
             const QString name = workspacePageTitle(page);
             saveShot(picture, shotName(u"page-"_s + QString::number(int(page)), scheme, size));
@@ -222,14 +221,16 @@ private slots:
         }
 
         shown.view->setPage(WorkspacePage::overview);
-        settle();
+        QTRY_COMPARE(shown.view->detail()->page(), WorkspacePage::overview);
         const QRect window = shown.window->geometry();
         for (const auto &[name, make] : sheets()) {
             QPointer<SheetDialog> sheet = make(m_store.get(), shown.window.get());
             QVERIFY2(sheet, qPrintable(name));
             QTRY_VERIFY2(sheet->isVisible(), qPrintable(name));
-            settle();
-            QTest::qWait(50);
+            // Fitted to what it holds: its layout has run, and what that
+            // scheduled.
+            UiTest::layOut();
+            QVERIFY(TestSupport::waitForPostedWork());
             // Within the window, whatever it asks for.
             QVERIFY2(sheet->width() <= window.width() && sheet->height() <= window.height(),
                      qPrintable(u"%1: %2,%3 %4x%5"_s.arg(name)
@@ -259,7 +260,7 @@ private slots:
         for (const auto &[name, make] : sheets().mid(0, 2)) {
             QPointer<SheetDialog> sheet = make(m_store.get(), shown.window.get());
             QTRY_VERIFY(sheet && sheet->isVisible());
-            settle();
+            UiTest::layOut();
             // The strip left of the panels, halfway down: the sheet's body.
             auto *body = sheet->findChild<QScrollArea *>();
             QVERIFY2(body, qPrintable(name));

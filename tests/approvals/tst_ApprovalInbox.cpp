@@ -67,7 +67,8 @@ void closeAllSheets()
             widget->deleteLater();
         }
     }
-    QCoreApplication::processEvents();
+    // Gone now, not on some later turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 enum class DuringAlert { nothing, claimLeavesQueue, cancel };
@@ -150,7 +151,10 @@ class TestApprovalInbox : public QObject {
         layout->addWidget(inbox);
         m_window->resize(width, height);
         m_window->showActive();
-        QCoreApplication::processEvents();
+        // What the page scheduled as it showed has run, and it is laid out.
+        if (!TestSupport::waitForPostedWork())
+            return nullptr;
+        UiTest::layOut();
         return inbox;
     }
 
@@ -813,9 +817,10 @@ private slots:
                 claims[1].overBudgetTotal = true;
             WorkspaceRecordWriter(store()).setClaims(claims);
         }
-        QCoreApplication::processEvents();
         if (pageAway)
             rows = showInbox()->rowView()->viewport();
+        // What the change scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         const QImage after = rows->grab().toImage();
         QVERIFY(after != before);
         QCOMPARE(after, rowsPicture());
@@ -866,7 +871,6 @@ private slots:
             if (selecting)
                 inbox->setSelecting(true);
         }
-        QCoreApplication::processEvents();
 
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
         QVERIFY(list);
@@ -1035,7 +1039,6 @@ private slots:
         InboxRowView *view = inbox->rowView();
         const QRect second = view->visualRect(view->model()->index(1, 0));
         const auto rowPicture = [&] {
-            QCoreApplication::processEvents();
             return view->viewport()->grab(second).toImage();
         };
         const QImage resting = rowPicture();
@@ -1130,6 +1133,7 @@ private slots:
         delete inbox;
         if (meanwhile == u"store"_s)
             WorkspaceRecordWriter(store()).setClaims(store().claims());
+        // What the page handed to deleteLater() goes now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         ApprovalInbox *next = showInbox();
@@ -1200,6 +1204,7 @@ private slots:
             delete inbox;
             if (when == u"while away"_s)
                 makeChange();
+            // What the page handed to deleteLater() goes now.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             inbox = showInbox();
         }
@@ -1214,7 +1219,8 @@ private slots:
         auto *fresh = new InboxReviewPane(m_store.get(), *selected, inbox->note(), &stage);
         fresh->setGeometry(stage.rect());
         stage.show();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
+        // What the pane handed to deleteLater() goes now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(pane->size(), fresh->size());
         const QStringList told = toldTexts(pane);
@@ -1255,13 +1261,11 @@ private slots:
         Budget renamed = m_budget;
         renamed.name = u"Hardware"_s;
         WorkspaceRecordWriter(store()).setBudgets({renamed, m_transferred});
-        QCoreApplication::processEvents();
-        QVERIFY(inbox->reviewPane());
-        QVERIFY(inbox->reviewPane() != pane.data());
-        QCOMPARE(inbox->reviewPane()->scrollArea()->verticalScrollBar()->value(), 200);
+        QTRY_VERIFY(inbox->reviewPane() && inbox->reviewPane() != pane.data());
+        QTRY_COMPARE(inbox->reviewPane()->scrollArea()->verticalScrollBar()->value(), 200);
         QCOMPARE(inbox->reviewPane()->reviewControls()->note(), u"seen"_s);
-        QCOMPARE(QApplication::focusWidget(),
-                 inbox->reviewPane()->reviewControls()->noteField()->editor());
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     inbox->reviewPane()->reviewControls()->noteField()->editor());
     }
 
     // A receipt the backend refused is asked for again on the next visit,
@@ -1317,6 +1321,7 @@ private slots:
         else
             QTRY_COMPARE_WITH_TIMEOUT(receiptShows(pane), std::optional(false), 10000);
         delete inbox;
+        // What the page handed to deleteLater() goes now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (leftWhileLoading && pane)
             QTRY_COMPARE_WITH_TIMEOUT(receiptShows(pane), std::optional(false), 10000);
@@ -1401,6 +1406,9 @@ private slots:
     // The row's hover tint eases in and out, as every surface's does.
     void rowHoverEases()
     {
+        // Measured on the test clock: the tint moves only as the test moves it.
+        Animations::setManualClock(true);
+        const auto realClock = qScopeGuard([] { Animations::setManualClock(false); });
         Animations::setReducedMotion(false);
         WorkspaceRecordWriter(store()).setClaims(submittedClaims(3, m_budget));
         ApprovalInbox *inbox = showInbox();
@@ -1410,10 +1418,12 @@ private slots:
         const PaintedSurfaces::Key key{1};
         UiTest::pointTo(viewport, second.center());
         QVERIFY(view->surfaces()->hoverLevel(key) < 1);
-        QTRY_COMPARE(view->surfaces()->hoverLevel(key), 1.0);
+        Animations::advanceClock(MotionCurve::hover().durationMs);
+        QCOMPARE(view->surfaces()->hoverLevel(key), 1.0);
         UiTest::pointTo(viewport, QPoint(viewport->width() / 2, viewport->height() - 4));
         QVERIFY(view->surfaces()->hoverLevel(key) > 0);
-        QTRY_COMPARE(view->surfaces()->hoverLevel(key), 0.0);
+        Animations::advanceClock(MotionCurve::hover().durationMs);
+        QCOMPARE(view->surfaces()->hoverLevel(key), 0.0);
         Animations::setReducedMotion(true);
     }
 
@@ -1440,10 +1450,9 @@ private slots:
         if (history)
             inbox->setQueue(ApprovalQueue::history);
         InboxRowView *view = history ? inbox->historyView()->rowView() : inbox->rowView();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         const QRect second = view->visualRect(view->model()->index(1, 0));
         const auto rowPicture = [&] {
-            QCoreApplication::processEvents();
             return view->viewport()->grab(second).toImage();
         };
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
@@ -1534,26 +1543,26 @@ private slots:
             Appearance::setOverride(scheme);
             const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
             ApprovalInbox *inbox = showInbox(1480, 860);
-            QTest::qWait(50);
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-wide-"_s + suffix);
             inbox->setSelecting(true);
             inbox->toggleAll();
-            QTest::qWait(50);
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-bulk-"_s + suffix);
             inbox->setQueue(ApprovalQueue::history);
-            QTest::qWait(50);
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-history-"_s + suffix);
             m_window->resize(780, 860);
             inbox->setQueue(ApprovalQueue::review);
-            QTest::qWait(50);
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-narrow-"_s + suffix);
             inbox->setQueue(ApprovalQueue::history);
-            QTest::qWait(50);
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(m_window.get()), u"approvals-history-narrow-"_s + suffix);
             inbox->historyView()->rowView()->activateRow(0);
             ReviewRecordSheet *sheet = openSheet<ReviewRecordSheet>();
             QVERIFY(sheet);
-            QTest::qWait(50);
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(sheet), u"approvals-record-sheet-"_s + suffix);
             sheet->close();
         }

@@ -37,8 +37,6 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-using RoadTest::settle;
-
 namespace {
 
 constexpr int stepTimeout = 20000;
@@ -72,9 +70,17 @@ QWidget *tabTo(const std::function<bool(QWidget *)> &wanted)
         if (focus && wanted(focus))
             return focus;
         QTest::keyClick(focus ? focus : QApplication::activeWindow(), Qt::Key_Tab);
-        settle();
     }
     return nullptr;
+}
+
+// Whether a control named `name` shows enabled in the active window: a
+// decision that waits for a note, say.
+bool enabledNamed(const QString &name)
+{
+    QWidget *window = QApplication::activeWindow();
+    auto *control = window ? UiTest::findVisibleByAccessibleName(window, name) : nullptr;
+    return control && control->isEnabled();
 }
 
 bool named(QWidget *widget, const QString &name)
@@ -87,7 +93,6 @@ void press(Qt::Key key)
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
     QTest::keyClick(focus, key);
-    settle();
 }
 
 template <typename T> T *openDialog(const std::function<bool(T *)> &wanted = {})
@@ -183,14 +188,12 @@ private:
             m_window->activateWindow();
             if (!QTest::qWaitForWindowActive(m_window.get()))
                 return nullptr;
-            settle();
         }
         if (auto *inbox = RoadTest::shown<ApprovalInbox>(m_window.get()))
             return inbox;
         if (!tabTo([](QWidget *w) { return named(w, u"审批管理"_s); }))
             return nullptr;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        settle();
         ApprovalInbox *inbox = nullptr;
         if (!QTest::qWaitFor(
                 [&] { return (inbox = RoadTest::shown<ApprovalInbox>(m_window.get())); },
@@ -224,7 +227,6 @@ private:
         press(Qt::Key_Return);
         QTRY_VERIFY(!failureAlert());
         QApplication::setActiveWindow(m_window.get());
-        settle();
     }
 
 private slots:
@@ -240,7 +242,7 @@ private slots:
         const QUuid shown = *inbox->selectedID();
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
         QTest::keyClicks(QApplication::focusWidget(), u"Receipt unclear"_s);
-        settle();
+        QTRY_VERIFY(enabledNamed(u"要求补件"_s));
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"要求补件"_s); }));
         refuseNextSave();
         press(Qt::Key_Space);
@@ -271,7 +273,7 @@ private slots:
         if (!rows->currentIndex().isValid())
             press(Qt::Key_Down);
         press(Qt::Key_Down);
-        QCOMPARE(rows->currentIndex().row(), 1);
+        QTRY_COMPARE(rows->currentIndex().row(), 1);
         const QUuid opened = rows->rowModel()->idAt(1);
         press(Qt::Key_Return);
         ClaimDetails *sheet = nullptr;
@@ -280,7 +282,7 @@ private slots:
                     sheet->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
         QTest::keyClicks(QApplication::focusWidget(), u"Receipt unclear"_s);
-        settle();
+        QTRY_VERIFY(enabledNamed(u"要求补件"_s));
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"要求补件"_s); }));
         refuseNextSave();
         press(Qt::Key_Space);
@@ -309,28 +311,28 @@ private slots:
         QVERIFY(tabTo(
             [](QWidget *w) { return named(w, u"选择"_s) && qobject_cast<QAbstractButton *>(w); }));
         press(Qt::Key_Space);
-        QVERIFY(inbox->isSelecting());
+        QTRY_VERIFY(inbox->isSelecting());
         // The button that took its place has the keyboard.
-        QVERIFY(named(QApplication::focusWidget(), u"全选"_s));
+        QTRY_VERIFY(named(QApplication::focusWidget(), u"全选"_s));
 
         // Into the list: Space ticks the current row, Down moves on.
         QVERIFY(tabTo([](QWidget *w) { return qobject_cast<InboxRowView *>(w) != nullptr; }));
         auto *rows = qobject_cast<InboxRowView *>(QApplication::focusWidget());
         if (!rows->currentIndex().isValid())
             press(Qt::Key_Down);
-        QCOMPARE(rows->currentIndex().row(), 0);
+        QTRY_COMPARE(rows->currentIndex().row(), 0);
         press(Qt::Key_Space);
         press(Qt::Key_Down);
         press(Qt::Key_Space);
         const ClaimPicks queue = inbox->queueClaims();
-        QCOMPARE(inbox->checked(), (QSet<QUuid>{queue.at(0).id, queue.at(1).id}));
+        QTRY_COMPARE(inbox->checked(), (QSet<QUuid>{queue.at(0).id, queue.at(1).id}));
         UiTest::saveShot(UiTest::grab(m_window.get()), u"InboxKeyboardRoad-ticked"_s);
 
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"通过所选"_s); }));
         press(Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy() && !inbox->isSelecting(), stepTimeout);
         // The keyboard stays in the list, its ring on the claim now shown.
-        QCOMPARE(QApplication::focusWidget(), inbox->rowView());
+        QTRY_COMPARE(QApplication::focusWidget(), inbox->rowView());
         QVERIFY(inbox->rowView()->showsFocusRing());
         QCOMPARE(inbox->rowView()->currentIndex().row(), 0);
         QVERIFY2(!m_session->workspace()->persistenceError(),
@@ -351,7 +353,7 @@ private slots:
         QVERIFY(inbox);
         QVERIFY(tabTo([](QWidget *w) { return named(w, u"审核意见"_s); }));
         QTest::keyClicks(QApplication::focusWidget(), u"Receipt unclear"_s);
-        settle();
+        QTRY_VERIFY(enabledNamed(u"要求补件"_s) && enabledNamed(u"拒绝"_s));
         QStringList reached;
         for (int step = 0; step < 3; ++step) {
             press(Qt::Key_Tab);
@@ -382,13 +384,14 @@ private slots:
         QVERIFY(box);
         auto *late = new QPushButton(u"稍后出现"_s);
         box->insertWidget(box->indexOf(wrapper), late);
-        settle();
+        // A widget added to a shown layout shows on a later turn.
+        QTRY_VERIFY(late->isVisible());
+        UiTest::layOut();
         press(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), late);
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), field);
         delete late;
-        settle();
     }
 
     // The last claim approved from the detail pane empties the queue: the
@@ -407,7 +410,8 @@ private slots:
         // too, as it has by the time a person presses the next key.
         WorkspaceStore *store = m_session->workspace();
         QTRY_VERIFY_WITH_TIMEOUT(!store->isSaving() && !store->isLoading(), stepTimeout);
-        settle();
+        QVERIFY(TestSupport::waitForStoreIdle(*store));
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(QApplication::focusWidget(), inbox->queueTabs()->tabs().at(0));
         UiTest::saveShot(UiTest::grab(m_window.get()), u"InboxKeyboardRoad-emptied"_s);
 

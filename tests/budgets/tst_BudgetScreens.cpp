@@ -63,6 +63,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using UiTest::findVisibleByAccessibleName;
@@ -84,10 +85,19 @@ void typeInto(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
-void settle()
+// The page an editor shows; the editor replaces it whenever it builds a tab.
+QPointer<EditorPageContent> pageOf(QWidget *editor)
 {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    return editor->findChild<EditorPageContent *>();
+}
+
+// Shows `tab` of the editor and waits for its page, which the editor builds
+// on a later turn of the event loop.
+template <typename Editor, typename Tab> bool showTab(Editor *editor, Tab tab)
+{
+    const QPointer<EditorPageContent> shown = pageOf(editor);
+    editor->setTab(tab);
+    return QTest::qWaitFor([&shown] { return !shown; });
 }
 
 } // namespace
@@ -115,7 +125,6 @@ class TestBudgetScreens : public QObject {
         [sheet] {
             QVERIFY(QTest::qWaitForWindowExposed(sheet));
         }();
-        settle();
         return sheet;
     }
 
@@ -125,7 +134,6 @@ class TestBudgetScreens : public QObject {
         m_window->resize(size);
         screen->resize(size);
         screen->show();
-        settle();
         return screen;
     }
 
@@ -136,7 +144,6 @@ class TestBudgetScreens : public QObject {
     {
         DestructiveConfirmationSheet *shown = nullptr;
         const auto find = [this, &shown] {
-            settle();
             for (auto *sheet : m_window->findChildren<DestructiveConfirmationSheet *>())
                 if (sheet->isVisible() && !sheet->isHidden())
                     shown = sheet;
@@ -152,7 +159,6 @@ class TestBudgetScreens : public QObject {
         PeoplePicker *shown = nullptr;
         (void)QTest::qWaitFor(
             [this, &shown] {
-                settle();
                 for (auto *picker : m_window->findChildren<PeoplePicker *>())
                     if (picker->isVisible())
                         shown = picker;
@@ -162,16 +168,16 @@ class TestBudgetScreens : public QObject {
         return shown;
     }
 
-    // Presses the control named `name` under `root` once it shows.
+    // Presses the control named `name` under `root` once it shows, enabled.
     static void click(QWidget *root, const QString &name)
     {
         QAbstractButton *target = nullptr;
         (void)QTest::qWaitFor(
             [&] {
                 target = findVisibleByAccessibleName<QAbstractButton>(root, name);
-                return target != nullptr;
+                return target && target->isEnabled();
             },
-            3000);
+            5000);
         QVERIFY2(target, qPrintable(name));
         QVERIFY2(target->isEnabled(), qPrintable(name));
         QTest::mouseClick(target, Qt::LeftButton);
@@ -204,7 +210,7 @@ class TestBudgetScreens : public QObject {
 
     void shoot(QWidget *widget, const QString &name)
     {
-        settle();
+        UiTest::layOut();
         const QString suffix =
             Appearance::current() == Appearance::Scheme::dark ? u"-dark"_s : u"-light"_s;
         UiTest::saveShot(UiTest::grab(widget), name + suffix);
@@ -257,27 +263,27 @@ private slots:
         QCOMPARE(editor->draft().creatorID, std::optional(m_me.accountID));
         QCOMPARE(editor->tabs().size(), 3);
 
-        editor->setTab(BudgetSettingsTab::allowances);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::allowances));
+        QPointer<EditorPageContent> page = pageOf(editor);
         editor->footer()->confirmButton()->click();
-        settle();
         QCOMPARE(editor->tab(), BudgetSettingsTab::basic);
         QCOMPARE(editor->error(), u"请填写预算名称。"_s);
+        // The tab of the first problem is built anew.
+        QTRY_VERIFY(!page);
 
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s), u"Trip"_s);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s),
                  u"12.345"_s);
         editor->footer()->confirmButton()->click();
-        settle();
         QCOMPARE(editor->error(), u"请填写大于 0 的金额，最多两位小数。"_s);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s), u"12.34"_s);
+        page = pageOf(editor);
         editor->footer()->confirmButton()->click();
         // Too small for alice's cap of 1,000.
-        settle();
         QCOMPARE(editor->tab(), BudgetSettingsTab::allowances);
         QCOMPARE(editor->error(), u"请检查成员额度：金额最多两位小数，合计不得超过预算总额。"_s);
-        editor->setTab(BudgetSettingsTab::basic);
-        settle();
+        QTRY_VERIFY(!page);
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::basic));
         QCOMPARE(editor->error(), u"请检查成员额度：金额最多两位小数，合计不得超过预算总额。"_s);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算总额（港币）"_s), u"2000"_s);
         editor->footer()->confirmButton()->click();
@@ -303,15 +309,13 @@ private slots:
         QCOMPARE(editor->error(), BudgetDrafts::saveFailed);
         QVERIFY(editor->isVisible());
 
-        editor->setTab(BudgetSettingsTab::members);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::members));
         const QString idText = gone.toString(QUuid::WithoutBraces).toUpper();
         auto *remove =
             findVisibleByAccessibleName<QAbstractButton>(editor, u"移除未知成员 "_s + idText);
         QVERIFY(remove);
         remove->click();
-        settle();
-        QVERIFY(!editor->draft().memberIDs.contains(gone));
+        QTRY_VERIFY(!editor->draft().memberIDs.contains(gone));
         editor->footer()->confirmButton()->click();
         QTRY_VERIFY(!editor || !editor->isVisible());
         QVERIFY(!m_store->budgets()[0].memberIDs.contains(gone));
@@ -340,8 +344,12 @@ private slots:
 
         Budget broken = m_store->budgets()[0];
         broken.memberIDs.append(QUuid::createUuid());
+        const QPointer<QAbstractButton> shownArchive =
+            findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s);
+        QVERIFY(shownArchive);
         WorkspaceRecordWriter(*m_store).setBudgets({broken});
-        settle();
+        // The page is rebuilt for the change.
+        QTRY_VERIFY(!shownArchive);
         findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s)->click();
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         QVERIFY(!m_store->budgets()[0].archived);
@@ -381,10 +389,11 @@ private slots:
             QVERIFY(spendingSeen);
             QVERIFY2(archiveSeen, pass == 0 ? "first build" : "after a rebuild");
             // A store change rebuilds the page around the kept section.
+            const QPointer<QAbstractButton> built(archive);
             Budget renamed = m_store->budgets()[0];
             renamed.name = u"Trip "_s + QString::number(pass);
             WorkspaceRecordWriter(*m_store).setBudgets({renamed});
-            settle();
+            QTRY_VERIFY(!built);
         }
     }
 
@@ -407,11 +416,9 @@ private slots:
             m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
         QCOMPARE(editor->tabs().size(), 4);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s), u"Lab"_s);
-        editor->setTab(BudgetSettingsTab::batches);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::batches));
         findVisibleByAccessibleName<QAbstractButton>(editor, u"添加批次"_s)->click();
-        settle();
-        QCOMPARE(editor->batches().size(), 3);
+        QTRY_COMPARE(editor->batches().size(), 3);
         QCOMPARE(editor->batches()[2].name, u"第3批"_s);
         editor->footer()->confirmButton()->click();
         QTRY_VERIFY(!editor || !editor->isVisible());
@@ -441,18 +448,14 @@ private slots:
         const auto [bobApproved, bobWaiting] = editor->memberUsage(u"bob"_s);
         QCOMPARE(bobApproved, dec("123.4"));
         QCOMPARE(bobWaiting, dec("123.4"));
-        editor->setTab(GroupSettingsTab::allowances);
-        settle();
+        QVERIFY(showTab(editor, GroupSettingsTab::allowances));
         QVERIFY(findVisibleByAccessibleName(editor, u"bob 的报销上限"_s));
         findVisibleByAccessibleName<QAbstractButton>(editor, u"移除成员"_s)->click();
-        settle();
-        findVisibleByAccessibleName<QAbstractButton>(editor, u"选择移除 @bob"_s)->click();
-        settle();
-        findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)->click();
-        settle();
-        auto *confirm =
-            qobject_cast<DestructiveConfirmationSheet *>(QApplication::activeModalWidget());
-        QVERIFY(confirm);
+        click(editor, u"选择移除 @bob"_s);
+        click(editor, u"移除所选成员"_s);
+        DestructiveConfirmationSheet *confirm = nullptr;
+        QTRY_VERIFY(confirm = qobject_cast<DestructiveConfirmationSheet *>(
+                        QApplication::activeModalWidget()));
         confirm->run();
         QTRY_VERIFY(editor->draft().memberLimits.isEmpty());
         editor->footer()->confirmButton()->click();
@@ -471,8 +474,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
-        editor->setTab(BudgetSettingsTab::members);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::members));
         const QList<MemberLimit> limitsBefore = editor->limits();
         click(editor, u"添加成员"_s);
         PeoplePicker *picker = openedPicker();
@@ -520,8 +522,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
-        editor->setTab(BudgetSettingsTab::members);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::members));
         auto *panel = editor->findChild<MemberPermissionsPanel *>();
         QVERIFY(panel);
         QCOMPARE(panel->accessibleName(), u"预算成员与管理员"_s);
@@ -579,8 +580,7 @@ private slots:
         group.budgetIDs = {a.id, b.id};
         group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500)};
         auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
-        editor->setTab(GroupSettingsTab::allowances);
-        settle();
+        QVERIFY(showTab(editor, GroupSettingsTab::allowances));
         click(editor, u"添加成员"_s);
         PeoplePicker *picker = openedPicker();
         QVERIFY(picker);
@@ -745,13 +745,14 @@ private slots:
         group.total = dec("0");
         QPointer<BudgetGroupEditor> editor =
             openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
+        const QPointer<EditorPageContent> page = pageOf(editor);
         editor->footer()->confirmButton()->click();
-        settle();
         QCOMPARE(editor->error(), BudgetDrafts::twoBasicProblemsGroup);
+        // The tab of the problems is built anew, with their marks.
+        QTRY_VERIFY(!page);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组名称"_s), u"G"_s);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算组总额（港币）"_s), u"100"_s);
         editor->footer()->confirmButton()->click();
-        settle();
         QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
         QCOMPARE(editor->error(), u"请选择至少两笔预算。"_s);
     }
@@ -765,22 +766,21 @@ private slots:
         Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s), c = ownBudget(u"C"_s);
         c.archived = true;
         WorkspaceRecordWriter(*m_store).setBudgets({a, b, c});
-        settle();
-        QVERIFY(!screen->findChild<ManagedBudgetsEmptyState *>());
-        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"A"_s));
-        QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s));
+        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"A"_s));
+        QTRY_VERIFY(!screen->findChild<ManagedBudgetsEmptyState *>());
+        QTRY_VERIFY(
+            findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s));
         auto *section = screen->findChild<CollapsibleSection *>();
         QVERIFY(section);
         QVERIFY(!section->isExpanded());
 
         findVisibleByAccessibleName<QAbstractButton>(screen, u"B"_s)->click();
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(b.id));
-        QCOMPARE(m_store->navigation().openDestinations().value(WorkspacePage::budgets), b.id);
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(b.id));
+        QTRY_COMPARE(m_store->navigation().openDestinations().value(WorkspacePage::budgets), b.id);
 
         screen->setOpenBudgetID(QUuid::createUuid());
-        settle();
-        QVERIFY(screen->pages()->detailPage()->findChild<ContentUnavailableView *>());
+        QTRY_VERIFY(screen->pages()->detailPage() &&
+                    screen->pages()->detailPage()->findChild<ContentUnavailableView *>());
     }
 
     // A group's card: its heading opens the group, each tile (named without
@@ -822,20 +822,17 @@ private slots:
         // A click on a tile's bar belongs to the tile.
         QTest::mouseClick(withTotal, Qt::LeftButton, {},
                           withTotal->progress()->geometry().center());
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(first.id));
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(first.id));
         screen->setOpenBudgetID(std::nullopt);
-        settle();
+        QTRY_VERIFY(withoutTotal->isVisible());
         QTest::mouseClick(withoutTotal, Qt::LeftButton, {}, withoutTotal->rect().center());
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(second.id));
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(second.id));
         screen->setOpenBudgetID(std::nullopt);
-        settle();
-        auto *heading = findVisibleByAccessibleName<QAbstractButton>(screen, u"Lab，打开预算组"_s);
-        QVERIFY(heading);
+        QAbstractButton *heading = nullptr;
+        QTRY_VERIFY(heading =
+                        findVisibleByAccessibleName<QAbstractButton>(screen, u"Lab，打开预算组"_s));
         QTest::mouseClick(heading, Qt::LeftButton, {}, heading->rect().center());
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(group.id));
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(group.id));
     }
 
     // The pages add up the claims in one pass; the sums are the store's own.
@@ -909,7 +906,7 @@ private slots:
         QVERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"Trip 00"_s));
 
         QTRY_VERIFY(cardNamed(u"Trip 59"_s));
-        settle();
+        UiTest::layOut();
         int lastY = -1;
         for (int i = 0; i < 60; ++i) {
             QAbstractButton *card = cardNamed(u"Trip %1"_s.arg(i, 2, 10, QChar(u'0')));
@@ -933,8 +930,7 @@ private slots:
 
         // Opening a card still opens its budget.
         cardNamed(u"Trip 42"_s)->click();
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(budgets.at(42).id));
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(budgets.at(42).id));
     }
 
     // A budget with a team's worth of members ranks every one of them in
@@ -954,9 +950,9 @@ private slots:
         WorkspaceRecordWriter(*m_store).setClaims(claims);
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         screen->setOpenBudgetID(a.id);
-        settle();
-        auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
-        QVERIFY(detail);
+        BudgetDetailScreen *detail = nullptr;
+        QTRY_VERIFY(screen->pages()->detailPage() &&
+                    (detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>()));
         QAbstractItemModel *rows = detail->spending()->chart()->list()->model();
         QCOMPARE(rows->rowCount(), 80);
         // Largest first.
@@ -1024,7 +1020,7 @@ private slots:
         const QUuid shown = group ? g.id : a.id;
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         screen->setOpenBudgetID(shown);
-        settle();
+        QTRY_VERIFY(screen->pages()->detailPage());
 
         SpendingSection *spending = nullptr;
         BudgetUsageBar *usage = nullptr;
@@ -1123,9 +1119,9 @@ private slots:
         store.navigation().setCurrentPage(WorkspacePage::budgets);
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(&store)));
         screen->setOpenBudgetID(budget.id);
-        settle();
-        auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
-        QVERIFY(detail);
+        BudgetDetailScreen *detail = nullptr;
+        QTRY_VERIFY(screen->pages()->detailPage() &&
+                    (detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>()));
         QCOMPARE(detail->spending()->chart()->summary().members.size(), 1);
         MemberLimitsPanel *limits = detail->spending()->limitsPanel();
         QCOMPARE(limits->entryCount(), 1);
@@ -1162,9 +1158,9 @@ private slots:
         QVERIFY(
             !findVisibleByAccessibleName<QAbstractButton>(screen, u"把多笔预算关联为预算组…"_s));
         card->click();
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(mine.id));
-        QVERIFY(screen->pages()->detailPage()->findChild<BudgetDetailScreen *>());
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(mine.id));
+        QTRY_VERIFY(screen->pages()->detailPage() &&
+                    screen->pages()->detailPage()->findChild<BudgetDetailScreen *>());
     }
 
     // A new batched budget has nothing approved: no warning about it, laid
@@ -1247,8 +1243,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
-        editor->setTab(BudgetSettingsTab::allowances);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::allowances));
         auto *tab = editor->findChild<BudgetAllowancesSettings *>();
         QVERIFY(tab);
         QCOMPARE(tab->rows().size(), 2);
@@ -1289,8 +1284,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
-        editor->setTab(BudgetSettingsTab::allowances);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::allowances));
         auto *tab = editor->findChild<BudgetAllowancesSettings *>();
         QVERIFY(tab);
         QCOMPARE(tab->rows().size(), 3);
@@ -1311,8 +1305,9 @@ private slots:
         QTRY_VERIFY((sheet = editor->findChild<AllowanceBatchSheet *>()) && sheet->isVisible());
         typeInto(sheet->amountField()->textField(), amount);
         sheet->footer()->confirmButton()->click();
-        settle();
         if (!applies) {
+            // Whatever the press scheduled has run.
+            QVERIFY(TestSupport::waitForPostedWork());
             QCOMPARE(sheet->footer()->error(), AllowanceBatchSheet::invalidAmount);
             QVERIFY(sheet->isVisible());
             QCOMPARE(editor->limits(), before);
@@ -1351,7 +1346,7 @@ private slots:
             WorkspaceRecordWriter(*m_store).setBudgets({budget});
             auto *editor =
                 openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
-            editor->setTab(BudgetSettingsTab::allowances);
+            QVERIFY(showTab(editor, BudgetSettingsTab::allowances));
             sheet = editor;
             boxName = u"选择 bob"_s;
         } else if (list == 1) {
@@ -1361,30 +1356,28 @@ private slots:
             group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500),
                                   Fixtures::memberLimit(u"alice"_s, 500)};
             auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
-            editor->setTab(GroupSettingsTab::allowances);
-            settle();
+            QVERIFY(showTab(editor, GroupSettingsTab::allowances));
             click(editor, u"移除成员"_s);
             sheet = editor;
             boxName = u"选择移除 @bob"_s;
         } else {
             auto *editor = openSheet(new BudgetEditor(
                 m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
-            editor->setTab(BudgetSettingsTab::batches);
-            settle();
+            QVERIFY(showTab(editor, BudgetSettingsTab::batches));
             click(editor, u"添加批次"_s);
-            settle();
+            // Removal is offered once there are three batches.
             click(editor, u"移除批次"_s);
             sheet = editor;
             boxName = u"选择移除 第一批"_s;
         }
-        settle();
-        QPointer<QAbstractButton> box =
-            findVisibleByAccessibleName<QAbstractButton>(sheet, boxName);
-        QVERIFY(box);
+        QPointer<QAbstractButton> box;
+        QTRY_VERIFY(box = findVisibleByAccessibleName<QAbstractButton>(sheet, boxName));
         UiTest::tabFocus(box);
         QVERIFY(box->hasFocus());
         QTest::keyClick(box, Qt::Key_Space);
-        settle();
+        // Whatever the tick scheduled has run: a rebuild of the list would
+        // have replaced the box.
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(box);
         QVERIFY(box->isChecked());
         QCOMPARE(QApplication::focusWidget(), box.data());
@@ -1399,7 +1392,7 @@ private slots:
                                                                         : u"移除所选批次"_s)
                     ->isEnabled());
         QTest::keyClick(box, Qt::Key_Space);
-        settle();
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(box && !box->isChecked());
         QCOMPARE(QApplication::focusWidget(), box.data());
     }
@@ -1418,7 +1411,7 @@ private slots:
         // until that ends the page is busy and a press of "提前结束" does nothing.
         QVERIFY(screen->isBusy());
         screen->confirmEnd();
-        settle();
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(m_window->findChildren<DestructiveConfirmationSheet *>().isEmpty());
         QTRY_VERIFY(!screen->isBusy());
         QVERIFY(m_window->findChildren<DestructiveConfirmationSheet *>().isEmpty());
@@ -1527,13 +1520,18 @@ private slots:
         QVERIFY(loneTag);
 
         // From here on tags would grow in: a tile view made anew starts
-        // them from nothing.
+        // them from nothing. On the test clock, a tag that grew in would
+        // still be at its start.
+        Animations::setManualClock(true);
+        const auto realClock = qScopeGuard([] { Animations::setManualClock(false); });
         Animations::setReducedMotion(false);
         b.transferredToPayoutAt = Clock::now();
         b.name = u"G · 第二批（改）"_s;
         lone.deadline = lone.deadline.addingSeconds(86400);
         WorkspaceRecordWriter(*m_store).setBudgets({a, b, lone});
-        settle();
+        // The browser takes the change on a later turn of the event loop.
+        QTRY_VERIFY(!view ||
+                    (view->tiles().size() > 1 && view->tiles()[1].name == u"第二批（改）"_s));
         // The lone budget's card keeps its tag as it was.
         QVERIFY(loneTag);
         QCOMPARE(findVisibleByAccessibleName<InteractiveSurface>(browser, u"Lone"_s), loneCard);
@@ -1549,7 +1547,7 @@ private slots:
 
         // A batch that goes leaves the others where they are.
         WorkspaceRecordWriter(*m_store).setBudgets({b});
-        settle();
+        QTRY_VERIFY(!view || view->tiles().size() == 1);
         QVERIFY(view && view->hasFocus());
         QCOMPARE(view->tiles().size(), 1);
         QCOMPARE(view->currentIndex().row(), 0);
@@ -1588,20 +1586,20 @@ private slots:
         }
         const auto setTab = [&](int index) {
             if (auto *groupEditor = qobject_cast<BudgetGroupEditor *>(editor))
-                groupEditor->setTab(GroupSettingsTab(index));
-            else
-                static_cast<BudgetEditor *>(editor)->setTab(BudgetSettingsTab(index));
-            settle();
+                return showTab(groupEditor, GroupSettingsTab(index));
+            return showTab(static_cast<BudgetEditor *>(editor), BudgetSettingsTab(index));
         };
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, field), u"12a"_s);
-        setTab(group ? int(GroupSettingsTab::allowances) : int(BudgetSettingsTab::allowances));
+        QVERIFY(
+            setTab(group ? int(GroupSettingsTab::allowances) : int(BudgetSettingsTab::allowances)));
         if (auto *tab = editor->findChild<BudgetAllowancesSettings *>())
             for (const QString &text : tab->figureTexts())
                 QVERIFY2(!text.contains(u"NaN"_s), qPrintable(text));
-        setTab(0);
+        QVERIFY(setTab(0));
         QCOMPARE(findVisibleByAccessibleName<QLineEdit>(editor, field)->text(), u"12a"_s);
         editor->findChild<EditorFooter *>()->confirmButton()->click();
-        settle();
+        // The tab of the problem may be built anew: the typed text survives it.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(findVisibleByAccessibleName<QLineEdit>(editor, field)->text(), u"12a"_s);
         const QString error = u"请填写大于 0 的金额，最多两位小数。"_s;
         QCOMPARE(editor->findChild<EditorFooter *>()->error(), error);
@@ -1648,7 +1646,7 @@ private slots:
             editor = openSheet(groupEditor);
             nameField = u"预算组名称"_s;
             setTab = [groupEditor](int tab) {
-                groupEditor->setTab(GroupSettingsTab(tab));
+                QVERIFY(showTab(groupEditor, GroupSettingsTab(tab)));
             };
         } else {
             Budget draft = a;
@@ -1657,7 +1655,7 @@ private slots:
             editor = openSheet(budgetEditor);
             nameField = u"预算名称"_s;
             setTab = [budgetEditor](int tab) {
-                budgetEditor->setTab(BudgetSettingsTab(tab));
+                QVERIFY(showTab(budgetEditor, BudgetSettingsTab(tab)));
             };
         }
         EditorFooter *footer = editor->findChild<EditorFooter *>();
@@ -1670,16 +1668,15 @@ private slots:
         };
         const QString blank = group ? u"请填写预算组名称。"_s : u"请填写预算名称。"_s;
         footer->confirmButton()->click();
-        settle();
         QCOMPARE(footer->error(), blank);
+        // The tab of the problem may be built anew; typing goes to its field.
+        QVERIFY(TestSupport::waitForPostedWork());
 
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, nameField), u"Trip"_s);
         QCOMPARE(nameError(), std::nullopt);
         QCOMPARE(footer->error(), blank);
         setTab(2);
-        settle();
         setTab(0);
-        settle();
         QCOMPARE(footer->error(), blank);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, nameField), QString());
         QCOMPARE(nameError(), std::optional(blank));
@@ -1700,15 +1697,13 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({budget});
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
-        editor->setTab(BudgetSettingsTab::allowances);
-        settle();
+        QVERIFY(showTab(editor.data(), BudgetSettingsTab::allowances));
         click(editor, u"全选"_s);
         click(editor, u"批量设置上限"_s);
         QPointer<AllowanceBatchSheet> sheet;
         QTRY_VERIFY((sheet = editor->findChild<AllowanceBatchSheet *>()) && sheet->isVisible());
         typeInto(sheet->amountField()->textField(), u"-1"_s);
         sheet->footer()->confirmButton()->click();
-        settle();
         QCOMPARE(sheet->footer()->error(), AllowanceBatchSheet::invalidAmount);
         typeInto(sheet->amountField()->textField(), u"250"_s);
         QCOMPARE(sheet->footer()->error(), AllowanceBatchSheet::invalidAmount);
@@ -1733,8 +1728,9 @@ private slots:
         UiTest::tabFocus(name);
         QVERIFY(name->hasFocus());
         SectionTab *budgets = editor->findChild<EditorTabs *>()->tabs()->tabs()[1];
+        const QPointer<EditorPageContent> page = pageOf(editor);
         QTest::mouseClick(budgets, Qt::LeftButton);
-        settle();
+        QTRY_VERIFY(!page);
         QCOMPARE(editor->tab(), GroupSettingsTab::budgets);
         QCOMPARE(QApplication::focusWidget(), budgets);
         QVERIFY(QApplication::focusWidget() != editor->footer()->cancelButton());
@@ -1779,7 +1775,7 @@ private slots:
         QCOMPARE(line->text(), u"HK$12,345,678.90"_s);
         amount->setFixedWidth(int(line->sizeHint().width() * room));
         amount->show();
-        settle();
+        UiTest::layOut();
         if (whole) {
             QCOMPARE(line->fittedText(), line->text());
             QVERIFY(line->fittedScale() < 1.0);
@@ -1899,20 +1895,18 @@ private slots:
                           : findVisibleByAccessibleName<ManagedBudgetCard>(screen, u"Lone"_s));
         UiTest::tabFocus(opener);
         QTest::keyClick(opener, Qt::Key_Return);
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::optional(tile ? a.id : lone.id));
-        QWidget *focused = QApplication::focusWidget();
-        QVERIFY(focused);
+        QTRY_COMPARE(screen->openBudgetID(), std::optional(tile ? a.id : lone.id));
+        QTRY_VERIFY(screen->pages()->detailPage());
         const QList<QWidget *> stops = tabStopsInReadingOrder(screen->pages()->detailPage());
         QVERIFY(!stops.isEmpty());
-        QCOMPARE(focused, stops.first());
+        QTRY_COMPARE(QApplication::focusWidget(), stops.first());
+        QWidget *focused = QApplication::focusWidget();
         QVERIFY(showsKeyboardFocus(focused));
 
         // The first control is the way back.
         QTest::keyClick(focused, Qt::Key_Return);
-        settle();
-        QCOMPARE(screen->openBudgetID(), std::nullopt);
-        QCOMPARE(QApplication::focusWidget(), opener);
+        QTRY_COMPARE(screen->openBudgetID(), std::nullopt);
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
         QVERIFY(showsKeyboardFocus(opener));
     }
 
@@ -1946,10 +1940,9 @@ private slots:
         QVERIFY(view);
         UiTest::tabFocus(view);
         QTest::keyClick(view, Qt::Key_Return);
-        settle();
-        QVERIFY(pages->detailPage());
+        QTRY_VERIFY(pages->detailPage());
+        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), u"返回"_s);
         QWidget *focused = QApplication::focusWidget();
-        QVERIFY(focused);
         QCOMPARE(focused->accessibleName(), u"返回"_s);
         QVERIFY(pages->detailPage()->isAncestorOf(focused));
     }
@@ -2000,10 +1993,14 @@ private slots:
         UiTest::tabFocus(target);
         QVERIFY(showsKeyboardFocus(target));
 
+        const QPointer<QAbstractButton> built =
+            findVisibleByAccessibleName<QAbstractButton>(screen, u"编辑设置"_s);
+        QVERIFY(built);
         Budget renamed = a;
         renamed.name = u"A2"_s;
         WorkspaceRecordWriter(*m_store).setBudgets({renamed, b});
-        settle();
+        // The page is rebuilt for the change.
+        QTRY_VERIFY(!built);
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
         if (chart)
@@ -2069,6 +2066,13 @@ private slots:
         QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
         QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        // The save of the change ends, and the page is built again once the
+        // screen's work is over.
+        QVERIFY(TestSupport::waitForStoreIdle(*m_store));
+        QTRY_VERIFY(group ? !static_cast<BudgetGroupDetailScreen *>(screen)->isBusy()
+                          : !static_cast<BudgetDetailScreen *>(screen)->isBusy());
+        QVERIFY(TestSupport::waitForPostedWork());
+        QCOMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
         // Another Space works the same button again.
         if (state == u"ended"_s) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -2210,17 +2214,14 @@ private slots:
         auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         shoot(screen, u"budgets-list"_s);
         screen->setOpenBudgetID(single.id);
-        settle();
         shoot(screen, u"budgets-detail"_s);
         screen->setOpenBudgetID(group.id);
-        settle();
         shoot(screen, u"budgets-group-detail"_s);
         delete screen;
 
         auto *editor = openSheet(new BudgetEditor(m_store.get(), single, false, m_window.get()));
         for (BudgetSettingsTab tab : editor->tabs()) {
-            editor->setTab(tab);
-            settle();
+            QVERIFY(showTab(editor, tab));
             shoot(editor, u"budget-editor-"_s + QString::number(int(tab)));
         }
         addAnnAndDesignGroup();
@@ -2237,24 +2238,21 @@ private slots:
         auto *batched = openSheet(new BudgetEditor(
             m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
         batched->footer()->confirmButton()->click();
-        settle();
+        QVERIFY(TestSupport::waitForPostedWork());
         shoot(batched, u"batched-editor-basic"_s);
-        batched->setTab(BudgetSettingsTab::batches);
-        settle();
+        QVERIFY(showTab(batched, BudgetSettingsTab::batches));
         shoot(batched, u"batched-editor-batches"_s);
         batched->close();
         auto *groupEditor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
         for (GroupSettingsTab tab :
              {GroupSettingsTab::basic, GroupSettingsTab::budgets, GroupSettingsTab::allowances}) {
-            groupEditor->setTab(tab);
-            settle();
+            QVERIFY(showTab(groupEditor, tab));
             shoot(groupEditor, u"group-editor-"_s + QString::number(int(tab)));
         }
         groupEditor->close();
         auto *bulk = openSheet(new AllowanceBatchSheet(
             2, [](Decimal) {}, m_window.get()));
         bulk->apply();
-        settle();
         shoot(bulk, u"allowance-batch-sheet"_s);
         bulk->close();
         QVERIFY(true);

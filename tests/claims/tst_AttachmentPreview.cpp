@@ -660,7 +660,7 @@ private slots:
         window.showActive();
         QTRY_VERIFY(!inline_->isLoading());
         QVERIFY(inline_->contentArea()->imageCanvas());
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         const QImage shot = window.grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
         const auto isPicture = [&](QPoint point) {
@@ -695,7 +695,8 @@ private slots:
             for (const auto &shot : shots) {
                 auto *sheet = AttachmentPreview::present(shot.attachment, &window);
                 QTRY_VERIFY(sheet->isLoaded());
-                QTest::qWait(100);
+                QVERIFY(TestSupport::waitForPostedWork());
+                UiTest::layOut();
                 UiTest::saveShot(UiTest::grab(sheet),
                                  u"attachment-preview-%1-%2"_s.arg(shot.name, suffix));
                 sheet->close();

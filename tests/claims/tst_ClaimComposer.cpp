@@ -575,7 +575,8 @@ private slots:
         QCOMPARE(composer->actionBar()->error(), message);
         QVERIFY(!composer->isBusy());
         QVERIFY(composer.get());
-        QTest::qWait(20);
+        // Nothing is left in flight that could still reach the backend.
+        QVERIFY(TestSupport::waitForStoreIdle(*m_store));
         QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
     }
 
@@ -859,7 +860,7 @@ private slots:
         QCOMPARE(composer->error(), ClaimComposer::staleStatusMessage);
         QCOMPARE(composer->actionBar()->error(), ClaimComposer::staleStatusMessage);
         QVERIFY(!composer->isBusy());
-        QTest::qWait(50);
+        QVERIFY(TestSupport::waitForStoreIdle(*m_store));
         QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
         QCOMPARE(m_store->claims().first().status, ClaimStatus::approved);
     }
@@ -912,7 +913,7 @@ private slots:
             new ClaimComposer(m_store.get(), std::nullopt, std::nullopt, std::nullopt, claim));
         button(composer.get(), u"保存修改"_s)->click();
         QTRY_VERIFY(!composer.get());
-        QTest::qWait(50);
+        QVERIFY(TestSupport::waitForStoreIdle(*m_store));
         QVERIFY(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).isEmpty());
         QCOMPARE(m_store->claims().first(), claim);
     }
@@ -1400,7 +1401,7 @@ private slots:
 
         composer->setAttachments({attachmentOf(u"receipt.pdf"_s, u"Receipt"_s),
                                   attachmentOf(u"other.pdf"_s, u"Other"_s)});
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         QList<QWidget *> expected = tabStopsInReadingOrder(composer);
         QVERIFY(expected.size() > 8);
         // The round starts at the focused field.
@@ -1450,15 +1451,15 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(composer.get()));
             if (submit)
                 composer->submit(false);
-            QCoreApplication::processEvents();
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(composer.get()), u"composer-"_s + name + u"-"_s + suffix);
             QScrollBar *bar = composer->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum() / 2);
-            QCoreApplication::processEvents();
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(composer.get()),
                              u"composer-"_s + name + u"-middle-"_s + suffix);
             bar->setValue(bar->maximum());
-            QCoreApplication::processEvents();
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(composer.get()),
                              u"composer-"_s + name + u"-end-"_s + suffix);
         };

@@ -546,8 +546,7 @@ private slots:
             stage.showActive();
             inbox->setQueue(status == ClaimStatus::submitted ? ApprovalQueue::review
                                                              : ApprovalQueue::changes);
-            QCoreApplication::processEvents();
-            QCOMPARE(inbox->isWide(), creator == u"inboxWide"_s);
+            QTRY_COMPARE(inbox->isWide(), creator == u"inboxWide"_s);
             if (inbox->isWide()) {
                 QVERIFY(inbox->reviewPane() && inbox->reviewPane()->changesControls());
                 inbox->reviewPane()->changesControls()->editButton()->click();
@@ -561,9 +560,8 @@ private slots:
             QVERIFY(details->actionButton(button));
             details->actionButton(button)->click();
         }
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(openComposers().size(), 1);
         const QList<ClaimComposer *> composers = openComposers();
-        QCOMPARE(composers.size(), 1);
         if (!reviewer)
             return;
 
@@ -574,6 +572,7 @@ private slots:
         QTRY_VERIFY(openComposers().isEmpty());
         QCOMPARE(m_store->claims().first().amount, Decimal(150));
         closeAllSheets();
+        QVERIFY(TestSupport::waitForStoreIdle(*m_store));
         QCOMPARE(m_store->claims().first().amount, Decimal(150));
     }
 
@@ -727,7 +726,7 @@ private slots:
         QVERIFY(details);
         // A note makes every review button a stop.
         details->setNote(u"Checked"_s);
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         const QList<QWidget *> stops = tabStopsInReadingOrder(details);
         QStringList names;
         for (QWidget *stop : stops)
@@ -1204,11 +1203,10 @@ private slots:
         layout->addWidget(field);
         stage.resize(480, 200);
         stage.showActive();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         QVERIFY(!field->editor()->verticalScrollBar()->isVisible());
         field->setText(u"one\ntwo\nthree\nfour\nfive\nsix"_s);
-        QCoreApplication::processEvents();
-        QVERIFY(field->editor()->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(field->editor()->verticalScrollBar()->isVisible());
     }
 
     // The member's figures are made anew when the store changes while the
@@ -1234,9 +1232,7 @@ private slots:
         Claim approved = claimOf(m_member, ClaimStatus::approved);
         approved.amount = Decimal(50);
         WorkspaceRecordWriter(*m_store).setClaims({claim, approved});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(usedLabel());
-        QVERIFY(usedLabel()->text() != before);
+        QTRY_VERIFY(usedLabel() && usedLabel()->text() != before);
         for (auto *label : usage->findChildren<PaletteLabel *>())
             QVERIFY2(TextSelection::of(label), qPrintable(label->text()));
     }
@@ -1381,7 +1377,9 @@ private slots:
 
         details = ClaimDetails::present(m_store.get(), claim.id, {}, &window);
         QVERIFY(QTest::qWaitForWindowActive(details));
-        QTest::qWait(100);
+        // Laid out, and placed once more as the sheet does after it shows.
+        UiTest::layOut();
+        QVERIFY(TestSupport::waitForPostedWork());
         auto *summary = details->findChild<ClaimSummaryPanel *>();
         auto *header = details->findChild<EditorHeader *>();
         QVERIFY(summary && header);
@@ -1484,7 +1482,8 @@ private slots:
                 ClaimDetails *details =
                     ClaimDetails::present(m_store.get(), shot.claim, shot.options, &window);
                 QVERIFY(QTest::qWaitForWindowExposed(details));
-                QTest::qWait(50);
+                UiTest::layOut();
+                QVERIFY(TestSupport::waitForPostedWork());
                 UiTest::saveShot(
                     UiTest::grab(details),
                     u"claim-details-%1-%2"_s.arg(

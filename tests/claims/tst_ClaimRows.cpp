@@ -382,7 +382,6 @@ private slots:
         const QPoint ringSpot(int(std::floor(layout.surface.left())),
                               qRound(layout.surface.center().y()));
         const auto ringPixel = [&] {
-            QCoreApplication::processEvents();
             const QImage image = view->viewport()->grab().toImage();
             return image.pixel((QPointF(ringSpot) * image.devicePixelRatio()).toPoint());
         };

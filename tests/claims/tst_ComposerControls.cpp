@@ -237,7 +237,7 @@ private slots:
         QCoreApplication::sendEvent(section, &enter);
         QVERIFY(section->isTargeted());
         section->setError(u"请上传收据。"_s);
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         QCOMPARE(section->geometry().topLeft(), before.topLeft());
         QCOMPARE(section->uploadButton()->geometry(), button);
         QCOMPARE(frame->geometry(), section->geometry().adjusted(-8, -8, 8, 8));

@@ -43,12 +43,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 Date day(int n)
 {
     return Date(800000000 + 86400.0 * n);
@@ -216,7 +210,6 @@ private slots:
         panel.setClaims(drafts);
         panel.resize(800, 600);
         panel.show();
-        settle();
         QVERIFY(panel.isVisible());
         QVERIFY(!panel.sentBackPanel());
         QVERIFY(panel.draftPanel());
@@ -245,7 +238,7 @@ private slots:
         Panel *drafts = panel.draftPanel();
         QVERIFY(drafts && !panel.sentBackPanel());
         panel.setClaims({draft, sentBack});
-        settle();
+        UiTest::layOut();
         QVERIFY(panel.sentBackPanel());
         QCOMPARE(panel.draftPanel(), drafts);
         QVERIFY(panel.sentBackPanel()->y() < drafts->y());
@@ -269,7 +262,6 @@ private slots:
 
         // The drafts go: their panel hides; with nothing left so does the whole.
         panel.setClaims({sentBack});
-        settle();
         QVERIFY(!panel.draftPanel());
         QVERIFY(drafts->isHidden());
         QVERIFY(panel.isVisible());
@@ -453,9 +445,8 @@ private slots:
         MyClaimsScreen screen(&store);
         screen.resize(1000, 800);
         screen.show();
-        settle();
         MyClaimsHome *home = screen.home();
-        QVERIFY(home->emptyState());
+        QTRY_VERIFY(home->emptyState());
         QCOMPARE(home->emptyState()->title(), u"暂无可报销预算"_s);
         QVERIFY(home->emptyState()->isVisible());
         QVERIFY(home->needsAction()->isVisible());
@@ -488,12 +479,11 @@ private slots:
         MyClaimsScreen screen(&store);
         screen.resize(1100, 900);
         screen.show();
-        settle();
         MyClaimsHome *home = screen.home();
+        CollapsibleSection *archived = nullptr;
+        QTRY_VERIFY(archived = home->archivedSection());
         QVERIFY(!home->emptyState());
         QVERIFY(home->needsAction()->isHidden());
-        CollapsibleSection *archived = home->archivedSection();
-        QVERIFY(archived);
         QCOMPARE(archived->header()->text(), u"已归档的预算（2）"_s);
         QVERIFY(!archived->isExpanded());
         QVERIFY(!visibleChild<InteractiveSurface>(home, u"Old kit"_s));
@@ -502,8 +492,7 @@ private slots:
         QVERIFY(visibleChild<InteractiveSurface>(home, u"Old kit"_s));
         w.add(w.past, ClaimStatus::approved, u"Late refund"_s, 5);
         WorkspaceRecordWriter(store).setClaims(w.claims);
-        settle();
-        QVERIFY(home->archivedSection() != archived);
+        QTRY_VERIFY(home->archivedSection() != archived);
         QVERIFY(home->archivedSection()->isExpanded());
         QVERIFY(visibleChild<InteractiveSurface>(home, u"Old kit"_s));
 
@@ -511,9 +500,8 @@ private slots:
         QVERIFY(card);
         card->click();
         QCOMPARE(screen.budgetID(), std::optional(w.solo.id));
-        settle();
-        MyBudgetClaims *page = screen.budgetPage();
-        QVERIFY(page);
+        MyBudgetClaims *page = nullptr;
+        QTRY_VERIFY(page = screen.budgetPage());
         QCOMPARE(page->heading()->arguments().backTitle, std::optional(u"全部预算"_s));
         page->heading()->backLink()->click();
         QVERIFY(!screen.budgetID());
@@ -549,7 +537,7 @@ private slots:
         MyClaimsHome *home = screen.home();
         QVERIFY(!home->budgetCards().isEmpty());
         QTRY_COMPARE(home->budgetCards().size(), budgets.size());
-        settle();
+        UiTest::layOut();
         QList<InteractiveSurface *> cards = home->budgetCards();
         std::sort(cards.begin(), cards.end(), [home](QWidget *a, QWidget *b) {
             return a->mapTo(home, QPoint()).y() < b->mapTo(home, QPoint()).y();
@@ -594,7 +582,9 @@ private slots:
         MyClaimsScreen screen(&store);
         screen.resize(1000, 800);
         screen.show();
-        settle();
+        // Shown, the screen has taken what was addressed to it.
+        QVERIFY(screen.isVisible());
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(store.navigation().returnRequest().has_value(), !addressed);
         const bool opens = addressed && withBudget;
         QCOMPARE(screen.budgetID().has_value(), opens);
@@ -715,9 +705,8 @@ private slots:
         MyBudgetClaims page(store.get(), w.solo.id, nullptr, u"全部预算"_s, [] {});
         page.resize(900, 900);
         page.show();
-        settle();
-        QCOMPARE(page.tabs()->options(),
-                 (QStringList{u"全部 4"_s, u"审核中 1"_s, u"已通过 1"_s, u"未通过 1"_s}));
+        QTRY_COMPARE(page.tabs()->options(),
+                     (QStringList{u"全部 4"_s, u"审核中 1"_s, u"已通过 1"_s, u"未通过 1"_s}));
         QVERIFY(page.manageButton()->isEnabled());
         page.manageButton()->click();
         QVERIFY(page.isSelecting());
@@ -839,7 +828,6 @@ private slots:
         MyBudgetClaims page(store, budget.id, nullptr, u"全部预算"_s, [] {});
         page.resize(900, 900);
         page.show();
-        settle();
         page.manageButton()->click();
         auto *model = static_cast<ClaimListModel *>(page.list()->model());
         QVERIFY(!model->contentAt(model->rowOf(reported.id)).selected);
@@ -893,10 +881,9 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         view->setPage(WorkspacePage::overview);
-        settle();
         MyClaimsScreen *screen = nullptr;
         QTRY_VERIFY((screen = window.findChild<MyClaimsScreen *>()));
-        QCOMPARE(screen->home()->needsAction()->lists().drafts.size(), 1);
+        QTRY_COMPARE(screen->home()->needsAction()->lists().drafts.size(), 1);
 
         // The draft opens in the composer.
         screen->home()->needsAction()->draftList()->activateRow(0);
@@ -907,9 +894,8 @@ private slots:
         QTRY_VERIFY(!composer);
 
         screen->openBudget(budget.id);
-        settle();
-        MyBudgetClaims *page = screen->budgetPage();
-        QVERIFY(page);
+        MyBudgetClaims *page = nullptr;
+        QTRY_VERIFY(page = screen->budgetPage());
         QCOMPARE(page->allowances()->figures().ownLimit, std::optional(hkd(2000)));
         page->heading()->actionButton()->click();
         QVERIFY(screen->composing() && screen->composing()->budget);
@@ -940,7 +926,6 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         view->setPage(WorkspacePage::overview);
-        settle();
         MyClaimsScreen *screen = nullptr;
         QTRY_VERIFY((screen = window.findChild<MyClaimsScreen *>()));
         const MyClaimsHomeData &data = screen->home()->data();
@@ -957,9 +942,9 @@ private slots:
         }
         QVERIFY(withClaims);
         screen->openBudget(*withClaims);
-        settle();
-        MyBudgetClaims *page = screen->budgetPage();
-        QVERIFY(page && page->budget());
+        MyBudgetClaims *page = nullptr;
+        QTRY_VERIFY(page = screen->budgetPage());
+        QVERIFY(page->budget());
         QVERIFY(!page->visibleClaims().isEmpty());
         page->list()->activateRow(0);
         QTRY_VERIFY(page->details());
@@ -988,26 +973,26 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         view->setPage(WorkspacePage::overview);
-        settle();
         MyClaimsScreen *screen = nullptr;
         QTRY_VERIFY((screen = window.findChild<MyClaimsScreen *>()));
-        settle();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(&window), u"MyClaims-home-"_s + suffix);
         // The whole column, the archived section unfolded.
         if (CollapsibleSection *archived = screen->home()->archivedSection())
             archived->setExpanded(true);
-        settle();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(screen->home()), u"MyClaims-home-full-"_s + suffix);
         const MyClaimsHomeData &data = screen->home()->data();
         const QUuid budget = !data.current.budgets.isEmpty()
                                  ? data.current.budgets.first().id
                                  : data.current.groups.first().batches.first().id;
         screen->openBudget(budget);
-        settle();
+        QTRY_VERIFY(screen->budgetPage());
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(&window), u"MyClaims-budget-"_s + suffix);
         screen->budgetPage()->toggleSelecting();
         screen->budgetPage()->toggleSelectAll();
-        settle();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(&window), u"MyClaims-budget-selecting-"_s + suffix);
     }
 };

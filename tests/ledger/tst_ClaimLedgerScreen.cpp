@@ -651,15 +651,13 @@ void TestClaimLedgerScreen::keyboardStaysOnTheLedgerWhenDrillingDown()
     QTRY_VERIFY(rows->hasFocus());
     QTest::keyClick(rows, Qt::Key_Down);
     QTest::keyClick(rows, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QVERIFY(screen->destination());
+    QTRY_VERIFY(screen->destination());
     auto *heading = screen->destinationPage()->findChild<PageHeading *>();
-    QCOMPARE(QApplication::focusWidget(), heading->backLink());
+    QTRY_COMPARE(QApplication::focusWidget(), heading->backLink());
     QVERIFY(heading->backLink()->hasVisibleFocus());
     QTest::keyClick(heading->backLink(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCOMPARE(screen->destination(), std::nullopt);
-    QCOMPARE(QApplication::focusWidget(), rows);
+    QTRY_COMPARE(screen->destination(), std::nullopt);
+    QTRY_COMPARE(QApplication::focusWidget(), rows);
     QCOMPARE(rows->currentIndex().row(), 1);
     QVERIFY(rows->showsFocus());
 }
@@ -995,15 +993,16 @@ void TestClaimLedgerScreen::screenshots()
     UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-members-"_s + suffix);
     screen->setView(LedgerView::claims);
     QVERIFY(!screen->claimsView()->shownClaims().isEmpty());
-    QTest::qWait(50);
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-claims-"_s + suffix);
     screen->openMember(screen->claimsView()->shownClaims().first().payee.username);
-    QTest::qWait(50);
+    QTRY_VERIFY(qobject_cast<MemberLedgerPage *>(screen->destinationPage()));
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-member-"_s + suffix);
     auto *page = qobject_cast<MemberLedgerPage *>(screen->destinationPage());
     QVERIFY(page);
     page->tabs()->tabs().at(1)->click();
-    QTest::qWait(50);
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(&stage), u"ClaimLedger-member-claims-"_s + suffix);
 }
 

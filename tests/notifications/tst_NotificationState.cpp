@@ -77,8 +77,14 @@ private slots:
         // Only ids not yet dismissed count; none left: no request.
         m_backend->clearRequests();
         NotificationState::dismissNotifications(*m_store, ids.mid(0, 10));
-        QTest::qWait(100);
-        QVERIFY(dismissals().isEmpty());
+        // After a whole exchange with the backend, a new id dismissed is the
+        // first dismissal the backend hears of.
+        NotificationState::markNotificationsRead(*m_store, u"exchange"_s);
+        QTRY_COMPARE(m_backend->requests(u"POST"_s, u"v1/notifications/read"_s).size(), 1);
+        NotificationState::dismissNotifications(*m_store, {u"later"_s});
+        QTRY_VERIFY(!dismissals().isEmpty());
+        QCOMPARE(bodyIDs(dismissals().first()), QStringList{u"later"_s});
+        QCOMPARE(dismissals().size(), 1);
     }
 
     // A failed slice stops the ones after it; the unsent ids go out after
@@ -94,7 +100,8 @@ private slots:
                         FakeReply(500, R"({"message":"服务暂不可用"})"), 1);
         NotificationState::dismissNotifications(*m_store, ids.mid(500));
         QTRY_COMPARE_WITH_TIMEOUT(NotificationState::unsentDismissals(*m_store).size(), 701, 20000);
-        QTest::qWait(100);
+        // The sending stopped at the failure and has ended.
+        QVERIFY(TestSupport::waitForPostedWork());
         // The failed slice was tried; the last one was not sent.
         QCOMPARE(dismissals().size(), 2);
         QCOMPARE(m_store->dismissedNotifications().size(), 1201);
@@ -124,14 +131,20 @@ private slots:
         NotificationState::markActivitySeen(*m_store);
         QCOMPARE(m_store->activitySeenAt(), 1'800'000'000.0);
         QTRY_COMPARE(m_backend->requests(u"POST"_s, u"v1/activity/seen"_s).size(), 1);
-        QTest::qWait(100);
-        QCOMPARE(m_backend->requests(u"POST"_s, u"v1/activity/seen"_s).size(), 1);
         QCOMPARE(m_backend->requests(u"POST"_s, u"v1/activity/seen"_s)
                      .first()
                      .json()
                      .value(u"seenAt"_s)
                      .toInteger(),
                  1'800'000'000);
+        // A later second, marked once the first has reached the backend, is
+        // the next request: nothing came between them.
+        Clock::setNow(Date::fromSecondsSince1970(1'800'000'001.2));
+        NotificationState::markActivitySeen(*m_store);
+        QTRY_VERIFY(m_backend->requests(u"POST"_s, u"v1/activity/seen"_s).size() >= 2);
+        const QList<RecordedRequest> seen = m_backend->requests(u"POST"_s, u"v1/activity/seen"_s);
+        QCOMPARE(seen.at(1).json().value(u"seenAt"_s).toInteger(), 1'800'000'001);
+        QCOMPARE(seen.size(), 2);
 
         // A reply with an older seen instant leaves the local one.
         CloudEnvelope older;
@@ -140,7 +153,7 @@ private slots:
         older.teamID = m_store->teamID().value_or(QString());
         older.revision = m_store->cloudRevision() + 1;
         m_store->apply(older);
-        QCOMPARE(m_store->activitySeenAt(), 1'800'000'000.0);
+        QCOMPARE(m_store->activitySeenAt(), 1'800'000'001.0);
         QVERIFY(m_store->dismissedNotifications().contains(u"from-backend"_s));
     }
 
@@ -155,7 +168,8 @@ private slots:
         QCOMPARE(guest->dismissedNotifications(), QSet<QString>{u"x"_s});
         QCOMPARE(guest->readNotifications(), QSet<QString>{u"y"_s});
         QVERIFY(guest->activitySeenAt() > 0);
-        QTest::qWait(50);
+        QVERIFY(TestSupport::waitForPostedWork());
+        QVERIFY(TestSupport::waitForStoreIdle(*guest));
         QVERIFY(m_backend->requests().isEmpty());
     }
 };

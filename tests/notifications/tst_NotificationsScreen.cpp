@@ -247,10 +247,11 @@ private slots:
         QTRY_VERIFY(shows(surface.hoverTint));
         UiTest::pointTo(viewport, remove.center());
         QTRY_VERIFY(shows(0));
-        QTest::qWait(200);
+        // The row's hover has run its course, the remove button shown whole:
+        // the main part is still untinted.
+        QTRY_COMPARE(today->hoverAmount(0), 1.0);
         QVERIFY(shows(0));
         QCOMPARE(today->hoveredRow(), 0);
-        QCOMPARE(today->hoverAmount(0), 1.0);
         QTest::mousePress(viewport, Qt::LeftButton, {}, remove.center());
         QCOMPARE(today->pressedRow(), -1);
         QVERIFY(shows(0));
@@ -659,18 +660,18 @@ private slots:
         QTRY_VERIFY(!control->isBusy());
         QVERIFY(control->errorLabel() && control->hintLabel());
         const auto picture = [&] {
-            QCoreApplication::processEvents();
+            UiTest::layOut();
             return control->popover()->grab().toImage();
         };
         const QImage light = picture();
 
         Appearance::setOverride(Appearance::Scheme::dark);
+        QTRY_VERIFY(picture() != light);
         const QImage switched = picture();
-        QVERIFY(switched != light);
         control->setOpen(false);
         control->setOpen(true);
         QTRY_VERIFY(control->popover() && control->popover()->isVisible());
-        QCOMPARE(switched, picture());
+        QTRY_COMPARE(picture(), switched);
     }
 
     // A verification done through the mail's link shows up when the user
@@ -697,11 +698,14 @@ private slots:
         QVERIFY(
             EmailSettingsCache::cachedEmailSettings(signedIn.store->profile().accountID)->verified);
 
-        // Hidden, it reads nothing.
+        // Hidden, it reads nothing: shown again, the next return reads the
+        // settings (the backend's own, not enabled) once more, and only that.
         control->hide();
         emit qApp->applicationStateChanged(Qt::ApplicationActive);
-        QTest::qWait(50);
-        QCOMPARE(backend.requests(u"GET"_s, u"v1/email/settings"_s).size(), loads + 1);
+        control->show();
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(control->button()->accessibleName(), u"邮件通知，未开启"_s);
+        QCOMPARE(backend.requests(u"GET"_s, u"v1/email/settings"_s).size(), loads + 2);
     }
 
     void screenshots_data()
@@ -757,10 +761,12 @@ private slots:
         };
         paintBackground(screen.get());
         QTRY_VERIFY(screen->emailControl()->button()->isEnabled());
-        QTest::qWait(100);
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(screen.get()), u"Notifications-"_s + suffix);
         screen->emailControl()->button()->click();
-        QTest::qWait(100);
+        QTRY_VERIFY(screen->emailControl()->popover() &&
+                    screen->emailControl()->popover()->isVisible());
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(screen->emailControl()->popover()),
                          u"Notifications-email-"_s + suffix);
         // Over the page, its arrow pointing at the button.
@@ -769,7 +775,7 @@ private slots:
 
         auto empty = openScreen(m_store.get());
         paintBackground(empty.get());
-        QTest::qWait(50);
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-empty-"_s + suffix);
 
         // A guest workspace: no e-mail control; hovering a row shows its
@@ -782,7 +788,7 @@ private slots:
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(today->viewport(), &move);
         QCOMPARE(today->hoveredRow(), 0);
-        QTest::qWait(50);
+        QTRY_COMPARE(today->hoverAmount(0), 1.0);
         UiTest::saveShot(UiTest::grab(empty.get()), u"Notifications-guest-"_s + suffix);
     }
 };

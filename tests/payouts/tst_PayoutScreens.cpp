@@ -62,12 +62,6 @@ struct Window {
     ContentView *view = nullptr;
 };
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 template <typename T> T *shown(QWidget *root)
 {
     for (T *widget : root->findChildren<T *>())
@@ -195,17 +189,15 @@ private slots:
         DisbursementWorkspace workspace(*store);
         workspace.resize(1000, 800);
         workspace.show();
-        settle();
         // The guest's first batch is in payout and opens from its tile.
-        auto *tiles = shown<BatchTileView>(&workspace);
-        QVERIFY(tiles && !tiles->tiles().isEmpty());
+        BatchTileView *tiles = nullptr;
+        QTRY_VERIFY((tiles = shown<BatchTileView>(&workspace)) && !tiles->tiles().isEmpty());
         const Budget batch = tiles->tiles().first().budget;
         QVERIFY(batch.transferredToPayoutAt);
         QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->tileRect(0).center());
         QCOMPARE(workspace.budgetID(), std::optional(batch.id));
-        settle();
-        BatchPayoutPage *page = shown<BatchPayoutPage>(&workspace);
-        QVERIFY(page);
+        BatchPayoutPage *page = nullptr;
+        QTRY_VERIFY(page = shown<BatchPayoutPage>(&workspace));
         const QList<PayoutRow> rows = page->rows();
         QVERIFY(!rows.isEmpty());
         QVERIFY(page->fundingText().startsWith(formatHKD(Decimal(3600))));
@@ -227,12 +219,15 @@ private slots:
         QCOMPARE(sheet->amountText(), owed->rest().toString());
         sheet->record();
         QTRY_VERIFY(!sheet);
-        settle();
-        const QList<PayoutRow> after = page->rows();
-        const auto settled = std::find_if(after.cbegin(), after.cend(), [&](const PayoutRow &r) {
-            return r.profile.accountID == owed->profile.accountID;
-        });
-        QCOMPARE(settled->statusLabel(), u"已结清"_s);
+        const auto statusOfOwed = [&] {
+            const QList<PayoutRow> after = page->rows();
+            const auto settled =
+                std::find_if(after.cbegin(), after.cend(), [&](const PayoutRow &r) {
+                    return r.profile.accountID == owed->profile.accountID;
+                });
+            return settled == after.cend() ? QString() : settled->statusLabel();
+        };
+        QTRY_COMPARE(statusOfOwed(), u"已结清"_s);
 
         // The transfer list of what is still owed goes to the chosen file.
         QTemporaryDir dir;
@@ -275,7 +270,6 @@ private slots:
         auto *page = new BatchPayoutPage(*store, store->budgets().first().id, &stage);
         page->resize(stage.size());
         stage.showActive();
-        settle();
         PersonPayoutCard *card = nullptr;
         for (PersonPayoutCard *candidate : page->cards())
             if (candidate->row().rest() > Decimal(0) && candidate->row().paid > Decimal(0))
@@ -297,11 +291,10 @@ private slots:
         QCOMPARE(sheet->amountText(), u"200"_s);
         sheet->record();
         QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
-        settle();
 
         // Still the same card, now settled, and the focus is on it.
         QVERIFY(page->cards().contains(card));
-        QCOMPARE(card->row().paid, Decimal(300));
+        QTRY_COMPARE(card->row().paid, Decimal(300));
         QCOMPARE(card->capsule()->text(), u"已结清"_s);
         QVERIFY(card->remainingText().isEmpty());
         QTRY_COMPARE(stage.focusWidget(), card);
@@ -351,14 +344,12 @@ private slots:
             return false;
         };
         WorkspaceRecordWriter(*store).setBudgets({});
-        settle();
-        QVERIFY(unavailable(u"暂无我管理的预算"_s));
+        QTRY_VERIFY(unavailable(u"暂无我管理的预算"_s));
 
         Budget batch = Fixtures::budget(u"Spring"_s);
         batch.administratorIDs = {me.accountID};
         WorkspaceRecordWriter(*store).setBudgets({batch});
-        settle();
-        QVERIFY(unavailable(u"还没有转入待发放的批次"_s));
+        QTRY_VERIFY(unavailable(u"还没有转入待发放的批次"_s));
 
         // One payee paid in full and one with nothing due: done.
         batch.transferredToPayoutAt = Date(800000000);
@@ -371,20 +362,16 @@ private slots:
         batch.payouts = {paid};
         WorkspaceRecordWriter(*store).setClaims({claim});
         WorkspaceRecordWriter(*store).setBudgets({batch});
-        settle();
-        QVERIFY(workspace.browser());
-        QCOMPARE(workspace.browser()->shownBudgets().size(), 1);
+        QTRY_VERIFY(workspace.browser() && workspace.browser()->shownBudgets().size() == 1);
         QCOMPARE(tagOfCard(workspace.browser(), batch.name), std::optional(u"已完成"_s));
 
         cardNamed(workspace.browser(), batch.name)->click();
-        settle();
-        QVERIFY(shown<BatchPayoutPage>(&workspace));
+        QTRY_VERIFY(shown<BatchPayoutPage>(&workspace));
         QCOMPARE(shown<BatchPayoutPage>(&workspace)->settledText(), u"1 / 1 人"_s);
         QVERIFY(!shown<BatchPayoutPage>(&workspace)->exportButton()->isEnabled());
         batch.administratorIDs.clear();
         WorkspaceRecordWriter(*store).setBudgets({batch});
-        settle();
-        QVERIFY(unavailable(u"无法访问此预算"_s));
+        QTRY_VERIFY(unavailable(u"无法访问此预算"_s));
         QTRY_VERIFY(!shown<BatchPayoutPage>(&workspace));
     }
 
@@ -404,7 +391,6 @@ private slots:
         BatchPayoutPage page(*store, batch.id);
         page.resize(1000, 800);
         page.show();
-        settle();
         const auto showsText = [&page](const QString &text) {
             for (PaletteLabel *label : page.findChildren<PaletteLabel *>())
                 if (label->text() == text && label->isVisibleTo(&page))
@@ -435,10 +421,9 @@ private slots:
         batch.fundingReceivedAmount = Decimal(10000);
         WorkspaceRecordWriter(*store).setClaims({claim});
         WorkspaceRecordWriter(*store).setBudgets({batch});
-        settle();
         const QString advanced =
             formatHKD(Decimal(10000)) + u"，已垫付 "_s + formatHKD(Decimal(2000));
-        QCOMPARE(page.fundingText(), advanced);
+        QTRY_COMPARE(page.fundingText(), advanced);
         QVERIFY(showsText(advanced));
         QCOMPARE(page.fundingLink()->text(), u"修改到账"_s);
         QCOMPARE(page.summary()->statusText(), u"已全部发放"_s);
@@ -447,9 +432,8 @@ private slots:
         batch.fundingReceivedAmount = Decimal(12000);
         batch.fundingReceivedAt = Date(800100000);
         WorkspaceRecordWriter(*store).setBudgets({batch});
-        settle();
-        QCOMPARE(page.fundingText(),
-                 formatHKD(Decimal(12000)) + u"，"_s + formatDate(Date(800100000)) + u" 到账"_s);
+        QTRY_COMPARE(page.fundingText(), formatHKD(Decimal(12000)) + u"，"_s +
+                                             formatDate(Date(800100000)) + u" 到账"_s);
     }
 
     // The browser of batches in payout: group panels with their tags, loose
@@ -492,9 +476,8 @@ private slots:
         DisbursementWorkspace workspace(*store);
         workspace.resize(1000, 900);
         workspace.show();
-        settle();
-        BatchBrowser *browser = workspace.browser();
-        QVERIFY(browser);
+        BatchBrowser *browser = nullptr;
+        QTRY_VERIFY(browser = workspace.browser());
         QList<QUuid> listed;
         for (const Budget &budget : browser->shownBudgets())
             listed.append(budget.id);
@@ -538,9 +521,7 @@ private slots:
         // Paying the second batch in full tags the group as well.
         batches[1].payouts = {full};
         WorkspaceRecordWriter(*store).setBudgets(batches);
-        settle();
-        header = shown<BudgetGroupHeader>(browser);
-        QVERIFY(header && header->corner()->tag());
+        QTRY_VERIFY((header = shown<BudgetGroupHeader>(browser)) && header->corner()->tag());
         QCOMPARE(header->corner()->tag()->text(), u"已完成"_s);
     }
 
@@ -578,10 +559,9 @@ private slots:
         DisbursementWorkspace workspace(*store);
         workspace.resize(1000, 700);
         workspace.show();
-        settle();
+        ManagedBudgetsEmptyState *empty = nullptr;
+        QTRY_VERIFY(empty = shown<ManagedBudgetsEmptyState>(&workspace));
         QVERIFY(!workspace.browser());
-        auto *empty = shown<ManagedBudgetsEmptyState>(&workspace);
-        QVERIFY(empty);
         const auto button = [empty](const QString &title) {
             for (AppButton *candidate : empty->findChildren<AppButton *>())
                 if (candidate->text() == title && candidate->isVisibleTo(empty))
@@ -609,8 +589,7 @@ private slots:
             MyPayoutsScreen screen(store);
             screen.resize(1000, 800);
             screen.show();
-            settle();
-            QCOMPARE(screen.fresh(), QSet<QUuid>{batchID});
+            QTRY_COMPARE(screen.fresh(), QSet<QUuid>{batchID});
             QVERIFY(screen.overview()->ring());
             QCOMPARE(screen.overview()->ring()->accessibleValue(),
                      PayoutRing::percentText(0) + u"，已到账 "_s + formatHKD(Decimal(0)) +
@@ -620,9 +599,9 @@ private slots:
                      QStringList{PayoutFigures::seenBatchKey(store.profile().accountID, batchID)});
             screen.open(store.budgets().first());
             QVERIFY(screen.fresh().isEmpty());
-            settle();
-            MyBatchPayoutPage *page = shown<MyBatchPayoutPage>(&screen);
-            QVERIFY(page && page->isFound());
+            MyBatchPayoutPage *page = nullptr;
+            QTRY_VERIFY(page = shown<MyBatchPayoutPage>(&screen));
+            QVERIFY(page->isFound());
             QCOMPARE(page->progress()->statusText(), u"待到账 "_s + formatHKD(Decimal(120)));
             QCOMPARE(page->claimList()->claims().size(), 1);
             screen.back();
@@ -630,7 +609,9 @@ private slots:
         }
         MyPayoutsScreen again(store);
         again.show();
-        settle();
+        // Shown, it has taken what was fresh.
+        QVERIFY(again.isVisible());
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(again.fresh().isEmpty());
     }
 
@@ -669,16 +650,16 @@ private slots:
         MyPayoutsScreen screen(*store);
         screen.resize(1000, 900);
         screen.show();
-        settle();
         const auto described = [&screen](const QString &name) {
             auto *button = UiTest::findByAccessibleName<InteractiveSurface>(&screen, name);
             return button ? QAccessible::queryAccessibleInterface(button)->text(
                                 QAccessible::Description)
                           : u"(none)"_s;
         };
-        QCOMPARE(described(u"第1批"_s), u"已到账"_s);
-        QCOMPARE(described(u"第2批"_s), u"新"_s);
-        QCOMPARE(described(u"Loose"_s), u"已到账"_s);
+        // Shown, the screen takes what is new and is built anew for it.
+        QTRY_COMPARE(described(u"第1批"_s), u"已到账"_s);
+        QTRY_COMPARE(described(u"第2批"_s), u"新"_s);
+        QTRY_COMPARE(described(u"Loose"_s), u"已到账"_s);
     }
 
     // 我的到账 opened by mouse while a batch is new in payout: the page is
@@ -705,7 +686,7 @@ private slots:
         QApplication::setActiveWindow(&w.window);
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.view->setPage(WorkspacePage::overview);
-        settle();
+        QTRY_VERIFY(UiTest::findVisibleByAccessibleName<QAbstractButton>(&w.window, u"我的到账"_s));
         // The keyboard on no control: as after a click on the page's ground.
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
@@ -713,14 +694,14 @@ private slots:
         auto *row = UiTest::findVisibleByAccessibleName<QAbstractButton>(&w.window, u"我的到账"_s);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton);
-        settle();
-        auto *mine = shown<MyPayoutsScreen>(&w.window);
-        QVERIFY(mine);
+        MyPayoutsScreen *mine = nullptr;
+        QTRY_VERIFY(mine = shown<MyPayoutsScreen>(&w.window));
         QCOMPARE(mine->fresh(), fresh);
+        InteractiveSurface *focused = nullptr;
+        QTRY_VERIFY(focused = qobject_cast<InteractiveSurface *>(QApplication::focusWidget()));
+        // The old build, handed over to deletion, goes now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settle();
-        auto *focused = qobject_cast<InteractiveSurface *>(QApplication::focusWidget());
-        QVERIFY(focused);
+        QCOMPARE(QApplication::focusWidget(), focused);
         QVERIFY(focused->isVisible() && mine->isAncestorOf(focused));
         const Budget batch = *std::find_if(store->budgets().cbegin(), store->budgets().cend(),
                                            [&](const Budget &b) { return fresh.contains(b.id); });
@@ -765,7 +746,6 @@ private slots:
         MyPayoutsScreen screen(store);
         screen.resize(1000, 800);
         screen.show();
-        settle();
         QStringList heard;
         const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
             if (!node || node->state().invisible)
@@ -775,9 +755,15 @@ private slots:
             for (int i = 0; i < node->childCount(); ++i)
                 walk(node->child(i));
         };
-        walk(QAccessible::queryAccessibleInterface(screen.overview()));
+        // What the overview shows once its build has come on screen.
+        const auto hear = [&] {
+            heard.clear();
+            walk(QAccessible::queryAccessibleInterface(screen.overview()));
+            const qsizetype at = heard.indexOf(u"累计已到账"_s);
+            return at >= 0 && at + 1 < heard.size();
+        };
+        QTRY_VERIFY2(hear(), qPrintable(heard.join(u'|')));
         const qsizetype at = heard.indexOf(u"累计已到账"_s);
-        QVERIFY2(at >= 0 && at + 1 < heard.size(), qPrintable(heard.join(u'|')));
         QCOMPARE(heard.at(at + 1), formatHKD(paid.amount));
     }
 
@@ -924,15 +910,16 @@ private slots:
         w.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.view->setPage(WorkspacePage::payouts);
-        settle();
+        QTRY_VERIFY(shown<MyPayoutsScreen>(&w.window));
+        QTRY_VERIFY(UiTest::findVisibleByAccessibleName<QAbstractButton>(&w.window,
+                                                                         u"Conference travel"_s));
         QVERIFY(tabUntil(&w.window, [](QWidget *focused) {
             return focused->accessibleName() == u"Conference travel"_s &&
                    qobject_cast<QAbstractButton *>(focused);
         }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        settle();
-        auto *page = shown<MyBatchPayoutPage>(&w.window);
-        QVERIFY(page);
+        MyBatchPayoutPage *page = nullptr;
+        QTRY_VERIFY(page = shown<MyBatchPayoutPage>(&w.window));
         QVERIFY(
             tabUntil(&w.window, [page](QWidget *focused) { return focused == page->claimList(); }));
         QVERIFY(!w.window.findChild<ClaimDetails *>());
@@ -1010,39 +997,33 @@ private slots:
         w.show();
 
         w.view->setPage(WorkspacePage::disbursements);
-        settle();
-        auto *workspace = shown<DisbursementWorkspace>(&w.window);
-        QVERIFY(workspace);
+        DisbursementWorkspace *workspace = nullptr;
+        QTRY_VERIFY(workspace = shown<DisbursementWorkspace>(&w.window));
         UiTest::saveShot(UiTest::grab(&w.window), u"Payouts-disbursements-"_s + name);
         workspace->setBudgetID(store->budgets().first().id);
-        settle();
-        auto *page = shown<BatchPayoutPage>(&w.window);
-        QVERIFY(page);
+        BatchPayoutPage *page = nullptr;
+        QTRY_VERIFY(page = shown<BatchPayoutPage>(&w.window));
         UiTest::saveShot(UiTest::grab(&w.window), u"Payouts-batch-"_s + name);
         page->openPayout(page->rows().first());
-        settle();
-        auto *sheet = w.window.findChild<PayoutSheet *>();
-        QVERIFY(sheet);
+        PayoutSheet *sheet = nullptr;
+        QTRY_VERIFY(sheet = w.window.findChild<PayoutSheet *>());
         UiTest::saveShot(UiTest::grab(sheet), u"Payouts-sheet-"_s + name);
         sheet->reject();
         page->openFundingReceipt();
-        settle();
-        auto *funding = w.window.findChild<FundingReceiptSheet *>();
-        QVERIFY(funding);
+        FundingReceiptSheet *funding = nullptr;
+        QTRY_VERIFY(funding = w.window.findChild<FundingReceiptSheet *>());
         UiTest::saveShot(UiTest::grab(funding), u"Payouts-funding-"_s + name);
         funding->reject();
 
         w.view->setPage(WorkspacePage::payouts);
-        settle();
-        auto *mine = shown<MyPayoutsScreen>(&w.window);
-        QVERIFY(mine);
+        MyPayoutsScreen *mine = nullptr;
+        QTRY_VERIFY(mine = shown<MyPayoutsScreen>(&w.window));
         UiTest::saveShot(UiTest::grab(&w.window), u"Payouts-mine-"_s + name);
         const QList<MyBatchPayout> entries =
             PayoutIndex::of(*store)->myBatchPayouts(store->profile().accountID);
         QVERIFY(!entries.isEmpty());
         mine->open(entries.last().budget);
-        settle();
-        QVERIFY(shown<MyBatchPayoutPage>(&w.window));
+        QTRY_VERIFY(shown<MyBatchPayoutPage>(&w.window));
         UiTest::saveShot(UiTest::grab(&w.window), u"Payouts-mine-batch-"_s + name);
     }
 };

@@ -340,7 +340,8 @@ private slots:
         QVERIFY(sheet->searchButton()->isEnabled());
         gate.release();
         AmountMatchSheet::searchQueue().waitForDone();
-        QTest::qWait(100);
+        // What the finished search posted back has been delivered.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(finished.size(), 0);
         QVERIFY(!sheet->result());
         QVERIFY(!sheet->resultPanel());
@@ -360,7 +361,7 @@ private slots:
         QTRY_VERIFY(!guard);
         gate.release();
         AmountMatchSheet::searchQueue().waitForDone();
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(m_chosen.isEmpty());
         delete guard.data();
     }
@@ -380,16 +381,16 @@ private slots:
         auto *sheet = openSheet(candidates(), u"1200"_s);
         search(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
         UiTest::saveShot(UiTest::grab(sheet), u"AmountMatchSheet-"_s + suffix);
         auto *scroll = sheet->findChild<QScrollArea *>();
         QVERIFY(scroll);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(sheet), u"AmountMatchSheet-result-"_s + suffix);
         sheet->setRule(AmountMatchRule::range);
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(sheet), u"AmountMatchSheet-range-"_s + suffix);
         delete sheet;
     }

@@ -372,7 +372,11 @@ private slots:
         QVERIFY(!sheet->downloadButton(u"Attachment-1.zip"_s)->isEnabled());
         QVERIFY(!sheet->doneButton()->isEnabled());
         delete sheet.data();
-        QTest::qWait(600);
+        // The late file arrives and is cached; the download goes on from
+        // there to its end, which nothing receives.
+        QTRY_VERIFY_WITH_TIMEOUT(CloudFileCache::readNow(key), 10000);
+        CloudFileCache::shared().queue()->waitForDone();
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(!m_stage->findChild<QFileDialog *>());
         QVERIFY(backend.requests(u"GET"_s, u"v1/files"_s).size() == 1);
     }
@@ -403,7 +407,7 @@ private slots:
             sheet->saveDialog()->reject();
         QTRY_VERIFY(!sheet->saveDialog());
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         const QString suffix = scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s;
         UiTest::saveShot(UiTest::grab(sheet), u"ReportPackageSheet-"_s + suffix);
         delete sheet;

@@ -79,7 +79,7 @@ class TestReportWorkspace : public QObject {
         auto *page = new ReportWorkspace(*m_store, m_stage);
         page->resize(m_stage->size());
         page->show();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         return page;
     }
 
@@ -255,7 +255,7 @@ private slots:
         QVERIFY2(described(1).startsWith(u"已完成，"_s), qPrintable(described(1)));
         QTRY_COMPARE(describedCard(), budgetStatus(solo).text + u"，"_s + deadlineText(solo));
         if (!TestSupport::shotsFolder().isEmpty()) {
-            QCoreApplication::processEvents();
+            UiTest::layOut();
             UiTest::saveShot(UiTest::grab(page), u"ReportWorkspace-done"_s);
         }
     }
@@ -351,8 +351,9 @@ private slots:
         page->hide();
         const qsizetype whileHidden = shownRects().size();
         QVERIFY(whileHidden < expected.size());
-        for (int turn = 0; turn < 20; ++turn)
-            QCoreApplication::processEvents();
+        // The step of the supply already scheduled runs, finds the page out
+        // of sight and adds nothing.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(shownRects().size(), whileHidden);
         page->show();
         // Taken to the end of the page at once, the user finds batches there.

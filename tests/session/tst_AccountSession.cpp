@@ -349,7 +349,8 @@ void TestAccountSession::signOutWhileSavingChangesNothing()
     QSignalSpy changes(m_session.get(), &AccountSession::changed);
 
     m_session->signOut();
-    QTest::qWait(50);
+    // Refused at once: whatever the call scheduled has run, and changed nothing.
+    QVERIFY(TestSupport::waitForPostedWork());
 
     QCOMPARE(m_session->workspace(), store);
     QCOMPARE(emissions(changes), 0);
@@ -365,7 +366,8 @@ void TestAccountSession::requestedSignOutWaitsForTheRunningSave()
     QPointer<WorkspaceStore> store = m_session->workspace();
     WorkspaceRecordWriter(*store).setIsSaving(true);
     store->requestSignOut();
-    QTest::qWait(50);
+    // The request has been heard; the session waits for the save.
+    QVERIFY(TestSupport::waitForPostedWork());
     QCOMPARE(m_session->workspace(), store.data());
 
     WorkspaceRecordWriter(*store).setIsSaving(false);
@@ -442,9 +444,10 @@ void TestAccountSession::workspaceFetchTimingOutLeavesTheSessionSignedOut()
     }
     QVERIFY(!m_session->workspace());
     QVERIFY(!m_session->busy());
-    // Whatever the client left behind goes now, outside any of its signals.
+    // Whatever the client left behind goes now, outside any of its signals,
+    // and what its going posted runs.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(20);
+    QVERIFY(TestSupport::waitForPostedWork());
 }
 
 void TestAccountSession::guestSessionAndItsSignOut()
@@ -486,7 +489,7 @@ void TestAccountSession::guestSessionAndItsSignOut()
     QVERIFY(!m_session->isGuest());
     QVERIFY(!m_session->guestURL());
     QVERIFY(!QFile::exists(file.absoluteFilePath()));
-    QTest::qWait(50);
+    QVERIFY(TestSupport::waitForPostedWork());
     QVERIFY(m_backend->requests().isEmpty());
     QCOMPARE(await(m_memory->load()).username, u"bob"_s);
 }

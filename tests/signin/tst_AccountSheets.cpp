@@ -58,12 +58,12 @@ template <typename Sheet> struct Owned {
     Sheet *get() const { return sheet.data(); }
 };
 
-// Lets pending layout settle, then saves a picture of the sheet.
+// Lays the sheet out, then saves a picture of it.
 void shot(QWidget *sheet, const QString &name)
 {
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(TestSupport::waitForPostedWork());
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(sheet), name);
 }
 

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using UiTest::findVisibleByAccessibleName;
@@ -161,7 +162,7 @@ bool tabTo(QWidget *window, const QString &name)
 
 void shot(QWidget *widget, const QString &name)
 {
-    QCoreApplication::processEvents();
+    UiTest::layOut();
     UiTest::saveShot(UiTest::grab(widget), name);
 }
 
@@ -172,7 +173,6 @@ void fullShot(QWidget *window, QWidget *content, const QString &name)
     window->resize(size.width(), std::max(size.height(), content->sizeHint().height()));
     shot(window, name);
     window->resize(size);
-    QCoreApplication::processEvents();
 }
 } // namespace
 
@@ -349,6 +349,7 @@ private slots:
 
         // An answer that arrives after the name changed is dropped.
         m_backend->clearRequests();
+        QSignalSpy answered(window.session(), &AccountSession::usernameAnswered);
         m_backend->delay("GET", "v1/auth/username", 600ms);
         window.type("用户名", "taken.name");
         clock.advance(pause);
@@ -356,7 +357,7 @@ private slots:
         window.type("用户名", "taken.nam");
         clock.advance(pause);
         // The backend's own delay: the stale answer arrives after the fresh one.
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 10000);
         QCOMPARE(screen->usernameNotice(), QStringLiteral("可使用"));
         QCOMPARE(screen->usernameAvailable(), std::optional<bool>(true));
         QCOMPARE(m_backend->requests("GET", "v1/auth/username").size(), 2);
@@ -372,8 +373,9 @@ private slots:
         // Two characters ask nothing.
         m_backend->clearRequests();
         window.type("用户名", "ab");
+        // Every wait the typing started has run its course.
         clock.advance(pause);
-        QTest::qWait(50);
+        QVERIFY(!screen->isCheckingUsername());
         QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
         QVERIFY(screen->usernameNotice().isEmpty());
 
@@ -391,8 +393,9 @@ private slots:
         Window window;
         window.open();
         window.type("用户名", "mei.wong");
+        // Every wait the typing started has run its course.
         clock.advance(AuthenticationScreen::metrics().usernameCheckDelay);
-        QTest::qWait(50);
+        QVERIFY(!window.screen()->isCheckingUsername());
         QVERIFY(m_backend->requests("GET", "v1/auth/username").isEmpty());
     }
 
@@ -570,7 +573,8 @@ private slots:
         // One letter more: the password goes and does not come back.
         QTest::keyClick(window.field("用户名"), Qt::Key_X);
         QCOMPARE(window.field("密码")->text(), QString());
-        QTest::qWait(200);
+        // Whatever the edit scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(window.field("密码")->text(), QString());
 
         window.click("记住密码");

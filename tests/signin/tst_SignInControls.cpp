@@ -290,7 +290,7 @@ private slots:
         field->checkStatus();
         clock.advance(interval);
         clock.advance(interval);
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(m_backend->requests("POST", "v1/auth/email-status").size(), count);
     }
 

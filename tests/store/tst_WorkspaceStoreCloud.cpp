@@ -221,7 +221,9 @@ private slots:
             QCOMPARE(m_store->cloudRevision(), m_backend->revision());
         } else {
             QCOMPARE(m_store->persistenceError(), std::optional(u"坏了"_s));
-            QTest::qWait(50);
+            // No refresh follows: none runs, none is left to come.
+            QVERIFY(!m_store->refreshing());
+            QVERIFY(TestSupport::waitForStoreIdle(*m_store));
             QVERIFY(m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
             QVERIFY(m_store->claims().isEmpty());
         }

@@ -238,6 +238,7 @@ struct FakeBackend::State {
             recorded.headers.insert(QByteArray::fromStdString(name).toLower(),
                                     QByteArray::fromStdString(value));
         recorded.body = QByteArray::fromStdString(request.body);
+        recorded.receivedAt = std::chrono::steady_clock::now();
 
         std::optional<FakeReply> forced;
         std::chrono::milliseconds wait{0};

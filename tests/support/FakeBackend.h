@@ -22,6 +22,8 @@ struct RecordedRequest {
     QString query; // as sent, without the "?"
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // When the backend took it in.
+    std::chrono::steady_clock::time_point receivedAt;
 
     [[nodiscard]] bool hasHeader(const QByteArray &name) const;
     [[nodiscard]] QByteArray header(const QByteArray &name) const;

@@ -35,7 +35,6 @@ public:
         // under a pointer left there by an earlier test would get an enter
         // event that no later move takes back.
         QCursor::setPos(QPoint(-1000, -1000));
-        QCoreApplication::processEvents();
         show();
         QApplication::setActiveWindow(this);
         QVERIFY(QTest::qWaitForWindowActive(this));
@@ -53,6 +52,14 @@ protected:
         return DisabledFocus::keeps(this) || QWidget::focusNextPrevChild(next);
     }
 };
+
+// Lays out now what the last steps added to shown layouts, which Qt
+// otherwise does on a later turn of the event loop. Nothing asynchronous is
+// awaited: only the geometry is brought up to date.
+inline void layOut()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 inline QString accessibleNameOf(QWidget *widget)
 {
@@ -136,25 +143,26 @@ inline QColor pixelOf(QWidget *widget, QPoint pos)
     return image.pixelColor(widget->mapTo(window, pos));
 }
 
+// Puts the pointer on `widget` (on its centre unless `pos` says where);
+// QTest delivers the window system's move before it returns.
 inline void hover(QWidget *widget, QPoint pos = QPoint(-1, -1))
 {
     QTest::mouseMove(widget, pos.x() < 0 ? widget->rect().center() : pos);
-    QCoreApplication::processEvents();
 }
 
 // Moves the pointer to a corner of the window, away from every control.
 inline void unhover(QWidget *window)
 {
     QTest::mouseMove(window, QPoint(window->width() - 2, window->height() - 2));
-    QCoreApplication::processEvents();
 }
 
-// Gives `widget` keyboard focus as the Tab key would.
+// Gives `widget` keyboard focus as the Tab key would, and lets what the
+// change of focus posted run, as it would before the user's next key.
 inline void tabFocus(QWidget *widget)
 {
     widget->clearFocus();
     widget->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
+    QVERIFY(TestSupport::waitForPostedWork());
 }
 
 // The states a clickable surface is shown in by the pointer, and the accent
@@ -218,7 +226,6 @@ inline void pointTo(QWidget *widget, QPoint pos)
     QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
-    QCoreApplication::processEvents();
 }
 
 inline void touchSurface(QWidget *widget, QPoint spot, QPoint away, SurfaceTouch touch)
@@ -232,7 +239,6 @@ inline void touchSurface(QWidget *widget, QPoint spot, QPoint away, SurfaceTouch
         QTest::mousePress(widget, Qt::LeftButton, {}, spot);
     if (touch == SurfaceTouch::pressedDraggedOff)
         QTest::mouseMove(widget, away);
-    QCoreApplication::processEvents();
 }
 
 // Ends what touchSurface() began: lets go where the pointer is. What the

@@ -1,9 +1,11 @@
 #include "ui/AllowanceColors.h"
 #include "ui/AllowanceProgress.h"
+#include "ui/Animation.h"
 #include "ui/UiTestSupport.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -226,6 +228,9 @@ private slots:
 
     void amountChangesAnimateButLimitAloneDoesNot()
     {
+        // Measured on the test clock: the bar moves only as the test moves it.
+        Animations::setManualClock(true);
+        const auto realClock = qScopeGuard([] { Animations::setManualClock(false); });
         Animations::setReducedMotion(false);
         BarStage s(amounts(20, 100));
         s.stage.showActive();
@@ -234,7 +239,8 @@ private slots:
         s.bar->setAmounts(amounts(100, 200));
         // Still where it was; it eases towards 100 of 200.
         QCOMPARE(s.bar->segments(200)[0].fill.width(), 20.0);
-        QTRY_COMPARE(s.bar->segments(200)[0].fill.width(), 100.0);
+        Animations::advanceClock(AllowanceProgress::metrics().animationMs);
+        QCOMPARE(s.bar->segments(200)[0].fill.width(), 100.0);
     }
 
     void legendShots_data()

@@ -184,16 +184,17 @@ private slots:
         Scene s;
         auto *panel = new RebuildingPanel(&s.stage);
         panel->show();
-        const auto settle = [panel] {
+        // The new label shows once its layout has placed it.
+        const auto laidOut = [panel] {
             QTRY_VERIFY(panel->label->isVisible());
             QTRY_VERIFY(panel->label->width() > 0);
         };
-        settle();
+        laidOut();
         // The same state again: nothing moves.
         panel->rebuild(false);
         QVERIFY(ghostsOf(panel).isEmpty());
         QCOMPARE(Motion::opacity(panel->label), 1.0);
-        settle();
+        laidOut();
 
         const auto swap = [&](bool on, qsizetype leaving) {
             QList<QRect> places;
@@ -222,7 +223,7 @@ private slots:
             }
             QTRY_VERIFY(ghostsOf(panel).isEmpty());
             QCOMPARE(Motion::opacity(panel->label), 1.0);
-            settle();
+            laidOut();
         };
         // In: the label's old look leaves, the check box only enters.
         swap(true, 1);

@@ -1,7 +1,9 @@
+#include "ui/Animation.h"
 #include "ui/AppButton.h"
 #include "ui/UiTestSupport.h"
 
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -352,7 +354,8 @@ private slots:
 
         button->clearFocus();
         button->setFocus(Qt::MouseFocusReason);
-        QCoreApplication::processEvents();
+        // Whatever the focus change scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(!ringOf(button));
         for (const QColor &seen : outside())
             QVERIFY(UiTest::near(seen, page));
@@ -411,7 +414,7 @@ private slots:
         // The row moves in the panel; the ring goes with it.
         panel->setContentsMargins(40, 30, 40, 24);
         panel->activate();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         QWidget *ring = ringOf(last);
         QVERIFY(ring);
         QCOMPARE(ring->geometry().center(),
@@ -432,7 +435,9 @@ private slots:
         list->setWidget(content);
         panel->addWidget(list);
         stage.resize(420, 260);
-        QCoreApplication::processEvents();
+        // Added to the shown window, the list shows on a later turn.
+        QTRY_VERIFY(inList->isVisible());
+        UiTest::layOut();
         UiTest::tabFocus(inList);
         ring = ringOf(inList);
         QVERIFY(ring);
@@ -596,6 +601,9 @@ private slots:
 
     void hoverEasesOutUnlessMotionIsReduced()
     {
+        // Measured on the test clock: the tint moves only as the test moves it.
+        Animations::setManualClock(true);
+        const auto realClock = qScopeGuard([] { Animations::setManualClock(false); });
         Animations::setReducedMotion(false);
         UiTest::Stage stage;
         auto *button = new AppButton(QStringLiteral("提交"), &stage);
@@ -607,10 +615,12 @@ private slots:
         UiTest::hover(button);
         // The tint starts from rest and eases in; painting follows the level.
         QVERIFY(button->hoverLevel() < 1);
-        QTRY_VERIFY(button->hoverLevel() > 0);
+        Animations::advanceClock(MotionCurve::hover().durationMs / 2);
+        QVERIFY(button->hoverLevel() > 0 && button->hoverLevel() < 1);
         const qreal level = button->hoverLevel();
         QCOMPARE(button->fillColor(), Palette::mix(rest, hovered, level));
-        QTRY_COMPARE(button->hoverLevel(), 1.0);
+        Animations::advanceClock(MotionCurve::hover().durationMs);
+        QCOMPARE(button->hoverLevel(), 1.0);
         QCOMPARE(button->fillColor(), hovered);
 
         // Turning motion off jumps a running animation to its end.

@@ -54,7 +54,7 @@ void typeThroughInputMethod(QLineEdit *field, const QString &text)
 
 // Moves the open/close and page fades to their end on the test clock, so
 // pictures show the end state.
-void settle()
+void finishMotion()
 {
     Animations::advanceClock(300);
 }
@@ -138,7 +138,7 @@ private slots:
             const bool opening = motion == u"opening";
             if (!opening) {
                 form.open();
-                settle();
+                finishMotion();
                 QCOMPARE(form.picker->openLevel(), 1.0);
                 form.picker->setOpen(false);
             } else {
@@ -157,7 +157,7 @@ private slots:
             return;
         }
         form.open();
-        settle();
+        finishMotion();
         const Animation *fade = form.picker->panel()->pageFade();
         QTest::mouseClick(form.control(QStringLiteral("下一页")), Qt::LeftButton);
         QVERIFY(form.control(QStringLiteral("4月")));
@@ -241,7 +241,7 @@ private slots:
         QCursor::setPos(QPoint(-1000, -1000));
         Form form(hongKong(2026, 3, 20, 18, 0), std::nullopt, true);
         form.open();
-        settle();
+        finishMotion();
         auto *control = form.control<PaintedButton>(name);
         QVERIFY(control);
         if (kind == u"surface") {
@@ -377,13 +377,13 @@ private slots:
         } else {
             form.open();
         }
-        settle();
+        finishMotion();
         QVERIFY(edge() != resting);
 
         QTest::mouseClick(form.control(QStringLiteral("2026年3月25日")), Qt::LeftButton);
         QVERIFY(!form.picker->isOpen());
         QTRY_VERIFY(!form.popup());
-        settle();
+        finishMotion();
         QTRY_VERIFY(form.picker->hasFocus());
         QCOMPARE(edge() != resting, ringAfter);
     }
@@ -491,16 +491,16 @@ private slots:
                   CalendarRange{hongKong(2026, 3, 4, 12, 0), hongKong(2027, 6, 30, 23, 59)}, true);
         saveShot(&form.window, QStringLiteral("date-picker-field"));
         form.open();
-        settle();
+        finishMotion();
         saveShot(&form.window, QStringLiteral("date-picker-field-open"));
         saveShot(form.popup(), QStringLiteral("date-picker-days"));
 
         QTest::mouseClick(form.control(QStringLiteral("3月")), Qt::LeftButton);
-        settle();
+        finishMotion();
         saveShot(form.popup(), QStringLiteral("date-picker-months"));
 
         QTest::mouseClick(form.control(QStringLiteral("2026年")), Qt::LeftButton);
-        settle();
+        finishMotion();
         saveShot(form.popup(), QStringLiteral("date-picker-years"));
         QTest::keyClick(form.popup(), Qt::Key_Escape);
         QTRY_VERIFY(!form.picker->isOpen());
@@ -509,7 +509,7 @@ private slots:
         dateOnly.picker->setFieldHasError(true);
         saveShot(&dateOnly.window, QStringLiteral("date-picker-field-error"));
         dateOnly.open();
-        settle();
+        finishMotion();
         saveShot(dateOnly.popup(), QStringLiteral("date-picker-date-only"));
     }
 

@@ -180,7 +180,8 @@ private slots:
         Appearance::setOverride(std::nullopt);
         for (QWidget *widget : QApplication::topLevelWidgets())
             widget->close();
-        QCoreApplication::processEvents();
+        // Those that go when closed go now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void sheetSitsOnItsWindowAndDimsIt()
@@ -256,7 +257,8 @@ private slots:
         sheet->installEventFilter(watch);
         sheet->open();
         QTRY_VERIFY(sheet->isVisible());
-        QTest::qWait(0);
+        // Whatever the showing scheduled has run: the size stays as shown.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(atShow, sheet->size());
         QCOMPARE(sheet->geometry().center(), window.geometry().center());
 

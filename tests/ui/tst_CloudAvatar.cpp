@@ -219,7 +219,8 @@ private slots:
         UiTest::Stage stage;
         auto *avatar = new MemberAvatar(member(QStringLiteral("bob")), 56, &stage);
         stage.showActive();
-        QTest::qWait(50);
+        // Whatever the showing scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(avatar->shows(), MemberAvatar::Shows::initial);
         QCOMPARE(downloads(bobKey), 0);
     }

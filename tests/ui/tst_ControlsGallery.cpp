@@ -302,7 +302,7 @@ private slots:
         sheet->confirmationField()->setText(QStringLiteral("港大学术交流组"));
         sheet->run();
         QTRY_VERIFY(!sheet->isBusy());
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(sheet), QStringLiteral("destructive-confirmation-") + suffix);
         sheet->close();
 
@@ -319,7 +319,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         pages->setDestination(QStringLiteral("详情页面"));
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         UiTest::saveShot(UiTest::grab(&window), QStringLiteral("drill-down-detail-") + suffix);
     }
 };

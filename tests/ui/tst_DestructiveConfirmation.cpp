@@ -199,7 +199,8 @@ private slots:
         QTest::mouseClick(f.cancelButton(), Qt::LeftButton);
         sheet->reject();
         sheet->close();
-        QCoreApplication::processEvents();
+        // Whatever the attempts scheduled has run: the sheet stays.
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(f.caller.sheet && sheet->isVisible());
         QCOMPARE(f.caller.completed, 0);
 

@@ -100,7 +100,7 @@ private slots:
         block->setError(error);
         Window window(block, 300);
         window.showActive();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
 
         auto *noteLabel = findVisibleByAccessibleName<PaletteLabel>(&window, note);
         auto *errorLabel = findVisibleByAccessibleName<PaletteLabel>(&window, error);
@@ -145,9 +145,10 @@ private slots:
             new PaletteLabel(QStringLiteral("检查中…"), roleColor(PaletteRole::secondaryText),
                              uiFont(12), TextWrap::singleLine);
         block->setAccessory(accessory);
-        QCoreApplication::processEvents();
+        // Added to a shown layout, it shows on a later turn; laid out then.
+        QTRY_VERIFY(accessory->isVisible());
+        UiTest::layOut();
         QCOMPARE(title->mapTo(&window, QPoint()), before);
-        QVERIFY(accessory->isVisible());
         QCOMPARE(accessory->mapTo(&window, QPoint(accessory->width(), 0)).x(),
                  field->mapTo(&window, QPoint(field->width(), 0)).x());
         QVERIFY(accessory->mapTo(&window, QPoint()).y() < field->mapTo(&window, QPoint()).y());

@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "ui/KeyedTask.h"
 
 #include <QTest>
@@ -44,6 +45,7 @@ class TestKeyedTask : public QObject {
 private slots:
     void aBurstOfKeysFinishesOnlyTheLast()
     {
+        TestSupport::PinnedClock clock;
         Owner owner(60ms);
         owner.task().setKey("a");
         owner.task().setKey("ab");
@@ -52,7 +54,8 @@ private slots:
         QVERIFY(!owner.tokens.at(0).isCurrent());
         QVERIFY(!owner.tokens.at(1).isCurrent());
         QVERIFY(owner.tokens.at(2).isCurrent());
-        QTest::qWait(150);
+        // Every run wakes; only the last goes on.
+        clock.advance(60ms);
         QCOMPARE(owner.finished, QStringList({"abc"}));
     }
 
@@ -74,6 +77,7 @@ private slots:
 
     void aGoneOwnerEndsEveryRun()
     {
+        TestSupport::PinnedClock clock;
         auto *owner = new Owner(30ms);
         owner->task().setKey("a");
         const TaskToken token = owner->tokens.first();
@@ -81,7 +85,8 @@ private slots:
         delete owner;
         QVERIFY(!token.isCurrent());
         // The suspended run wakes, finds its token stale and touches nothing.
-        QTest::qWait(80);
+        clock.advance(30ms);
+        QVERIFY(!clockSleepsDue());
     }
 
     void aTokenIsNeverCurrentBeforeTheFirstRun()

@@ -40,11 +40,14 @@ public:
     QHash<QString, QByteArray> files;
     QHash<QString, std::chrono::milliseconds> delays;
     QStringList asked;
+    // Asks answered so far.
+    int answered = 0;
 
     QCoro::Task<std::optional<QByteArray>> fileData(QString storageKey) override
     {
         asked.append(storageKey);
         co_await QCoro::sleepFor(delays.value(storageKey, 1ms));
+        ++answered;
         if (!files.contains(storageKey))
             co_return std::nullopt;
         co_return files.value(storageKey);
@@ -135,7 +138,8 @@ private slots:
         profile.avatarStorageKey = QStringLiteral("avatars/kai.jpg");
         AvatarStage s(profile, false);
         s.stage.showActive();
-        QTest::qWait(20);
+        // Whatever the showing scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(s.avatar->shows(), MemberAvatar::Shows::initial);
         QVERIFY(!s.avatar->remoteData());
     }
@@ -155,7 +159,7 @@ private slots:
         profile.avatarData = jpegOf(Qt::darkRed);
         s.avatar->setProfile(profile);
         QVERIFY(UiTest::near(s.centre(), QColor(Qt::darkRed), 8));
-        QTest::qWait(20);
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(s.files->asked.size(), 1);
     }
 
@@ -166,7 +170,7 @@ private slots:
         profile.avatarData = jpegOf(Qt::darkRed);
         AvatarStage s(profile);
         s.stage.showActive();
-        QTest::qWait(20);
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(s.files->asked.isEmpty());
     }
 
@@ -229,7 +233,8 @@ private slots:
         profile.avatarStorageKey = QStringLiteral("fast");
         s.avatar->setProfile(profile);
         QTRY_COMPARE(s.avatar->shows(), MemberAvatar::Shows::picture);
-        QTest::qWait(200);
+        // The slow answer has come too, and changed nothing.
+        QTRY_COMPARE(s.files->answered, 2);
         QCOMPARE(s.avatar->remoteData(), std::optional(jpegOf(Qt::darkYellow)));
     }
 
@@ -242,7 +247,8 @@ private slots:
         s.files->delays.insert(QStringLiteral("slow"), 30ms);
         s.stage.showActive();
         delete s.avatar;
-        QTest::qWait(60);
+        // The answer comes to no avatar.
+        QTRY_COMPARE(s.files->answered, 1);
         QCOMPARE(s.files->asked.size(), 1);
     }
 

@@ -171,11 +171,10 @@ private slots:
         // The events reach a client only where the platform carries them.
         focusEvents().clear();
         rows->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
-        QVERIFY(amy->state().focused);
+        QTRY_VERIFY(amy->state().focused);
         QCOMPARE(list->focusChild(), amy);
         if (QAccessible::isActive())
-            QCOMPARE(lastFocusEvent(), amy);
+            QTRY_COMPARE(lastFocusEvent(), amy);
         QTest::keyClick(rows, Qt::Key_Down);
         QVERIFY(bob->state().focused && !amy->state().focused);
         QCOMPARE(list->focusChild(), bob);
@@ -185,10 +184,9 @@ private slots:
         stage.setFocus(Qt::OtherFocusReason);
         focusEvents().clear();
         rows->setFocus(Qt::BacktabFocusReason);
-        QCoreApplication::processEvents();
-        QVERIFY(bob->state().focused);
+        QTRY_VERIFY(bob->state().focused);
         if (QAccessible::isActive())
-            QCOMPARE(lastFocusEvent(), bob);
+            QTRY_COMPARE(lastFocusEvent(), bob);
         // Space opens the row, as Return does.
         QTest::keyClick(rows, Qt::Key_Space);
         QCOMPARE(opened.size(), 2);

@@ -309,7 +309,8 @@ private:
 void restPointer(QWidget *widget, QPoint pos)
 {
     QCursor::setPos(widget->mapToGlobal(pos));
-    QCoreApplication::processEvents();
+    // The window system's move is delivered as the call posted now is.
+    QVERIFY(TestSupport::waitForPostedWork());
 }
 
 // One notch of the wheel down, over `widget` at the pointer's place, as the
@@ -320,7 +321,8 @@ void wheelDown(QWidget *widget)
     QWheelEvent wheel(widget->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(widget, &wheel);
-    QCoreApplication::processEvents();
+    // The hover follows the scrolled rows from a call posted meanwhile.
+    QVERIFY(TestSupport::waitForPostedWork());
 }
 } // namespace
 Q_DECLARE_METATYPE(PaintedList)
@@ -521,7 +523,8 @@ private slots:
         more.total += Decimal(1);
         chart->setSummary(more);
         QCOMPARE(chart->hoveredID(), std::nullopt);
-        QTest::qWait(10);
+        // What the new rows scheduled has run: the hover is not back.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(shown.view->indexAt(viewport->mapFromGlobal(QCursor::pos())).row(), under);
         QCOMPARE(chart->hoveredID(), std::nullopt);
         QCOMPARE(shown.tintOf(under), InteractiveSurface::metrics().hoverTint);
@@ -536,14 +539,16 @@ private slots:
         const ShownList shown = stage.show(PaintedList::ledgerRowsInPage);
         QVERIFY(shown.view);
         stage.pageHeader()->setFixedHeight(150);
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         restPointer(stage.pageHeader(), QPoint(100, 60));
         stage.pageHeader()->setFixedHeight(10);
-        QTest::qWait(10);
+        // Laid out anew, and what the move of the rows scheduled has run.
+        UiTest::layOut();
+        QVERIFY(TestSupport::waitForPostedWork());
         QVERIFY(shown.view->geometry().contains(
             shown.view->parentWidget()->mapFromGlobal(QCursor::pos())));
         QCursor::setPos(QPoint(-1000, -1000));
-        QCoreApplication::processEvents();
+        QVERIFY(TestSupport::waitForPostedWork());
         for (int row = 0; row < shown.view->model()->rowCount(); ++row)
             QCOMPARE(shown.tintOf(row), 0.0);
     }

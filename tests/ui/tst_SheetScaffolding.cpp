@@ -197,7 +197,7 @@ private slots:
                                              "这条错误信息很长，会换行并让位给按钮。");
         bar->setError(error);
         QTRY_VERIFY(bar->errorLine()->isVisible());
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         PaletteLabel *text = bar->errorLine()->textLabel();
         QCOMPARE(UiTest::accessibleNameOf(text), error);
         QCOMPARE(bar->errorLine()->symbolView()->symbol(),
@@ -299,7 +299,8 @@ private slots:
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTest::keyClick(field, Qt::Key_Escape);
-        QCoreApplication::processEvents();
+        // Whatever the presses scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(calls.save, 0);
         QCOMPARE(calls.cancel, 0);
         QVERIFY(alive && sheet->isVisible());
@@ -926,7 +927,8 @@ private slots:
         // The window is active again (as the window manager makes it).
         window.activateWindow();
         QTRY_VERIFY(field->hasFocus());
-        QCoreApplication::processEvents();
+        // Whatever the focus's return scheduled has run.
+        QVERIFY(TestSupport::waitForPostedWork());
         QCOMPARE(field->text(), u"会议费用报销"_s);
         QVERIFY2(!field->hasSelectedText(), qPrintable(field->selectedText()));
         QCOMPARE(field->cursorPosition(), 2);
@@ -1206,7 +1208,7 @@ private slots:
         layout->addWidget(page);
         window.resize(windowWidth, 300);
         window.showActive();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
 
         QCOMPARE(page->column()->width(), columnWidth);
         QCOMPARE(page->column()->x(), columnX);
@@ -1231,7 +1233,7 @@ private slots:
         layout->addWidget(pages);
         window.resize(600, 400);
         window.showActive();
-        QCoreApplication::processEvents();
+        UiTest::layOut();
 
         ScrollablePage *root = pages->rootPage();
         QVERIFY(root->isVisible());
@@ -1324,7 +1326,7 @@ private slots:
         window.showActive();
         if (holderDisabled)
             pages->setEnabled(false);
-        QCoreApplication::processEvents();
+        UiTest::layOut();
         const QList<QWidget *> controls = {card, button, link, box, offBox};
         QList<QImage> atRest;
         for (QWidget *control : controls)

@@ -1,3 +1,4 @@
+#include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/SectionTabs.h"
 #include "ui/Shapes.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -372,8 +374,7 @@ private slots:
         const QPoint onPart = part->mapTo(&stage, QPoint(20, 15));
         QCursor::setPos(stage.mapToGlobal(onPart));
         QTest::mouseMove(stage.windowHandle(), onPart);
-        QCoreApplication::processEvents();
-        QVERIFY(card->underMouse());
+        QTRY_VERIFY(card->underMouse());
         QVERIFY(card->shadowOpacity() > 0);
         QVERIFY(!bareBelow(&stage, card));
 
@@ -386,9 +387,8 @@ private slots:
         page->hide();
         for (const QPointer<QObject> &object : std::as_const(walked))
             QVERIFY(object);
-        QCoreApplication::processEvents();
-        QVERIFY(!card->isActive());
-        QCOMPARE(card->shadowOpacity(), 0.0);
+        QTRY_VERIFY(!card->isActive());
+        QTRY_COMPARE(card->shadowOpacity(), 0.0);
 
         // Shown again with the pointer gone, it casts no shadow.
         UiTest::unhover(&stage);
@@ -490,18 +490,20 @@ private slots:
 
         // Hidden under the pointer, then deleted under it: nothing stays.
         card->hide();
-        QCoreApplication::processEvents();
-        QVERIFY(bareBelow(&stage, holder));
+        QTRY_VERIFY(bareBelow(&stage, holder));
         card->show();
         UiTest::hover(card);
         QVERIFY(!bareBelow(&stage, card));
         delete holder;
-        QCoreApplication::processEvents();
-        const QImage after = UiTest::grab(&stage).copy(area->viewport()->geometry());
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                QVERIFY2(UiTest::near(after.pixelColor(x, y), Palette::background(), 0),
-                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        const auto strayPixel = [&]() -> QString {
+            const QImage after = UiTest::grab(&stage).copy(area->viewport()->geometry());
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (!UiTest::near(after.pixelColor(x, y), Palette::background(), 0))
+                        return QStringLiteral("%1,%2").arg(x).arg(y);
+            return QString();
+        };
+        QTRY_COMPARE(strayPixel(), QString());
 
         // A card whose bottom edge lies 2 pixels above the viewport's lower
         // edge: the chrome below stays as it was.
@@ -734,6 +736,9 @@ private slots:
 
     void selectionEasesUnlessMotionIsReduced()
     {
+        // Measured on the test clock: the look moves only as the test moves it.
+        Animations::setManualClock(true);
+        const auto realClock = qScopeGuard([] { Animations::setManualClock(false); });
         Animations::setReducedMotion(false);
         UiTest::Stage stage;
         auto *tabs =
@@ -745,7 +750,8 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 1);
         // The look starts from unselected and eases over.
         QVERIFY(second->foregroundColor() != Palette::primaryText());
-        QTRY_COMPARE(second->foregroundColor(), Palette::primaryText());
+        Animations::advanceClock(MotionCurve::selection().durationMs);
+        QCOMPARE(second->foregroundColor(), Palette::primaryText());
         QCOMPARE(second->fillColor(), Palette::selectedSurface());
 
         Animations::setReducedMotion(true);
