@@ -1,6 +1,7 @@
 #include "ui/KeptFocus.h"
 
 #include "ui/PaintedButton.h"
+#include "ui/PaintedListView.h"
 #include "ui/ReadingOrder.h"
 
 #include <QAbstractSpinBox>
@@ -162,6 +163,8 @@ bool showsFocusRing(const QWidget *widget)
 {
     if (const auto *button = qobject_cast<const PaintedButton *>(widget))
         return button->hasVisibleFocus();
+    if (const auto *list = qobject_cast<const PaintedListView *>(widget))
+        return list->showsFocusRing();
     return false;
 }
 
