@@ -40,13 +40,9 @@ namespace {
 // Whether the keyboard focus on `widget` shows its ring.
 bool inboxShowsFocusRing(const QWidget *widget)
 {
-    if (const auto *button = qobject_cast<const PaintedButton *>(widget))
-        return button->hasVisibleFocus();
-    if (const auto *rows = qobject_cast<const InboxRowView *>(widget))
-        return rows->showsFocusRing();
     if (const auto *panel = qobject_cast<const JoinApplicationsPanel *>(widget))
         return panel->holdsVisibleFocus();
-    return false;
+    return showsFocusRing(widget);
 }
 
 QWidget *inScrollArea(QWidget *content)

@@ -22,8 +22,6 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -646,7 +644,7 @@ void InboxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const auto *rows = qobject_cast<const InboxRowView *>(m_view.data());
     const qreal presence = rows ? rows->checkBoxPresence() : (row.selecting ? 1.0 : 0.0);
     Touch touch;
-    touch.focused = (option.state & QStyle::State_HasFocus) && rows && rows->showsFocusRing();
+    touch.focused = rows && rows->showsFocus(index.row());
 
     // A row at rest on its card is painted once into a picture, on the
     // card's own colour, which later frames of the same row (the page's
@@ -762,45 +760,29 @@ MemberAvatar *InboxRowDelegate::avatarFor(const PayeeProfile &profile) const
 }
 
 InboxRowView::InboxRowView(QWidget *parent)
-    : QListView(parent)
+    : PaintedListView(parent)
     , m_checkBoxes(new Animation(this, MotionCurve::easeInOut(selectionSwitchMs)))
-    , m_surfaces(new PaintedSurfaces(viewport()))
 {
     m_checkBoxes->setOnStep([this] { viewport()->update(); });
-    m_surfaces->setRepaint([this](int row) {
-        if (m_model && row < m_model->rowCount())
-            update(m_model->index(row));
-    });
-    // Also as the list scrolls or other rows come under a resting pointer.
-    m_surfaces->setHoverAt(
-        [this](const QPoint &point) { m_surfaces->setHovered({indexAt(point).row()}); });
     const int inset = InboxRowDelegate::metrics().listInset;
     setItemDelegate(new InboxRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUniformItemSizes(true);
-    setMouseTracking(true);
     setViewportMargins(inset, inset, inset, inset);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     styleInboxScrollBar(this);
     setResizeMode(QListView::Adjust);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            activateRow(index.row());
-    });
-    installPaintedListAccessibility();
 }
 
 void InboxRowView::setRowModel(InboxRowModel *model)
 {
     m_model = model;
     setModel(model);
-    m_surfaces->reset();
     m_checkBoxes->jumpTo(model && model->isSelecting() ? 1 : 0);
     if (model) {
         connect(model, &InboxRowModel::selectingChanged, this,
@@ -824,121 +806,9 @@ void InboxRowView::activateRow(int row)
         tellChecked(row);
 }
 
-void InboxRowView::focusRow(int row, Qt::FocusReason reason)
+void InboxRowView::activate(Key key)
 {
-    if (!m_model || row < 0 || row >= m_model->rowCount())
-        return;
-    setCurrentIndex(m_model->index(row));
-    scrollTo(currentIndex());
-    setFocus(reason);
-    // Focus the list already had keeps its ring as it was; a keyboard
-    // reason shows it.
-    if (const std::optional<bool> shows = focusShowsFor(reason); shows && *shows)
-        setFocusVisible(true);
-}
-
-void InboxRowView::setFocusVisible(bool visible)
-{
-    if (visible == m_focusVisible)
-        return;
-    m_focusVisible = visible;
-    if (currentIndex().isValid())
-        update(currentIndex());
-}
-
-void InboxRowView::keyPressEvent(QKeyEvent *event)
-{
-    // Keys that move or press rows show where the keyboard is.
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        setFocusVisible(true);
-        break;
-    default:
-        break;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
-        activateRow(currentIndex().row());
-        return;
-    }
-    // Space holds the row down, as a button, and presses it on release.
-    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
-        if (!event->isAutoRepeat())
-            m_surfaces->press({currentIndex().row()});
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void InboxRowView::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && pressedRow() >= 0) {
-        const int row = pressedRow();
-        m_surfaces->press({});
-        activateRow(row);
-        return;
-    }
-    QListView::keyReleaseEvent(event);
-}
-
-void InboxRowView::mousePressEvent(QMouseEvent *event)
-{
-    // A click shows no ring, also where the keyboard had put one.
-    setFocusVisible(false);
-    if (event->button() == Qt::LeftButton) {
-        m_surfaces->press({indexAt(event->position().toPoint()).row()});
-    }
-    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
-}
-
-void InboxRowView::mouseReleaseEvent(QMouseEvent *event)
-{
-    // A click that counts takes the keyboard's row with it; a press let go
-    // over another row moves nothing.
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (m_surfaces->release({at.row()}) && at.isValid())
-        setCurrentIndex(at);
-    QListView::mouseReleaseEvent(event);
-}
-
-void InboxRowView::mouseMoveEvent(QMouseEvent *event)
-{
-    m_surfaces->setHovered({indexAt(event->position().toPoint()).row()});
-    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
-}
-
-bool InboxRowView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Leave)
-        m_surfaces->setHovered({});
-    return QListView::viewportEvent(event);
-}
-
-void InboxRowView::focusInEvent(QFocusEvent *event)
-{
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-}
-
-void InboxRowView::focusOutEvent(QFocusEvent *event)
-{
-    m_surfaces->press({});
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-}
-
-int InboxRowView::pressedRow() const
-{
-    return m_surfaces->pressed().row;
+    activateRow(key.row);
 }
 
 QList<PaintedRowPart> InboxRowView::accessibleParts(const QModelIndex &index) const

@@ -6,7 +6,7 @@
 #include "model/PayeeProfile.h"
 #include "ui/Animation.h"
 #include "ui/MemberAvatar.h"
-#include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -22,7 +22,6 @@
 #include <optional>
 
 class MemberAvatar;
-class PaintedSurfaces;
 class WorkspaceStore;
 
 // Switching selection mode on and off: check boxes and the bulk bar move over
@@ -305,7 +304,7 @@ private:
 // id; the page decides whether that opens or toggles. Return, Enter and
 // Space press the current row; assistive technology sees each row with its
 // check box (in selection mode) and its hint mark.
-class InboxRowView : public QListView, public PaintedRowParts {
+class InboxRowView : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -318,15 +317,10 @@ public:
     // How far the rows' check boxes have come in (0 out, 1 in).
     [[nodiscard]] qreal checkBoxPresence() const;
     // The row held down by the mouse or the space key; -1 for none.
-    [[nodiscard]] int pressedRow() const;
-    // The rows' hover, eased, and press, which their tints show.
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    // The current row draws its focus ring: the list has keyboard focus
-    // that came by the keyboard, not by a click.
-    [[nodiscard]] bool showsFocusRing() const { return hasFocus() && m_focusVisible; }
+    [[nodiscard]] int pressedRow() const { return surfaces()->pressed().row; }
     // Gives the list the focus on `row`, the ring shown when `reason` is a
     // keyboard one.
-    void focusRow(int row, Qt::FocusReason reason);
+    void focusRow(int row, Qt::FocusReason reason) { focusSurface({row}, reason); }
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     // In selection mode a row is the check box it carries: ticked or not,
@@ -339,23 +333,12 @@ signals:
     void rowActivated(const QUuid &id);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void activate(Key key) override;
 
 private:
-    void setFocusVisible(bool visible);
     // Tells assistive technology that the tick of `row` flipped.
     void tellChecked(int row);
 
     InboxRowModel *m_model = nullptr;
     Animation *m_checkBoxes;
-    // The rows' hover and the row held down.
-    PaintedSurfaces *m_surfaces;
-    bool m_focusVisible = false;
 };

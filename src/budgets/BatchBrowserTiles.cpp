@@ -322,7 +322,7 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled)
         painter->setOpacity(surface.disabledOpacity);
-    // The shadow lies under the view (BatchTileView::updateTile).
+    // The shadow lies under the view (BatchTileView::repaintRow).
 
     // The face, a translucent page-coloured card with a border, then the
     // texts as laid out for this width.
@@ -374,30 +374,21 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 BatchTileView::BatchTileView(QList<BatchTile> tiles, std::function<void(const Budget &)> open,
                              QWidget *parent)
-    : QAbstractItemView(parent)
+    : PaintedListView(parent)
     , m_model(new BatchTileModel(std::move(tiles), this))
     , m_open(std::move(open))
-    , m_surfaces(new PaintedSurfaces(viewport()))
 {
-    m_surfaces->setRepaint([this](int row) { updateTile(row); });
-    // Also as the page scrolls or other tiles come under a resting pointer.
-    m_surfaces->setHoverAt([this](const QPoint &point) {
-        const QModelIndex index = indexAt(point);
-        setHovered(index.isValid() ? index.row() : -1);
-    });
     setModel(m_model);
     setItemDelegate(new BatchTileDelegate(this));
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    // Like the tiles' own buttons: reached by Tab, not focused by a click.
+    // Like the tiles' own buttons: reached by Tab, one by one, not focused
+    // by a click.
     setFocusPolicy(Qt::TabFocus);
+    setTabWalk(TabWalk::eachSurface);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -405,7 +396,6 @@ BatchTileView::BatchTileView(QList<BatchTile> tiles, std::function<void(const Bu
     // Tags grow in as the tiles first show.
     m_tagPresence = std::make_unique<Animation>(viewport(), MotionCurve::selection(), 0);
     m_tagPresence->setTarget(1);
-    installPaintedListAccessibility();
 }
 
 BatchTileView::~BatchTileView() = default;
@@ -516,6 +506,18 @@ QModelIndex BatchTileView::indexAt(const QPoint &point) const
     return {};
 }
 
+void BatchTileView::doItemsLayout()
+{
+    // Nothing of a list's own layout: the tiles are placed by tileRect().
+    QAbstractItemView::doItemsLayout();
+}
+
+void BatchTileView::updateGeometries()
+{
+    // The view never scrolls: a wheel over it scrolls its page.
+    QAbstractItemView::updateGeometries();
+}
+
 QModelIndex BatchTileView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 {
     const int count = m_model->rowCount();
@@ -552,84 +554,9 @@ QModelIndex BatchTileView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     return row >= 0 && row < count ? m_model->index(row) : currentIndex();
 }
 
-bool BatchTileView::focusNextPrevChild(bool next)
+void BatchTileView::activate(Key key)
 {
-    // Tab goes from tile to tile, as it did between the tiles' buttons,
-    // then on to what follows the view.
-    if (hasFocus() && currentIndex().isValid()) {
-        const int row = currentIndex().row() + (next ? 1 : -1);
-        if (row >= 0 && row < m_model->rowCount()) {
-            const int old = currentIndex().row();
-            setCurrentIndex(m_model->index(row));
-            m_focusVisible = true;
-            updateTile(old);
-            updateTile(row);
-            return true;
-        }
-    }
-    return QAbstractItemView::focusNextPrevChild(next);
-}
-
-void BatchTileView::focusInEvent(QFocusEvent *event)
-{
-    // Tab enters at the first tile, Backtab at the last.
-    if (event->reason() == Qt::TabFocusReason)
-        setCurrentIndex(m_model->index(0));
-    else if (event->reason() == Qt::BacktabFocusReason)
-        setCurrentIndex(m_model->index(m_model->rowCount() - 1));
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QAbstractItemView::focusInEvent(event);
-    viewport()->update();
-}
-
-void BatchTileView::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QAbstractItemView::focusOutEvent(event);
-    // A key held while the focus leaves is never let go here.
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        m_surfaces->press({});
-    viewport()->update();
-}
-
-void BatchTileView::keyPressEvent(QKeyEvent *event)
-{
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && !event->isAutoRepeat()) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            activateTile(current.row());
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Space) {
-            // Pressed while the key is down, opened as it comes up.
-            m_surfaces->press({current.row()});
-            event->accept();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        event->ignore();
-        return;
-    }
-    QAbstractItemView::keyPressEvent(event);
-    m_focusVisible = true;
-    viewport()->update();
-}
-
-void BatchTileView::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() &&
-        m_surfaces->pressed().isValid()) {
-        const int row = m_surfaces->pressed().row;
-        m_surfaces->press({});
-        if (currentIndex().isValid() && currentIndex().row() == row)
-            activateTile(row);
-        event->accept();
-        return;
-    }
-    QAbstractItemView::keyReleaseEvent(event);
+    activateTile(key.row);
 }
 
 void BatchTileView::activateTile(int row)
@@ -669,17 +596,12 @@ void BatchTileView::activateAccessibleRow(const QModelIndex &index)
 
 qreal BatchTileView::hoverLevel(int row) const
 {
-    return Motion::looksEnabled(this) ? m_surfaces->hoverLevel({row}) : 0.0;
+    return Motion::looksEnabled(this) ? surfaces()->hoverLevel({row}) : 0.0;
 }
 
 bool BatchTileView::isPressed(int row) const
 {
-    return isEnabled() && m_surfaces->isPressed({row});
-}
-
-bool BatchTileView::showsFocus(int row) const
-{
-    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
+    return isEnabled() && surfaces()->isPressed({row});
 }
 
 qreal BatchTileView::tagPresence() const
@@ -687,15 +609,7 @@ qreal BatchTileView::tagPresence() const
     return m_tagPresence->value();
 }
 
-void BatchTileView::setHovered(int row)
-{
-    if (!isEnabled())
-        row = -1;
-    m_surfaces->setHovered({row});
-    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void BatchTileView::updateTile(int row)
+void BatchTileView::repaintRow(int row)
 {
     const QRect rect = tileRect(row);
     if (rect.isEmpty())
@@ -724,69 +638,9 @@ void BatchTileView::updateTile(int row)
         m_shadows->updateAround(rect);
 }
 
-bool BatchTileView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Leave)
-        setHovered(-1);
-    return QAbstractItemView::viewportEvent(event);
-}
-
-void BatchTileView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    const QModelIndex index = indexAt(event->position().toPoint());
-    m_surfaces->press({index.isValid() ? index.row() : -1});
-    event->accept();
-}
-
-void BatchTileView::mouseMoveEvent(QMouseEvent *event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    setHovered(index.isValid() ? index.row() : -1);
-    event->accept();
-}
-
-void BatchTileView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const QModelIndex index = indexAt(event->position().toPoint());
-    const int at = index.isValid() ? index.row() : -1;
-    // A press dragged off its tile opens nothing and leaves the keyboard's
-    // tile where it was.
-    if (!m_surfaces->release({at}))
-        return;
-    setCurrentIndex(index);
-    activateTile(at);
-}
-
-void BatchTileView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // A second click of a double click presses the tile again.
-    mousePressEvent(event);
-}
-
-void BatchTileView::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        // A disabled view forgets the pointer and any press.
-        m_surfaces->press({});
-        if (!isEnabled())
-            m_surfaces->setHovered({});
-        viewport()->update();
-    }
-    QAbstractItemView::changeEvent(event);
-}
-
 void BatchTileView::resizeEvent(QResizeEvent *event)
 {
-    QAbstractItemView::resizeEvent(event);
+    PaintedListView::resizeEvent(event);
     if (rowsAt(viewport()->width()).height != viewport()->height())
         updateGeometry();
 }

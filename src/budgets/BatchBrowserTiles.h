@@ -1,11 +1,9 @@
 #pragma once
 
 #include "model/Budget.h"
-#include "ui/PaintedListAccessibility.h"
-#include "ui/PaintedSurfaces.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractItemDelegate>
-#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -90,8 +88,9 @@ private:
 // as tall as the taller and a last tile on its own takes half the row. The
 // view is as tall as its rows and never scrolls. A click on a tile, or
 // Return, Enter or Space on the focused one, opens its batch; Tab moves from
-// tile to tile before leaving the view.
-class BatchTileView : public QAbstractItemView, public PaintedRowParts {
+// tile to tile before leaving the view, the arrow keys move through the
+// grid.
+class BatchTileView : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -111,7 +110,6 @@ public:
     // Paint state of the tile at `row`.
     [[nodiscard]] qreal hoverLevel(int row) const;
     [[nodiscard]] bool isPressed(int row) const;
-    [[nodiscard]] bool showsFocus(int row) const;
     // How far the corner tags have grown in (0 to 1).
     [[nodiscard]] qreal tagPresence() const;
 
@@ -123,11 +121,15 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // The tiles lie where tileRect() puts them, not in a list's column.
     [[nodiscard]] QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     [[nodiscard]] QModelIndex indexAt(const QPoint &point) const override;
+    void doItemsLayout() override;
 
 protected:
+    void activate(Key key) override;
+    void repaintRow(int row) override;
     [[nodiscard]] QModelIndex moveCursor(CursorAction action,
                                          Qt::KeyboardModifiers modifiers) override;
     [[nodiscard]] int horizontalOffset() const override { return 0; }
@@ -138,20 +140,10 @@ protected:
     {
         return {};
     }
+    void updateGeometries() override;
 
-    bool focusNextPrevChild(bool next) override;
-    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     // The rows' tops and heights at `width`, kept for the last width asked.
@@ -162,17 +154,12 @@ private:
         int height = 0;
     };
     const Rows &rowsAt(int width) const;
-    void setHovered(int row);
-    void updateTile(int row);
 
     BatchTileModel *m_model;
     std::function<void(const Budget &)> m_open;
     mutable Rows m_rows;
-    // The tiles as clickable surfaces: their eased hover and their press.
-    PaintedSurfaces *m_surfaces;
     // The hovered tiles' shadows, under the view: past the view's edges
     // too. Made on the first hover.
     QPointer<ShadowLayer> m_shadows;
     std::unique_ptr<Animation> m_tagPresence;
-    bool m_focusVisible = false;
 };

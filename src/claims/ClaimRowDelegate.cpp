@@ -331,11 +331,9 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // The pointer lights up the part it is over: the toggle and the row are
     // two buttons.
     const auto *list = qobject_cast<const ClaimListView *>(m_view.data());
-    using RowPart = ClaimListView::RowPart;
     if (content.selected) {
         if (list)
-            list->surfaces()->paintTint(*painter,
-                                        ClaimListView::surfaceKey(index.row(), RowPart::toggle),
+            list->surfaces()->paintTint(*painter, {index.row(), ClaimListView::togglePart},
                                         l.toggle, m.toggleCornerRadius, !content.selectionDisabled);
         painter->setOpacity(content.selectionDisabled ? m.disabledToggleOpacity : 1.0);
         const QString symbol =
@@ -350,7 +348,7 @@ void ClaimRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // The row's surface: its tint, and the arrow that lights up with it.
     qreal active = 0;
     if (list) {
-        const PaintedSurfaces::Key key = ClaimListView::surfaceKey(index.row(), RowPart::surface);
+        const PaintedSurfaces::Key key{index.row(), ClaimListView::surfacePart};
         list->surfaces()->paintTint(*painter, key, l.surface, m.cornerRadius);
         active = list->surfaces()->activeLevel(key);
     } else {
@@ -470,31 +468,6 @@ MemberAvatar *ClaimRowDelegate::avatarFor(const PayeeProfile &profile) const
     return m_avatars.avatarFor(profile);
 }
 
-bool ClaimRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                   const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::MouseButtonDblClick) {
-        const auto content = index.data(ClaimListModel::ContentRole).value<ClaimRowContent>();
-        if (content.selected) {
-            const Layout l = layout(content, option.rect, content.code.has_value());
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (l.toggle.contains(mouse->position())) {
-                const auto *list = qobject_cast<const ClaimListView *>(m_view.data());
-                if (event->type() == QEvent::MouseButtonRelease && !content.selectionDisabled &&
-                    mouse->button() == Qt::LeftButton &&
-                    (!list || list->releaseClicks(index.row(), ClaimListView::RowPart::toggle)))
-                    emit toggleRequested(content.claimID);
-                // The toggle's clicks never open the claim.
-                return true;
-            }
-            if (!l.surface.contains(mouse->position()))
-                return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
-}
-
 void ClaimRowDelegate::setDividers(Dividers dividers)
 {
     m_dividers = dividers;
@@ -523,36 +496,18 @@ bool ClaimRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 }
 
 ClaimListView::ClaimListView(QWidget *parent)
-    : QListView(parent)
-    , m_surfaces(new PaintedSurfaces(viewport()))
+    : PaintedListView(parent)
     , m_delegate(new ClaimRowDelegate(this))
 {
-    m_surfaces->setRepaint([this](int row) { updateRow(row); });
-    // Also as the list or its page scrolls, or other rows come under a
-    // resting pointer.
-    m_surfaces->setHoverAt([this](const QPoint &point) { setHovered(partAt(point)); });
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setResizeMode(QListView::Adjust);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (!index.isValid() || !m_model)
-            return;
-        // Only a click that went down and came up on the row's surface
-        // opens it: not one on the toggle, beside the surface, or one that
-        // slipped there from elsewhere.
-        if (!releaseClicks(index.row(), RowPart::surface))
-            return;
-        emit openClaimRequested(m_model->contentAt(index.row()).claimID);
-    });
-    connect(m_delegate, &ClaimRowDelegate::toggleRequested, this, &ClaimListView::toggleRequested);
-    installPaintedListAccessibility();
+    // Space is the toggle's, where rows have one; Return opens.
+    setSpacePresses(false);
 }
 
 QList<PaintedRowPart> ClaimListView::accessibleParts(const QModelIndex &index) const
@@ -605,8 +560,6 @@ void ClaimListView::setClaimModel(ClaimListModel *model)
         setUniformItemSizes(m_model && !m_model->hasNotes());
     };
     measure();
-    m_surfaces->reset();
-    m_surfaces->setHovered({});
     if (model)
         connect(model, &QAbstractItemModel::modelReset, this, measure);
 }
@@ -618,170 +571,30 @@ void ClaimListView::activateRow(int row)
     emit openClaimRequested(m_model->contentAt(row).claimID);
 }
 
-bool ClaimListView::showsFocus(int row) const
+void ClaimListView::activate(Key key)
 {
-    return hasFocus() && m_focusVisible && currentIndex().isValid() && currentIndex().row() == row;
-}
-
-void ClaimListView::focusInEvent(QFocusEvent *event)
-{
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-}
-
-void ClaimListView::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-}
-
-void ClaimListView::mousePressEvent(QMouseEvent *event)
-{
-    // A press puts the focus here without a ring, also where one showed.
-    if (std::exchange(m_focusVisible, false))
-        updateRow(currentIndex().row());
-    if (event->button() == Qt::LeftButton) {
-        const auto [row, part] = partAt(event->position());
-        m_surfaces->press(surfaceKey(row, part));
+    if (!m_model || key.row < 0 || key.row >= m_model->rowCount())
+        return;
+    const ClaimRowContent &content = m_model->contentAt(key.row);
+    if (key.part == togglePart) {
+        if (content.selected && !content.selectionDisabled)
+            emit toggleRequested(content.claimID);
+        return;
     }
-    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
+    emit openClaimRequested(content.claimID);
 }
 
-void ClaimListView::mouseDoubleClickEvent(QMouseEvent *event)
+PaintedListView::Key ClaimListView::pressableAt(const QPoint &point) const
 {
-    // The second click of a double click is one more press, as on a button.
-    mousePressEvent(event);
-}
-
-void ClaimListView::mouseMoveEvent(QMouseEvent *event)
-{
-    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
-}
-
-void ClaimListView::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_clicked = {};
-    if (event->button() == Qt::LeftButton) {
-        const auto [row, part] = partAt(event->position());
-        const PaintedSurfaces::Key at = surfaceKey(row, part);
-        if (m_surfaces->release(at)) {
-            m_clicked = at;
-            // A click that counts takes the keyboard's row with it.
-            setCurrentIndex(model()->index(row, 0));
-        }
-    }
-    QListView::mouseReleaseEvent(event);
-    m_clicked = {};
-}
-
-PaintedSurfaces::Key ClaimListView::surfaceKey(int row, RowPart part)
-{
-    if (part == RowPart::none)
+    const QModelIndex index = indexAt(point);
+    if (!m_model || !index.isValid() || index.row() >= m_model->rowCount())
         return {};
-    return {row, part == RowPart::toggle ? 1 : 0};
-}
-
-bool ClaimListView::releaseClicks(int row, RowPart part) const
-{
-    return m_clicked.isValid() && m_clicked == surfaceKey(row, part);
-}
-
-bool ClaimListView::viewportEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        setHovered(partAt(static_cast<QHoverEvent *>(event)->position()));
-        break;
-    case QEvent::HoverLeave:
-    case QEvent::Leave:
-        setHovered({-1, RowPart::none});
-        break;
-    default:
-        break;
-    }
-    return QListView::viewportEvent(event);
-}
-
-std::pair<int, ClaimListView::RowPart> ClaimListView::partAt(const QPointF &position) const
-{
-    if (!m_model)
-        return {-1, RowPart::none};
-    const QModelIndex index = indexAt(position.toPoint());
-    if (!index.isValid() || index.row() >= m_model->rowCount())
-        return {-1, RowPart::none};
     const ClaimRowContent &content = m_model->contentAt(index.row());
     const ClaimRowDelegate::Layout layout =
         ClaimRowDelegate::layout(content, visualRect(index), content.code.has_value());
-    if (content.selected && layout.toggle.contains(position))
-        return {index.row(), RowPart::toggle};
-    if (layout.surface.contains(position))
-        return {index.row(), RowPart::surface};
-    return {index.row(), RowPart::none};
-}
-
-ClaimListView::RowPart ClaimListView::hoveredPart(int row) const
-{
-    const PaintedSurfaces::Key hovered = m_surfaces->hovered();
-    if (!Motion::looksEnabled(this) || !hovered.isValid() || row != hovered.row)
-        return RowPart::none;
-    return hovered.part == 1 ? RowPart::toggle : RowPart::surface;
-}
-
-ClaimListView::RowPart ClaimListView::pressedPart(int row) const
-{
-    const PaintedSurfaces::Key pressed = m_surfaces->pressed();
-    if (!pressed.isValid() || row != pressed.row)
-        return RowPart::none;
-    return pressed.part == 1 ? RowPart::toggle : RowPart::surface;
-}
-
-void ClaimListView::setHovered(std::pair<int, RowPart> hovered)
-{
-    // A disabled list still hears the pointer, but nothing in it is hovered.
-    if (!isEnabled())
-        hovered = {-1, RowPart::none};
-    const PaintedSurfaces::Key key = surfaceKey(hovered.first, hovered.second);
-    if (key == m_surfaces->hovered())
-        return;
-    m_surfaces->setHovered(key);
-    // The pointing hand over what can be pressed.
-    const bool pressable =
-        hovered.second == RowPart::surface ||
-        (hovered.second == RowPart::toggle && !m_model->contentAt(hovered.first).selectionDisabled);
-    if (pressable)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->unsetCursor();
-}
-
-void ClaimListView::updateRow(int row)
-{
-    if (m_model && row >= 0 && row < m_model->rowCount())
-        viewport()->update(visualRect(m_model->index(row)));
-}
-
-void ClaimListView::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
-        activateRow(currentIndex().row());
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        // Moving through the rows by keyboard shows where the keyboard is.
-        if (!std::exchange(m_focusVisible, true))
-            updateRow(currentIndex().row());
-        break;
-    default:
-        break;
-    }
-    QListView::keyPressEvent(event);
+    if (content.selected && layout.toggle.contains(point))
+        return content.selectionDisabled ? Key() : Key{index.row(), togglePart};
+    if (layout.surface.contains(point))
+        return {index.row(), surfacePart};
+    return {};
 }

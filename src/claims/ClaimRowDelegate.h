@@ -2,11 +2,9 @@
 
 #include "claims/ClaimListModel.h"
 #include "ui/MemberAvatar.h"
-#include "ui/PaintedListAccessibility.h"
-#include "ui/PaintedSurfaces.h"
+#include "ui/PaintedListView.h"
 
 #include <QHash>
-#include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -112,13 +110,7 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-signals:
-    // The selection toggle of a row was clicked.
-    void toggleRequested(const QUuid &claimID);
-
 protected:
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
@@ -134,9 +126,10 @@ private:
 };
 
 // A list of claims painted by ClaimRowDelegate; clicking a row asks for the
-// claim to be opened. Accessible by its name; rows by their texts, with the
+// claim to be opened, clicking its selection toggle for the claim to be
+// ticked or unticked. Accessible by its name; rows by their texts, with the
 // selection toggle and the cap mark as their parts.
-class ClaimListView : public QListView, public PaintedRowParts {
+class ClaimListView : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -145,17 +138,10 @@ public:
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
 
-    // Which part of a row the pointer is over or presses: the selection
-    // toggle and the row's surface light up on their own, and each acts
-    // only on a click that goes down and comes up on it.
-    enum class RowPart { none, toggle, surface };
-    [[nodiscard]] RowPart hoveredPart(int row) const;
-    [[nodiscard]] RowPart pressedPart(int row) const;
-    // The toggles and the rows' surfaces as clickable surfaces.
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    [[nodiscard]] static PaintedSurfaces::Key surfaceKey(int row, RowPart part);
-    // Whether the mouse button let go now completes a click on that part.
-    [[nodiscard]] bool releaseClicks(int row, RowPart part) const;
+    // The two buttons of a row: its surface, which opens the claim, and
+    // the selection toggle; each lights up on its own and acts only on a
+    // click that goes down and comes up on it.
+    enum RowPart { surfacePart = 0, togglePart = 1 };
 
     void setClaimModel(ClaimListModel *model);
     [[nodiscard]] ClaimListModel *claimModel() const { return m_model; }
@@ -164,33 +150,17 @@ public:
     // Opens the row's claim, as a click on it would.
     void activateRow(int row);
 
-    // Whether the row shows keyboard focus: the list has the focus, it came
-    // by the keyboard, and the row is the current one.
-    [[nodiscard]] bool showsFocus(int row) const;
-
 signals:
     void openClaimRequested(const QUuid &claimID);
     void toggleRequested(const QUuid &claimID);
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
+    // The toggle of a row in selection mode (while it can be pressed), else
+    // the row's surface.
+    [[nodiscard]] Key pressableAt(const QPoint &point) const override;
+    void activate(Key key) override;
 
 private:
-    [[nodiscard]] std::pair<int, RowPart> partAt(const QPointF &position) const;
-    void setHovered(std::pair<int, RowPart> hovered);
-    void updateRow(int row);
-
     ClaimListModel *m_model = nullptr;
-    PaintedSurfaces *m_surfaces;
-    // The surface the button now being let go clicks, if any.
-    PaintedSurfaces::Key m_clicked;
-    bool m_focusVisible = false;
     ClaimRowDelegate *m_delegate;
 };

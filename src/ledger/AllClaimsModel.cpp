@@ -187,7 +187,7 @@ void AllClaimsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
     paintLedgerRowTint(*painter, option, index, m.cornerRadius);
-    paintLedgerRowFocus(*painter, option, m.cornerRadius);
+    paintLedgerRowFocus(*painter, option, index, m.cornerRadius);
     const RowGeometry g(row);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (showsPayee) {

@@ -59,18 +59,6 @@ bool administersAnyBudget(const WorkspaceStore &store)
     return !ledgerAdministeredBudgets(store).isEmpty();
 }
 
-// Whether `widget` shows that it has the keyboard's focus.
-bool ledgerFocusShows(const QWidget *widget)
-{
-    if (const auto *button = qobject_cast<const PaintedButton *>(widget))
-        return button->hasVisibleFocus();
-    if (const auto *rows = qobject_cast<const LedgerCardList *>(widget))
-        return rows->showsFocus();
-    if (const auto *members = qobject_cast<const MemberSpendingList *>(widget))
-        return members->showsFocus();
-    return false;
-}
-
 struct LedgerFocusNotes {
     bool openingShown = false;
     std::optional<LedgerFocus::Return> back;
@@ -328,7 +316,7 @@ void ClaimLedgerScreen::memberPageBack()
     if (m_origin) {
         if (m_destination) {
             const QWidget *focused = QApplication::focusWidget();
-            LedgerFocus::noteReturn({m_destination->username, ledgerFocusShows(focused)});
+            LedgerFocus::noteReturn({m_destination->username, showsFocusRing(focused)});
             m_leftReturnFocus = true;
         }
         if (m_store)

@@ -196,12 +196,10 @@ DateRangePopover::DateRangePopover(DateRangeFilter *filter)
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(u"日期范围"_s);
     // Opened from the keyboard, the keyboard's row shows at once.
-    list->setFocusShown(filter->hasVisibleFocus());
-    const auto choose = [this](const QModelIndex &index) {
+    list->setFocusRingShown(filter->hasVisibleFocus());
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
         m_filter->choosePreset(allDateRangePresets().at(index.row()));
-    };
-    connect(m_list, &QListView::clicked, this, choose);
-    connect(m_list, &QListView::activated, this, choose);
+    });
     layout->addWidget(m_list);
 
     m_custom = new QWidget(this);

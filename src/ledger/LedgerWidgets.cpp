@@ -6,9 +6,6 @@
 #include "ui/RowPainting.h"
 #include "ui/Shapes.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -69,62 +66,21 @@ void LedgerEmptyState::paintEvent(QPaintEvent *)
 }
 
 LedgerCardList::LedgerCardList(QWidget *parent)
-    : QListView(parent)
-    , m_surfaces(new PaintedSurfaces(viewport()))
+    : PaintedListView(parent)
 {
-    m_surfaces->setRepaint([this](int row) {
-        if (model() && row < model()->rowCount())
-            viewport()->update(visualRect(model()->index(row, 0)));
-    });
-    // Also as the page scrolls or other rows come under a resting pointer.
-    m_surfaces->setHoverAt([this](const QPoint &point) { hoverAt(point); });
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
-    setMouseTracking(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    viewport()->setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-PaintedSurfaces::Key LedgerCardList::rowAt(const QPoint &point) const
+void LedgerCardList::activate(Key key)
 {
-    const QModelIndex index = indexAt(point);
-    return {index.isValid() ? index.row() : -1};
-}
-
-void LedgerCardList::hoverAt(const QPoint &point)
-{
-    m_surfaces->setHovered(rowAt(point));
-}
-
-void LedgerCardList::keyPressEvent(QKeyEvent *event)
-{
-    if (!m_focusVisible && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
-        m_focusVisible = true;
-        viewport()->update();
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-         event->key() == Qt::Key_Space) &&
-        currentIndex().isValid()) {
-        if (!event->isAutoRepeat())
-            emit rowOpened(currentIndex());
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void LedgerCardList::focusInEvent(QFocusEvent *event)
-{
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-    viewport()->update();
-    // The row the keyboard lands on, not only the list, is told.
-    tellPaintedFocusOnArrival(this);
+    if (isStop(key))
+        emit rowOpened(model()->index(key.row, 0));
 }
 
 QList<PaintedRowPart> LedgerCardList::accessibleParts(const QModelIndex &) const
@@ -136,50 +92,7 @@ QList<PaintedRowPart> LedgerCardList::accessibleParts(const QModelIndex &) const
 void LedgerCardList::activateAccessibleRow(const QModelIndex &index)
 {
     if (index.isValid())
-        emit rowOpened(index);
-}
-
-void LedgerCardList::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void LedgerCardList::mousePressEvent(QMouseEvent *event)
-{
-    m_focusVisible = false;
-    if (event->button() == Qt::LeftButton)
-        m_surfaces->press(rowAt(event->position().toPoint()));
-    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
-    viewport()->update();
-}
-
-void LedgerCardList::mouseMoveEvent(QMouseEvent *event)
-{
-    hoverAt(event->position().toPoint());
-    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
-}
-
-void LedgerCardList::mouseReleaseEvent(QMouseEvent *event)
-{
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    // Only a click that counts moves the keyboard's row, to the row opened.
-    const PaintedSurfaces::Key at = rowAt(event->position().toPoint());
-    if (!m_surfaces->release(at))
-        return;
-    const QModelIndex index = model()->index(at.row, 0);
-    setCurrentIndex(index);
-    emit rowOpened(index);
-}
-
-void LedgerCardList::leaveEvent(QEvent *event)
-{
-    hoverAt(QPoint(-1, -1));
-    QListView::leaveEvent(event);
+        activate({index.row()});
 }
 
 void paintLedgerRowTint(QPainter &painter, const QStyleOptionViewItem &option,
@@ -190,10 +103,11 @@ void paintLedgerRowTint(QPainter &painter, const QStyleOptionViewItem &option,
                                     QRectF(option.rect).adjusted(2, 2, -2, -2), radius);
 }
 
-void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius)
+void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index, qreal radius)
 {
     const auto *list = qobject_cast<const LedgerCardList *>(option.widget);
-    if (!(option.state & QStyle::State_HasFocus) || !list || !list->showsFocus())
+    if (!list || !list->showsFocus(index.row()))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "ui/PaintedListAccessibility.h"
-#include "ui/PaintedSurfaces.h"
+#include "ui/PaintedListView.h"
 
-#include <QListView>
 #include <QStyleOptionViewItem>
 #include <QWidget>
 
@@ -48,7 +46,7 @@ private:
 // Assistive technology hears each row named by the model's
 // Qt::AccessibleTextRole and described by its Qt::AccessibleDescriptionRole,
 // offers pressing it, and is told the row the keyboard is on.
-class LedgerCardList : public QListView, public PaintedRowParts {
+class LedgerCardList : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -59,31 +57,13 @@ public:
 
     // Sets the height from the row count; call after the model changed.
     void fitToRows();
-    // The rows as clickable surfaces, for the delegate's tints.
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    // Whether the current row shows the keyboard's focus: the list has the
-    // focus and it came by keyboard (a click leaves no ring).
-    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
 
 signals:
-    // A row was clicked, or Return or Enter was pressed on the current row.
+    // A row was clicked, or Return, Enter or Space was pressed on it.
     void rowOpened(const QModelIndex &index);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    [[nodiscard]] PaintedSurfaces::Key rowAt(const QPoint &point) const;
-    void hoverAt(const QPoint &point);
-
-    bool m_focusVisible = false;
-    PaintedSurfaces *m_surfaces;
+    void activate(Key key) override;
 };
 
 // The hover and press tints of a ledger row, inside its rounded shape.
@@ -93,7 +73,8 @@ void paintLedgerRowTint(QPainter &painter, const QStyleOptionViewItem &option,
 // The ring a ledger row wears while it is the keyboard's current row, inside
 // the row's rounded shape (inset as its hover tint is); none for focus a
 // click gave.
-void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option, qreal radius);
+void paintLedgerRowFocus(QPainter &painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index, qreal radius);
 
 // A bordered surface card around one piece of content.
 class LedgerCard : public QWidget {

@@ -77,7 +77,7 @@ void MemberLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
     paintLedgerRowTint(*painter, option, index, m.cornerRadius);
-    paintLedgerRowFocus(*painter, option, m.cornerRadius);
+    paintLedgerRowFocus(*painter, option, index, m.cornerRadius);
     const int midY = row.center().y();
     int x = row.left() + m.horizontalPadding;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

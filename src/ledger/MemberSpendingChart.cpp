@@ -446,9 +446,8 @@ void MemberSpendingRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
                       SurfaceTint::arrowColor(list ? list->surfaces()->activeLevel(openKey) : 0.0));
     }
     // The keyboard's place: a ring round the member or round its arrow.
-    if ((option.state & QStyle::State_HasFocus) && m_chart->list() &&
-        m_chart->list()->showsFocus()) {
-        const bool onOpen = !open.isNull() && m_chart->list()->isOpenFocused();
+    if (list && list->showsFocus(index.row())) {
+        const bool onOpen = !open.isNull() && list->isOpenFocused();
         painter->setOpacity(1);
         painter->setPen(QPen(Palette::accent(), 1));
         painter->setBrush(Qt::NoBrush);
@@ -481,27 +480,18 @@ bool MemberSpendingRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *
 }
 
 MemberSpendingList::MemberSpendingList(MemberSpendingChart *chart)
-    : QListView(chart)
+    : PaintedListView(chart)
     , m_chart(chart)
-    , m_surfaces(new PaintedSurfaces(viewport()))
 {
-    m_surfaces->setRepaint([this](int row) {
-        if (model() && row < model()->rowCount())
-            viewport()->update(visualRect(model()->index(row, 0)));
-    });
-    m_surfaces->setHoverAt([this](const QPoint &point) { pointerRestsAt(point); });
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
-    setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(u"成员"_s);
 }
 
-PaintedSurfaces::Key MemberSpendingList::surfaceAt(const QPoint &point) const
+PaintedListView::Key MemberSpendingList::pressableAt(const QPoint &point) const
 {
     const QModelIndex index = indexAt(point);
     if (!index.isValid())
@@ -511,6 +501,33 @@ PaintedSurfaces::Key MemberSpendingList::surfaceAt(const QPoint &point) const
     if (memberRect(index).contains(point))
         return {index.row(), memberPart};
     return {};
+}
+
+QList<int> MemberSpendingList::rowParts(int) const
+{
+    if (m_chart->opensMembers())
+        return {memberPart, openPart};
+    return {memberPart};
+}
+
+int MemberSpendingList::accessiblePart(Key key) const
+{
+    return key.part == openPart ? 1 : -1;
+}
+
+void MemberSpendingList::activate(Key key)
+{
+    if (!isStop(key))
+        return;
+    const QString id = memberIDAt(model()->index(key.row, 0));
+    if (key.part == openPart) {
+        // Coming back, the keyboard finds the button again, ringed as it
+        // was left.
+        LedgerFocus::noteOpening(showsFocusRing());
+        emit m_chart->openMember(id);
+        return;
+    }
+    m_chart->toggleSelection(id);
 }
 
 QString MemberSpendingList::memberIDAt(const QModelIndex &index) const
@@ -566,7 +583,7 @@ QList<PaintedRowPart> MemberSpendingList::accessibleParts(const QModelIndex &ind
         // The row is the keyboard's stop on the member; Right moves on to
         // this button.
         open.focusable = true;
-        open.focused = hasFocus() && currentIndex() == index && m_openFocused;
+        open.focused = isKeyboardOn({index.row(), openPart});
         open.press = [chart, id] {
             if (chart)
                 emit chart->openMember(id);
@@ -580,91 +597,7 @@ void MemberSpendingList::activateAccessibleRow(const QModelIndex &index)
 {
     // As a click on the row's member does.
     if (index.isValid())
-        m_chart->toggleSelection(memberIDAt(index));
-}
-
-void MemberSpendingList::focusInEvent(QFocusEvent *event)
-{
-    // Arriving by keyboard lands on the first member, not on nothing.
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0 &&
-        event->reason() != Qt::MouseFocusReason)
-        setCurrentIndex(model()->index(0, 0));
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-    tellPaintedFocusOnArrival(this,
-                              [this] { return m_openFocused && m_chart->opensMembers() ? 1 : -1; });
-}
-
-void MemberSpendingList::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-}
-
-void MemberSpendingList::mousePressEvent(QMouseEvent *event)
-{
-    m_focusVisible = false;
-    if (event->button() == Qt::LeftButton)
-        m_surfaces->press(surfaceAt(event->position().toPoint()));
-    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
-}
-
-void MemberSpendingList::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second click of a double click is one more press, as on a button.
-    mousePressEvent(event);
-}
-
-void MemberSpendingList::keyPressEvent(QKeyEvent *event)
-{
-    if (!m_focusVisible && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
-        m_focusVisible = true;
-        viewport()->update();
-    }
-    const QModelIndex current = currentIndex();
-    const bool opens = m_chart->opensMembers();
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (opens && current.isValid()) {
-            const bool onOpen = (event->key() == Qt::Key_Right) != isRightToLeft();
-            if (onOpen != m_openFocused) {
-                m_openFocused = onOpen;
-                viewport()->update(visualRect(current));
-                tellPaintedFocus(this, current, onOpen ? 1 : -1);
-            }
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (current.isValid()) {
-            const QString id = memberIDAt(current);
-            if (opens && m_openFocused) {
-                LedgerFocus::noteOpening(showsFocus());
-                emit m_chart->openMember(id);
-            } else {
-                m_chart->toggleSelection(id);
-            }
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // On out of the list, not from row to row.
-        event->ignore();
-        return;
-    default:
-        break;
-    }
-    QListView::keyPressEvent(event);
-    // Up and Down keep the keyboard on the open button of the next row.
-    if (currentIndex() != current && opens && m_openFocused)
-        tellPaintedFocus(this, currentIndex(), 1);
+        activate({index.row(), memberPart});
 }
 
 std::optional<QString> MemberSpendingList::memberIDAt(const QPoint &point) const
@@ -673,63 +606,22 @@ std::optional<QString> MemberSpendingList::memberIDAt(const QPoint &point) const
     return index.isValid() ? std::optional<QString>(memberIDAt(index)) : std::nullopt;
 }
 
-void MemberSpendingList::mouseMoveEvent(QMouseEvent *event)
+void MemberSpendingList::pointerAt(const QPoint &point, bool moved)
 {
-    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
-    m_pointerMember = memberIDAt(event->position().toPoint());
+    // A move hovers the member under the pointer. Rows moved under a
+    // pointer at rest hover another member there as if the pointer had come
+    // to it; the same one is left as it is, so the hover a new total
+    // cleared stays cleared until the pointer moves.
+    std::optional<QString> member = memberIDAt(point);
+    if (!moved && member == m_pointerMember)
+        return;
+    m_pointerMember = std::move(member);
     m_chart->setHoveredID(m_pointerMember);
-    m_surfaces->setHovered(surfaceAt(event->position().toPoint()));
-}
-
-void MemberSpendingList::pointerRestsAt(const QPoint &point)
-{
-    // The rows moved under the pointer. Another member under it is hovered
-    // as if the pointer had come to it; the same one is left as it is, so
-    // the hover a new total cleared stays cleared until the pointer moves.
-    if (std::optional<QString> member = memberIDAt(point); member != m_pointerMember) {
-        m_pointerMember = std::move(member);
-        m_chart->setHoveredID(m_pointerMember);
-    }
-    m_surfaces->setHovered(surfaceAt(point));
-}
-
-void MemberSpendingList::mouseReleaseEvent(QMouseEvent *event)
-{
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    // A button acts when let go over the one it went down on.
-    const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
-    if (!m_surfaces->release(at))
-        return;
-    // A click that counts takes the keyboard's row with it.
-    setCurrentIndex(model()->index(at.row, 0));
-    const QString id = memberIDAt(model()->index(at.row, 0));
-    if (at.part == openPart) {
-        LedgerFocus::noteOpening(false);
-        emit m_chart->openMember(id);
-        return;
-    }
-    m_chart->toggleSelection(id);
 }
 
 void MemberSpendingList::focusOpenButton(int row, bool shown)
 {
-    if (!model() || row < 0 || row >= model()->rowCount())
-        return;
-    setCurrentIndex(model()->index(row, 0));
-    m_openFocused = true;
-    setFocus(shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
-    m_focusVisible = shown;
-    viewport()->update();
-}
-
-void MemberSpendingList::leaveEvent(QEvent *event)
-{
-    QListView::leaveEvent(event);
-    m_surfaces->setHovered({});
-    m_pointerMember.reset();
-    m_chart->setHoveredID(std::nullopt);
+    focusSurface({row, openPart}, shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 // --- Section ---

@@ -2,12 +2,10 @@
 
 #include "ledger/SpendingSummary.h"
 #include "ui/Animation.h"
-#include "ui/PaintedListAccessibility.h"
-#include "ui/PaintedSurfaces.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -157,7 +155,7 @@ private:
 // keyboard: Tab reaches the list, Up and Down move between rows, Left and
 // Right between a row's two buttons, Return or Space presses the one that
 // has focus.
-class MemberSpendingList : public QListView, public PaintedRowParts {
+class MemberSpendingList : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -168,9 +166,7 @@ public:
 
     // Whether the keyboard is on the current row's open button rather than
     // on the member.
-    [[nodiscard]] bool isOpenFocused() const { return m_openFocused; }
-    // Whether the keyboard's place is drawn: focus that came by keyboard.
-    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
+    [[nodiscard]] bool isOpenFocused() const { return keyboardSurface().part == openPart; }
     // Where the two buttons of a row lie.
     [[nodiscard]] QRect memberRect(const QModelIndex &index) const;
     [[nodiscard]] QRect openRect(const QModelIndex &index) const;
@@ -179,31 +175,22 @@ public:
 
     // The two buttons of a row as clickable surfaces.
     enum RowPart { memberPart = 0, openPart = 1 };
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    // The button under a point of the viewport; invalid for none.
-    [[nodiscard]] PaintedSurfaces::Key surfaceAt(const QPoint &point) const;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    [[nodiscard]] Key pressableAt(const QPoint &point) const override;
+    [[nodiscard]] QList<int> rowParts(int row) const override;
+    void activate(Key key) override;
+    // The member under the pointer is the chart's hovered one.
+    void pointerAt(const QPoint &point, bool moved) override;
+    [[nodiscard]] int accessiblePart(Key key) const override;
 
 private:
     [[nodiscard]] QString memberIDAt(const QModelIndex &index) const;
     [[nodiscard]] std::optional<QString> memberIDAt(const QPoint &point) const;
-    void pointerRestsAt(const QPoint &point);
 
     MemberSpendingChart *m_chart;
     // The member under the pointer, as the list last told the chart.
     std::optional<QString> m_pointerMember;
-    bool m_openFocused = false;
-    bool m_focusVisible = false;
-    PaintedSurfaces *m_surfaces;
 };
 
 // The "成员报销占比" section: the spending donut and the ranked members.

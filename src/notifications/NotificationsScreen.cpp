@@ -196,9 +196,9 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const NotificationRowMetrics &m = metrics();
     const auto *view = qobject_cast<const NotificationListView *>(option.widget);
     const qreal hover = view ? view->hoverAmount(index.row()) : 0;
-    const bool current = view && view->hasFocus() && view->isCurrent(index.row());
-    const bool onRemove = current && view->removeHasFocus();
-    const bool ringed = current && view->showsFocus();
+    const PaintedSurfaces::Key mainKey{index.row(), NotificationListView::mainPart};
+    const PaintedSurfaces::Key removeKey{index.row(), NotificationListView::removePart};
+    const bool onRemove = view && view->isKeyboardOn(removeKey);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -206,9 +206,8 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     // A row that leads somewhere is a clickable surface: the shared soft
     // tint while the pointer is on it, stronger while held down.
     if (item.location && view)
-        view->surfaces()->paintTint(*painter, {index.row(), NotificationListView::mainPart},
-                                    QRectF(main), m.cornerRadius);
-    if (item.location && ringed && !onRemove) {
+        view->surfaces()->paintTint(*painter, mainKey, QRectF(main), m.cornerRadius);
+    if (item.location && view && view->showsFocus(mainKey)) {
         painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(main).adjusted(0.5, 0.5, -0.5, -0.5), m.cornerRadius,
@@ -305,7 +304,7 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (hover > 0 || onRemove) {
         painter->setOpacity(onRemove ? 1.0 : hover);
         const QRect remove = removeButtonRect(option.rect);
-        if (onRemove && ringed) {
+        if (view->showsFocus(removeKey)) {
             painter->setPen(QPen(Palette::tint(PaletteRole::accent, 0.6), 1));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(QRectF(remove).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -323,29 +322,20 @@ void NotificationRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 // --- NotificationListView ---
 
 NotificationListView::NotificationListView(QWidget *parent)
-    : QListView(parent)
+    : PaintedListView(parent)
     , m_model(new NotificationListModel(this))
-    , m_surfaces(new PaintedSurfaces(viewport()))
     , m_rows(new PaintedSurfaces(viewport()))
 {
-    const auto repaintRow = [this](int row) {
-        if (row < m_model->rowCount())
-            viewport()->update(visualRect(m_model->index(row)));
-    };
-    m_surfaces->setRepaint(repaintRow);
-    m_rows->setRepaint(repaintRow);
-    // Both follow the pointer also as the page scrolls or the items change
-    // under it.
-    m_surfaces->setHoverAt([this](const QPoint &point) { setHovered(point); });
+    m_rows->setRepaint([this](int row) { repaintRow(row); });
     setModel(m_model);
     setItemDelegate(new NotificationRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setMouseTracking(true);
     setUniformItemSizes(false);
     setSpacing(0);
+    // Each row and each remove button is a keyboard stop of its own.
+    setTabWalk(TabWalk::eachSurface);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -363,15 +353,15 @@ void NotificationListView::setItems(QList<AppNotification> items)
     const auto change = [&] {
         // Focus stays at the same place in the list: after a removal, on
         // the item that took the removed one's row.
-        const int current = currentIndex().row();
-        m_surfaces->reset();
+        const Key current = keyboardSurface();
         m_rows->reset();
         // The pointer then rests on whatever took the place it was on.
         m_model->setItems(std::move(items));
         updateGeometry();
-        if (current >= 0 && m_model->rowCount() > 0) {
-            const int row = std::min(current, m_model->rowCount() - 1);
-            focusStop(row, m_onRemove || !m_model->item(row).location);
+        if (current.isValid() && m_model->rowCount() > 0) {
+            const int row = std::min(current.row, m_model->rowCount() - 1);
+            placeKeyboard({row, m_model->item(row).location ? current.part : int(removePart)},
+                          false);
         }
     };
     // Rows that come or go fade (ease in, 0.18 s): the old list fades out
@@ -389,11 +379,11 @@ qreal NotificationListView::hoverAmount(int row) const
 
 int NotificationListView::pressedRow() const
 {
-    const PaintedSurfaces::Key pressed = m_surfaces->pressed();
+    const PaintedSurfaces::Key pressed = surfaces()->pressed();
     return pressed.part == mainPart ? pressed.row : -1;
 }
 
-PaintedSurfaces::Key NotificationListView::surfaceAt(const QPoint &point) const
+PaintedListView::Key NotificationListView::pressableAt(const QPoint &point) const
 {
     const QModelIndex index = indexAt(point);
     if (!index.isValid() || index.row() >= m_model->rowCount())
@@ -407,6 +397,36 @@ PaintedSurfaces::Key NotificationListView::surfaceAt(const QPoint &point) const
     return {};
 }
 
+QList<int> NotificationListView::rowParts(int row) const
+{
+    // A row that leads nowhere is no button; its remove button is.
+    if (m_model->item(row).location)
+        return {mainPart, removePart};
+    return {removePart};
+}
+
+void NotificationListView::activate(Key key)
+{
+    if (!isStop(key))
+        return;
+    const AppNotification item = m_model->item(key.row);
+    if (key.part == removePart)
+        emit dismissRequested(item);
+    else
+        emit openRequested(item);
+}
+
+int NotificationListView::accessiblePart(Key key) const
+{
+    // The remove button is the row's one part.
+    return key.part == removePart ? 0 : -1;
+}
+
+Qt::CursorShape NotificationListView::cursorOver(Key key) const
+{
+    return key.isValid() && key.part == mainPart ? Qt::PointingHandCursor : Qt::ArrowCursor;
+}
+
 QSize NotificationListView::sizeHint() const
 {
     int height = 0;
@@ -415,43 +435,16 @@ QSize NotificationListView::sizeHint() const
     return {200, height};
 }
 
-void NotificationListView::setHovered(const QPoint &point)
+void NotificationListView::pointerAt(const QPoint &point, bool)
 {
     // The row shows its remove button wherever the pointer is on it; its
     // main part is tinted only while the pointer is on that part.
     const QModelIndex index = indexAt(point);
     m_rows->setHovered({index.isValid() ? index.row() : -1});
-    const PaintedSurfaces::Key surface = surfaceAt(point);
-    m_surfaces->setHovered(surface);
-    viewport()->setCursor(surface.isValid() && surface.part == mainPart ? Qt::PointingHandCursor
-                                                                        : Qt::ArrowCursor);
-}
-
-void NotificationListView::mousePressEvent(QMouseEvent *event)
-{
-    // The main part of a row that leads somewhere and the remove button
-    // are held down until let go.
-    if (event->button() == Qt::LeftButton)
-        m_surfaces->press(surfaceAt(event->position().toPoint()));
-    keepingCurrentRow(this, [this, event] { QListView::mousePressEvent(event); });
-}
-
-void NotificationListView::mouseMoveEvent(QMouseEvent *event)
-{
-    setHovered(event->position().toPoint());
-    keepingCurrentRow(this, [this, event] { QListView::mouseMoveEvent(event); });
-}
-
-void NotificationListView::leaveEvent(QEvent *event)
-{
-    setHovered(QPoint(-1, -1));
-    QListView::leaveEvent(event);
 }
 
 bool NotificationListView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Leave)
-        setHovered(QPoint(-1, -1));
     if (event->type() == QEvent::ToolTip) {
         // The remove button's help.
         const auto *help = static_cast<QHelpEvent *>(event);
@@ -464,53 +457,12 @@ bool NotificationListView::viewportEvent(QEvent *event)
         }
         return true;
     }
-    return QListView::viewportEvent(event);
-}
-
-void NotificationListView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    // A button acts when let go over the very one it went down on: a press
-    // on a row's text let go over a remove button removes nothing.
-    const PaintedSurfaces::Key at = surfaceAt(event->position().toPoint());
-    if (!m_surfaces->release(at))
-        return;
-    // A click that counts takes the keyboard's row with it.
-    setCurrentIndex(m_model->index(at.row));
-    const AppNotification item = m_model->item(at.row);
-    if (at.part == removePart)
-        emit dismissRequested(item);
-    else
-        emit openRequested(item);
+    return PaintedListView::viewportEvent(event);
 }
 
 bool NotificationListView::isCurrent(int row) const
 {
     return row >= 0 && currentIndex().isValid() && currentIndex().row() == row;
-}
-
-QList<std::pair<int, bool>> NotificationListView::stops() const
-{
-    QList<std::pair<int, bool>> all;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        // A row that leads nowhere is no button; its remove button is.
-        if (m_model->item(row).location)
-            all.append({row, false});
-        all.append({row, true});
-    }
-    return all;
-}
-
-void NotificationListView::focusStop(int row, bool onRemove)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    m_onRemove = onRemove || !m_model->item(row).location;
-    setCurrentIndex(m_model->index(row));
-    viewport()->update();
-    tellPaintedFocus(this, currentIndex(), m_onRemove ? 0 : -1);
 }
 
 void NotificationListView::dismissRow(int row)
@@ -519,81 +471,17 @@ void NotificationListView::dismissRow(int row)
         emit dismissRequested(m_model->item(row));
 }
 
-bool NotificationListView::focusNextPrevChild(bool next)
-{
-    // Tab goes through each row and its remove button, as it would between
-    // the buttons they stand for, then on to what follows the list.
-    if (hasFocus() && currentIndex().isValid()) {
-        const QList<std::pair<int, bool>> all = stops();
-        const qsizetype at = all.indexOf(std::pair(currentIndex().row(), m_onRemove));
-        const qsizetype to = at + (next ? 1 : -1);
-        if (at >= 0 && to >= 0 && to < all.size()) {
-            m_focusVisible = true;
-            focusStop(all.at(to).first, all.at(to).second);
-            return true;
-        }
-    }
-    return QListView::focusNextPrevChild(next);
-}
-
-void NotificationListView::focusInEvent(QFocusEvent *event)
-{
-    // Tab enters at the first stop, Backtab at the last.
-    const QList<std::pair<int, bool>> all = stops();
-    if (!all.isEmpty()) {
-        if (event->reason() == Qt::BacktabFocusReason)
-            focusStop(all.last().first, all.last().second);
-        else if (event->reason() == Qt::TabFocusReason || !currentIndex().isValid())
-            focusStop(all.first().first, all.first().second);
-    }
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-    viewport()->update();
-    tellPaintedFocusOnArrival(this, [this] { return m_onRemove ? 0 : -1; });
-}
-
-void NotificationListView::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
 void NotificationListView::keyPressEvent(QKeyEvent *event)
 {
-    const QModelIndex index = currentIndex();
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        event->ignore();
+    // Delete removes the current row, wherever on it the keyboard is.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        currentIndex().isValid()) {
+        setFocusRingShown(true);
+        dismissRow(currentIndex().row());
+        event->accept();
         return;
     }
-    if (index.isValid()) {
-        const AppNotification item = m_model->item(index.row());
-        m_focusVisible = true;
-        if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-            emit dismissRequested(item);
-            return;
-        }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-            event->key() == Qt::Key_Space) {
-            if (event->isAutoRepeat())
-                return;
-            if (m_onRemove)
-                emit dismissRequested(item);
-            else if (item.location)
-                emit openRequested(item);
-            return;
-        }
-        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-            focusStop(index.row(), event->key() == Qt::Key_Right);
-            return;
-        }
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-            focusStop(index.row() + (event->key() == Qt::Key_Down ? 1 : -1), m_onRemove);
-            return;
-        }
-    }
-    QListView::keyPressEvent(event);
+    PaintedListView::keyPressEvent(event);
 }
 
 QList<PaintedRowPart> NotificationListView::accessibleParts(const QModelIndex &index) const
@@ -607,7 +495,7 @@ QList<PaintedRowPart> NotificationListView::accessibleParts(const QModelIndex &i
     remove.description = u"移除这条动态"_s;
     remove.rect = NotificationRowDelegate::removeButtonRect(visualRect(index));
     remove.focusable = true;
-    remove.focused = hasFocus() && isCurrent(index.row()) && m_onRemove;
+    remove.focused = isKeyboardOn({index.row(), removePart});
     QPointer<NotificationListView> self(const_cast<NotificationListView *>(this));
     const QString id = item.id;
     remove.press = [self, id] {

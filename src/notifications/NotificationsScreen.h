@@ -1,11 +1,9 @@
 #pragma once
 
 #include "notifications/NotificationFeed.h"
-#include "ui/PaintedListAccessibility.h"
-#include "ui/PaintedSurfaces.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -79,7 +77,7 @@ public:
 // stops, as its two buttons would be: the row itself (when it leads
 // somewhere) and its remove button; Space or Return presses the one that
 // has focus, and Delete removes the current row.
-class NotificationListView : public QListView, public PaintedRowParts {
+class NotificationListView : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -101,17 +99,11 @@ public:
     // The row whose main part is held down by the mouse, -1 for none. It
     // stays pressed until the button is let go, wherever the pointer goes.
     [[nodiscard]] int pressedRow() const;
-    // The rows' main parts and remove buttons as clickable surfaces.
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    // The surface under a point of the viewport: a row's main part (when
-    // it leads somewhere) or its remove button; invalid for none.
-    [[nodiscard]] PaintedSurfaces::Key surfaceAt(const QPoint &point) const;
 
     // Where keyboard focus is: the current row, on its remove button or
-    // on the row itself, and whether it shows.
+    // on the row itself.
     [[nodiscard]] bool isCurrent(int row) const;
-    [[nodiscard]] bool removeHasFocus() const { return m_onRemove; }
-    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
+    [[nodiscard]] bool removeHasFocus() const { return keyboardSurface().part == removePart; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -125,27 +117,22 @@ signals:
     void dismissRequested(const AppNotification &item);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    // A row's main part (when it leads somewhere) and its remove button.
+    [[nodiscard]] Key pressableAt(const QPoint &point) const override;
+    [[nodiscard]] QList<int> rowParts(int row) const override;
+    void activate(Key key) override;
+    // The whole row under the pointer shows its remove button.
+    void pointerAt(const QPoint &point, bool moved) override;
+    [[nodiscard]] int accessiblePart(Key key) const override;
+    // The remove button is a plain button.
+    [[nodiscard]] Qt::CursorShape cursorOver(Key key) const override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setHovered(const QPoint &point);
-    // The keyboard stops in order: (row, on its remove button).
-    [[nodiscard]] QList<std::pair<int, bool>> stops() const;
-    void focusStop(int row, bool onRemove);
     void dismissRow(int row);
 
     NotificationListModel *m_model;
-    bool m_onRemove = false;
-    bool m_focusVisible = false;
-    PaintedSurfaces *m_surfaces;
     // The whole row under the pointer, which shows its remove button.
     PaintedSurfaces *m_rows;
 };

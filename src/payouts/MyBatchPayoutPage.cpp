@@ -48,6 +48,8 @@ CountedClaimList::CountedClaimList(WorkspaceStore *store, QWidget *parent)
     model->setFollowsStore(false);
     setClaimModel(model);
     rowDelegate()->setDividers(ClaimRowDelegate::Dividers::betweenRows);
+    // Space opens the row as Return does: the rows have no toggle to take it.
+    setSpacePresses(true);
     connect(model, &QAbstractItemModel::modelReset, this, &FittedClaimList::fitToRows);
     fitToRows();
 }
@@ -89,17 +91,6 @@ QList<PaintedRowPart> CountedClaimList::accessibleParts(const QModelIndex &index
     };
     parts.prepend(std::move(open));
     return parts;
-}
-
-void CountedClaimList::keyPressEvent(QKeyEvent *event)
-{
-    // Space opens the row as Return does: the rows have no toggle to take it.
-    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
-        activateRow(currentIndex().row());
-        event->accept();
-        return;
-    }
-    FittedClaimList::keyPressEvent(event);
 }
 
 // --- MyBatchPayoutPage ---

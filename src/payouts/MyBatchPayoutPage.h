@@ -32,9 +32,6 @@ public:
     [[nodiscard]] const QList<Claim> &claims() const;
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A member's own view of one batch: what has arrived of what is due, the

@@ -535,13 +535,11 @@ void PayoutRecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 }
 
 PayoutRecordView::PayoutRecordView(PayoutRecordModel *model, QWidget *parent)
-    : QListView(parent)
+    : PaintedListView(parent)
 {
     setModel(model);
     setItemDelegate(new PayoutRecordDelegate(this));
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -567,6 +565,11 @@ PaintedRowState PayoutRecordView::accessibleRowState(const QModelIndex &) const
     state.focusable = false;
     state.pressable = false;
     return state;
+}
+
+QList<int> PayoutRecordView::rowParts(int) const
+{
+    return {};
 }
 
 void PayoutRecordView::fitToRows()

@@ -4,7 +4,7 @@
 #include "payouts/PayoutFigures.h"
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
-#include "ui/PaintedListAccessibility.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -252,7 +252,7 @@ public:
 // assistive technology as one element with all its texts (the check mark
 // says nothing). The rows open nothing, so the list takes no focus and
 // its rows are plain elements.
-class PayoutRecordView : public QListView, public PaintedRowParts {
+class PayoutRecordView : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -261,6 +261,11 @@ public:
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void fitToRows();
+
+protected:
+    // No row is a button.
+    [[nodiscard]] QList<int> rowParts(int row) const override;
+    void activate(Key) override {}
 };
 
 // Payments, one painted row each (no widget per row), or "暂无到账记录。".

@@ -3,8 +3,6 @@
 #include "model/PeopleRules.h"
 #include "ui/PaintedButton.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -97,43 +95,40 @@ void MemberRowsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 // --- MemberRowsView ---
 
 MemberRowsView::MemberRowsView(QWidget *parent)
-    : PressableRowsView(parent)
+    : PaintedListView(parent)
     , m_model(new MemberRowsModel(this))
-    , m_surfaces(new PaintedSurfaces(viewport()))
 {
-    m_surfaces->setRepaint([this](int row) {
-        if (row < m_model->rowCount())
-            viewport()->update(visualRect(m_model->index(row)));
-    });
-    // Also as the page scrolls or the rows change under a resting pointer.
-    m_surfaces->setHoverAt([this](const QPoint &point) { m_surfaces->setHovered({boxAt(point)}); });
     setModel(m_model);
     setItemDelegate(new MemberRowsDelegate(this));
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Focus only while some row has a check box to press.
     setFocusPolicy(Qt::NoFocus);
+    // The check boxes are keyboard stops one by one; Return is left to the
+    // sheet.
+    setTabWalk(TabWalk::eachSurface);
+    setReturnPresses(false);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAccessibleName(u"成员列表"_s);
-    setMouseTracking(true);
 }
 
 void MemberRowsView::setRows(const QList<MemberRow> &rows)
 {
     m_model->setRows(rows);
-    m_surfaces->reset();
     setFixedHeight(int(rows.size()) * MemberPermissionRow::paintedHeight());
-    const bool pressable = focusableRow(-1, 1) >= 0;
-    setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
-    // Focus stays on a check box that can take it.
+    const Key first = firstStop();
+    setFocusPolicy(first.isValid() ? Qt::StrongFocus : Qt::NoFocus);
+    // Focus stays on a check box that can take it: the next one down, else
+    // the last.
     const int current = currentIndex().row();
-    if (hasFocus() && pressable && focusableRow(current - 1, 1) != current) {
-        const int next = focusableRow(current - 1, 1);
-        focusRow(next >= 0 ? next : focusableRow(int(rows.size()), -1));
+    if (hasFocus() && first.isValid() && current >= 0 && !isStop({current})) {
+        int next = current;
+        while (next < m_model->rowCount() && !isStop({next}))
+            ++next;
+        placeKeyboard(next < m_model->rowCount() ? Key{next} : firstStop(true), true);
     }
 }
 
@@ -147,105 +142,30 @@ QModelIndex MemberRowsView::indexOfLabel(const QString &label) const
     return {};
 }
 
-bool MemberRowsView::rowTakesFocus(int row) const
+QList<int> MemberRowsView::rowParts(int row) const
 {
     const MemberRow &at = m_model->rows().at(row);
-    return at.hasCheckBox() && at.enabled;
+    if (at.hasCheckBox() && at.enabled)
+        return {0};
+    return {};
 }
 
-void MemberRowsView::pressRow(int row)
+void MemberRowsView::activate(Key key)
 {
-    if (row < 0 || row >= m_model->rows().size() || !isEnabled())
+    if (!isStop(key) || !isEnabled())
         return;
-    const MemberRow &at = m_model->rows().at(row);
-    if (!at.hasCheckBox() || !at.enabled)
-        return;
+    const MemberRow &at = m_model->rows().at(key.row);
     emit toggled(at.member.accountID, !at.checked);
 }
 
-int MemberRowsView::boxAt(const QPoint &point) const
+PaintedListView::Key MemberRowsView::pressableAt(const QPoint &point) const
 {
-    if (!isEnabled())
-        return -1;
     const QModelIndex index = indexAt(point);
-    if (!index.isValid() || index.row() >= m_model->rows().size() || !rowTakesFocus(index.row()))
-        return -1;
+    if (!index.isValid() || !isStop({index.row()}))
+        return {};
     return MemberPermissionRow::checkBoxShape(visualRect(index)).contains(QPointF(point))
-               ? index.row()
-               : -1;
-}
-
-void MemberRowsView::mousePressEvent(QMouseEvent *event)
-{
-    const int row = event->button() == Qt::LeftButton ? boxAt(event->position().toPoint()) : -1;
-    if (row < 0) {
-        event->ignore();
-        return;
-    }
-    // A pressed check box takes the focus as a clicked button does, without
-    // the keyboard's ring; the keyboard's row follows only a click that
-    // counts.
-    setFocus(Qt::MouseFocusReason);
-    m_surfaces->press({row});
-    m_surfaces->setHovered({row});
-    event->accept();
-}
-
-void MemberRowsView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second click of a double click is one more press of the box.
-    mousePressEvent(event);
-}
-
-void MemberRowsView::mouseMoveEvent(QMouseEvent *event)
-{
-    m_surfaces->setHovered({boxAt(event->position().toPoint())});
-    event->accept();
-}
-
-void MemberRowsView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_surfaces->pressed().isValid()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    // Let go outside the box it went down on, the press is called off.
-    const int at = boxAt(event->position().toPoint());
-    if (!m_surfaces->release({at}))
-        return;
-    focusRow(at);
-    pressRow(at);
-}
-
-void MemberRowsView::leaveEvent(QEvent *event)
-{
-    m_surfaces->setHovered({});
-    PressableRowsView::leaveEvent(event);
-}
-
-void MemberRowsView::keyPressEvent(QKeyEvent *event)
-{
-    // Space holds the check box down until it is let go, as on a button.
-    const int current = currentIndex().row();
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && current >= 0 &&
-        rowTakesFocus(current))
-        m_surfaces->press({current});
-    PressableRowsView::keyPressEvent(event);
-}
-
-void MemberRowsView::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
-        m_surfaces->press({});
-    PressableRowsView::keyReleaseEvent(event);
-}
-
-void MemberRowsView::focusOutEvent(QFocusEvent *event)
-{
-    // A key held while the focus leaves is never let go here.
-    m_surfaces->press({});
-    PressableRowsView::focusOutEvent(event);
+               ? Key{index.row()}
+               : Key();
 }
 
 QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) const
@@ -259,7 +179,7 @@ QList<PaintedRowPart> MemberRowsView::accessibleParts(const QModelIndex &index) 
     const int at = index.row();
     return {MemberPermissionRow::checkBoxPart(visualRect(index), row, [self, at] {
         if (self)
-            self->pressRow(at);
+            self->activate({at});
     })};
 }
 
@@ -273,5 +193,5 @@ PaintedRowState MemberRowsView::accessibleRowState(const QModelIndex &index) con
 void MemberRowsView::activateAccessibleRow(const QModelIndex &index)
 {
     if (index.isValid())
-        pressRow(index.row());
+        activate({index.row()});
 }

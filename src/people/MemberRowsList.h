@@ -8,8 +8,7 @@
 // toggle with Space; the pointer presses them on the check box alone.
 
 #include "ui/MemberPermissionRow.h"
-#include "ui/PaintedSurfaces.h"
-#include "ui/PressableRowsView.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -60,7 +59,7 @@ public:
 // The list, as tall as its rows (it sits in a scrolling page), reporting a
 // press on an enabled check box (by pointer, Space or assistive technology)
 // as its new state.
-class MemberRowsView : public PressableRowsView {
+class MemberRowsView : public PaintedListView {
     Q_OBJECT
 
 public:
@@ -70,8 +69,6 @@ public:
     [[nodiscard]] MemberRowsModel *rowsModel() const { return m_model; }
     // The row whose check box speaks `label`.
     [[nodiscard]] QModelIndex indexOfLabel(const QString &label) const;
-    // The check boxes as clickable surfaces, one per row.
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
     void activateAccessibleRow(const QModelIndex &index) override;
@@ -80,26 +77,14 @@ signals:
     void toggled(const QUuid &accountID, bool on);
 
 protected:
-    // A row takes focus where its check box is enabled.
-    [[nodiscard]] bool rowTakesFocus(int row) const override;
-    // Flips the row's check box when it has an enabled one.
-    void pressRow(int row) override;
-
     // Only the check box is a button: a press elsewhere on a row (on a
     // name, say) does nothing.
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    [[nodiscard]] Key pressableAt(const QPoint &point) const override;
+    // A row takes focus where its check box is enabled.
+    [[nodiscard]] QList<int> rowParts(int row) const override;
+    // Flips the row's check box when it has an enabled one.
+    void activate(Key key) override;
 
 private:
-    // The row whose enabled check box is under `point`; -1 for none.
-    [[nodiscard]] int boxAt(const QPoint &point) const;
-
     MemberRowsModel *m_model;
-    PaintedSurfaces *m_surfaces;
 };

@@ -10,9 +10,6 @@
 #include "ui/Shapes.h"
 #include "ui/Symbol.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -164,103 +161,25 @@ void PersonSelectionDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 // --- PersonSelectionView ---
 
 PersonSelectionView::PersonSelectionView(QWidget *parent)
-    : PressableRowsView(parent)
-    , m_surfaces(new PaintedSurfaces(viewport()))
+    : PaintedListView(parent)
 {
-    m_surfaces->setRepaint([this](int row) {
-        if (model() && row < model()->rowCount())
-            viewport()->update(visualRect(model()->index(row, 0)));
-    });
-    // Also as the list scrolls or other people take the rows (the search
-    // changed) under a resting pointer.
-    m_surfaces->setHoverAt([this](const QPoint &point) { m_surfaces->setHovered(rowAt(point)); });
     setFocusPolicy(Qt::StrongFocus);
-    setReturnPresses(true);
-    setMouseTracking(true);
-    installPaintedListAccessibility();
+    setTabWalk(TabWalk::eachSurface);
 }
 
-PaintedSurfaces::Key PersonSelectionView::rowAt(const QPoint &point) const
+QList<int> PersonSelectionView::rowParts(int row) const
 {
-    const QModelIndex at = indexAt(point);
-    return {at.isValid() && rowTakesFocus(at.row()) ? at.row() : -1};
+    if (model()->index(row, 0).data(PersonSelectionModel::JoinedRole).toBool())
+        return {};
+    return {0};
 }
 
-void PersonSelectionView::mousePressEvent(QMouseEvent *event)
+void PersonSelectionView::activate(Key key)
 {
-    if (event->button() == Qt::LeftButton && isEnabled())
-        m_surfaces->press(rowAt(event->position().toPoint()));
-    keepingCurrentRow(this, [this, event] { PressableRowsView::mousePressEvent(event); });
-}
-
-void PersonSelectionView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second click of a double click is one more press of the row.
-    mousePressEvent(event);
-}
-
-void PersonSelectionView::mouseMoveEvent(QMouseEvent *event)
-{
-    m_surfaces->setHovered(rowAt(event->position().toPoint()));
-    keepingCurrentRow(this, [this, event] { PressableRowsView::mouseMoveEvent(event); });
-}
-
-void PersonSelectionView::mouseReleaseEvent(QMouseEvent *event)
-{
-    PressableRowsView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
+    if (!isStop(key) || !isEnabled())
         return;
-    // A row toggles when let go over the row it went down on, which the
-    // keyboard then stands on; a press let go elsewhere moves nothing.
-    const PaintedSurfaces::Key at = rowAt(event->position().toPoint());
-    if (!m_surfaces->release(at))
-        return;
-    focusRow(at.row);
-    pressRow(at.row);
-}
-
-void PersonSelectionView::leaveEvent(QEvent *event)
-{
-    m_surfaces->setHovered({});
-    PressableRowsView::leaveEvent(event);
-}
-
-void PersonSelectionView::keyPressEvent(QKeyEvent *event)
-{
-    // Space holds the row down until it is let go, as on a button.
-    const int current = currentIndex().row();
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && current >= 0 &&
-        rowTakesFocus(current))
-        m_surfaces->press({current});
-    PressableRowsView::keyPressEvent(event);
-}
-
-void PersonSelectionView::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
-        m_surfaces->press({});
-    PressableRowsView::keyReleaseEvent(event);
-}
-
-void PersonSelectionView::focusOutEvent(QFocusEvent *event)
-{
-    // A key held while the focus leaves is never let go here.
-    m_surfaces->press({});
-    PressableRowsView::focusOutEvent(event);
-}
-
-bool PersonSelectionView::rowTakesFocus(int row) const
-{
-    return !model()->index(row, 0).data(PersonSelectionModel::JoinedRole).toBool();
-}
-
-void PersonSelectionView::pressRow(int row)
-{
-    if (!model() || row < 0 || row >= model()->rowCount() || !isEnabled())
-        return;
-    const QModelIndex at = model()->index(row, 0);
-    if (!at.data(PersonSelectionModel::JoinedRole).toBool())
-        emit toggleRequested(at.data(PersonSelectionModel::AccountRole).value<QUuid>());
+    emit toggleRequested(
+        model()->index(key.row, 0).data(PersonSelectionModel::AccountRole).value<QUuid>());
 }
 
 QList<PaintedRowPart> PersonSelectionView::accessibleParts(const QModelIndex &) const
@@ -287,5 +206,5 @@ PaintedRowState PersonSelectionView::accessibleRowState(const QModelIndex &index
 void PersonSelectionView::activateAccessibleRow(const QModelIndex &index)
 {
     if (index.isValid())
-        pressRow(index.row());
+        activate({index.row()});
 }

@@ -5,8 +5,7 @@
 // "已加入" for people already in the list.
 
 #include "model/PayeeProfile.h"
-#include "ui/PaintedSurfaces.h"
-#include "ui/PressableRowsView.h"
+#include "ui/PaintedListView.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -78,16 +77,14 @@ public:
 // is selected while its person is ticked (or already joined). A row wears
 // the clickable surface's tints: soft while hovered, stronger while held
 // down by the mouse or the space key.
-class PersonSelectionView : public PressableRowsView {
+class PersonSelectionView : public PaintedListView {
     Q_OBJECT
 
 public:
     explicit PersonSelectionView(QWidget *parent = nullptr);
 
     // The row held down now, -1 for none.
-    [[nodiscard]] int pressedRow() const { return m_surfaces->pressed().row; }
-    // The rows as clickable surfaces, for the delegate's tints.
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
+    [[nodiscard]] int pressedRow() const { return surfaces()->pressed().row; }
 
     [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
     [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
@@ -99,20 +96,6 @@ signals:
 
 protected:
     // A person already joined cannot be pressed.
-    [[nodiscard]] bool rowTakesFocus(int row) const override;
-    void pressRow(int row) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    // The row that a press there would press; invalid for a joined person.
-    [[nodiscard]] PaintedSurfaces::Key rowAt(const QPoint &point) const;
-
-    PaintedSurfaces *m_surfaces;
+    [[nodiscard]] QList<int> rowParts(int row) const override;
+    void activate(Key key) override;
 };

@@ -56,8 +56,7 @@ FilterDropdownPopup::FilterDropdownPopup(FilterDropdown *dropdown)
     m_list->setUniformItemSizes(false);
     m_list->setAccessibleName(dropdown->label());
     // Opened from the keyboard, the keyboard's row shows at once.
-    m_list->setFocusShown(dropdown->hasVisibleFocus());
-    connect(m_list, &QListView::clicked, this, &FilterDropdownPopup::choose);
+    m_list->setFocusRingShown(dropdown->hasVisibleFocus());
     connect(m_list, &QListView::activated, this, &FilterDropdownPopup::choose);
     layout->addWidget(m_list);
     rebuild();
@@ -412,7 +411,7 @@ void FilterOptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     // Each option is a clickable surface; the keyboard's row is ringed.
     if (const auto *list = qobject_cast<const FilterOptionList *>(option.widget)) {
         list->surfaces()->paintTint(*painter, {index.row()}, shape);
-        if (list->showsFocus() && (option.state & QStyle::State_HasFocus)) {
+        if (list->showsFocus(index.row())) {
             painter->setPen(QPen(Palette::accent(), m.focusBorderWidth));
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(Shapes::innerStroke(row, m.rowCornerRadius, m.focusBorderWidth));
@@ -457,86 +456,48 @@ QSize FilterOptionDelegate::sizeHint(const QStyleOptionViewItem &option,
 // --- FilterOptionList ---
 
 FilterOptionList::FilterOptionList(QWidget *parent)
-    : QListView(parent)
-    , m_surfaces(new PaintedSurfaces(viewport()))
+    : PaintedListView(parent)
 {
-    m_surfaces->setRepaint([this](int row) {
-        if (model() && row < model()->rowCount())
-            viewport()->update(visualRect(model()->index(row, 0)));
-    });
-    // Also as the list scrolls or is rebuilt for the search under a
-    // resting pointer.
-    m_surfaces->setHoverAt(
-        [this](const QPoint &point) { m_surfaces->setHovered(optionAt(point)); });
     setItemDelegate(new FilterOptionDelegate(this));
     setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
 }
 
-PaintedSurfaces::Key FilterOptionList::optionAt(const QPoint &point) const
+QList<int> FilterOptionList::rowParts(int row) const
 {
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid() || index.data(FilterOptionDelegate::SectionRole).toBool() ||
+    const QModelIndex index = model()->index(row, 0);
+    if (index.data(FilterOptionDelegate::SectionRole).toBool() ||
         index.data(FilterOptionDelegate::NoMatchRole).toBool())
         return {};
-    return {index.row()};
+    return {0};
 }
 
-void FilterOptionList::setFocusShown(bool shown)
+void FilterOptionList::activate(Key key)
 {
-    if (shown == m_focusVisible)
-        return;
-    m_focusVisible = shown;
-    viewport()->update();
+    if (isStop(key))
+        emit activated(model()->index(key.row, 0));
 }
 
-void FilterOptionList::mousePressEvent(QMouseEvent *event)
+QList<PaintedRowPart> FilterOptionList::accessibleParts(const QModelIndex &) const
 {
-    setFocusShown(false);
-    if (event->button() == Qt::LeftButton)
-        m_surfaces->press(optionAt(event->position().toPoint()));
-    QListView::mousePressEvent(event);
+    // The option is the row itself.
+    return {};
 }
 
-void FilterOptionList::mouseMoveEvent(QMouseEvent *event)
+PaintedRowState FilterOptionList::accessibleRowState(const QModelIndex &index) const
 {
-    m_surfaces->setHovered(optionAt(event->position().toPoint()));
-    QListView::mouseMoveEvent(event);
+    PaintedRowState state;
+    const bool option = index.isValid() && !keyboardParts(index.row()).isEmpty();
+    state.focusable = option;
+    state.pressable = option;
+    state.selected = index.data(FilterOptionDelegate::ChosenRole).toBool();
+    return state;
 }
 
-void FilterOptionList::mouseReleaseEvent(QMouseEvent *event)
+void FilterOptionList::activateAccessibleRow(const QModelIndex &index)
 {
-    if (event->button() == Qt::LeftButton)
-        m_surfaces->release(optionAt(event->position().toPoint()));
-    // The click itself (down and up on one row) is the view's clicked().
-    QListView::mouseReleaseEvent(event);
-}
-
-void FilterOptionList::leaveEvent(QEvent *event)
-{
-    m_surfaces->setHovered({});
-    QListView::leaveEvent(event);
-}
-
-void FilterOptionList::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
-        setFocusShown(true);
-    QListView::keyPressEvent(event);
-}
-
-void FilterOptionList::focusInEvent(QFocusEvent *event)
-{
-    m_focusVisible = focusShowsFor(event->reason()).value_or(m_focusVisible);
-    QListView::focusInEvent(event);
-}
-
-void FilterOptionList::focusOutEvent(QFocusEvent *event)
-{
-    if (focusShowsFor(event->reason()))
-        m_focusVisible = false;
-    QListView::focusOutEvent(event);
+    if (index.isValid())
+        activate({index.row()});
 }

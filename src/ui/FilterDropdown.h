@@ -2,7 +2,7 @@
 
 #include "ui/FilterOption.h"
 #include "ui/PaintedButton.h"
-#include "ui/PaintedSurfaces.h"
+#include "ui/PaintedListView.h"
 
 #include <QFrame>
 #include <QList>
@@ -47,35 +47,21 @@ struct FilterDropdownMetrics {
 
 // The rows of a dropdown's list (and of the date filter's presets): each
 // option a clickable surface with the shared hover and press tints, chosen
-// by a click that goes down and comes up on it or by Return. The keyboard's
-// row is ringed once the keyboard is used in the list.
-class FilterOptionList : public QListView {
+// (activated()) by a click that goes down and comes up on it, or by Return
+// or Space; section headings and the no-match line are no stops.
+class FilterOptionList : public PaintedListView {
     Q_OBJECT
 
 public:
     explicit FilterOptionList(QWidget *parent = nullptr);
 
-    [[nodiscard]] const PaintedSurfaces *surfaces() const { return m_surfaces; }
-    // The option row under a point of the viewport; invalid over a section
-    // heading, the no-match line or nothing.
-    [[nodiscard]] PaintedSurfaces::Key optionAt(const QPoint &point) const;
-    // Whether the current row shows the keyboard's ring.
-    [[nodiscard]] bool showsFocus() const { return hasFocus() && m_focusVisible; }
-    // The list opened by keyboard shows its ring from the start.
-    void setFocusShown(bool shown);
+    [[nodiscard]] QList<PaintedRowPart> accessibleParts(const QModelIndex &index) const override;
+    [[nodiscard]] PaintedRowState accessibleRowState(const QModelIndex &index) const override;
+    void activateAccessibleRow(const QModelIndex &index) override;
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    PaintedSurfaces *m_surfaces;
-    bool m_focusVisible = false;
+    [[nodiscard]] QList<int> rowParts(int row) const override;
+    void activate(Key key) override;
 };
 
 class FilterDropdown;

@@ -2,6 +2,7 @@
 
 #include "ui/DisabledFocus.h"
 #include "ui/PaintedButton.h"
+#include "ui/PaintedListView.h"
 #include "ui/ReadingOrder.h"
 
 #include <QAbstractSpinBox>
@@ -171,6 +172,8 @@ bool showsFocusRing(const QWidget *widget)
 {
     if (const auto *button = qobject_cast<const PaintedButton *>(widget))
         return button->hasVisibleFocus();
+    if (const auto *list = qobject_cast<const PaintedListView *>(widget))
+        return list->showsFocusRing();
     return false;
 }
 

@@ -32,7 +32,7 @@ void setFocusKey(QWidget *widget, const QString &key);
 [[nodiscard]] QWidget *findFocusKey(QWidget *root, const QString &path);
 
 // Whether the focus on `widget` shows its keyboard ring, as far as the
-// shared controls tell (a painted button after Tab).
+// shared controls tell (a painted button or a painted list after Tab).
 [[nodiscard]] bool showsFocusRing(const QWidget *widget);
 
 // Gives `control` the keyboard focus as focus handed back or kept (a closing

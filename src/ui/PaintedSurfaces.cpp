@@ -10,10 +10,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 
@@ -305,18 +303,4 @@ void PaintedSurfaces::paintTint(QPainter &painter, Key key, const QRectF &rect, 
                                 bool enabled) const
 {
     SurfaceTint::paint(painter, rect, cornerRadius, tintOpacity(key, enabled));
-}
-
-void keepingCurrentRow(QAbstractItemView *view, const std::function<void()> &base)
-{
-    QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
-    if (!selection) {
-        base();
-        return;
-    }
-    const QPersistentModelIndex current = selection->currentIndex();
-    const QSignalBlocker quiet(selection);
-    base();
-    if (selection->currentIndex() != current)
-        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }

@@ -11,7 +11,6 @@
 
 class Animation;
 class QAbstractItemModel;
-class QAbstractItemView;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -152,11 +151,3 @@ private:
     // The eased hover of the hovered surface and of those still fading out.
     QHash<std::pair<int, int>, Animation *> m_hover;
 };
-
-// Runs an item view's own mouse handling (`base`: its press or move) with
-// the view's current row left where it was. Qt makes the row under the
-// pointer current as a press goes down and as it is dragged on; rows
-// pressed as buttons move the keyboard's row only with a click that counts
-// (let go over the row it went down on), which the view then makes current.
-// Nothing is told of the row Qt would have set.
-void keepingCurrentRow(QAbstractItemView *view, const std::function<void()> &base);

@@ -447,11 +447,11 @@ void TestClaimLedgerScreen::rowsRingKeyboardFocusOnly()
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
     QTRY_VERIFY(rows->hasFocus());
     QCOMPARE(rows->currentIndex().row(), 0);
-    QVERIFY(!rows->showsFocus());
+    QVERIFY(!rows->showsFocusRing());
     QVERIFY(!ringed(0));
     QTest::keyClick(rows, Qt::Key_Down);
     QCOMPARE(rows->currentIndex().row(), 1);
-    QVERIFY(rows->showsFocus());
+    QVERIFY(rows->showsFocusRing());
     QVERIFY(ringed(1));
     QVERIFY(!ringed(0));
 }
@@ -565,7 +565,7 @@ void TestClaimLedgerScreen::memberLedgerOpensFromTheSpendingChartByKeyboard()
     // amy first (100 under review), then bob (40 sent back).
     QTest::keyClick(chart->list(), Qt::Key_Space);
     QCOMPARE(chart->selectedID(), u"amy"_s);
-    QVERIFY(chart->list()->showsFocus());
+    QVERIFY(chart->list()->showsFocusRing());
     QTest::keyClick(chart->list(), Qt::Key_Down);
     QTest::keyClick(chart->list(), Qt::Key_Right);
     QVERIFY(chart->list()->isOpenFocused());
@@ -631,7 +631,7 @@ void TestClaimLedgerScreen::keyboardCrossesTheJumpToAMemberAndBack()
     QTRY_VERIFY((chart = view->detail()->findChild<MemberSpendingChart *>()) &&
                 QApplication::focusWidget() == chart->list());
     QVERIFY(chart->list()->isOpenFocused());
-    QVERIFY(chart->list()->showsFocus());
+    QVERIFY(chart->list()->showsFocusRing());
     QCOMPARE(chart->list()->currentIndex().data(MemberSpendingModel::MemberIDRole).toString(),
              member);
 }
@@ -659,7 +659,7 @@ void TestClaimLedgerScreen::keyboardStaysOnTheLedgerWhenDrillingDown()
     QTRY_COMPARE(screen->destination(), std::nullopt);
     QTRY_COMPARE(QApplication::focusWidget(), rows);
     QCOMPARE(rows->currentIndex().row(), 1);
-    QVERIFY(rows->showsFocus());
+    QVERIFY(rows->showsFocusRing());
 }
 
 void TestClaimLedgerScreen::noAdministeredBudgetShowsTheEmptyState()

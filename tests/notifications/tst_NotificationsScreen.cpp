@@ -426,7 +426,7 @@ private slots:
             stops << QApplication::focusWidget()->accessibleName();
         }
         QVERIFY2(QApplication::focusWidget() == today, qPrintable(stops.join(u", "_s)));
-        QVERIFY(today->isCurrent(0) && today->removeHasFocus() && today->showsFocus());
+        QVERIFY(today->isCurrent(0) && today->removeHasFocus() && today->showsFocusRing());
         QTest::keyClick(today, Qt::Key_Space);
         QVERIFY(m_store->dismissedNotifications().contains(first));
         QVERIFY(!m_store->dismissedNotifications().contains(second));

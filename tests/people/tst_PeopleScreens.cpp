@@ -46,6 +46,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using UiTest::findByAccessibleName;
 using UiTest::findVisibleByAccessibleName;
@@ -672,6 +673,51 @@ private slots:
         QVERIFY2(halfway > 0 && halfway < 0.035, qPrintable(QString::number(halfway)));
         Animations::advanceClock(60);
         QVERIFY(UiTest::showsTint(viewport, spot, idle, 0.035));
+        picker->reject();
+    }
+
+    // Wheeled without a click, then clicked lower down: the list stays where
+    // the wheel left it and ticks the person clicked, whom the keyboard then
+    // stands on, without a ring.
+    void pickerClickAfterAWheelTicksThePersonClicked()
+    {
+        openGuest();
+        QList<PayeeProfile> people{m_me, m_ann, m_bob};
+        for (int i = 0; i < 30; ++i)
+            people.append(named(u"p%1"_s.arg(i, 2, 10, QChar(u'0')), u"Pat"_s,
+                                u"Ho %1"_s.arg(i, 2, 10, QChar(u'0'))));
+        WorkspaceRecordWriter(*m_store).setMembers(people);
+        PickerSetup setup;
+        setup.existing = {m_me.accountID};
+        auto *picker = PeoplePicker::present(m_store.get(), setup, {}, m_window.get());
+        activate(picker);
+        QListView *list = picker->personList();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(QApplication::focusWidget() != list);
+        QWidget *viewport = list->viewport();
+        QTest::mouseMove(viewport, viewport->rect().center());
+        const QPoint global = viewport->mapToGlobal(viewport->rect().center());
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(QPointF(viewport->rect().center()), QPointF(global), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        }
+        const int scrolled = list->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        const QModelIndex lower = list->indexAt(QPoint(40, viewport->height() - 30));
+        QVERIFY(lower.isValid());
+        const QUuid clicked = lower.data(PersonSelectionModel::AccountRole).value<QUuid>();
+        const QPoint spot = list->visualRect(lower).center();
+        QTest::mouseMove(viewport, spot);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, spot);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(picker->selected(), QSet<QUuid>{clicked});
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex(), lower);
+        auto *rows = qobject_cast<PaintedListView *>(list);
+        QVERIFY(rows && !rows->showsFocusRing());
         picker->reject();
     }
 

@@ -1,12 +1,17 @@
 // The filter dropdown: what its list shows for a search, its look while a
-// filter is active, its sizes, and the search kept across closing the list.
+// filter is active, its sizes, and the search kept across closing the list;
+// a press let go elsewhere in its list, or in the date filter's presets,
+// which are the same list.
 
+#include "ledger/ClaimQuery.h"
+#include "ledger/LedgerFilterControls.h"
 #include "ui/Animation.h"
 #include "ui/Appearance.h"
 #include "ui/FilterDropdown.h"
 #include "ui/Palette.h"
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QScopeGuard>
@@ -61,6 +66,73 @@ class TestFilterDropdown : public QObject {
 private slots:
     void init() { Appearance::setOverride(Scheme::light); }
     void cleanup() { Appearance::setOverride(std::nullopt); }
+
+    // A press let go over another option, or off the list, chooses nothing
+    // and leaves the keyboard's row where it was: Return then chooses the
+    // option it was on, not the one pressed.
+    void pressLetGoElsewhereChoosesNothing_data()
+    {
+        QTest::addColumn<bool>("presets");
+        QTest::addColumn<bool>("offTheList");
+        QTest::newRow("dropdown, let go over another option") << false << false;
+        QTest::newRow("dropdown, let go off the list") << false << true;
+        QTest::newRow("date presets, let go over another preset") << true << false;
+        QTest::newRow("date presets, let go off the list") << true << true;
+    }
+    void pressLetGoElsewhereChoosesNothing()
+    {
+        QFETCH(bool, presets);
+        QFETCH(bool, offTheList);
+        UiTest::Stage stage;
+        stage.resize(420, 80);
+        FilterDropdown *dropdown = nullptr;
+        DateRangeFilter *dates = nullptr;
+        if (presets) {
+            dates = new DateRangeFilter(ClaimQuery::starting(ClaimDateBasis::submission),
+                                        {ClaimDateBasis::submission}, &stage);
+            dates->move(10, 10);
+        } else {
+            dropdown = new FilterDropdown(u"成员"_s, &stage);
+            dropdown->setOptions(people());
+            dropdown->setCurrentValue(u"all"_s);
+            dropdown->move(10, 10);
+        }
+        stage.showActive();
+        QWidget *button = presets ? static_cast<QWidget *>(dates) : dropdown;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(presets ? dates->popover() != nullptr : dropdown->popup() != nullptr);
+        QListView *list = presets ? dates->popover()->presetList() : dropdown->popup()->list();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const QModelIndex before = list->currentIndex();
+        QCOMPARE(before.row(), 0);
+        int chosen = 0;
+        if (presets)
+            connect(dates, &DateRangeFilter::queryChanged, &stage, [&chosen] { ++chosen; });
+        else
+            connect(dropdown, &FilterDropdown::valueChosen, &stage, [&chosen] { ++chosen; });
+
+        // "Ann Lee" (the heading stands at 1), or "最近 30 天".
+        const QModelIndex pressed = list->model()->index(presets ? 2 : 3, 0);
+        const QModelIndex other = list->model()->index(presets ? 3 : 4, 0);
+        QWidget *viewport = list->viewport();
+        const QPoint down = list->visualRect(pressed).center();
+        const QPoint up = offTheList ? QPoint(viewport->width() + 30, down.y())
+                                     : list->visualRect(other).center();
+        QTest::mouseMove(viewport, down);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, down);
+        QTest::mouseMove(viewport, up);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, up);
+        QCOMPARE(chosen, 0);
+        QCOMPARE(list->currentIndex(), before);
+        QVERIFY(list->isVisible());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(chosen, 1);
+        if (presets)
+            QCOMPARE(dates->query().datePreset, DateRangePreset::all);
+        else
+            QCOMPARE(dropdown->currentValue().toString(), u"all"_s);
+    }
 
     // What the list holds for a typed search: accents and case do not
     // count, blanks around it neither, and a search that keeps nothing says so.

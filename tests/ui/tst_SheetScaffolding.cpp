@@ -13,7 +13,7 @@
 #include "ui/KeptFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
-#include "ui/PressableRowsView.h"
+#include "ui/PaintedListView.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
 #include "ui/Shapes.h"
@@ -119,10 +119,9 @@ public:
 };
 
 // Rows that each take the focus and press, as a painted list has them.
-class Rows : public PressableRowsView {
+class Rows : public PaintedListView {
 protected:
-    bool rowTakesFocus(int) const override { return true; }
-    void pressRow(int) override {}
+    void activate(Key) override {}
 
 public:
     QList<PaintedRowPart> accessibleParts(const QModelIndex &) const override { return {}; }
