@@ -19,6 +19,7 @@
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppCheckbox.h"
 #include "ui/AppDatePicker.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -491,7 +492,7 @@ void ClaimComposer::setBusy(bool busy)
     setDismissible(!busy);
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != m_overlay && !child->isWindow())
-            child->setEnabled(!busy);
+            DisabledFocus::setPartEnabled(child, !busy);
     }
     m_overlay->setVisible(busy);
     if (busy) {

@@ -231,6 +231,19 @@ void waitFor(QWidget *control, bool ringShows)
         DisabledFocusWatcher::instance().waitFor(control, ringShows);
 }
 
+void setPartEnabled(QWidget *part, bool enabled)
+{
+    if (!part)
+        return;
+    QWidget *held = enabled ? nullptr : part->window()->focusWidget();
+    if (held && held != part && !part->isAncestorOf(held))
+        held = nullptr;
+    const bool shows = held && ModalFocus::focusShows(held);
+    part->setEnabled(enabled);
+    if (held && !held->isEnabled() && held->window()->focusWidget() != held)
+        waitFor(held, shows);
+}
+
 QWidget *awaited(const QWidget *window)
 {
     return window ? DisabledFocusWatcher::instance().awaited(window) : nullptr;

@@ -35,6 +35,12 @@ void watch();
 // focus at once.
 void waitFor(QWidget *control, bool ringShows);
 
+// Enables or disables `part` of a window as a busy screen does. The
+// control that holds the window's keyboard inside it is waited for, as
+// above, also when the window is not yet the one the keys go to (a sheet
+// still being activated), which Qt tells nobody of.
+void setPartEnabled(QWidget *part, bool enabled);
+
 // The control the keyboard waits for in `window` while the focus rests
 // there on nothing that acts, or null; and whether its ring will show.
 [[nodiscard]] QWidget *awaited(const QWidget *window);

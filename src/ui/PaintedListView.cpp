@@ -1,4 +1,5 @@
 #include "ui/PaintedListView.h"
+#include "ui/DisabledFocus.h"
 
 #include "ui/PaintedButton.h"
 
@@ -226,6 +227,10 @@ void PaintedListView::currentChanged(const QModelIndex &current, const QModelInd
 
 bool PaintedListView::focusNextPrevChild(bool next)
 {
+    // Disabled under the keyboard (its page busy), the list keeps it where
+    // it was, row and all.
+    if (DisabledFocus::keeps(this))
+        return true;
     // Tab goes from surface to surface, as it would between the buttons
     // they stand for, then on to what follows the list.
     if (m_tabWalk == TabWalk::eachSurface && hasFocus()) {
