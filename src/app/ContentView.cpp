@@ -189,11 +189,17 @@ ContentView::~ContentView()
 {
     m_refreshLoop->cancel();
     // Screens may still write to the store as they go (the notifications page
-    // marks the feed seen when it is left); the half-destroyed view must not
-    // react to those changes.
+    // marks the feed seen when it is left); neither the half-destroyed view
+    // nor any page still standing in it may build itself anew for those
+    // changes while the window around them is being taken down.
     if (m_store) {
         m_store->disconnect(this);
         m_store->navigation().disconnect(this);
+        const QList<QObject *> inside = findChildren<QObject *>();
+        for (QObject *object : inside) {
+            m_store->disconnect(object);
+            m_store->navigation().disconnect(object);
+        }
     }
     // Closing the sheets below must not write to the store.
     if (m_alert)

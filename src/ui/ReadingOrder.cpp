@@ -22,7 +22,10 @@ namespace {
 
 bool takesTab(const QWidget *widget)
 {
-    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+    // A scroll area around content is no stop: it shows no ring and has no
+    // name; the controls inside it are the stops, and it scrolls to them.
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+           !qobject_cast<const QScrollArea *>(widget);
 }
 
 // The one control that `wrapper` hands its focus to and holds (a text

@@ -5,6 +5,7 @@
 #include "app/VestranoApp.h"
 #include "app/WorkspaceDetail.h"
 #include "app/WorkspaceSidebar.h"
+#include "app/WorkspaceWindowRules.h"
 #include "approvals/ApprovalInbox.h"
 #include "budgets/PageFocus.h"
 #include "claims/ClaimComposer.h"
@@ -429,6 +430,58 @@ private slots:
                      qPrintable(name + u" is not reached in its place: "_s + names.join(u" → "_s)));
             at = std::distance(names.cbegin(), found) + 1;
         }
+    }
+
+    // Every stop Tab makes on every page of the window is a control that
+    // shows where the keyboard is and says what it is: never a scroll area
+    // around the page's content, which has no ring and no name.
+    void everyStopOfEveryPageIsANamedControl()
+    {
+        auto store = AppTest::guestStore();
+        Desk desk(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk.window));
+        const QList<WorkspacePage> pages = WorkspaceWindowRules::visiblePages(*store);
+        QVERIFY(pages.size() >= 8);
+        for (const WorkspacePage page : pages) {
+            const QString title = workspacePageTitle(page);
+            QString failure;
+            QVERIFY2(desk.walk({u"page "_s + title}, &failure), qPrintable(failure));
+            const QList<QWidget *> stops = desk.tabThroughPage();
+            // A page without stops (no payouts yet, say) has none to walk.
+            QCOMPARE(stops.isEmpty(), tabStopsInReadingOrder(desk.view->detail()).isEmpty());
+            for (qsizetype i = 0; i < stops.size(); ++i) {
+                QWidget *stop = stops.at(i);
+                const QString where =
+                    title + u": "_s + QString::fromLatin1(stop->metaObject()->className()) +
+                    (i > 0 ? u" after "_s + UiTest::accessibleNameOf(stops.at(i - 1)) : QString());
+                QVERIFY2(!qobject_cast<QScrollArea *>(stop), qPrintable(where));
+                QVERIFY2(!UiTest::accessibleNameOf(stop).isEmpty(), qPrintable(where));
+            }
+        }
+    }
+
+    // Closing the window while the feed shows, after every page has been
+    // built: leaving the feed marks it seen as the window is taken down, and
+    // none of the pages built before reacts to that change half-destroyed.
+    void closingTheWindowOnTheFeedAfterEveryPage()
+    {
+        auto store = guestStoreWithApplicant();
+        auto desk = std::make_unique<Desk>(store.get());
+        QVERIFY(QTest::qWaitForWindowActive(&desk->window));
+        const QList<WorkspacePage> pages = WorkspaceWindowRules::visiblePages(*store);
+        QVERIFY(pages.contains(WorkspacePage::overview));
+        QString failure;
+        for (const WorkspacePage page : pages)
+            QVERIFY2(desk->walk({u"page "_s + workspacePageTitle(page)}, &failure),
+                     qPrintable(failure));
+        QVERIFY2(desk->walk({u"page "_s + workspacePageTitle(WorkspacePage::overview)}, &failure),
+                 qPrintable(failure));
+        const double seenBefore = store->activitySeenAt();
+        Clock::setNow(Clock::now().addingSeconds(5));
+        const auto restoreClock = qScopeGuard([] { Clock::setNow(std::nullopt); });
+        desk.reset();
+        QVERIFY(store->activitySeenAt() > seenBefore);
+        QVERIFY(TestSupport::waitForStoreIdle(*store));
     }
 
     // Shift+Tab from the top of the sidebar (the team switcher, signed in)

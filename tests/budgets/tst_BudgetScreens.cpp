@@ -336,8 +336,8 @@ private slots:
         QTRY_COMPARE(m_store->budgets()[0].archived, std::optional(true));
         // A second press is ignored while the first one runs.
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算"_s));
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算"_s)->click();
+        // The page shows the restore button enabled once it is built again.
+        click(screen, u"恢复预算"_s);
         QTRY_VERIFY(!m_store->budgets()[0].archived);
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         QVERIFY(static_cast<BudgetDetailScreen *>(screen)->refusal().isEmpty());
@@ -350,7 +350,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({broken});
         // The page is rebuilt for the change.
         QTRY_VERIFY(!shownArchive);
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算"_s)->click();
+        click(screen, u"归档预算"_s);
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         QVERIFY(!m_store->budgets()[0].archived);
         QVERIFY(!m_store->persistenceError());
