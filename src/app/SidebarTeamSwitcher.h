@@ -66,6 +66,7 @@ signals:
     void apply();
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     [[nodiscard]] QPainterPath hitShape() const override;

@@ -274,6 +274,14 @@ QSize MemberSelectionControl::sizeHint() const
     return {box, box};
 }
 
+QPainterPath MemberSelectionControl::focusShape() const
+{
+    QPainterPath shape;
+    const qreal radius = budgetFormMetrics().selectionBoxRadius;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    return shape;
+}
+
 void MemberSelectionControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -320,6 +328,14 @@ QSize SelectableBudgetTile::sizeHint() const
     if (m_takenBy)
         height += m.tileSpacing + QFontMetrics(uiFont(m.tileTakenPixelSize)).height();
     return {240, height};
+}
+
+QPainterPath SelectableBudgetTile::focusShape() const
+{
+    QPainterPath shape;
+    const qreal radius = budgetFormMetrics().tileRadius;
+    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    return shape;
 }
 
 void SelectableBudgetTile::paintEvent(QPaintEvent *)

@@ -188,6 +188,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] QPainterPath focusShape() const override;
 
 private:
     ColorSource m_color;
@@ -205,6 +206,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] QPainterPath focusShape() const override;
 
 private:
     bool m_selected;

@@ -67,6 +67,11 @@ QSize ClaimNumberChip::sizeHint() const
             m.chipHeight};
 }
 
+QPainterPath ClaimNumberChip::focusShape() const
+{
+    return Shapes::continuousRoundedRect(QRectF(rect()), ClaimNumberLabel::metrics().cornerRadius);
+}
+
 void ClaimNumberChip::paintEvent(QPaintEvent *)
 {
     const ClaimNumberLabelMetrics &m = ClaimNumberLabel::metrics();

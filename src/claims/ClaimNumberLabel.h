@@ -38,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    [[nodiscard]] QPainterPath focusShape() const override;
 
 private:
     QString m_refNo;

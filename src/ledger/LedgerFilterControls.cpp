@@ -49,6 +49,11 @@ protected:
                       color);
     }
 
+    QPainterPath focusShape() const override
+    {
+        return Shapes::continuousRoundedRect(QRectF(rect()), m_size * 0.2);
+    }
+
 private:
     QString m_symbol;
     int m_size;

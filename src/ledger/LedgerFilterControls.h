@@ -135,6 +135,7 @@ signals:
     void queryChanged(const ClaimQuery &query);
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
 
 private:

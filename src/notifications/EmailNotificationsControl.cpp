@@ -260,6 +260,7 @@ public:
     }
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

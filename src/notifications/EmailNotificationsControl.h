@@ -70,6 +70,7 @@ public:
     }
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
 
 private:

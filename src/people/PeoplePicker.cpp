@@ -148,6 +148,7 @@ public:
     using PaintedButton::PaintedButton;
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *) override
     {
         if (!hasVisibleFocus())

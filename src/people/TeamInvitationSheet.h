@@ -85,6 +85,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
 };
 

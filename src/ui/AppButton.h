@@ -79,6 +79,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
     [[nodiscard]] QPainterPath hitShape() const override;
 

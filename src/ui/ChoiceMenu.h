@@ -56,6 +56,7 @@ signals:
     void selectionChanged(const QString &value);
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
 
 private:

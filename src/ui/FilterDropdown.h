@@ -143,6 +143,7 @@ signals:
     void valueChosen(const QVariant &value);
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
     [[nodiscard]] QPainterPath hitShape() const override;
 

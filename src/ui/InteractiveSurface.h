@@ -51,6 +51,7 @@ public:
     [[nodiscard]] static InteractiveSurface *enclosing(const QWidget *widget);
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void childEvent(QChildEvent *event) override;

@@ -1,11 +1,14 @@
 #include "ui/PaintedButton.h"
 
 #include "ui/AnimationEffects.h"
+#include "ui/InteractiveSurface.h"
+#include "ui/Palette.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QList>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 
@@ -304,7 +307,18 @@ bool PaintedButton::event(QEvent *event)
         event->accept();
         return true;
     }
-    return QAbstractButton::event(event);
+    const bool handled = QAbstractButton::event(event);
+    // After the control's own painting, so no control Tab reaches paints
+    // itself without the ring.
+    if (event->type() == QEvent::Paint && hasVisibleFocus() && !showsFocusItself()) {
+        const QPainterPath shape = focusShape();
+        const qreal width = InteractiveSurface::metrics().focusBorderWidth;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(shape);
+        painter.strokePath(shape, QPen(Palette::accent(), 2 * width));
+    }
+    return handled;
 }
 
 void PaintedButton::keyPressEvent(QKeyEvent *event)

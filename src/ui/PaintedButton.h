@@ -82,6 +82,13 @@ signals:
 protected:
     // The clickable area; a rounded shape for most controls.
     [[nodiscard]] virtual QPainterPath hitShape() const;
+    // Keyboard focus that shows is drawn over what the control paints, as
+    // the accent ring just inside this shape (the clickable area unless
+    // the control says otherwise). A control that shows its focus in its
+    // own way (an outline in the accent, an underline) says so, and gets
+    // no ring from here.
+    [[nodiscard]] virtual QPainterPath focusShape() const { return hitShape(); }
+    [[nodiscard]] virtual bool showsFocusItself() const { return false; }
     // Called after any state change; repaints by default.
     virtual void stateChanged();
     // Selection changes; the selection animation lives in subclasses.

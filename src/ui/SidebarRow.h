@@ -32,6 +32,7 @@ public:
     [[nodiscard]] QPainterPath rowShape() const;
 
 protected:
+    [[nodiscard]] bool showsFocusItself() const override { return true; }
     void paintEvent(QPaintEvent *event) override;
     [[nodiscard]] QPainterPath hitShape() const override { return rowShape(); }
     void selectionChanged() override;

@@ -446,16 +446,36 @@ private slots:
             const QString title = workspacePageTitle(page);
             QString failure;
             QVERIFY2(desk.walk({u"page "_s + title}, &failure), qPrintable(failure));
-            const QList<QWidget *> stops = desk.tabThroughPage();
+            // Each stop as it looks while Tab holds it; compared below with
+            // how it looks once the keyboard has gone on.
+            QList<QPointer<QWidget>> stops;
+            QList<QImage> ringed;
+            QVERIFY(desk.tabTo(UiTest::accessibleNameOf(desk.view->sidebar()->profileRow())));
+            for (int i = 0; i < 200; ++i) {
+                QTest::keyClick(keyTarget(&desk.window), Qt::Key_Tab);
+                QWidget *focused = QApplication::focusWidget();
+                if (!focused || !desk.view->detail()->isAncestorOf(focused))
+                    break;
+                if (!stops.isEmpty() && stops.last() == focused)
+                    continue;
+                stops.append(focused);
+                ringed.append(focused->grab().toImage());
+            }
             // A page without stops (no payouts yet, say) has none to walk.
             QCOMPARE(stops.isEmpty(), tabStopsInReadingOrder(desk.view->detail()).isEmpty());
             for (qsizetype i = 0; i < stops.size(); ++i) {
                 QWidget *stop = stops.at(i);
-                const QString where =
-                    title + u": "_s + QString::fromLatin1(stop->metaObject()->className()) +
-                    (i > 0 ? u" after "_s + UiTest::accessibleNameOf(stops.at(i - 1)) : QString());
+                if (!stop)
+                    continue; // built anew since
+                const QString where = title + u": "_s +
+                                      QString::fromLatin1(stop->metaObject()->className()) +
+                                      u" "_s + UiTest::accessibleNameOf(stop);
                 QVERIFY2(!qobject_cast<QScrollArea *>(stop), qPrintable(where));
                 QVERIFY2(!UiTest::accessibleNameOf(stop).isEmpty(), qPrintable(where));
+                // Where the keyboard is shows: the stop is drawn otherwise
+                // while it holds it.
+                QVERIFY2(stop->grab().toImage() != ringed.at(i),
+                         qPrintable(where + u" shows no ring"_s));
             }
         }
     }

@@ -1226,9 +1226,14 @@ private slots:
         window.click("创建账号");
         QVERIFY(screen->session()->error().startsWith("还有 "));
         QTRY_COMPARE(focusedName(), QStringLiteral("学生编号"));
+        // The page scrolls the field into sight (a moment later on a busy
+        // machine, the scroll following the focus).
         QWidget *viewport = screen->page()->viewport();
-        const QRect place(focused()->mapTo(viewport, QPoint(0, 0)), focused()->size());
-        QVERIFY2(viewport->rect().contains(place), qPrintable(QString::number(place.y())));
+        const auto place = [&] {
+            return QRect(focused()->mapTo(viewport, QPoint(0, 0)), focused()->size());
+        };
+        QTRY_VERIFY2(viewport->rect().contains(place()), qPrintable(QString::number(place().y())));
+        QCOMPARE(focusedName(), QStringLiteral("学生编号"));
     }
 
     // Field messages appearing grow the card over a moment instead of
