@@ -238,8 +238,7 @@ private slots:
         QTRY_VERIFY((tab = reports->tab()));
         QTRY_VERIFY(tab->isInitialized());
         QVERIFY(tab->selected().contains(claimID));
-        QVERIFY(tab->exportButton()->isEnabled());
-        tab->exportButton()->click();
+        QVERIFY(UiTest::click(tab->exportButton()));
         QPointer<ReportPackageSheet> packageSheet = tab->packageSheet();
         QVERIFY(packageSheet);
         QVERIFY(!packageSheet->plans().isEmpty());
