@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
@@ -24,13 +23,6 @@
 #include <optional>
 
 namespace RoadTest {
-
-// Runs what the last step posted.
-inline void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 // The first widget of type T that shows inside `root`.
 template <typename T> T *shown(QWidget *root)

@@ -379,10 +379,7 @@ private slots:
         QTRY_COMPARE(inbox->selectedID(), std::optional(m_claimID));
         UiTest::saveShot(UiTest::grab(admin.window.get()), u"CloudRoad-administrator-inbox"_s);
         // The inbox moves on to the next claim after a decision.
-        QAbstractButton *approve = nullptr;
-        QTRY_VERIFY((approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
-                         inbox, u"通过并下一张"_s)));
-        approve->click();
+        QVERIFY(UiTest::click(inbox, u"通过并下一张"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), stepTimeout);
         QVERIFY(!inbox->confirmationAlert() || !inbox->confirmationAlert()->isVisible());
         QVERIFY2(!admin.store()->persistenceError(),
@@ -444,10 +441,7 @@ private slots:
         BudgetsScreen *budgets = admin.openPage<BudgetsScreen>(WorkspacePage::budgets);
         QVERIFY(budgets);
         budgets->setOpenBudgetID(m_batchID);
-        AppButton *endEarly = nullptr;
-        QTRY_VERIFY(
-            (endEarly = UiTest::findVisibleByAccessibleName<AppButton>(budgets, u"提前结束"_s)));
-        endEarly->click();
+        QVERIFY(UiTest::click(budgets, u"提前结束"_s));
         QPointer<DestructiveConfirmationSheet> confirmEnd;
         QTRY_VERIFY((confirmEnd = window->findChild<DestructiveConfirmationSheet *>()));
         confirmEnd->footer()->confirmButton()->click();
@@ -469,8 +463,7 @@ private slots:
         QTRY_VERIFY((tab = reports->tab()));
         QTRY_VERIFY(tab->isInitialized());
         QVERIFY(tab->selected().contains(m_claimID));
-        QVERIFY(tab->exportButton()->isEnabled());
-        tab->exportButton()->click();
+        QVERIFY(UiTest::click(tab->exportButton()));
         QPointer<ReportPackageSheet> packageSheet = tab->packageSheet();
         QVERIFY(packageSheet);
         QVERIFY(!packageSheet->plans().isEmpty());
@@ -549,8 +542,7 @@ private slots:
         QCOMPARE(tab->reportStep()->label(), u"已上报"_s);
 
         QTRY_VERIFY_WITH_TIMEOUT(admin.idle(), stepTimeout);
-        QVERIFY(tab->transferStep()->transferButton()->isEnabled());
-        tab->transferStep()->transferButton()->click();
+        QVERIFY(UiTest::click(tab->transferStep()->transferButton()));
         QPointer<TransferToPayoutSheet> transfer = tab->transferSheet();
         QVERIFY(transfer);
         QCOMPARE(transfer->amount(), claimAmount.toString());

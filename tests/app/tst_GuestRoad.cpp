@@ -200,11 +200,14 @@ private slots:
             QTRY_COMPARE(inbox->selectedID(), std::optional(id));
             // "通过并下一张" while other claims follow in the queue.
             QAbstractButton *approve = nullptr;
-            QTRY_VERIFY((approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
-                             inbox, u"通过"_s)) ||
-                        (approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
-                             inbox, u"通过并下一张"_s)));
-            approve->click();
+            // The pane is built for the claim, and enabled once the last
+            // approval has ended.
+            QTRY_VERIFY(((approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
+                              inbox, u"通过"_s)) ||
+                         (approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(
+                              inbox, u"通过并下一张"_s))) &&
+                        approve->isEnabled());
+            QVERIFY(UiTest::click(approve));
             QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), 10000);
             QVERIFY(!inbox->confirmationAlert() || !inbox->confirmationAlert()->isVisible());
             QCOMPARE(claimIn(*store, id)->status, ClaimStatus::approved);
@@ -217,10 +220,7 @@ private slots:
         BudgetsScreen *budgets = nullptr;
         QTRY_VERIFY((budgets = shown<BudgetsScreen>(&window)));
         budgets->setOpenBudgetID(batchID);
-        AppButton *endEarly = nullptr;
-        QTRY_VERIFY(
-            (endEarly = UiTest::findVisibleByAccessibleName<AppButton>(budgets, u"提前结束"_s)));
-        endEarly->click();
+        QVERIFY(UiTest::click(budgets, u"提前结束"_s));
         QPointer<DestructiveConfirmationSheet> confirmEnd;
         QTRY_VERIFY((confirmEnd = window.findChild<DestructiveConfirmationSheet *>()));
         QVERIFY(!confirmEnd->confirmationField());
@@ -238,8 +238,7 @@ private slots:
         QTRY_VERIFY((tab = reports->tab()));
         QTRY_VERIFY(tab->isInitialized());
         QVERIFY(tab->selected().contains(claimID));
-        QVERIFY(tab->exportButton()->isEnabled());
-        tab->exportButton()->click();
+        QVERIFY(UiTest::click(tab->exportButton()));
         QPointer<ReportPackageSheet> packageSheet = tab->packageSheet();
         QVERIFY(packageSheet);
         QVERIFY(!packageSheet->plans().isEmpty());
@@ -300,8 +299,7 @@ private slots:
         QCOMPARE(batch->report->versions.first().entries, exported);
         QCOMPARE(tab->reportStep()->label(), u"已上报"_s);
 
-        QVERIFY(tab->transferStep()->transferButton()->isEnabled());
-        tab->transferStep()->transferButton()->click();
+        QVERIFY(UiTest::click(tab->transferStep()->transferButton()));
         QPointer<TransferToPayoutSheet> transfer = tab->transferSheet();
         QVERIFY(transfer);
         const Decimal reportedTotal = BatchReportTab::hkdTotal(tab->versionClaims());

@@ -210,6 +210,11 @@ struct Desk {
             {u"Down"_s, Qt::Key_Down},     {u"Escape"_s, Qt::Key_Escape},
             {u"Tab"_s, Qt::Key_Tab},       {u"Backtab"_s, Qt::Key_Backtab}};
         QVERIFY(QTest::qWaitFor([] { return keysReachWhatOpened(); }));
+        // A control disabled while its page works keeps the keyboard: a press
+        // waits, as the user does, until it is enabled again.
+        if (key == u"Return"_s || key == u"Space"_s)
+            QVERIFY2(QTest::qWaitFor([this] { return keyTarget(&window)->isEnabled(); }),
+                     qPrintable(focusName()));
         QTest::keyClick(keyTarget(&window), keys.value(key));
     }
 

@@ -66,6 +66,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+using UiTest::click;
 using UiTest::findVisibleByAccessibleName;
 using namespace Qt::StringLiterals;
 
@@ -166,21 +167,6 @@ class TestBudgetScreens : public QObject {
             },
             5000);
         return shown;
-    }
-
-    // Presses the control named `name` under `root` once it shows, enabled.
-    static void click(QWidget *root, const QString &name)
-    {
-        QAbstractButton *target = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                target = findVisibleByAccessibleName<QAbstractButton>(root, name);
-                return target && target->isEnabled();
-            },
-            5000);
-        QVERIFY2(target, qPrintable(name));
-        QVERIFY2(target->isEnabled(), qPrintable(name));
-        QTest::mouseClick(target, Qt::LeftButton);
     }
 
     // The store's claims in these budgets, in its order.
@@ -337,7 +323,7 @@ private slots:
         // A second press is ignored while the first one runs.
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         // The page shows the restore button enabled once it is built again.
-        click(screen, u"恢复预算"_s);
+        QVERIFY(click(screen, u"恢复预算"_s));
         QTRY_VERIFY(!m_store->budgets()[0].archived);
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         QVERIFY(static_cast<BudgetDetailScreen *>(screen)->refusal().isEmpty());
@@ -350,7 +336,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({broken});
         // The page is rebuilt for the change.
         QTRY_VERIFY(!shownArchive);
-        click(screen, u"归档预算"_s);
+        QVERIFY(click(screen, u"归档预算"_s));
         QTRY_VERIFY(!static_cast<BudgetDetailScreen *>(screen)->isBusy());
         QVERIFY(!m_store->budgets()[0].archived);
         QVERIFY(!m_store->persistenceError());
@@ -417,7 +403,7 @@ private slots:
         QCOMPARE(editor->tabs().size(), 4);
         typeInto(findVisibleByAccessibleName<QLineEdit>(editor, u"预算名称"_s), u"Lab"_s);
         QVERIFY(showTab(editor.data(), BudgetSettingsTab::batches));
-        findVisibleByAccessibleName<QAbstractButton>(editor, u"添加批次"_s)->click();
+        QVERIFY(click(editor, u"添加批次"_s));
         QTRY_COMPARE(editor->batches().size(), 3);
         QCOMPARE(editor->batches()[2].name, u"第3批"_s);
         editor->footer()->confirmButton()->click();
@@ -450,9 +436,9 @@ private slots:
         QCOMPARE(bobWaiting, dec("123.4"));
         QVERIFY(showTab(editor, GroupSettingsTab::allowances));
         QVERIFY(findVisibleByAccessibleName(editor, u"bob 的报销上限"_s));
-        findVisibleByAccessibleName<QAbstractButton>(editor, u"移除成员"_s)->click();
-        click(editor, u"选择移除 @bob"_s);
-        click(editor, u"移除所选成员"_s);
+        QVERIFY(click(editor, u"移除成员"_s));
+        QVERIFY(click(editor, u"选择移除 @bob"_s));
+        QVERIFY(click(editor, u"移除所选成员"_s));
         DestructiveConfirmationSheet *confirm = nullptr;
         QTRY_VERIFY(confirm = qobject_cast<DestructiveConfirmationSheet *>(
                         QApplication::activeModalWidget()));
@@ -476,7 +462,7 @@ private slots:
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
         QVERIFY(showTab(editor.data(), BudgetSettingsTab::members));
         const QList<MemberLimit> limitsBefore = editor->limits();
-        click(editor, u"添加成员"_s);
+        QVERIFY(click(editor, u"添加成员"_s));
         PeoplePicker *picker = openedPicker();
         QVERIFY(picker);
         QCOMPARE(picker->accessibleName(), u"添加成员"_s);
@@ -485,7 +471,7 @@ private slots:
         QCOMPARE(picker->footer()->error(), PeopleSelection::nobodyNewMessage);
         QVERIFY(picker->isVisible());
 
-        click(picker, u"选择成员组 Design"_s);
+        QVERIFY(click(picker, u"选择成员组 Design"_s));
         QTRY_COMPARE(picker->summaryText(), u"将新增 1 人"_s);
         QPointer<PeoplePicker> guard(picker);
         picker->footer()->confirmButton()->click();
@@ -501,7 +487,7 @@ private slots:
         QCOMPARE(added.isAssigned, std::optional(false));
         QVERIFY(!added.isUnlimited);
         // The tab lists her at once.
-        click(editor, u"移除成员"_s);
+        QVERIFY(click(editor, u"移除成员"_s));
         auto *panel = editor->findChild<MemberPermissionsPanel *>();
         QVERIFY(panel);
         QTRY_VERIFY(panel->isRemoving());
@@ -533,15 +519,15 @@ private slots:
             return MemberRow{};
         };
 
-        click(editor, u"设置管理员"_s);
+        QVERIFY(click(editor, u"设置管理员"_s));
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"完成设置"_s));
         QVERIFY(!rowFor(m_me.accountID).enabled);
         QCOMPARE(rowFor(m_bob.accountID).label, u"设置 "_s + fullName(m_bob) + u" 为管理员"_s);
         QVERIFY(rowFor(m_bob.accountID).enabled);
-        click(editor, u"完成设置"_s);
+        QVERIFY(click(editor, u"完成设置"_s));
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"设置管理员"_s));
 
-        click(editor, u"移除成员"_s);
+        QVERIFY(click(editor, u"移除成员"_s));
         QTRY_VERIFY(panel->isRemoving());
         // The only administrator cannot be ticked for removal.
         QVERIFY(!rowFor(m_me.accountID).enabled);
@@ -553,7 +539,7 @@ private slots:
         QTRY_VERIFY(
             findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s) &&
             findVisibleByAccessibleName<QAbstractButton>(editor, u"移除所选成员"_s)->isEnabled());
-        click(editor, u"移除所选成员"_s);
+        QVERIFY(click(editor, u"移除所选成员"_s));
         DestructiveConfirmationSheet *confirm = openConfirmation();
         QVERIFY(confirm);
         auto *notice = confirm->findChild<DestructiveActionNotice *>();
@@ -581,11 +567,11 @@ private slots:
         group.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500)};
         auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
         QVERIFY(showTab(editor, GroupSettingsTab::allowances));
-        click(editor, u"添加成员"_s);
+        QVERIFY(click(editor, u"添加成员"_s));
         PeoplePicker *picker = openedPicker();
         QVERIFY(picker);
         QVERIFY(picker->isGroupMode());
-        click(picker, u"按人员添加"_s);
+        QVERIFY(click(picker, u"按人员添加"_s));
         QTRY_VERIFY(!picker->isGroupMode());
         QListView *list = picker->personList();
         QTRY_VERIFY(list->isVisible());
@@ -602,7 +588,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bob).center());
         QCOMPARE(picker->summaryText(), u"将新增 0 人"_s);
 
-        click(picker, u"全选"_s);
+        QVERIFY(click(picker, u"全选"_s));
         QTRY_COMPARE(picker->summaryText(), u"将新增 2 人"_s);
         QPointer<PeoplePicker> guard(picker);
         picker->footer()->confirmButton()->click();
@@ -643,7 +629,7 @@ private slots:
         auto *archive = findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s);
         QVERIFY(archive && !archive->isEnabled());
 
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"提前结束"_s)->click();
+        QVERIFY(click(screen, u"提前结束"_s));
         DestructiveConfirmationSheet *confirm = openConfirmation();
         QVERIFY(confirm);
         confirm->run();
@@ -651,25 +637,17 @@ private slots:
 
         Clock::setNow(Date(800000100));
         WorkspaceRecordWriter(*m_store).setBudgets(m_store->budgets()); // redraw at the new time
+        // The page shows the ended budgets once it is built again.
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复收集"_s));
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"归档预算组"_s)->click();
+        QVERIFY(click(screen, u"归档预算组"_s));
         QTRY_VERIFY(m_store->budgets()[0].archived && m_store->budgets()[1].archived);
-        QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(screen, u"恢复预算组"_s));
         // The page redraws on the next turn of the event loop once work ends,
         // so each step waits for its control to be shown and enabled.
-        const auto ready = [screen](const QString &name) {
-            auto *button = findVisibleByAccessibleName<QAbstractButton>(screen, name);
-            return button && button->isEnabled() ? button : nullptr;
-        };
-        QTRY_VERIFY(!screen->isBusy() && ready(u"恢复预算组"_s));
-        ready(u"恢复预算组"_s)->click();
+        QVERIFY(click(screen, u"恢复预算组"_s));
         QTRY_VERIFY(!m_store->budgets()[0].archived && !m_store->budgets()[1].archived);
-        QTRY_VERIFY(!screen->isBusy() && ready(u"恢复收集"_s));
-        ready(u"恢复收集"_s)->click();
+        QVERIFY(click(screen, u"恢复收集"_s));
         QTRY_VERIFY(!m_store->budgets()[0].endedEarlyAt && !m_store->budgets()[1].endedEarlyAt);
-        QTRY_VERIFY(!screen->isBusy() && ready(u"解散预算组"_s));
-
-        ready(u"解散预算组"_s)->click();
+        QVERIFY(click(screen, u"解散预算组"_s));
         confirm = openConfirmation();
         QVERIFY(confirm);
         confirm->run();
@@ -692,7 +670,7 @@ private slots:
         bool left = false;
         auto *screen = showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s,
                                                          [&left] { left = true; }));
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"删除预算"_s)->click();
+        QVERIFY(click(screen, u"删除预算"_s));
         DestructiveConfirmationSheet *confirm = openConfirmation();
         QVERIFY(confirm);
         confirm->confirmationField()->setText(u"Trip"_s);
@@ -774,7 +752,7 @@ private slots:
         QVERIFY(section);
         QVERIFY(!section->isExpanded());
 
-        findVisibleByAccessibleName<QAbstractButton>(screen, u"B"_s)->click();
+        QVERIFY(click(screen, u"B"_s));
         QTRY_COMPARE(screen->openBudgetID(), std::optional(b.id));
         QTRY_COMPARE(m_store->navigation().openDestinations().value(WorkspacePage::budgets), b.id);
 
@@ -1289,18 +1267,18 @@ private slots:
         QVERIFY(tab);
         QCOMPARE(tab->rows().size(), 3);
 
-        click(editor, u"全选"_s);
+        QVERIFY(click(editor, u"全选"_s));
         QCOMPARE(tab->selectedIDs().size(), 3);
         QVERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"取消全选"_s));
-        click(editor, u"取消全选"_s);
+        QVERIFY(click(editor, u"取消全选"_s));
         QVERIFY(tab->selectedIDs().isEmpty());
         QVERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"全选"_s));
 
-        click(editor, u"选择 bob"_s);
-        click(editor, u"选择 ann"_s);
+        QVERIFY(click(editor, u"选择 bob"_s));
+        QVERIFY(click(editor, u"选择 ann"_s));
         QCOMPARE(tab->selectedIDs().size(), 2);
         const QList<MemberLimit> before = editor->limits();
-        click(editor, u"批量设置上限"_s);
+        QVERIFY(click(editor, u"批量设置上限"_s));
         QPointer<AllowanceBatchSheet> sheet;
         QTRY_VERIFY((sheet = editor->findChild<AllowanceBatchSheet *>()) && sheet->isVisible());
         typeInto(sheet->amountField()->textField(), amount);
@@ -1357,16 +1335,16 @@ private slots:
                                   Fixtures::memberLimit(u"alice"_s, 500)};
             auto *editor = openSheet(new BudgetGroupEditor(m_store.get(), group, m_window.get()));
             QVERIFY(showTab(editor, GroupSettingsTab::allowances));
-            click(editor, u"移除成员"_s);
+            QVERIFY(click(editor, u"移除成员"_s));
             sheet = editor;
             boxName = u"选择移除 @bob"_s;
         } else {
             auto *editor = openSheet(new BudgetEditor(
                 m_store.get(), BudgetDrafts::newBudgetDraft(*m_store), true, m_window.get()));
             QVERIFY(showTab(editor, BudgetSettingsTab::batches));
-            click(editor, u"添加批次"_s);
+            QVERIFY(click(editor, u"添加批次"_s));
             // Removal is offered once there are three batches.
-            click(editor, u"移除批次"_s);
+            QVERIFY(click(editor, u"移除批次"_s));
             sheet = editor;
             boxName = u"选择移除 第一批"_s;
         }
@@ -1406,7 +1384,7 @@ private slots:
         WorkspaceRecordWriter(*m_store).setBudgets({budget});
         auto *screen = static_cast<BudgetDetailScreen *>(
             showScreen(new BudgetDetailScreen(m_store.get(), budget.id, u"全部预算"_s, {})));
-        click(screen, u"恢复收集"_s);
+        QVERIFY(click(screen, u"恢复收集"_s));
         // The store takes the change at once and saves it in the background;
         // until that ends the page is busy and a press of "提前结束" does nothing.
         QVERIFY(screen->isBusy());
@@ -1416,7 +1394,7 @@ private slots:
         QTRY_VERIFY(!screen->isBusy());
         QVERIFY(m_window->findChildren<DestructiveConfirmationSheet *>().isEmpty());
         // Once idle, the same press asks for the confirmation.
-        click(screen, u"提前结束"_s);
+        QVERIFY(click(screen, u"提前结束"_s));
         QVERIFY(openConfirmation());
     }
 
@@ -1698,8 +1676,8 @@ private slots:
         QPointer<BudgetEditor> editor =
             openSheet(new BudgetEditor(m_store.get(), budget, false, m_window.get()));
         QVERIFY(showTab(editor.data(), BudgetSettingsTab::allowances));
-        click(editor, u"全选"_s);
-        click(editor, u"批量设置上限"_s);
+        QVERIFY(click(editor, u"全选"_s));
+        QVERIFY(click(editor, u"批量设置上限"_s));
         QPointer<AllowanceBatchSheet> sheet;
         QTRY_VERIFY((sheet = editor->findChild<AllowanceBatchSheet *>()) && sheet->isVisible());
         typeInto(sheet->amountField()->textField(), u"-1"_s);
@@ -2149,7 +2127,7 @@ private slots:
         QTest::keyClick(focused ? focused : screen->window(), Qt::Key_Space);
 
         backend.release();
-        QTRY_VERIFY(!store.isSaving());
+        QVERIFY(TestSupport::waitForStoreIdle(store));
         QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), after);
         QVERIFY(QApplication::focusWidget()->isEnabled());
         QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
@@ -2174,7 +2152,7 @@ private slots:
         if (state == u"ended"_s) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()), before);
-            QTRY_VERIFY(!store.isSaving());
+            QVERIFY(TestSupport::waitForStoreIdle(store));
             QVERIFY(!savedBudget().archived.value_or(false));
         }
     }
@@ -2226,11 +2204,11 @@ private slots:
         }
         addAnnAndDesignGroup();
         editor->setTab(BudgetSettingsTab::members);
-        click(editor, u"添加成员"_s);
+        QVERIFY(click(editor, u"添加成员"_s));
         PeoplePicker *picker = openedPicker();
         QVERIFY(picker);
-        click(picker, u"展开 Design"_s);
-        click(picker, u"选择成员组 Design"_s);
+        QVERIFY(click(picker, u"展开 Design"_s));
+        QVERIFY(click(picker, u"选择成员组 Design"_s));
         shoot(picker, u"budget-members-picker"_s);
         picker->close();
         editor->footer()->confirmButton()->click();

@@ -740,7 +740,7 @@ private slots:
         QTRY_VERIFY(!composer->isBusy());
         QCOMPARE(composer->attachments().size(), 2);
         QVERIFY(composer->error().isEmpty());
-        button(composer.get(), u"提交报销单"_s)->click();
+        QVERIFY(UiTest::click(composer.get(), u"提交报销单"_s));
         QTRY_VERIFY(!composer.get());
 
         const QJsonObject claim = pushedClaims(*m_backend).first().toObject();
@@ -993,7 +993,7 @@ private slots:
         QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 2);
 
         // Pressing again saves nothing more and retries the approval.
-        button(composer.get(), u"保存并通过"_s)->click();
+        QVERIFY(UiTest::click(composer.get(), u"保存并通过"_s));
         QTRY_VERIFY(!composer.get());
         QCOMPARE(m_store->claims().first().status, ClaimStatus::approved);
         QCOMPARE(m_backend->requests(u"PATCH"_s, u"v1/workspace"_s).size(), 3);
@@ -1369,7 +1369,7 @@ private slots:
         QVERIFY(TestSupport::await(store->withdrawClaim(submitted.id)));
         Owned draft(new ClaimComposer(store.get(), std::nullopt, stored(submitted.title),
                                       std::nullopt, std::nullopt));
-        button(draft.get(), u"保存草稿"_s)->click();
+        QVERIFY(UiTest::click(draft.get(), u"保存草稿"_s));
         QTRY_VERIFY(!draft.get());
         QCOMPARE(stored(submitted.title).status, ClaimStatus::draft);
         QCOMPARE(stored(submitted.title).refNo, submitted.refNo);

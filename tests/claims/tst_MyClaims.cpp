@@ -828,7 +828,7 @@ private slots:
         MyBudgetClaims page(store, budget.id, nullptr, u"全部预算"_s, [] {});
         page.resize(900, 900);
         page.show();
-        page.manageButton()->click();
+        QVERIFY(UiTest::click(page.manageButton()));
         auto *model = static_cast<ClaimListModel *>(page.list()->model());
         QVERIFY(!model->contentAt(model->rowOf(reported.id)).selected);
         page.selectAllLink()->click();
@@ -897,7 +897,7 @@ private slots:
         MyBudgetClaims *page = nullptr;
         QTRY_VERIFY(page = screen->budgetPage());
         QCOMPARE(page->allowances()->figures().ownLimit, std::optional(hkd(2000)));
-        page->heading()->actionButton()->click();
+        QVERIFY(UiTest::click(page->heading()->actionButton()));
         QVERIFY(screen->composing() && screen->composing()->budget);
         QCOMPARE(screen->composing()->budget->id, budget.id);
         composer = screen->composer();

@@ -48,6 +48,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+using UiTest::click;
 using UiTest::findByAccessibleName;
 using UiTest::findVisibleByAccessibleName;
 using namespace Qt::StringLiterals;
@@ -225,14 +226,6 @@ class TestPeopleScreens : public QObject {
         });
     }
 
-    static void click(QWidget *root, const QString &name)
-    {
-        QAbstractButton *target = button(root, name);
-        QVERIFY2(target, qPrintable(name));
-        QVERIFY2(target->isEnabled(), qPrintable(name));
-        QTest::mouseClick(target, Qt::LeftButton);
-    }
-
 private slots:
     void initTestCase() { Animations::setReducedMotion(true); }
 
@@ -268,7 +261,7 @@ private slots:
         panel->resize(700, 400);
         panel->show();
 
-        click(panel, u"设置管理员"_s);
+        QVERIFY(click(panel, u"设置管理员"_s));
         MemberRowsView *rows = panel->rowsView();
         QVERIFY(rowChecked(rows, u"设置 Ann Lee 为管理员"_s));
         QVERIFY(!rowEnabled(rows, u"设置 Ann Lee 为管理员"_s));
@@ -279,9 +272,9 @@ private slots:
         QVERIFY(button(panel, u"完成设置"_s));
         shot(panel, u"permissions-administrators"_s);
 
-        click(panel, u"完成设置"_s);
+        QVERIFY(click(panel, u"完成设置"_s));
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除成员"_s));
-        click(panel, u"移除成员"_s);
+        QVERIFY(click(panel, u"移除成员"_s));
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"移除所选成员"_s));
         QVERIFY(!button(panel, u"移除所选成员"_s)->isEnabled());
         clickRow(rows, u"选择移除 Ann Lee"_s);
@@ -329,7 +322,7 @@ private slots:
         auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
         panel->resize(700, 400);
         panel->show();
-        click(panel, u"设置管理员"_s);
+        QVERIFY(click(panel, u"设置管理员"_s));
         MemberRowsView *rows = panel->rowsView();
         const QModelIndex bob = rows->indexOfLabel(u"设置 Bob Chan 为管理员"_s);
         QVERIFY(bob.isValid());
@@ -373,7 +366,7 @@ private slots:
         auto *panel = new MemberPermissionsPanel(arguments, m_window.get());
         panel->resize(700, 400);
         panel->show();
-        click(panel, u"设置管理员"_s);
+        QVERIFY(click(panel, u"设置管理员"_s));
         MemberRowsView *rows = panel->rowsView();
         QTRY_VERIFY(rows->isVisible());
         const QString label = how == UiTest::SurfaceTouch::disabled ? u"设置 Ann Lee 为管理员"_s
@@ -442,9 +435,9 @@ private slots:
         panel->resize(700, 400);
         panel->show();
         if (mode == u"administrators"_s)
-            click(panel, u"设置管理员"_s);
+            QVERIFY(click(panel, u"设置管理员"_s));
         else if (mode == u"removal"_s)
-            click(panel, u"移除成员"_s);
+            QVERIFY(click(panel, u"移除成员"_s));
         MemberRowsView *rows = panel->rowsView();
         QTRY_VERIFY(rows->isVisible());
         QCOMPARE(rows->focusPolicy() != Qt::NoFocus, mode != u"read"_s);
@@ -932,8 +925,8 @@ private slots:
         QVERIFY(picker->isGroupMode());
         picker->validateSelection();
         QCOMPARE(picker->footer()->error(), PeopleSelection::nobodyNewMessage);
-        click(picker, u"展开 Design"_s);
-        click(picker, u"选择成员组 Design"_s);
+        QVERIFY(click(picker, u"展开 Design"_s));
+        QVERIFY(click(picker, u"选择成员组 Design"_s));
         QTRY_COMPARE(picker->summaryText(), u"将新增 2 人"_s);
         QTRY_VERIFY(button(picker, u"取消选择所有成员组"_s));
         shot(picker, u"picker-groups"_s);
@@ -974,7 +967,7 @@ private slots:
         // stands over its window; the offscreen one would give it to the
         // first window there.
         m_window->move(picker->frameGeometry().right() + 40, m_window->y());
-        click(picker, u"展开 Design"_s);
+        QVERIFY(click(picker, u"展开 Design"_s));
         QAbstractButton *expand = nullptr;
         QTRY_VERIFY((expand = button(picker, u"收起 Design"_s)));
         QWidget *header = expand->parentWidget();
@@ -1021,7 +1014,7 @@ private slots:
         QTRY_COMPARE(editor->error(), MemberGroupEditor::departedMessage);
         QCOMPARE(editor->footer()->error(), MemberGroupEditor::departedMessage);
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(editor, u"移出 未知成员"_s));
-        click(editor, u"移出 未知成员"_s);
+        QVERIFY(click(editor, u"移出 未知成员"_s));
         QVERIFY(editor->departedMembers().isEmpty());
         QPointer<MemberGroupEditor> guard(editor);
         editor->save();
@@ -1290,7 +1283,7 @@ private slots:
         QTRY_VERIFY(showsEmptyState(screen, u"等待入组审核"_s));
         shot(screen, u"personnel-waiting"_s);
         m_backend->clearRequests();
-        click(screen, u"刷新申请状态"_s);
+        QVERIFY(click(screen, u"刷新申请状态"_s));
         QTRY_VERIFY(!m_backend->requests().isEmpty());
     }
 
@@ -1308,7 +1301,7 @@ private slots:
         QTRY_VERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"通过 Carol Ng 的申请"_s));
         QVERIFY(findVisibleByAccessibleName<QAbstractButton>(panel, u"拒绝 Carol Ng 的申请"_s));
         shot(panel, u"join-applications"_s);
-        click(panel, u"通过 Carol Ng 的申请"_s);
+        QVERIFY(click(panel, u"通过 Carol Ng 的申请"_s));
         QTRY_VERIFY(!panel->busyID());
         const auto reviews = m_backend->requests(u"POST"_s, u"v1/team/review"_s);
         QCOMPARE(reviews.size(), 1);
@@ -1491,7 +1484,7 @@ private slots:
         else
             m_backend->fail(u"POST"_s, u"v1/team/review"_s,
                             FakeReply(500, R"({"message":"申请已被处理"})"));
-        click(panel, u"拒绝 Carol Ng 的申请"_s);
+        QVERIFY(click(panel, u"拒绝 Carol Ng 的申请"_s));
         auto *sheet = waitForSheet<DestructiveConfirmationSheet>(m_window.get());
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
@@ -1612,7 +1605,7 @@ private slots:
         QCOMPARE(sheet->error(), TeamManagementSheet::nameMissingMessage);
         QVERIFY(!sheet->isBusy());
 
-        click(sheet, u"移除成员"_s);
+        QVERIFY(click(sheet, u"移除成员"_s));
         QTRY_VERIFY(sheet->rowsView()->indexOfLabel(u"选择移除 Mia Wong"_s).isValid());
         QVERIFY(!rowEnabled(sheet->rowsView(), u"选择移除 Mia Wong"_s));
         QVERIFY(!button(sheet, u"移除所选成员"_s)->isEnabled());
@@ -1640,7 +1633,7 @@ private slots:
             counted = counted || label->text().startsWith(count);
         QVERIFY(counted);
         shot(screen, u"personnel-guest"_s);
-        click(screen, u"Lab"_s);
+        QVERIFY(click(screen, u"Lab"_s));
         auto *sheet = waitForSheet<TeamManagementSheet>(screen);
         QVERIFY(sheet);
         QCOMPARE(sheet->accessibleName(), u"管理团队"_s);

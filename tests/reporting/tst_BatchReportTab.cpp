@@ -221,8 +221,7 @@ class TestBatchReportTab : public QObject {
     void exportAndSave(BatchReportTab *tab, Session &session)
     {
         const auto before = budgetIn(*session.store(), session.budget.id)->lastExport;
-        QVERIFY(tab->exportButton()->isEnabled());
-        tab->exportButton()->click();
+        QVERIFY(UiTest::click(tab->exportButton()));
         ReportPackageSheet *sheet = tab->packageSheet();
         QVERIFY(sheet);
         const QList<ReportEntry> entries = ReportPackage::entries(sheet->plans());
@@ -259,8 +258,7 @@ class TestBatchReportTab : public QObject {
     {
         QSignalSpy finished(tab, &BatchReportTab::actionFinished);
         QVERIFY(button->isVisibleTo(tab));
-        QVERIFY(button->isEnabled());
-        button->click();
+        QVERIFY(UiTest::click(button));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QVERIFY2(finished.first().first().toBool(), qPrintable(tab->reportError()));
     }
@@ -367,8 +365,7 @@ private slots:
         QVERIFY(tab->unreportedList()->isVisibleTo(tab));
 
         // Into payout with the report's total as the suggested amount.
-        QVERIFY(tab->transferStep()->transferButton()->isEnabled());
-        tab->transferStep()->transferButton()->click();
+        QVERIFY(UiTest::click(tab->transferStep()->transferButton()));
         TransferToPayoutSheet *sheet = tab->transferSheet();
         QVERIFY(sheet);
         const Decimal reportedTotal = BatchReportTab::hkdTotal(tab->versionClaims());
@@ -384,8 +381,7 @@ private slots:
         QVERIFY(!tab->reportStep()->returnButton()->isEnabled());
 
         // And out again, through the confirmation.
-        QVERIFY(tab->transferStep()->undoButton()->isEnabled());
-        tab->transferStep()->undoButton()->click();
+        QVERIFY(UiTest::click(tab->transferStep()->undoButton()));
         DestructiveConfirmationSheet *undo = tab->undoSheet();
         QVERIFY(undo);
         QVERIFY(!undo->confirmationField());
@@ -418,7 +414,7 @@ private slots:
         runAction(tab, tab->reportStep()->reportButton());
         const auto recorded = session->held()->lastExport;
         m_clock->advance(std::chrono::seconds(60));
-        tab->redownloadButton()->click();
+        QVERIFY(UiTest::click(tab->redownloadButton()));
         ReportPackageSheet *sheet = tab->packageSheet();
         QVERIFY(sheet);
         QCOMPARE(ReportPackage::entries(sheet->plans()), recorded->entries);
@@ -549,8 +545,7 @@ private slots:
         QVERIFY(session->held()->transferredToPayoutAt);
 
         BatchReportTab *tab = openTab(session->store(), session->budget.id);
-        QVERIFY(tab->transferStep()->undoButton()->isEnabled());
-        tab->transferStep()->undoButton()->click();
+        QVERIFY(UiTest::click(tab->transferStep()->undoButton()));
         DestructiveConfirmationSheet *undo = tab->undoSheet();
         QVERIFY(undo);
 
@@ -1038,7 +1033,7 @@ private slots:
         exportAndSave(tab, *session);
         QTRY_VERIFY(tab->reportStep()->reportButton()->isEnabled());
         runAction(tab, tab->reportStep()->reportButton());
-        tab->transferStep()->transferButton()->click();
+        QVERIFY(UiTest::click(tab->transferStep()->transferButton()));
         QVERIFY(tab->transferSheet());
         QVERIFY(QTest::qWaitForWindowExposed(tab->transferSheet()));
         UiTest::saveShot(UiTest::grab(tab->transferSheet()), u"TransferToPayoutSheet-"_s + suffix);

@@ -120,9 +120,12 @@ struct Window : QWidget {
             edit->insert(text);
     }
 
+    // Presses the control once it shows, enabled: the form keeps its controls
+    // disabled while a request runs.
     void click(const QString &name) const
     {
-        QWidget *button = control(name);
+        QWidget *button =
+            UiTest::enabledByAccessibleName<QWidget>(const_cast<Window *>(this), name);
         QVERIFY2(button, qPrintable(name));
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }

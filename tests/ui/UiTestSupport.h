@@ -6,6 +6,7 @@
 #include "ui/DisabledFocus.h"
 #include "ui/Palette.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+
+#include <chrono>
 
 namespace UiTest {
 // A top-level window painted in the page background, on which controls are
@@ -89,6 +92,76 @@ template <typename T = QWidget> T *findVisibleByAccessibleName(QWidget *root, co
             return widget;
     }
     return nullptr;
+}
+
+// How long a press waits for its control: a page rebuilt on a later turn of
+// the event loop, or a form disabled while its save runs, gives it only then.
+inline constexpr std::chrono::milliseconds controlTimeout{5000};
+
+// Waits until `control` is shown and enabled. False, with a warning that
+// says why, when it has not come to that within `timeout` or went away.
+[[nodiscard]] inline bool waitUntilEnabled(QWidget *control,
+                                           std::chrono::milliseconds timeout = controlTimeout)
+{
+    const QPointer<QWidget> alive(control);
+    (void)QTest::qWaitFor(
+        [&] { return !alive || (alive->isVisibleTo(alive->window()) && alive->isEnabled()); },
+        int(timeout.count()));
+    if (!alive) {
+        qWarning("the control went away before it was enabled");
+        return false;
+    }
+    if (!alive->isVisibleTo(alive->window()) || !alive->isEnabled()) {
+        qWarning("%s stayed %s", qPrintable(accessibleNameOf(alive)),
+                 alive->isVisibleTo(alive->window()) ? "disabled" : "hidden");
+        return false;
+    }
+    return true;
+}
+
+// The control of type T named `name` under `root` once it shows, enabled.
+// Null, with a warning that says whether it never showed or stayed
+// disabled, when that has not come within `timeout`.
+template <typename T = QAbstractButton>
+T *enabledByAccessibleName(QWidget *root, const QString &name,
+                           std::chrono::milliseconds timeout = controlTimeout)
+{
+    T *found = nullptr;
+    const auto ready = [&] {
+        found = findVisibleByAccessibleName<T>(root, name);
+        return found && found->isEnabled();
+    };
+    if (QTest::qWaitFor(ready, int(timeout.count())) || ready())
+        return found;
+    qWarning("%s %s", qPrintable(name), found ? "stayed disabled" : "never showed");
+    return nullptr;
+}
+
+// Presses `button` once it shows, enabled; false (with a warning) when it
+// never does, so that the test fails instead of its press being dropped.
+// A press that the app must refuse is the test's own to send.
+[[nodiscard]] inline bool click(QAbstractButton *button,
+                                std::chrono::milliseconds timeout = controlTimeout)
+{
+    if (!button) {
+        qWarning("no button to press");
+        return false;
+    }
+    if (!waitUntilEnabled(button, timeout))
+        return false;
+    button->click();
+    return true;
+}
+
+// Presses the button named `name` under `root` once it shows, enabled.
+[[nodiscard]] inline bool click(QWidget *root, const QString &name,
+                                std::chrono::milliseconds timeout = controlTimeout)
+{
+    QAbstractButton *button = enabledByAccessibleName<QAbstractButton>(root, name, timeout);
+    if (!button)
+        return false;
+    button->click();
+    return true;
 }
 
 inline QString accessibleValueOf(QWidget *widget)
