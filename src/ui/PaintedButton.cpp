@@ -1,6 +1,7 @@
 #include "ui/PaintedButton.h"
 
 #include "ui/AnimationEffects.h"
+#include "ui/PaintedSurfaces.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -382,6 +383,14 @@ void PaintedButton::changeEvent(QEvent *event)
         refresh();
     }
     QAbstractButton::changeEvent(event);
+}
+
+void PaintedButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    // Its window delivers the pointer again once controls move under it at
+    // rest, so that the hover follows.
+    RestingPointer::watch(this);
 }
 
 void PaintedButton::hideEvent(QHideEvent *event)
