@@ -62,6 +62,7 @@ private:
     friend class Overlay;
     class Fade;
     void paintOverlay(QPainter &painter);
+    void showOverlay();
     void updateLook();
     void castShadow();
 
