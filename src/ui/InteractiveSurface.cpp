@@ -106,9 +106,6 @@ InteractiveSurface::InteractiveSurface(qreal cornerRadius, bool raised, QWidget 
     , m_cornerRadius(cornerRadius)
     , m_raised(raised)
 {
-    m_overlay = new Overlay(this);
-    m_overlay->setGeometry(rect());
-    m_overlay->raise();
 }
 
 const InteractiveSurfaceMetrics &InteractiveSurface::metrics()
@@ -199,7 +196,8 @@ void InteractiveSurface::paintOverlay(QPainter &painter)
 void InteractiveSurface::resizeEvent(QResizeEvent *event)
 {
     PaintedButton::resizeEvent(event);
-    m_overlay->setGeometry(rect());
+    if (m_overlay)
+        m_overlay->setGeometry(rect());
 }
 
 void InteractiveSurface::childEvent(QChildEvent *event)
@@ -210,10 +208,28 @@ void InteractiveSurface::childEvent(QChildEvent *event)
         m_overlay->raise();
 }
 
+void InteractiveSurface::showOverlay()
+{
+    // Shown only while it has something to draw: the surfaces of a page
+    // are many, and those at rest add no widget to paint.
+    const bool draws = tintOpacity() > 0 || hasVisibleFocus();
+    if (!m_overlay) {
+        if (!draws)
+            return;
+        m_overlay = new Overlay(this);
+        m_overlay->setGeometry(rect());
+        m_overlay->raise();
+    }
+    if (m_overlay->isVisibleTo(this) != draws)
+        m_overlay->setVisible(draws);
+    else
+        m_overlay->update();
+}
+
 void InteractiveSurface::stateChanged()
 {
     updateLook();
-    m_overlay->update();
+    showOverlay();
     update();
     // Content that follows buttonSurfaceHovered() repaints with the surface.
     const auto children = findChildren<QWidget *>();

@@ -2,6 +2,7 @@
 
 #include "ui/AnimationEffects.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/PaintedSurfaces.h"
 #include "ui/Palette.h"
 
 #include <QAccessibleWidget>
@@ -396,6 +397,14 @@ void PaintedButton::changeEvent(QEvent *event)
         refresh();
     }
     QAbstractButton::changeEvent(event);
+}
+
+void PaintedButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    // Its window delivers the pointer again once controls move under it at
+    // rest, so that the hover follows.
+    RestingPointer::watch(this);
 }
 
 void PaintedButton::hideEvent(QHideEvent *event)

@@ -10,10 +10,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -56,6 +60,126 @@ QColor arrowColor(qreal activeLevel)
 }
 
 } // namespace SurfaceTint
+
+namespace {
+// The window each one follows the pointer for.
+QHash<const QWidget *, RestingPointer *> &restingPointers()
+{
+    static QHash<const QWidget *, RestingPointer *> all;
+    return all;
+}
+} // namespace
+
+void RestingPointer::watch(QWidget *widget)
+{
+    QWidget *window = widget ? widget->window() : nullptr;
+    if (!window)
+        return;
+    RestingPointer *&rest = restingPointers()[window];
+    if (!rest)
+        rest = new RestingPointer(window);
+    // A window gets its handle as it first shows, and another one when
+    // it is made anew.
+    rest->watchHandle();
+}
+
+RestingPointer::RestingPointer(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    // Its repaints: a widget has moved, or been shown or hidden.
+    window->installEventFilter(this);
+}
+
+RestingPointer::~RestingPointer()
+{
+    restingPointers().remove(m_window);
+}
+
+void RestingPointer::watchHandle()
+{
+    QWindow *handle = m_window->windowHandle();
+    if (handle == m_handle)
+        return;
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    m_handle = handle;
+    m_placed = false;
+    m_under = nullptr;
+    // What the window system tells of the pointer comes to the handle.
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+QWidget *RestingPointer::widgetAt(QPointF position) const
+{
+    QWidget *child = m_window->childAt(position.toPoint());
+    return child ? child : m_window;
+}
+
+void RestingPointer::pointerAt(QPointF position, QPointF global)
+{
+    m_placed = true;
+    m_position = position;
+    m_global = global;
+    // Where the window delivers it now.
+    m_under = widgetAt(position);
+}
+
+bool RestingPointer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::UpdateRequest)
+            follow();
+        return false;
+    }
+    if (watched != m_handle)
+        return false;
+    switch (event->type()) {
+    case QEvent::Enter: {
+        const auto *enter = static_cast<QEnterEvent *>(event);
+        pointerAt(enter->position(), enter->globalPosition());
+        break;
+    }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        pointerAt(mouse->position(), mouse->globalPosition());
+        break;
+    }
+    case QEvent::Wheel: {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        pointerAt(wheel->position(), wheel->globalPosition());
+        break;
+    }
+    case QEvent::Leave:
+        m_placed = false;
+        m_under = nullptr;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void RestingPointer::follow()
+{
+    // Asked only of a pointer the window heard enter and not leave, with
+    // no button held (the widget pressed keeps the pointer) and no popup
+    // taking it.
+    if (!m_placed || !m_handle || !m_window->underMouse() ||
+        QGuiApplication::mouseButtons() != Qt::NoButton || QWidget::mouseGrabber() ||
+        QApplication::activePopupWidget())
+        return;
+    if (widgetAt(m_position) == m_under)
+        return;
+    QMouseEvent move(QEvent::MouseMove, m_position, m_position, m_global, Qt::NoButton,
+                     Qt::NoButton, QGuiApplication::keyboardModifiers(),
+                     Qt::MouseEventSynthesizedByApplication);
+    QCoreApplication::sendEvent(m_handle, &move);
+}
 
 PaintedSurfaces::PaintedSurfaces(QWidget *painted)
     : QObject(painted)
@@ -166,6 +290,7 @@ bool PaintedSurfaces::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_painted) {
             watchScrolling();
             watchRows();
+            RestingPointer::watch(m_painted);
         }
         break;
     case QEvent::Enter:

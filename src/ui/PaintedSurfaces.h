@@ -12,6 +12,7 @@
 class Animation;
 class QAbstractItemModel;
 class QPainter;
+class QWindow;
 class QPainterPath;
 class QRectF;
 class QWidget;
@@ -35,6 +36,53 @@ void paint(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal opac
 // The colour of a surface's arrow at that level, as SurfaceArrow draws it.
 [[nodiscard]] QColor arrowColor(qreal activeLevel);
 } // namespace SurfaceTint
+
+// The widgets under a pointer at rest. Qt tells a widget the pointer entered
+// or left it only as the pointer moves; a widget that moves under a pointer
+// at rest (its page scrolled, laid out anew, or shown in place of another)
+// would keep the hover of the place it left, and the one now under the
+// pointer would not show it. So each window, whenever it repaints, looks
+// again at which widget lies under the pointer and, when that is another
+// than the one the pointer was last delivered to, lets the window deliver
+// the pointer where it rests, as a move of no distance: every widget that
+// follows the pointer by entering and leaving (surfaces, buttons, links,
+// the views of painted lists) then follows it as after a move. Where the
+// surfaces are painted on one widget, PaintedSurfaces below follows them
+// within it.
+//
+// Nothing is delivered while the window system has not put the pointer in
+// the window (a window that never heard it enter would not hear it leave),
+// while a mouse button is held, or while a popup takes the pointer.
+class RestingPointer : public QObject {
+    Q_OBJECT
+
+public:
+    // Follows the pointer at rest in the window of `widget` from now on;
+    // what shows a hover calls it as it shows.
+    static void watch(QWidget *widget);
+
+    ~RestingPointer() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit RestingPointer(QWidget *window);
+    void watchHandle();
+    // The pointer as the window system last put it in the window.
+    void pointerAt(QPointF position, QPointF global);
+    // What lies under a point of the window: a child, else the window.
+    [[nodiscard]] QWidget *widgetAt(QPointF position) const;
+    void follow();
+
+    QWidget *m_window;
+    QPointer<QWindow> m_handle;
+    bool m_placed = false;
+    QPointF m_position;
+    QPointF m_global;
+    // The widget the pointer was last delivered to.
+    QPointer<QWidget> m_under;
+};
 
 // Hover and press of the clickable surfaces painted on one widget (the rows
 // of a list and the buttons inside them), with each surface's hover eased as
