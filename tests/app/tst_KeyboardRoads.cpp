@@ -31,7 +31,6 @@
 #include "ui/PaintedButton.h"
 #include "ui/ReadingOrder.h"
 #include "ui/SectionTabs.h"
-#include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractItemView>
@@ -41,41 +40,17 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using RoadTest::Desk;
+using RoadTest::focusName;
+using RoadTest::keyTarget;
 
 namespace {
-
-// What a screen reader names as focused: the control, or the row of a
-// painted list that holds the keyboard.
-QString focusName()
-{
-    QWidget *focused = QApplication::focusWidget();
-    if (!focused)
-        return u"(nothing)"_s;
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focused);
-    if (!iface)
-        return QString();
-    if (QAccessibleInterface *row = iface->focusChild(); row && row != iface)
-        return row->text(QAccessible::Name);
-    return iface->text(QAccessible::Name);
-}
-
-// Where a key goes, as the window system sends it: to an open menu, else
-// to the control with the focus.
-QWidget *keyTarget(QWidget *window)
-{
-    if (QWidget *popup = QApplication::activePopupWidget())
-        return popup;
-    if (QWidget *focused = QApplication::focusWidget())
-        return focused;
-    return window;
-}
 
 // Whether `widget` shows whole in every scroll area it lies in.
 bool inSight(QWidget *widget)
@@ -114,193 +89,6 @@ std::unique_ptr<WorkspaceStore> guestStoreWithApplicant()
     WorkspaceRecordWriter(*store).setTeam(team);
     return store;
 }
-
-// One window over a workspace, driven as a user does: pages chosen with the
-// pointer, everything else by keys sent where the window system sends them.
-struct Desk {
-    explicit Desk(WorkspaceStore *store)
-    {
-        view = new ContentView(store, {});
-        view->setRefreshIntervalForTesting(150ms);
-        window.setContent(view);
-        window.resize(1180, 820);
-        QCursor::setPos(QPoint(-1000, -1000));
-        window.show();
-        QApplication::setActiveWindow(&window);
-    }
-
-    // Runs the steps of a road; false (with what went wrong) when one could
-    // not be taken.
-    bool walk(const QStringList &steps, QString *failure)
-    {
-        for (const QString &step : steps) {
-            const QString verb = step.section(u' ', 0, 0);
-            const QString what = step.section(u' ', 1);
-            if (verb == u"page"_s) {
-                const std::optional<WorkspacePage> page = workspacePageFromTitle(what);
-                SidebarRow *row = page ? view->sidebar()->row(*page) : nullptr;
-                if (!row) {
-                    *failure = u"no page "_s + what;
-                    return false;
-                }
-                QTest::mouseClick(row, Qt::LeftButton);
-                if (!QTest::qWaitFor([&] { return view->page() == page && pageBuilt(); })) {
-                    *failure = u"the page "_s + what + u" is never built"_s;
-                    return false;
-                }
-            } else if (verb == u"tab"_s) {
-                if (!tabTo(what)) {
-                    *failure = u"Tab never reached "_s + what + u", ends on "_s + focusName();
-                    return false;
-                }
-            } else if (verb == u"backtab"_s) {
-                if (!tabTo(what, true)) {
-                    *failure = u"Backtab never reached "_s + what + u", ends on "_s + focusName();
-                    return false;
-                }
-            } else if (verb == u"key"_s) {
-                press(what);
-            } else if (verb == u"fill"_s) {
-                if (!QTest::qWaitFor([] {
-                        return qobject_cast<ClaimComposer *>(QApplication::activeModalWidget());
-                    })) {
-                    *failure = u"no composer opens"_s;
-                    return false;
-                }
-                if (!fillComposer(failure))
-                    return false;
-            } else if (verb == u"await"_s) {
-                // A sheet that works, then closes.
-                if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000)) {
-                    *failure = u"the sheet stays open"_s;
-                    return false;
-                }
-                // The window manager gives the window back its activation.
-                if (!QApplication::activeWindow())
-                    QApplication::setActiveWindow(&window);
-                // What the sheet did is saved, and the page has taken the
-                // keyboard back.
-                if (!TestSupport::waitForStoreIdle(*view->store()) ||
-                    !QTest::qWaitFor([this] { return keyboardOnThePage(); })) {
-                    *failure =
-                        u"the keyboard never comes back to the page, it is on "_s + focusName();
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    // Whether every staged column of the page in sight has built all it holds.
-    bool pageBuilt() const { return AppTest::stagedColumnsBuilt(view->detail()); }
-
-    // Whether a shown control of the page holds the keyboard (not the page
-    // itself, which holds it while its control is built anew).
-    bool keyboardOnThePage() const
-    {
-        QWidget *focused = QApplication::focusWidget();
-        return focused && focused != view->detail() && view->detail()->isAncestorOf(focused) &&
-               focused->isVisible();
-    }
-
-    void press(const QString &key)
-    {
-        static const QMap<QString, Qt::Key> keys{
-            {u"Return"_s, Qt::Key_Return}, {u"Space"_s, Qt::Key_Space},
-            {u"Down"_s, Qt::Key_Down},     {u"Escape"_s, Qt::Key_Escape},
-            {u"Tab"_s, Qt::Key_Tab},       {u"Backtab"_s, Qt::Key_Backtab}};
-        QVERIFY(QTest::qWaitFor([] { return keysReachWhatOpened(); }));
-        // A control disabled while its page works keeps the keyboard: a press
-        // waits, as the user does, until it is enabled again.
-        if (key == u"Return"_s || key == u"Space"_s)
-            QVERIFY2(QTest::qWaitFor([this] { return keyTarget(&window)->isEnabled(); }),
-                     qPrintable(focusName()));
-        QTest::keyClick(keyTarget(&window), keys.value(key));
-    }
-
-    // The controls Tab reaches on the page from the sidebar's last one,
-    // until it leaves the page again.
-    QList<QWidget *> tabThroughPage()
-    {
-        QList<QWidget *> stops;
-        QWidget *profile = view->sidebar()->profileRow();
-        if (!tabTo(UiTest::accessibleNameOf(profile)))
-            return stops;
-        for (int i = 0; i < 200; ++i) {
-            QTest::keyClick(keyTarget(&window), Qt::Key_Tab);
-            QWidget *focused = QApplication::focusWidget();
-            if (!focused || !view->detail()->isAncestorOf(focused))
-                break;
-            // A list takes one stop, however many rows it walks through.
-            if (stops.isEmpty() || stops.last() != focused)
-                stops.append(focused);
-        }
-        return stops;
-    }
-
-    // Whether a menu or sheet that opened has become the window the keys go
-    // to, as it has by the time a user can press a key in it.
-    static bool keysReachWhatOpened()
-    {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            return QGuiApplication::focusWindow() == popup->windowHandle();
-        QWidget *modal = QApplication::activeModalWidget();
-        return !modal || QApplication::activeWindow() == modal;
-    }
-
-    // Presses Tab (or Shift+Tab) until the control named `name` has the
-    // keyboard, once the page has built what it holds and what opened takes
-    // the keys.
-    bool tabTo(const QString &name, bool back = false)
-    {
-        if (!QTest::qWaitFor([this] { return pageBuilt() && keysReachWhatOpened(); }))
-            return false;
-        for (int i = 0; i < 120; ++i) {
-            if (focusName() == name)
-                return true;
-            QTest::keyClick(keyTarget(&window), back ? Qt::Key_Backtab : Qt::Key_Tab);
-        }
-        return false;
-    }
-
-    bool fillComposer(QString *failure)
-    {
-        auto *composer = qobject_cast<ClaimComposer *>(QApplication::activeModalWidget());
-        if (!composer) {
-            *failure = u"no composer open"_s;
-            return false;
-        }
-        auto *amount = UiTest::findByAccessibleName<QLineEdit>(composer, u"单据金额（HKD）"_s);
-        auto *description = UiTest::findByAccessibleName<QPlainTextEdit>(composer, u"描述"_s);
-        if (!amount || !description) {
-            *failure = u"the composer's fields are missing"_s;
-            return false;
-        }
-        amount->setText(u"86.4"_s);
-        description->setPlainText(u"Taxi to the venue"_s);
-        composer->importDropped(
-            {QUrl::fromLocalFile(RoadTest::writeReceipt(files.filePath(u"receipt.pdf"_s)))},
-            u"Receipt"_s);
-        if (!QTest::qWaitFor([composer] { return !composer->isBusy(); }, 10000)) {
-            *failure = u"the receipt is never read"_s;
-            return false;
-        }
-        composer->importDropped(
-            {QUrl::fromLocalFile(RoadTest::writePhoto(files.filePath(u"statement.png"_s)))},
-            u"Credit Card Statement"_s);
-        if (!QTest::qWaitFor([composer] { return !composer->isBusy(); }, 10000) ||
-            !composer->validationErrors().isEmpty()) {
-            *failure = u"the claim does not validate: "_s +
-                       composer->validationErrors().values().join(u' ');
-            return false;
-        }
-        return true;
-    }
-
-    QTemporaryDir files;
-    AppWindow window;
-    ContentView *view = nullptr;
-};
 
 } // namespace
 

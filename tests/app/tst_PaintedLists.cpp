@@ -17,15 +17,12 @@
 #include "approvals/ApprovalInbox.h"
 #include "approvals/InboxRows.h"
 #include "budgets/BatchBrowserTiles.h"
-#include "store/WorkspacePage.h"
 #include "support/LocalWorkspace.h"
 #include "support/TestSupport.h"
 #include "ui/Animation.h"
 #include "ui/FilterDropdown.h"
-#include "ui/PaintedButton.h"
 #include "ui/PaintedListView.h"
 #include "ui/ReadingOrder.h"
-#include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
 
 #include <QAccessible>
@@ -37,6 +34,8 @@
 
 using namespace Qt::StringLiterals;
 using Key = PaintedSurfaces::Key;
+using RoadTest::activeRoot;
+using RoadTest::Desk;
 
 namespace {
 
@@ -59,35 +58,6 @@ void recordFocus(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::Focus)
         lastFocusTold() = describe(event->accessibleInterface());
-}
-
-// What a screen reader names as focused: the control, or the row of a
-// painted list that holds the keyboard.
-QString focusName()
-{
-    QWidget *focused = QApplication::focusWidget();
-    QAccessibleInterface *iface =
-        focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
-    if (!iface)
-        return QString();
-    if (QAccessibleInterface *row = iface->focusChild(); row && row != iface)
-        return row->text(QAccessible::Name);
-    return iface->text(QAccessible::Name);
-}
-
-// Where keys and the pointer act now: an open popup, else a sheet, else the
-// window. A sheet opened offscreen is made the active window, as a window
-// manager would.
-QWidget *activeRoot(QWidget *window)
-{
-    if (QWidget *popup = QApplication::activePopupWidget())
-        return popup;
-    if (QWidget *modal = QApplication::activeModalWidget()) {
-        if (!modal->isActiveWindow())
-            QApplication::setActiveWindow(modal);
-        return modal;
-    }
-    return window;
 }
 
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -212,79 +182,6 @@ std::optional<std::pair<QWidget *, QPoint>> bareSpotNear(QWidget *list)
     }
     return std::nullopt;
 }
-
-// One window over a guest workspace, driven as a user does.
-struct Desk {
-    explicit Desk(WorkspaceStore *store, QSize size = QSize(1180, 820))
-    {
-        view = new ContentView(store, {});
-        window.setContent(view);
-        window.resize(size);
-        QCursor::setPos(QPoint(-1000, -1000));
-        window.show();
-        QApplication::setActiveWindow(&window);
-    }
-
-    // Steps: "page 动态" clicks a page in the sidebar, "click 选择成员"
-    // clicks the control of that name where the pointer acts now, "open 成员"
-    // the filter button of that name, "tab H2" presses Tab until the
-    // keyboard reaches it, "key Return" presses a key.
-    bool walk(const QStringList &steps, QString *failure)
-    {
-        for (const QString &step : steps) {
-            const QString verb = step.section(u' ', 0, 0);
-            const QString what = step.section(u' ', 1);
-            if (verb == u"page"_s) {
-                const std::optional<WorkspacePage> page = workspacePageFromTitle(what);
-                SidebarRow *row = page ? view->sidebar()->row(*page) : nullptr;
-                if (!row) {
-                    *failure = u"no page "_s + what;
-                    return false;
-                }
-                QTest::mouseClick(row, Qt::LeftButton);
-                if (!QTest::qWaitFor([&] { return view->detail()->page() == *page; })) {
-                    *failure = u"page "_s + what + u" never shows"_s;
-                    return false;
-                }
-            } else if (verb == u"click"_s || verb == u"open"_s) {
-                QWidget *target = nullptr;
-                if (!QTest::qWaitFor([&] {
-                        QWidget *root = activeRoot(&window);
-                        target =
-                            verb == u"open"_s
-                                ? UiTest::findVisibleByAccessibleName<PaintedButton>(root, what)
-                                : UiTest::findVisibleByAccessibleName(root, what);
-                        return target != nullptr;
-                    })) {
-                    *failure = u"nothing named "_s + what;
-                    return false;
-                }
-                QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-            } else if (verb == u"tab"_s) {
-                const bool reached = QTest::qWaitFor([&] {
-                    if (focusName() == what)
-                        return true;
-                    QWidget *focused = QApplication::focusWidget();
-                    QTest::keyClick(focused ? focused : activeRoot(&window), Qt::Key_Tab);
-                    return false;
-                });
-                if (!reached) {
-                    *failure = u"Tab never reached "_s + what;
-                    return false;
-                }
-            } else if (verb == u"key"_s) {
-                static const QMap<QString, Qt::Key> keys{{u"Return"_s, Qt::Key_Return},
-                                                         {u"Space"_s, Qt::Key_Space},
-                                                         {u"Down"_s, Qt::Key_Down}};
-                QTest::keyClick(QApplication::focusWidget(), keys.value(what));
-            }
-        }
-        return true;
-    }
-
-    AppWindow window;
-    ContentView *view = nullptr;
-};
 
 } // namespace
 
