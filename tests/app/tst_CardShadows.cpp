@@ -19,8 +19,6 @@
 #include "payouts/DisbursementWorkspace.h"
 #include "payouts/PayoutWidgets.h"
 #include "support/LocalWorkspace.h"
-#include "ui/Animation.h"
-#include "ui/AppStyle.h"
 #include "ui/Appearance.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/UiTestSupport.h"
@@ -28,7 +26,6 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -97,65 +94,29 @@ QRect shadowReach(const QRect &card)
     return card.translated(m.shadowOffset.toPoint()).adjusted(-extent, -extent, extent, extent);
 }
 
-QScrollArea *scrollAreaOf(QWidget *widget)
-{
-    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(w))
-            return area;
-    return nullptr;
-}
-
 } // namespace
 
 class TestCardShadows : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    std::unique_ptr<WorkspaceStore> m_store;
-    std::unique_ptr<AppWindow> m_window;
-    ContentView *m_view = nullptr;
-
-    bool openWindow(const QSize &size)
-    {
-        m_window = std::make_unique<AppWindow>();
-        m_view = new ContentView(m_store.get(), [] {});
-        m_window->setContent(m_view);
-        m_window->resize(size);
-        m_window->show();
-        return QTest::qWaitForWindowExposed(m_window.get());
-    }
+    AppTest::GuestWindow m_guest;
 
     template <typename T> T *firstShown(QWidget *root, const std::function<bool(T *)> &fits = {})
     {
         for (T *widget : root->findChildren<T *>())
-            if (widget->isVisibleTo(m_window.get()) && (!fits || fits(widget)))
+            if (widget->isVisibleTo(m_guest.window.get()) && (!fits || fits(widget)))
                 return widget;
         return nullptr;
-    }
-
-    // Shows `page` and waits until it is built whole and laid out.
-    bool showPage(WorkspacePage page)
-    {
-        m_view->setPage(page);
-        const bool built = QTest::qWaitFor([this, page] {
-            return m_view->detail()->page() == page &&
-                   AppTest::stagedColumnsBuilt(m_view->detail());
-        });
-        // What the page added to its shown layouts shows from calls posted
-        // meanwhile; then it is laid out.
-        const bool shown = TestSupport::waitForPostedWork();
-        UiTest::layOut();
-        return built && shown;
     }
 
     // The first tile of the first batch view that `page` shows.
     Target firstBatchTile(WorkspacePage page)
     {
-        if (!showPage(page))
+        if (!m_guest.showPage(page))
             return {};
         BatchTileView *view = nullptr;
         if (!QTest::qWaitFor([&] {
-                view = firstShown<BatchTileView>(m_window.get());
+                view = firstShown<BatchTileView>(m_guest.window.get());
                 return view && !view->tiles().isEmpty();
             }))
             return {};
@@ -168,14 +129,14 @@ class TestCardShadows : public QObject {
         switch (card) {
         case Card::myBudgetCard:
         case Card::myBatchTile: {
-            if (!showPage(WorkspacePage::overview))
+            if (!m_guest.showPage(WorkspacePage::overview))
                 return {};
-            auto *screen = shown<MyClaimsScreen>(m_window.get());
+            auto *screen = shown<MyClaimsScreen>(m_guest.window.get());
             if (!screen)
                 return {};
             if (card == Card::myBudgetCard) {
                 for (InteractiveSurface *found : screen->home()->budgetCards())
-                    if (found->isVisibleTo(m_window.get()))
+                    if (found->isVisibleTo(m_guest.window.get()))
                         return targetOf(found);
                 return {};
             }
@@ -185,9 +146,9 @@ class TestCardShadows : public QObject {
         }
         case Card::managedBudgetCard:
         case Card::managedBatchTile: {
-            if (!showPage(WorkspacePage::budgets))
+            if (!m_guest.showPage(WorkspacePage::budgets))
                 return {};
-            auto *screen = shown<BudgetsScreen>(m_window.get());
+            auto *screen = shown<BudgetsScreen>(m_guest.window.get());
             if (!screen)
                 return {};
             if (card == Card::managedBudgetCard)
@@ -195,12 +156,12 @@ class TestCardShadows : public QObject {
             return targetOf(firstShown<ManagedBudgetTile>(screen));
         }
         case Card::payeeCard: {
-            if (!showPage(WorkspacePage::disbursements))
+            if (!m_guest.showPage(WorkspacePage::disbursements))
                 return {};
-            auto *screen = shown<DisbursementWorkspace>(m_window.get());
+            auto *screen = shown<DisbursementWorkspace>(m_guest.window.get());
             if (!screen)
                 return {};
-            for (const Budget &budget : m_store->budgets()) {
+            for (const Budget &budget : m_guest.store->budgets()) {
                 screen->setBudgetID(budget.id);
                 BatchPayoutPage *page = nullptr;
                 (void)QTest::qWaitFor([&] { return (page = shown<BatchPayoutPage>(screen)); });
@@ -219,39 +180,30 @@ class TestCardShadows : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        TestSupport::useOwnSettings(u"tst_CardShadows"_s);
-        Animations::setReducedMotion(true);
-        installAppLookAndFeel(*qApp);
-        m_store = AppTest::guestStore();
-    }
+    void initTestCase() { QVERIFY(m_guest.load(u"tst_CardShadows"_s)); }
 
     void cleanup()
     {
-        m_window.reset();
-        m_view = nullptr;
+        m_guest.close();
         Appearance::setOverride(std::nullopt);
     }
 
-    void cleanupTestCase() { m_store.reset(); }
+    void cleanupTestCase() { m_guest.store.reset(); }
 
     // Every raised card that any page of the window shows with room below
     // it in sight casts its shadow on the strip under it.
     void everyRaisedCardOnEveryPage()
     {
-        QVERIFY(openWindow(
+        QVERIFY(m_guest.open(
             QSize(AppWindow::metrics().defaultWidth, AppWindow::metrics().defaultHeight)));
-        QWidget *window = m_window.get();
+        QWidget *window = m_guest.window.get();
         int checked = 0;
-        for (WorkspacePage page : m_view->visiblePages()) {
-            QVERIFY(showPage(page));
+        for (WorkspacePage page : m_guest.view->visiblePages()) {
+            QVERIFY(m_guest.showPage(page));
             for (InteractiveSurface *surface : window->findChildren<InteractiveSurface *>()) {
                 if (!surface->isRaised() || !surface->isVisibleTo(window) || !surface->isEnabled())
                     continue;
-                QScrollArea *area = scrollAreaOf(surface);
+                QScrollArea *area = AppTest::scrollAreaOf(surface);
                 if (!area)
                     continue;
                 const QRect viewport(area->viewport()->mapTo(window, QPoint(0, 0)),
@@ -312,12 +264,12 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, atEdge);
         Appearance::setOverride(scheme);
-        QVERIFY(openWindow(size));
+        QVERIFY(m_guest.open(size));
         const Target target = openCard(card);
         QVERIFY(target.widget);
         if (auto *surface = qobject_cast<InteractiveSurface *>(target.widget))
             QVERIFY(surface->isRaised());
-        QScrollArea *area = scrollAreaOf(target.widget);
+        QScrollArea *area = AppTest::scrollAreaOf(target.widget);
         QVERIFY(area);
         QWidget *viewport = area->viewport();
         const auto topInViewport = [&] {
@@ -345,7 +297,7 @@ private slots:
         }
         target.control->setEnabled(enabled);
 
-        QWidget *window = m_window.get();
+        QWidget *window = m_guest.window.get();
         UiTest::unhover(window);
         const QImage rest = UiTest::grab(window);
         UiTest::hover(target.widget, target.rect.center());

@@ -13,8 +13,6 @@
 #include "claims/MyClaimsHome.h"
 #include "claims/MyClaimsScreen.h"
 #include "support/LocalWorkspace.h"
-#include "ui/Animation.h"
-#include "ui/AppStyle.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/PaintedSurfaces.h"
 #include "ui/UiTestSupport.h"
@@ -22,7 +20,6 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -75,48 +72,20 @@ QString hoverMismatch(QWidget *window)
     return wrong.join(u"; "_s);
 }
 
-QScrollArea *scrollAreaOf(QWidget *widget)
-{
-    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(w))
-            return area;
-    return nullptr;
-}
-
 } // namespace
 
 class TestHoverAtRest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    std::unique_ptr<WorkspaceStore> m_store;
-    std::unique_ptr<AppWindow> m_window;
-    ContentView *m_view = nullptr;
+    AppTest::GuestWindow m_guest;
 
     // The window at its smallest, so that the pages scroll, at a known
     // place on the screen.
     bool openWindow()
     {
-        m_window = std::make_unique<AppWindow>();
-        m_view = new ContentView(m_store.get(), [] {});
-        m_window->setContent(m_view);
-        m_window->resize(ContentView::metrics().minimumWidth, ContentView::metrics().minimumHeight);
-        m_window->move(40, 40);
-        m_window->show();
-        return QTest::qWaitForWindowExposed(m_window.get());
-    }
-
-    // Shows `page` and waits until it is built whole and laid out.
-    bool showPage(WorkspacePage page)
-    {
-        m_view->setPage(page);
-        const bool built = QTest::qWaitFor([this, page] {
-            return m_view->detail()->page() == page &&
-                   AppTest::stagedColumnsBuilt(m_view->detail());
-        });
-        const bool shown = TestSupport::waitForPostedWork();
-        UiTest::layOut();
-        return built && shown;
+        return m_guest.open(
+            QSize(ContentView::metrics().minimumWidth, ContentView::metrics().minimumHeight),
+            QPoint(40, 40));
     }
 
     // The pointer comes to rest on `widget` at `pos`, moved there as the
@@ -147,7 +116,7 @@ class TestHoverAtRest : public QObject {
     // A raised card that the pointer can rest on.
     bool isCard(InteractiveSurface *surface)
     {
-        return surface && surface->isVisibleTo(m_window.get()) && surface->isEnabled() &&
+        return surface && surface->isVisibleTo(m_guest.window.get()) && surface->isEnabled() &&
                surface->isRaised();
     }
 
@@ -162,31 +131,22 @@ class TestHoverAtRest : public QObject {
     QList<InteractiveSurface *> cardsOf(WorkspacePage page)
     {
         if (page == WorkspacePage::overview) {
-            auto *screen = shown<MyClaimsScreen>(m_window.get());
+            auto *screen = shown<MyClaimsScreen>(m_guest.window.get());
             return screen ? screen->home()->budgetCards() : QList<InteractiveSurface *>();
         }
-        return m_view->detail()->findChildren<InteractiveSurface *>();
+        return m_guest.view->detail()->findChildren<InteractiveSurface *>();
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        TestSupport::useOwnSettings(u"tst_HoverAtRest"_s);
-        Animations::setReducedMotion(true);
-        installAppLookAndFeel(*qApp);
-        m_store = AppTest::guestStore();
-    }
+    void initTestCase() { QVERIFY(m_guest.load(u"tst_HoverAtRest"_s)); }
 
     void cleanup()
     {
-        m_window.reset();
-        m_view = nullptr;
+        m_guest.close();
         QCursor::setPos(QPoint(-1000, -1000));
     }
 
-    void cleanupTestCase() { m_store.reset(); }
+    void cleanupTestCase() { m_guest.store.reset(); }
 
     // A card wheeled under the resting pointer takes the hover, its tint
     // and its shadow, and wheeled away again loses them, with every hovered
@@ -201,11 +161,11 @@ private slots:
     {
         QFETCH(WorkspacePage, page);
         QVERIFY(openWindow());
-        QVERIFY(showPage(page));
-        QWidget *window = m_window.get();
+        QVERIFY(m_guest.showPage(page));
+        QWidget *window = m_guest.window.get();
         InteractiveSurface *card = firstCard(cardsOf(page));
         QVERIFY(card);
-        QScrollArea *area = scrollAreaOf(card);
+        QScrollArea *area = AppTest::scrollAreaOf(card);
         QVERIFY(area);
         area->verticalScrollBar()->setValue(0);
         UiTest::layOut();
@@ -247,12 +207,12 @@ private slots:
     void batchOpenedUnderRestingPointer()
     {
         QVERIFY(openWindow());
-        QVERIFY(showPage(WorkspacePage::reports));
-        QWidget *window = m_window.get();
+        QVERIFY(m_guest.showPage(WorkspacePage::reports));
+        QWidget *window = m_guest.window.get();
         BatchTileView *tiles = nullptr;
         QTRY_VERIFY((tiles = shown<BatchTileView>(window)) && !tiles->tiles().isEmpty());
         const int row = 0;
-        QScrollArea *area = scrollAreaOf(tiles);
+        QScrollArea *area = AppTest::scrollAreaOf(tiles);
         if (area)
             area->ensureVisible(0, tiles->mapTo(area->widget(), tiles->tileRect(row).center()).y());
         UiTest::layOut();
@@ -272,13 +232,13 @@ private slots:
     {
         QCursor::setPos(QPoint(40, 40) + QPoint(300, 300));
         QVERIFY(openWindow());
-        QVERIFY(m_window->geometry().contains(QCursor::pos()));
-        QVERIFY(showPage(WorkspacePage::overview));
-        QWidget *window = m_window.get();
-        QScrollArea *area = scrollAreaOf(firstCard(cardsOf(WorkspacePage::overview)));
+        QVERIFY(m_guest.window->geometry().contains(QCursor::pos()));
+        QVERIFY(m_guest.showPage(WorkspacePage::overview));
+        QWidget *window = m_guest.window.get();
+        QScrollArea *area = AppTest::scrollAreaOf(firstCard(cardsOf(WorkspacePage::overview)));
         QVERIFY(area);
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        QVERIFY(showPage(WorkspacePage::payouts));
+        QVERIFY(m_guest.showPage(WorkspacePage::payouts));
         QVERIFY(TestSupport::waitForPostedWork());
         for (PaintedButton *button : window->findChildren<PaintedButton *>())
             QVERIFY2(!button->isHovered(), qPrintable(UiTest::accessibleNameOf(button)));
