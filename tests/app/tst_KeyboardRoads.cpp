@@ -444,21 +444,9 @@ private slots:
         QFETCH(int, applicants);
         FakeBackend backend;
         backend.addUser(u"alice"_s, u"pw-alice-1"_s);
-        const auto alice = TestSupport::signedInClient(backend, u"alice"_s);
-        const auto invitation = TestSupport::await(alice->createInvitation(
-            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
-        QVERIFY(invitation);
-        const QList<QStringList> people{{u"carol"_s, u"Carol"_s, u"Ng"_s},
-                                        {u"dave"_s, u"Dave"_s, u"Ho"_s}};
-        for (const QStringList &person : people.first(applicants)) {
-            backend.addUser(person.at(0), u"pw-"_s + person.at(0) + u"-1"_s,
-                            {{u"firstName"_s, person.at(1)}, {u"lastName"_s, person.at(2)}});
-            const auto applicant = TestSupport::signedInClient(backend, person.at(0));
-            QVERIFY(TestSupport::await(applicant->mutateTeam(u"leave"_s, TeamMutation{})));
-            TeamMutation apply;
-            apply.code = invitation->code;
-            QVERIFY(TestSupport::await(applicant->mutateTeam(u"apply"_s, apply)));
-        }
+        const QList<TestSupport::Applicant> people{{u"carol"_s, u"Carol"_s, u"Ng"_s},
+                                                   {u"dave"_s, u"Dave"_s, u"Ho"_s}};
+        QVERIFY(TestSupport::applyToTeamOf(backend, u"alice"_s, people.first(applicants)));
         auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
                                                            TestSupport::SignInRequests::clear);
         QVERIFY(signedIn.store);

@@ -558,16 +558,8 @@ private slots:
         const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
         FakeBackend backend;
         backend.addUser(u"alice"_s, u"pw-alice-1"_s);
-        const auto alice = TestSupport::signedInClient(backend, u"alice"_s);
-        const auto invitation = TestSupport::await(alice->createInvitation(
-            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
-        QVERIFY(invitation);
-        backend.addUser(u"carol"_s, u"pw-carol-1"_s);
-        const auto carol = TestSupport::signedInClient(backend, u"carol"_s);
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
-        TeamMutation apply;
-        apply.code = invitation->code;
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
+        // Carol keeps the sample profile's names.
+        QVERIFY(TestSupport::applyToTeamOf(backend, u"alice"_s, {{u"carol"_s, {}, {}}}));
 
         auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
                                                            TestSupport::SignInRequests::clear);

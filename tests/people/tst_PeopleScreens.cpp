@@ -133,17 +133,8 @@ class TestPeopleScreens : public QObject {
     {
         m_backend = std::make_unique<FakeBackend>();
         m_backend->addUser(u"alice"_s, u"pw-alice-1"_s);
-        const auto alice = TestSupport::signedInClient(*m_backend, u"alice"_s);
-        const auto invitation = TestSupport::await(alice->createInvitation(
-            Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400), 5, std::nullopt));
-        QVERIFY(invitation);
-        m_backend->addUser(u"carol"_s, u"pw-carol-1"_s,
-                           {{u"firstName"_s, u"Carol"_s}, {u"lastName"_s, u"Ng"_s}});
-        const auto carol = TestSupport::signedInClient(*m_backend, u"carol"_s);
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"leave"_s, TeamMutation{})));
-        TeamMutation apply;
-        apply.code = invitation->code;
-        QVERIFY(TestSupport::await(carol->mutateTeam(u"apply"_s, apply)));
+        QVERIFY(TestSupport::applyToTeamOf(*m_backend, u"alice"_s,
+                                           {{u"carol"_s, u"Carol"_s, u"Ng"_s}}));
     }
 
     void showWindow()

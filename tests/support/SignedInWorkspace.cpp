@@ -1,7 +1,11 @@
 #include "support/SignedInWorkspace.h"
 
+#include "model/Date.h"
+#include "model/TeamMutation.h"
 #include "support/FakeBackend.h"
 #include "support/TestSupport.h"
+
+#include <QJsonObject>
 
 namespace TestSupport {
 
@@ -25,6 +29,34 @@ SignedInWorkspace openSignedInWorkspace(FakeBackend &backend, const QString &use
     if (requests == SignInRequests::clear)
         backend.clearRequests();
     return result;
+}
+
+bool applyToTeamOf(FakeBackend &backend, const QString &administrator,
+                   const QList<Applicant> &applicants)
+{
+    const auto invitation = await(
+        signedInClient(backend, administrator)
+            ->createInvitation(Date::fromSecondsSince1970(Clock::now().secondsSince1970() + 86400),
+                               5, std::nullopt));
+    if (!invitation)
+        return false;
+    for (const Applicant &person : applicants) {
+        QJsonObject names;
+        if (!person.firstName.isEmpty())
+            names.insert(QStringLiteral("firstName"), person.firstName);
+        if (!person.lastName.isEmpty())
+            names.insert(QStringLiteral("lastName"), person.lastName);
+        backend.addUser(person.username,
+                        QStringLiteral("pw-") + person.username + QStringLiteral("-1"), names);
+        const auto applicant = signedInClient(backend, person.username);
+        if (!await(applicant->mutateTeam(QStringLiteral("leave"), TeamMutation{})))
+            return false;
+        TeamMutation apply;
+        apply.code = invitation->code;
+        if (!await(applicant->mutateTeam(QStringLiteral("apply"), apply)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include "cloud/CloudAPI.h"
 #include "store/WorkspaceStore.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -31,5 +32,19 @@ enum class SignInRequests { keep, clear };
 // backend's request log is emptied once the store is attached.
 [[nodiscard]] SignedInWorkspace openSignedInWorkspace(FakeBackend &backend, const QString &username,
                                                       SignInRequests requests);
+
+// One who applies to join a team: an account of the backend, with these
+// names in its profile where given.
+struct Applicant {
+    QString username;
+    QString firstName;
+    QString lastName;
+};
+
+// Adds each applicant's account (password "pw-<username>-1"), which leaves
+// its team and applies, with an invitation code of `administrator`'s team,
+// to join it. False when the backend refuses a step.
+[[nodiscard]] bool applyToTeamOf(FakeBackend &backend, const QString &administrator,
+                                 const QList<Applicant> &applicants);
 
 } // namespace TestSupport
