@@ -118,6 +118,29 @@ public:
     QVBoxLayout *bodyLayout;
 };
 
+// A sheet over `window` whose body scrolls: a field at its top, a tall text,
+// a field at its foot. It is open and active, with the keyboard on its first
+// field; null when it never gets there.
+Sheet *openTallSheet(QWidget *window)
+{
+    auto *sheet = new Sheet(window);
+    sheet->addTextField(QStringLiteral("第一项"));
+    auto *filler = new QLabel(QStringLiteral("说明"));
+    filler->setFixedHeight(900);
+    sheet->bodyLayout->addWidget(filler);
+    sheet->addTextField(QStringLiteral("末项"));
+    sheet->open();
+    if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); }))
+        return nullptr;
+    QApplication::setActiveWindow(sheet);
+    if (!QTest::qWaitForWindowActive(sheet))
+        return nullptr;
+    const bool onFirst = QTest::qWaitFor([] {
+        return UiTest::accessibleNameOf(QApplication::focusWidget()) == QStringLiteral("第一项");
+    });
+    return onFirst ? sheet : nullptr;
+}
+
 // Rows that each take the focus and press, as a painted list has them.
 class Rows : public PaintedListView {
 protected:
@@ -385,20 +408,10 @@ private slots:
         UiTest::Stage window;
         window.resize(600, 480);
         window.showActive();
-        QPointer<Sheet> sheet = new Sheet(&window);
-        sheet->addTextField(QStringLiteral("第一项"));
-        auto *filler = new QLabel(QStringLiteral("说明"));
-        filler->setFixedHeight(900);
-        sheet->bodyLayout->addWidget(filler);
-        sheet->addTextField(QStringLiteral("末项"));
-        sheet->open();
-        QTRY_VERIFY(sheet->isVisible());
-        QApplication::setActiveWindow(sheet);
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QPointer<Sheet> sheet = openTallSheet(&window);
+        QVERIFY(sheet);
         auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
         QVERIFY(body);
-        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
-                     QStringLiteral("第一项"));
         for (qsizetype i = 0; i < keys.size(); ++i) {
             // The body stands at its end when Tab goes round to its top.
             if (i == keys.size() - 1 && reached == QStringLiteral("第一项"))
@@ -420,20 +433,11 @@ private slots:
         UiTest::Stage window;
         window.resize(600, 480);
         window.showActive();
-        QPointer<Sheet> sheet = new Sheet(&window);
-        sheet->addTextField(QStringLiteral("第一项"));
-        auto *filler = new QLabel(QStringLiteral("说明"));
-        filler->setFixedHeight(900);
-        sheet->bodyLayout->addWidget(filler);
-        QLineEdit *last = sheet->addTextField(QStringLiteral("末项"));
-        sheet->open();
-        QTRY_VERIFY(sheet->isVisible());
-        QApplication::setActiveWindow(sheet);
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QPointer<Sheet> sheet = openTallSheet(&window);
+        QVERIFY(sheet);
         auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
         QVERIFY(body);
-        QTRY_COMPARE(UiTest::accessibleNameOf(QApplication::focusWidget()),
-                     QStringLiteral("第一项"));
+        auto *last = UiTest::findByAccessibleName<QLineEdit>(sheet, QStringLiteral("末项"));
         // Tab takes the keyboard to the foot of the body, which follows it;
         // then the wheel takes the body back to its top.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
