@@ -130,6 +130,23 @@ struct Window : QWidget {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
 
+    // Fills the form `registering` asks for, the registration's mail or
+    // mei.wong's sign-in with `password`, once each picture has loaded.
+    void fill(bool registering, const QString &password) const
+    {
+        AuthenticationScreen *form = screen();
+        if (registering) {
+            click("注册新用户");
+            QTRY_VERIFY(!form->isLoadingCaptcha());
+            type("邮箱", "mei@example.com");
+        } else {
+            type("用户名", "mei.wong");
+            type("密码", password);
+            type("图片验证码", anyAnswer);
+        }
+        QTRY_VERIFY(!form->isLoadingCaptcha());
+    }
+
     // Shown as the desktop would, with the first captcha on screen.
     void open()
     {
@@ -820,16 +837,7 @@ private slots:
         Window window;
         window.open();
         AuthenticationScreen *screen = window.screen();
-        if (registering) {
-            window.click("注册新用户");
-            QTRY_VERIFY(!screen->isLoadingCaptcha());
-            window.type("邮箱", "mei@example.com");
-        } else {
-            window.type("用户名", "mei.wong");
-            window.type("密码", "right");
-            window.type("图片验证码", anyAnswer);
-        }
-        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        window.fill(registering, u"right"_s);
         const bool remembers = screen->rememberPassword();
         m_backend->clearRequests();
         QVERIFY(tabTo(&window, control));
@@ -905,17 +913,8 @@ private slots:
         Window window;
         window.open();
         AuthenticationScreen *screen = window.screen();
-        if (registering) {
-            window.click("注册新用户");
-            QTRY_VERIFY(!screen->isLoadingCaptcha());
-            window.type("邮箱", "mei@example.com");
-        } else {
-            window.type("用户名", "mei.wong");
-            // Refused, so that the form comes back.
-            window.type("密码", "wrong");
-            window.type("图片验证码", anyAnswer);
-        }
-        QTRY_VERIFY(!screen->isLoadingCaptcha());
+        // A sign-in refused, so that the form comes back.
+        window.fill(registering, u"wrong"_s);
         const bool remembers = screen->rememberPassword();
         auto *reminders = window.control<AppCheckbox>(u"接收重要动态的邮件提醒"_s);
         QVERIFY(!registering || reminders);
