@@ -118,12 +118,14 @@ public:
     QVBoxLayout *bodyLayout;
 };
 
-// A sheet over `window` whose body scrolls: a field at its top, a tall text,
-// a field at its foot. It is open and active, with the keyboard on its first
-// field; null when it never gets there.
-Sheet *openTallSheet(QWidget *window)
+// A sheet whose body scrolls (a field at its top, a tall text, a field at
+// its foot) over `window`, which shows first. It is open and active, with
+// the keyboard on its first field; null when it never gets there.
+Sheet *openTallSheet(UiTest::Stage &window)
 {
-    auto *sheet = new Sheet(window);
+    window.resize(600, 480);
+    window.showActive();
+    auto *sheet = new Sheet(&window);
     sheet->addTextField(QStringLiteral("第一项"));
     auto *filler = new QLabel(QStringLiteral("说明"));
     filler->setFixedHeight(900);
@@ -406,9 +408,7 @@ private slots:
         QFETCH(QList<int>, keys);
         QFETCH(QString, reached);
         UiTest::Stage window;
-        window.resize(600, 480);
-        window.showActive();
-        QPointer<Sheet> sheet = openTallSheet(&window);
+        QPointer<Sheet> sheet = openTallSheet(window);
         QVERIFY(sheet);
         auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
         QVERIFY(body);
@@ -431,9 +431,7 @@ private slots:
     void activationLeavesTheBodyWhereItWasScrolled()
     {
         UiTest::Stage window;
-        window.resize(600, 480);
-        window.showActive();
-        QPointer<Sheet> sheet = openTallSheet(&window);
+        QPointer<Sheet> sheet = openTallSheet(window);
         QVERIFY(sheet);
         auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
         QVERIFY(body);
