@@ -428,8 +428,9 @@ private slots:
             m_backend->requests(u"POST"_s, u"v1/developer/transfer"_s).last().json();
         QCOMPARE(body.value(u"targetID"_s).toString(), m_memberID.toString(QUuid::WithoutBraces));
         QCOMPARE(body.value(u"confirmation"_s).toString(), u"TRANSFER DEVELOPER TO @member01"_s);
-        // The workspace refresh follows the transfer.
-        QVERIFY(!m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
+        // The workspace refresh follows the transfer (its request reaches
+        // the backend a moment after the sheet has gone).
+        QTRY_VERIFY(!m_backend->requests(u"GET"_s, u"v1/workspace"_s).isEmpty());
     }
 
     void screenshots_data()

@@ -424,8 +424,11 @@ void TestAccountSession::workspaceFetchTimingOutLeavesTheSessionSignedOut()
         await(m_session->login(u"alice"_s, password, false, QString(), QString()));
         QVERIFY(m_session->pendingRestore());
     }
-    m_session->setClientTimeouts({std::chrono::milliseconds(150), std::chrono::milliseconds(5000)});
-    m_backend->delay(u"GET"_s, u"v1/workspace"_s, std::chrono::milliseconds(1200));
+    // The workspace never answers, so its fetch times out however busy the
+    // machine is; the flow's other requests answer well within the wait.
+    m_session->setClientTimeouts(
+        {std::chrono::milliseconds(1000), std::chrono::milliseconds(5000)});
+    m_backend->hold(u"GET"_s, u"v1/workspace"_s);
 
     if (flow == u"login"_s) {
         await(m_session->login(u"alice"_s, password, false, QString(), QString()));
@@ -448,6 +451,8 @@ void TestAccountSession::workspaceFetchTimingOutLeavesTheSessionSignedOut()
     // and what its going posted runs.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(TestSupport::waitForPostedWork());
+    QCOMPARE(m_backend->heldCalls(), 1);
+    m_backend->release();
 }
 
 void TestAccountSession::guestSessionAndItsSignOut()
