@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace RoadTest {
@@ -323,7 +324,8 @@ struct Desk {
 
     // The controls Tab reaches on the page from the sidebar's last one,
     // until it leaves the page again.
-    QList<QWidget *> tabThroughPage()
+    // `atStop`, when given, sees each stop while it holds the keyboard.
+    QList<QWidget *> tabThroughPage(const std::function<void(QWidget *)> &atStop = {})
     {
         QList<QWidget *> stops;
         QWidget *profile = view->sidebar()->profileRow();
@@ -335,8 +337,11 @@ struct Desk {
             if (!focused || !view->detail()->isAncestorOf(focused))
                 break;
             // A list takes one stop, however many rows it walks through.
-            if (stops.isEmpty() || stops.last() != focused)
+            if (stops.isEmpty() || stops.last() != focused) {
                 stops.append(focused);
+                if (atStop)
+                    atStop(focused);
+            }
         }
         return stops;
     }

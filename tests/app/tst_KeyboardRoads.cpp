@@ -241,19 +241,10 @@ private slots:
             QVERIFY2(desk.walk({u"page "_s + title}, &failure), qPrintable(failure));
             // Each stop as it looks while Tab holds it; compared below with
             // how it looks once the keyboard has gone on.
-            QList<QPointer<QWidget>> stops;
             QList<QImage> ringed;
-            QVERIFY(desk.tabTo(UiTest::accessibleNameOf(desk.view->sidebar()->profileRow())));
-            for (int i = 0; i < 200; ++i) {
-                QTest::keyClick(keyTarget(&desk.window), Qt::Key_Tab);
-                QWidget *focused = QApplication::focusWidget();
-                if (!focused || !desk.view->detail()->isAncestorOf(focused))
-                    break;
-                if (!stops.isEmpty() && stops.last() == focused)
-                    continue;
-                stops.append(focused);
-                ringed.append(focused->grab().toImage());
-            }
+            const QList<QWidget *> walked =
+                desk.tabThroughPage([&](QWidget *stop) { ringed.append(stop->grab().toImage()); });
+            const QList<QPointer<QWidget>> stops(walked.cbegin(), walked.cend());
             // A page without stops (no payouts yet, say) has none to walk.
             QCOMPARE(stops.isEmpty(), tabStopsInReadingOrder(desk.view->detail()).isEmpty());
             for (qsizetype i = 0; i < stops.size(); ++i) {
