@@ -332,9 +332,13 @@ QSize SelectableBudgetTile::sizeHint() const
 
 QPainterPath SelectableBudgetTile::focusShape() const
 {
+    // Inside the tile's own border: on a picked tile that border is nearly
+    // the accent already, and a ring on it would not tell.
+    const BudgetFormMetrics &m = budgetFormMetrics();
+    const qreal inset = 1 + m.tileSelectedStrokeWidth + 1;
     QPainterPath shape;
-    const qreal radius = budgetFormMetrics().tileRadius;
-    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                         m.tileRadius - inset + 1, m.tileRadius - inset + 1);
     return shape;
 }
 
