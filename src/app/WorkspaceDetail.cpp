@@ -365,11 +365,27 @@ void WorkspaceDetail::restoreFocus(bool shows)
     }
     showLaidOutControls(this);
     QWidget *target = m_kept.find(this);
+    // While a part of the page is busy, a control found only by its place
+    // among its part's controls is a neighbour, not the control itself.
+    if (target && target != m_kept.widget() && !m_kept.hasOwnKey() && DisabledFocus::busyPart(this))
+        target = nullptr;
     if (target && m_kept.wasTextEntry()) {
         m_kept.restore(this, false);
         return;
     }
     if (!target) {
+        // Gone while a part of the page is busy (a change it saves hid it):
+        // the keyboard waits on the busy part, never handed by position to
+        // a neighbour that acts; once the part is done, the page's control
+        // takes it, or what then stands in its place.
+        if (QWidget *busy = DisabledFocus::busyPart(this)) {
+            QPointer<WorkspaceDetail> self(this);
+            DisabledFocus::restOnBusyPart(this, busy, [self, shows] {
+                if (self)
+                    self->restoreFocus(shows);
+            });
+            return;
+        }
         // Gone for good: what now stands where it stood.
         const QList<QWidget *> stops = tabStopsInReadingOrder(this);
         if (!stops.isEmpty())

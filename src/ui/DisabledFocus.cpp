@@ -4,12 +4,16 @@
 #include "ui/ModalFocus.h"
 #include "ui/ReadingOrder.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -206,6 +210,128 @@ private:
     bool m_leavingShows = false;
 };
 
+// What the keyboard rests on while the control it held is gone from a busy
+// part: a one-point widget that acts on no key and tells assistive
+// technology the part is busy.
+const QString standInName = QStringLiteral("disabledFocusStandIn");
+const QString busyText = QStringLiteral("处理中…");
+
+class BusyStandIn : public QWidget {
+public:
+    BusyStandIn(QWidget *host, QWidget *part, std::function<void()> resumed)
+        : QWidget(host)
+        , m_part(part)
+        , m_resumed(std::move(resumed))
+    {
+        setObjectName(standInName);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 1, 1);
+        const QString name = part->accessibleName();
+        setAccessibleName(name.isEmpty() ? busyText : name);
+        setAccessibleDescription(busyText);
+        part->installEventFilter(this);
+    }
+
+    [[nodiscard]] QWidget *part() const { return m_part; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_part && event->type() == QEvent::EnabledChange && m_part->isEnabled()) {
+            m_part->removeEventFilter(this);
+            // Once the part's own change has run to its end: the screen may
+            // place the keyboard itself as its action answers.
+            QPointer<BusyStandIn> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (!self)
+                        return;
+                    std::function<void()> resumed = std::move(self->m_resumed);
+                    if (self->hasFocus() && resumed)
+                        resumed();
+                    if (self)
+                        self->deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Space and Return act on nothing while the part is busy.
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        if (event->reason() != Qt::ActiveWindowFocusReason &&
+            event->reason() != Qt::PopupFocusReason)
+            deleteLater();
+    }
+
+private:
+    QPointer<QWidget> m_part;
+    std::function<void()> m_resumed;
+};
+
+class BusyStandInAccessible : public QAccessibleWidget {
+public:
+    explicit BusyStandInAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Section)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = true;
+        state.focusable = true;
+        return state;
+    }
+};
+
+QAccessibleInterface *busyStandInFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QWidget") && object && object->isWidgetType() &&
+        object->objectName() == standInName && dynamic_cast<BusyStandIn *>(object))
+        return new BusyStandInAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+// Parts of a window disabled while their action runs, each with the control
+// it disabled on its own so that the control kept the keyboard.
+struct BusyPart {
+    QPointer<QWidget> part;
+    QPointer<QWidget> kept;
+};
+
+QList<BusyPart> &busyParts()
+{
+    static QList<BusyPart> parts;
+    return parts;
+}
+
 } // namespace
 
 namespace DisabledFocus {
@@ -235,13 +361,98 @@ void setPartEnabled(QWidget *part, bool enabled)
 {
     if (!part)
         return;
-    QWidget *held = enabled ? nullptr : part->window()->focusWidget();
+    watch();
+    QList<BusyPart> &parts = busyParts();
+    parts.removeIf([](const BusyPart &busy) { return !busy.part; });
+    if (enabled) {
+        QPointer<QWidget> kept;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts.at(i).part == part) {
+                kept = parts.at(i).kept;
+                parts.removeAt(i);
+                break;
+            }
+        }
+        part->setEnabled(true);
+        // The control that kept the keyboard was disabled on its own: it
+        // comes back with its part. A control its screen disabled meanwhile
+        // for a reason of its own is set again by the screen's refresh.
+        if (kept && kept->testAttribute(Qt::WA_ForceDisabled))
+            kept->setEnabled(true);
+        return;
+    }
+    QWidget *held = part->window()->focusWidget();
     if (held && held != part && !part->isAncestorOf(held))
         held = nullptr;
     const bool shows = held && ModalFocus::focusShows(held);
-    part->setEnabled(enabled);
+    if (std::none_of(parts.cbegin(), parts.cend(),
+                     [part](const BusyPart &busy) { return busy.part == part; }))
+        parts.append(BusyPart{part, nullptr});
+    // Qt clears the focus of a control whose part is disabled, and a screen
+    // reader then tells nothing of where the keyboard is. Disabled first on
+    // its own, the control keeps the focus by the rule above, shown as
+    // unavailable; disabling the part then leaves it as it is.
+    if (held && held != part && held->isEnabled()) {
+        held->setEnabled(false);
+        if (held->window()->focusWidget() == held) {
+            // Looked up again: the screen may have heard of the change and
+            // made other parts busy meanwhile.
+            for (BusyPart &busy : busyParts())
+                if (busy.part == part)
+                    busy.kept = held;
+        } else {
+            // No window rule above it kept the focus (a screen shown on its
+            // own): it goes back, and the control is waited for instead.
+            held->setEnabled(true);
+            giveFocus(held, shows);
+        }
+    }
+    part->setEnabled(false);
     if (held && !held->isEnabled() && held->window()->focusWidget() != held)
         waitFor(held, shows);
+}
+
+void setBusyEnabled(QWidget *control, bool busy, bool enabledOtherwise)
+{
+    if (!control)
+        return;
+    if (busy) {
+        setPartEnabled(control, false);
+        return;
+    }
+    const bool wasBusy = std::any_of(busyParts().cbegin(), busyParts().cend(),
+                                     [&](const BusyPart &part) { return part.part == control; });
+    if (wasBusy)
+        setPartEnabled(control, true);
+    control->setEnabled(enabledOtherwise);
+}
+
+void restOnBusyPart(QWidget *host, QWidget *part, std::function<void()> resumed)
+{
+    if (!host || !part)
+        return;
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(busyStandInFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    for (QWidget *old : host->findChildren<QWidget *>(standInName, Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    auto *standIn = new BusyStandIn(host, part, std::move(resumed));
+    standIn->show();
+    standIn->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *busyPart(const QWidget *root)
+{
+    if (!root)
+        return nullptr;
+    for (const BusyPart &busy : std::as_const(busyParts())) {
+        if (busy.part && !busy.part->isEnabled() && busy.part->isVisible() &&
+            (busy.part == root || root->isAncestorOf(busy.part)))
+            return busy.part;
+    }
+    return nullptr;
 }
 
 QWidget *awaited(const QWidget *window)

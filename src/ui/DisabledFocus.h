@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // A control disabled while it holds the keyboard keeps it, in every window.
@@ -36,10 +38,29 @@ void watch();
 void waitFor(QWidget *control, bool ringShows);
 
 // Enables or disables `part` of a window as a busy screen does. The
-// control that holds the window's keyboard inside it is waited for, as
-// above, also when the window is not yet the one the keys go to (a sheet
-// still being activated), which Qt tells nobody of.
+// control that holds the window's keyboard inside it keeps it, shown
+// disabled, and comes back enabled with its part; one that cannot keep it
+// is waited for, as above, also when the window is not yet the one the keys
+// go to (a sheet still being activated), which Qt tells nobody of.
 void setPartEnabled(QWidget *part, bool enabled);
+
+// For a control that its screen also disables for reasons of its own (no
+// text typed yet, nothing chosen): disabled as a busy part while `busy`,
+// else enabled as `enabledOtherwise` says.
+void setBusyEnabled(QWidget *control, bool busy, bool enabledOtherwise);
+
+// The control that held the keyboard in `part`, busy, is gone or hidden (a
+// change it saves took it away): the keyboard rests inside `host` on a
+// stand-in that acts on no key and that assistive technology tells as the
+// busy part, busy, never on a neighbour that acts. `resumed` runs once the
+// part is enabled again while the keyboard still rests there; the stand-in
+// goes as the keyboard leaves it.
+void restOnBusyPart(QWidget *host, QWidget *part, std::function<void()> resumed);
+
+// A part under `root` (or `root` itself) disabled by setPartEnabled while
+// its action runs, or null: a screen puts the keyboard on no other control
+// of its own meanwhile.
+[[nodiscard]] QWidget *busyPart(const QWidget *root);
 
 // The control the keyboard waits for in `window` while the focus rests
 // there on nothing that acts, or null; and whether its ring will show.

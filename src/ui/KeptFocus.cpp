@@ -235,6 +235,7 @@ void KeptFocus::hold(QWidget *focused, QWidget *root, QWidget *within)
     m_widget = focused;
     m_kind = focused->metaObject()->className();
     m_path = focusKeyPath(focused, root);
+    m_ownKey = !focusKey(focused).isEmpty();
     m_shows = showsFocusRing(focused);
     m_textEntry = isTextEntry(focused);
     if (m_textEntry)

@@ -98,6 +98,9 @@ public:
     // The key path of the control's keyed part under the root; empty when
     // no part above it is keyed.
     [[nodiscard]] QString keyPath() const { return m_path; }
+    // The control carried a focus key of its own: find() finds it again by
+    // what it is, not only by its place among its part's controls.
+    [[nodiscard]] bool hasOwnKey() const { return m_ownKey; }
 
 private:
     void hold(QWidget *focused, QWidget *root, QWidget *within);
@@ -113,6 +116,7 @@ private:
     bool m_held = false;
     bool m_shows = false;
     bool m_textEntry = false;
+    bool m_ownKey = false;
     // A field's cursor: where it stands and where the selection starts.
     int m_cursor = -1;
     int m_anchor = -1;
