@@ -221,6 +221,8 @@ void ApprovalInbox::setSelecting(bool selecting)
 {
     // A mode button pressed from the keyboard is replaced by the other
     // mode's first one, which takes the focus.
+    if (m_bulkRunning)
+        return;
     const ActionFocus focus =
         m_listCard ? actionFocus(m_listCard->findChild<QWidget *>(QStringLiteral("queueHeader")))
                    : ActionFocus();
@@ -239,6 +241,8 @@ void ApprovalInbox::setSelecting(bool selecting)
 
 void ApprovalInbox::toggleChecked(const QUuid &claimID)
 {
+    if (m_bulkRunning)
+        return;
     if (!m_checked.remove(claimID))
         m_checked.insert(claimID);
     if (m_contentKind == ContentKind::claims) {
@@ -249,6 +253,8 @@ void ApprovalInbox::toggleChecked(const QUuid &claimID)
 
 void ApprovalInbox::toggleAll()
 {
+    if (m_bulkRunning)
+        return;
     // Only the counts are compared: ticks of claims that left still count.
     if (m_checked.size() == m_queueClaims.size()) {
         m_checked.clear();
@@ -305,6 +311,8 @@ qsizetype ApprovalInbox::flaggedCheckedCount() const
 
 void ApprovalInbox::activateRow(const QUuid &claimID)
 {
+    if (m_bulkRunning)
+        return;
     if (m_selecting)
         toggleChecked(claimID);
     else
@@ -366,11 +374,9 @@ void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note, A
     if (found == queue.cend())
         return;
     // The pane is disabled while the decision runs: the keyboard waits on
-    // the claim's row instead of falling out of the page.
-    if (focus.inside) {
-        focusAfterAction(focus);
+    // the decision's button, shown disabled, and moves on once it answers.
+    if (focus.inside)
         focus.waitsOn = QApplication::focusWidget();
-    }
     setBusy(true);
     reviewTask(claimID, found - queue.cbegin(), decision, std::move(note), std::move(focus));
 }
@@ -423,12 +429,11 @@ void ApprovalInbox::approveSelected()
 
 void ApprovalInbox::startBulkReview(QList<QUuid> claimIDs, ActionFocus focus)
 {
-    // "通过所选" is disabled while the approval runs and leaves with
-    // selection mode: the keyboard goes on to the list at once.
-    if (focus.inside) {
-        focusAfterAction(focus);
+    // The list with its ticks and "通过所选" are disabled while the approval
+    // runs; the keyboard waits on the button until it answers.
+    if (focus.inside)
         focus.waitsOn = QApplication::focusWidget();
-    }
+    m_bulkRunning = true;
     setBusy(true);
     bulkReviewTask(std::move(claimIDs), std::move(focus));
 }
@@ -438,12 +443,14 @@ QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs, ActionFocus f
     QPointer<ApprovalInbox> self(this);
     QPointer<WorkspaceStore> store = m_store;
     if (!store) {
+        m_bulkRunning = false;
         setBusy(false);
         co_return;
     }
     const bool ok = co_await store->reviewClaims(claimIDs, ClaimStatus::approved, QString());
     if (!self)
         co_return;
+    m_bulkRunning = false;
     if (ok)
         setSelecting(false);
     setBusy(false);

@@ -200,6 +200,9 @@ private:
     bool m_selecting = false;
     QString m_note;
     bool m_busy = false;
+    // A bulk approval runs: the ticks it approves are fixed, and the list
+    // takes no key that would change them.
+    bool m_bulkRunning = false;
     // The queue changed while a decision ran.
     bool m_syncPending = false;
     // The store changed while a decision ran.

@@ -8,6 +8,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AnimationEffects.h"
 #include "ui/AppButton.h"
+#include "ui/DisabledFocus.h"
 #include "ui/KeptForApplication.h"
 #include "ui/PaletteLabel.h"
 #include "ui/TextLink.h"
@@ -251,7 +252,11 @@ void ApprovalInbox::refreshListCard()
     Motion::setVisible(m_bulkDivider, m_selecting, selectionSwitch);
     const qsizetype flagged = flaggedCheckedCount();
     m_bulkWarning->setText(flaggedWarningText(flagged));
-    m_bulkApprove->setEnabled(flagged == 0 && !checkedClaims().isEmpty() && !m_busy);
+    // While a bulk approval runs its ticks are fixed: the list, the header's
+    // selection buttons and the bar show it disabled.
+    DisabledFocus::setPartEnabled(m_listCard, !m_bulkRunning);
+    DisabledFocus::setBusyEnabled(m_bulkApprove, m_busy,
+                                  flagged == 0 && !checkedClaims().isEmpty());
 }
 
 void ApprovalInbox::refreshDetail()

@@ -5,6 +5,7 @@
 #include "claims/ClaimDetailPanels.h"
 #include "model/ClaimRules.h"
 #include "store/WorkspaceStore.h"
+#include "ui/DisabledFocus.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Panel.h"
 
@@ -160,5 +161,5 @@ void InboxReviewPane::setNote(const QString &note)
 
 void InboxReviewPane::setBusy(bool busy)
 {
-    m_controls->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_controls, !busy);
 }
