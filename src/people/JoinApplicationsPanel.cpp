@@ -7,10 +7,13 @@
 #include "ui/AppButton.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/PaintedButton.h"
 #include "ui/Panel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -19,12 +22,64 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// While an approval runs, the panel holds the keyboard in place of the row
+// it rebuilds: assistive technology hears it as the approval that runs,
+// busy, not as an unnamed part of the page.
+class JoinApplicationsPanelAccessible : public QAccessibleWidget {
+public:
+    explicit JoinApplicationsPanelAccessible(JoinApplicationsPanel *panel)
+        : QAccessibleWidget(panel, QAccessible::Client)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        return panel()->busyID() ? QAccessible::Section : QAccessible::Client;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (panel()->busyID()) {
+            if (t == QAccessible::Name)
+                return panel()->runningName();
+            if (t == QAccessible::Description)
+                return u"处理中…"_s;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (panel()->busyID())
+            state.busy = true;
+        return state;
+    }
+
+private:
+    JoinApplicationsPanel *panel() const { return static_cast<JoinApplicationsPanel *>(widget()); }
+};
+
+QAccessibleInterface *joinApplicationsPanelFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("JoinApplicationsPanel") && object && object->isWidgetType())
+        return new JoinApplicationsPanelAccessible(static_cast<JoinApplicationsPanel *>(object));
+    return nullptr;
+}
+} // namespace
+
 JoinApplicationsPanel::JoinApplicationsPanel(WorkspaceStore *store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
+    static const bool heard = [] {
+        QAccessible::installFactory(joinApplicationsPanelFactory);
+        return true;
+    }();
+    Q_UNUSED(heard);
     if (m_store)
         connect(m_store, &WorkspaceStore::changed, this, [this] { rebuild(); });
     rebuild();
@@ -61,6 +116,8 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
         setFocus(Qt::OtherFocusReason);
     }
     m_busyID = application.userID;
+    m_runningName =
+        approveName(application.profile ? fullName(*application.profile) : u"待加入成员"_s);
     rebuild();
     TeamMutation mutation;
     mutation.userID = application.userID;
@@ -164,7 +221,7 @@ void JoinApplicationsPanel::rebuild()
     auto *panel = new Panel(title, this);
     for (const JoinApplication &application : applications) {
         auto *row = new QWidget(panel);
-        row->setEnabled(!m_busyID);
+        DisabledFocus::setPartEnabled(row, !m_busyID);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(14);
