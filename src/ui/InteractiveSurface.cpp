@@ -98,6 +98,16 @@ protected:
         painter->setOpacity(painter->opacity() * metrics().disabledOpacity);
         painter->drawPixmap(offset, pixmap);
         painter->restore();
+        // A surface disabled under the keyboard fades, its ring does not:
+        // the control that holds or awaits the keyboard shows it as any
+        // disabled button does.
+        if (auto *surface = qobject_cast<InteractiveSurface *>(parent());
+            surface && surface->hasVisibleFocus()) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            surface->paintFocusRing(*painter);
+            painter->restore();
+        }
     }
 };
 
@@ -186,11 +196,16 @@ void InteractiveSurface::paintOverlay(QPainter &painter)
     const qreal tint = tintOpacity();
     if (tint > 0)
         painter.fillPath(shape, Palette::tint(PaletteRole::accent, tint));
-    if (hasVisibleFocus()) {
-        const InteractiveSurfaceMetrics &m = metrics();
-        painter.setPen(QPen(Palette::accent(), m.focusBorderWidth));
-        painter.drawPath(Shapes::innerStroke(QRectF(rect()), m_cornerRadius, m.focusBorderWidth));
-    }
+    if (hasVisibleFocus())
+        paintFocusRing(painter);
+}
+
+void InteractiveSurface::paintFocusRing(QPainter &painter) const
+{
+    const InteractiveSurfaceMetrics &m = metrics();
+    painter.setPen(QPen(Palette::accent(), m.focusBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::innerStroke(QRectF(rect()), m_cornerRadius, m.focusBorderWidth));
 }
 
 void InteractiveSurface::resizeEvent(QResizeEvent *event)

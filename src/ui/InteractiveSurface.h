@@ -63,6 +63,7 @@ private:
     friend class Overlay;
     class Fade;
     void paintOverlay(QPainter &painter);
+    void paintFocusRing(QPainter &painter) const;
     void showOverlay();
     void updateLook();
     void castShadow();
