@@ -294,7 +294,7 @@ void ContentView::evaluate()
     });
     replaceDetailIfNeeded(selected);
     if (m_detail)
-        m_detail->setEnabled(!m_switchingTeam);
+        DisabledFocus::setPartEnabled(m_detail, !m_switchingTeam);
     // A page still loading had no control to take the focus: it may have
     // one now that the store changed, once the page has followed.
     if (m_pageFocusPending) {

@@ -1,5 +1,6 @@
 #include "app/SidebarTeamSwitcher.h"
 
+#include "ui/DisabledFocus.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Shapes.h"
@@ -41,7 +42,7 @@ void SidebarTeamSwitcher::setState(const State &state)
 
 void SidebarTeamSwitcher::applyState()
 {
-    setEnabled(!m_state.switching && m_state.enabled);
+    DisabledFocus::setBusyEnabled(this, m_state.switching, m_state.enabled);
     m_spinner->setVisible(m_state.switching);
     setToolTip(QStringLiteral("当前团队：") + m_state.name +
                QStringLiteral("；切换后将显示对应团队的预算与报销。"));

@@ -4,6 +4,7 @@
 #include "app/VestranoApp.h"
 #include "app/WorkspaceWindowRules.h"
 #include "model/PeopleRules.h"
+#include "ui/DisabledFocus.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
@@ -220,7 +221,7 @@ void WorkspaceSidebar::setState(const State &state)
                           .teams = state.teams,
                           .switching = state.switchingTeam,
                           .enabled = state.canSelectTeam});
-    m_list->setEnabled(!state.switchingTeam);
+    DisabledFocus::setPartEnabled(m_list, !state.switchingTeam);
 }
 
 void WorkspaceSidebar::rebuildRows()

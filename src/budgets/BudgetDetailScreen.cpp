@@ -14,6 +14,7 @@
 #include "store/WorkspaceNavigation.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AllowanceProgress.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Headings.h"
 #include "ui/PageHeading.h"
 #include "ui/Panel.h"
@@ -432,7 +433,7 @@ void BudgetDetailScreen::build()
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetDetailScreen::resume);
     // While an archive or a resume runs, what it would refuse is shown
     // disabled; the keyboard waits on it.
-    early->setEnabled(!m_busy);
+    DisabledFocus::setPartEnabled(early, !m_busy);
     setFocusKey(early, DetailFocusKeys::earlyEnd);
     actions->addWidget(early);
     m_closedLook.crossFade(closed, early);
@@ -442,7 +443,7 @@ void BudgetDetailScreen::build()
     archive->setToolTip(archived ? u"取消归档，预算回到列表中。"_s
                         : closed ? u"归档后移到已归档，已有记录全部保留。"_s
                                  : u"预算结束后才能归档，可以先提前结束。"_s);
-    archive->setEnabled(closed && !m_busy);
+    DisabledFocus::setBusyEnabled(archive, m_busy, closed);
     connect(archive, &QAbstractButton::clicked, this, &BudgetDetailScreen::toggleArchived);
     setFocusKey(archive, DetailFocusKeys::archive);
     actions->addWidget(archive);
@@ -451,7 +452,7 @@ void BudgetDetailScreen::build()
     auto *remove = new AppButton(u"删除预算"_s, {AppButtonKind::danger, false}, content);
     remove->setRole(ButtonRole::destructive);
     remove->setAccessibleName(u"删除预算"_s);
-    remove->setEnabled(!m_busy && deletable);
+    DisabledFocus::setBusyEnabled(remove, m_busy, deletable);
     remove->setToolTip(deletable ? u"永久删除预算及其报销单"_s
                                  : u"本批已转入待发放或有发放记录，只能归档。"_s);
     connect(remove, &QAbstractButton::clicked, this, &BudgetDetailScreen::confirmDeletion);
@@ -720,7 +721,7 @@ void BudgetGroupDetailScreen::build()
     connect(early, &EarlyEndButton::resumeRequested, this, &BudgetGroupDetailScreen::resume);
     // While an archive or a resume runs, what it would refuse is shown
     // disabled; the keyboard waits on it.
-    early->setEnabled(!m_busy);
+    DisabledFocus::setPartEnabled(early, !m_busy);
     setFocusKey(early, DetailFocusKeys::earlyEnd);
     actions->addWidget(early);
     m_allEndedLook.crossFade(allEnded, early);
@@ -731,7 +732,7 @@ void BudgetGroupDetailScreen::build()
     archive->setToolTip(allArchived ? u"取消归档，预算组回到列表中。"_s
                         : allEnded  ? u"归档组内全部预算，已有记录全部保留。"_s
                                    : u"组内预算全部结束后才能归档，可以先提前结束预算组。"_s);
-    archive->setEnabled(allEnded && !m_busy);
+    DisabledFocus::setBusyEnabled(archive, m_busy, allEnded);
     connect(archive, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::archiveTapped);
     setFocusKey(archive, DetailFocusKeys::archive);
     actions->addWidget(archive);
@@ -739,7 +740,7 @@ void BudgetGroupDetailScreen::build()
     auto *dissolve = new AppButton(u"解散预算组"_s, {AppButtonKind::danger, false}, content);
     dissolve->setRole(ButtonRole::destructive);
     dissolve->setAccessibleName(u"解散预算组"_s);
-    dissolve->setEnabled(!m_busy);
+    DisabledFocus::setPartEnabled(dissolve, !m_busy);
     dissolve->setToolTip(u"解除共享额度，组内预算和报销记录保留。"_s);
     connect(dissolve, &QAbstractButton::clicked, this, &BudgetGroupDetailScreen::confirmDissolve);
     setFocusKey(dissolve, DetailFocusKeys::remove);

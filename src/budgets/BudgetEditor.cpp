@@ -8,6 +8,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
@@ -376,7 +377,7 @@ void BudgetEditor::setBusy(bool busy)
     m_footer->setBusy(busy);
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child != m_footer)
-            child->setEnabled(!busy);
+            DisabledFocus::setPartEnabled(child, !busy);
 }
 
 void BudgetEditor::setError(const QString &error)

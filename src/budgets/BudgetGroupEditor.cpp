@@ -6,6 +6,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
@@ -477,7 +478,7 @@ void BudgetGroupEditor::setBusy(bool busy)
     m_footer->setBusy(busy);
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child != m_footer)
-            child->setEnabled(!busy);
+            DisabledFocus::setPartEnabled(child, !busy);
 }
 
 void BudgetGroupEditor::setError(const QString &error)

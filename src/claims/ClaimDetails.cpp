@@ -585,7 +585,7 @@ void ClaimDetails::setBusy(bool busy)
     }
     m_busy = busy;
     setDismissible(!busy);
-    m_body->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_body, !busy);
     storeChanged();
 }
 

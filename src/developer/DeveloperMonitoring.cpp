@@ -1,6 +1,7 @@
 #include "developer/DeveloperMonitoring.h"
 
 #include "ui/AppButton.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Symbol.h"
@@ -301,7 +302,7 @@ DeveloperOverview::DeveloperOverview(std::function<void()> refresh, QWidget *par
 void DeveloperOverview::setState(bool loading, std::optional<Date> refreshed)
 {
     m_button->setText(loading ? u"正在刷新…"_s : u"刷新"_s);
-    m_button->setEnabled(!loading);
+    DisabledFocus::setPartEnabled(m_button, !loading);
     m_time->setVisible(refreshed.has_value());
     if (refreshed) {
         const QTime time = refreshed->toDateTime().toLocalTime().time();

@@ -4,6 +4,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/AppCheckbox.h"
+#include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
@@ -129,7 +130,7 @@ void CompressionSettingsPanel::showPolicy()
     m_pdf->setChecked(m_policy.pdf);
     m_images->setChecked(m_policy.images);
     m_sizes->setCurrentIndex(int(photoSizes.indexOf(m_policy.imageTargetBytes)));
-    m_sizes->setEnabled(m_policy.images && !m_busy);
+    DisabledFocus::setBusyEnabled(m_sizes, m_busy, m_policy.images);
     static_cast<QGraphicsOpacityEffect *>(m_sizeRow->graphicsEffect())
         ->setOpacity(m_policy.images ? 1.0 : 0.45);
 }
@@ -167,8 +168,8 @@ QCoro::Task<> CompressionSettingsPanel::save(CompressionPolicy policy)
 void CompressionSettingsPanel::setBusy(bool busy)
 {
     m_busy = busy;
-    m_pdf->setEnabled(!busy);
-    m_images->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_pdf, !busy);
+    DisabledFocus::setPartEnabled(m_images, !busy);
     showPolicy();
 }
 
@@ -439,5 +440,5 @@ void DeveloperActionsPanel::setState(const DeveloperStatus &status, bool busy)
 {
     m_pause->setText(status.uploadsPaused ? u"恢复上传"_s : u"暂停新上传"_s);
     m_pause->setSymbol(status.uploadsPaused ? u"play"_s : u"pause"_s);
-    m_row->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_row, !busy);
 }

@@ -3,6 +3,7 @@
 #include "cloud/CloudAPI.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Palette.h"
@@ -198,7 +199,7 @@ void DeveloperTransferSheet::setBusy(bool busy)
 {
     m_busy = busy;
     setDismissible(!busy);
-    m_body->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_body, !busy);
     m_footer->setBusy(busy);
 }
 

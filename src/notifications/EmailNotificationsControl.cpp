@@ -4,6 +4,7 @@
 #include "model/DetachedTask.h"
 #include "model/Json.h"
 #include "ui/AppButton.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/PopoverPanel.h"
@@ -590,7 +591,7 @@ void EmailNotificationsControl::buildPopover()
 
     if (waiting && settings.email) {
         m_verify = new AppButton(verifyTitle(settings));
-        m_verify->setEnabled(!m_busy);
+        DisabledFocus::setPartEnabled(m_verify, !m_busy);
         connect(m_verify, &QAbstractButton::clicked, this, [this] { requestVerification(); });
         layout->addWidget(m_verify, 0, Qt::AlignLeft);
     }

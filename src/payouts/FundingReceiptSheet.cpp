@@ -5,6 +5,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/ProfileFields.h"
@@ -169,8 +170,8 @@ void FundingReceiptSheet::setBusy(bool busy)
     m_busy = busy;
     setDismissible(!busy);
     m_footer->setBusy(busy);
-    m_amount->setEnabled(!busy);
-    m_date->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_amount, !busy);
+    DisabledFocus::setPartEnabled(m_date, !busy);
 }
 
 void FundingReceiptSheet::setError(const QString &error)

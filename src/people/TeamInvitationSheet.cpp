@@ -7,6 +7,7 @@
 #include "ui/AppButton.h"
 #include "ui/AppCalendarPanel.h"
 #include "ui/AppDatePicker.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Palette.h"
@@ -558,5 +559,5 @@ void TeamInvitationSheet::refresh()
         m_primary->setSymbol(u"doc.on.doc"_s);
     }
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setEnabled(!m_busy);
+        DisabledFocus::setPartEnabled(child, !m_busy);
 }

@@ -5,6 +5,7 @@
 #include "model/PeopleRules.h"
 #include "ui/AppButton.h"
 #include "ui/ChoiceMenu.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -364,7 +365,7 @@ void AmountMatchSheet::refreshInputs()
     m_spinner->setVisible(m_busy);
     m_progressText->setVisible(m_busy);
     m_stop->setVisible(m_busy);
-    m_search->setEnabled(!m_busy && !m_candidates.isEmpty());
+    DisabledFocus::setBusyEnabled(m_search, m_busy, !m_candidates.isEmpty());
 }
 
 void AmountMatchSheet::refreshResult()

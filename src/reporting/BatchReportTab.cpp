@@ -19,6 +19,7 @@
 #include "ui/AppButton.h"
 #include "ui/ChoiceMenu.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
 #include "ui/PaintedButton.h"
@@ -710,7 +711,7 @@ void BatchReportTab::setCapText(const QString &text)
 void BatchReportTab::setBusy(bool busy)
 {
     m_busy = busy;
-    setEnabled(!busy);
+    DisabledFocus::setPartEnabled(this, !busy);
 }
 
 void BatchReportTab::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 #include "packaging/ReportPackageArchive.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FileDialogs.h"
 #include "ui/PaletteLabel.h"
@@ -263,9 +264,9 @@ void ReportPackageSheet::refresh()
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         it->savedLabel->setVisible(m_saved.contains(it.key()));
         it->spinner->setVisible(m_busy == it.key());
-        it->download->setEnabled(!m_busy);
+        DisabledFocus::setPartEnabled(it->download, !m_busy);
     }
-    m_done->setEnabled(!m_busy);
+    DisabledFocus::setPartEnabled(m_done, !m_busy);
     // A running assembly keeps the sheet open: its result has nowhere else to go.
     setDismissible(!m_busy);
     m_actionBar->setError(m_error);

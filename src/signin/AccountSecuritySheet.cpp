@@ -8,6 +8,7 @@
 #include "signin/AuthenticationForm.h"
 #include "store/WorkspaceStore.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -282,7 +283,7 @@ void AccountSecuritySheet::setBusy(bool busy)
 {
     m_busy = busy;
     setDismissible(!busy);
-    m_body->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_body, !busy);
     m_footer->setBusy(busy);
 }
 

@@ -714,7 +714,7 @@ void AuthenticationScreen::refresh()
     const bool busy = m_session && m_session->busy();
     const QString error = m_session ? m_session->error() : QString();
 
-    m_column->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_column, !busy);
     m_header->setRegistering(m_registering);
     // The card takes its full width; the window's minimum width always
     // leaves room for it.

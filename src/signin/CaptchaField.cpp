@@ -1,5 +1,6 @@
 #include "signin/CaptchaField.h"
 
+#include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/ProfileFields.h"
@@ -222,6 +223,6 @@ CaptchaField::PictureState CaptchaField::pictureState() const
 
 void CaptchaField::refreshPicture()
 {
-    m_button->setEnabled(!m_loading);
+    DisabledFocus::setPartEnabled(m_button, !m_loading);
     static_cast<CaptchaPictureArea *>(m_area)->refresh();
 }

@@ -8,6 +8,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/AvatarEditor.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -295,7 +296,7 @@ void ProfileSheet::setBusy(bool busy)
 {
     m_busy = busy;
     setDismissible(!busy);
-    m_scroll->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_scroll, !busy);
     m_footer->setBusy(busy);
 }
 

@@ -6,6 +6,7 @@
 #include "signin/LabelledButton.h"
 #include "store/WorkspaceStore.h"
 #include "ui/AnimationEffects.h"
+#include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
 #include "ui/ProfileFields.h"
 #include "ui/Shapes.h"
@@ -321,7 +322,8 @@ void RegistrationEmailField::refresh()
     m_button->setLeadingSymbol(m_value.isVerified() ? QStringLiteral("checkmark.circle.fill")
                                                     : QStringLiteral("envelope"));
     m_button->setInkRole(m_value.isVerified() ? PaletteRole::success : PaletteRole::primaryText);
-    m_button->setEnabled(isButtonEnabled(m_value, m_busy, email(), m_resendIn));
+    DisabledFocus::setBusyEnabled(m_button, m_busy,
+                                  isButtonEnabled(m_value, false, email(), m_resendIn));
 
     // Changes of the state ease out over 0.2 s: the banner fades in sliding
     // down from the top edge, and out the same way; its look cross-fades.

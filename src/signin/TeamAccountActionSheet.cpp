@@ -3,6 +3,7 @@
 #include "model/DetachedTask.h"
 #include "model/TeamMutation.h"
 #include "store/WorkspaceStore.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/PaletteLabel.h"
 #include "ui/ProfileFields.h"
@@ -167,7 +168,7 @@ void TeamAccountActionSheet::setBusy(bool busy)
     m_busy = busy;
     setDismissible(!busy);
     m_footer->setBusy(busy);
-    m_body->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_body, !busy);
 }
 
 void TeamAccountActionSheet::setError(const QString &error)

@@ -2,6 +2,7 @@
 
 #include "ui/AvatarImage.h"
 #include "ui/AvatarLoader.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
@@ -273,7 +274,7 @@ void AvatarCropSheet::setBusy(bool busy)
     m_busy = busy;
     setDismissible(!busy);
     m_footer->setBusy(busy);
-    m_content->setEnabled(!busy);
+    DisabledFocus::setPartEnabled(m_content, !busy);
 }
 
 void AvatarCropSheet::setError(const QString &error)

@@ -3,6 +3,7 @@
 #include "ui/AppButton.h"
 #include "ui/AvatarCropSheet.h"
 #include "ui/AvatarLoader.h"
+#include "ui/DisabledFocus.h"
 #include "ui/FileDialogs.h"
 #include "ui/MemberAvatar.h"
 #include "ui/Palette.h"
@@ -63,8 +64,8 @@ void AvatarEditor::refresh()
     m_remove->setVisible(m_profile.avatarData.has_value() ||
                          m_profile.avatarStorageKey.has_value());
     m_upload->setText(m_busy ? QStringLiteral("正在处理…") : QStringLiteral("上传头像"));
-    m_upload->setEnabled(!m_busy);
-    m_remove->setEnabled(!m_busy);
+    DisabledFocus::setPartEnabled(m_upload, !m_busy);
+    DisabledFocus::setPartEnabled(m_remove, !m_busy);
 }
 
 void AvatarEditor::setBusy(bool busy)

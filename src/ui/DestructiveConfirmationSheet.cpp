@@ -1,6 +1,7 @@
 #include "ui/DestructiveConfirmationSheet.h"
 
 #include "model/DetachedTask.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaletteLabel.h"
@@ -190,7 +191,7 @@ void DestructiveConfirmationSheet::setBusy(bool busy)
     setDismissible(!busy);
     m_footer->setBusy(busy);
     if (m_field)
-        m_field->setEnabled(!busy);
+        DisabledFocus::setPartEnabled(m_field, !busy);
 }
 
 void DestructiveConfirmationSheet::setError(const QString &error)

@@ -1,5 +1,6 @@
 #include "ui/SheetActionBar.h"
 
+#include "ui/DisabledFocus.h"
 #include "ui/PaletteLabel.h"
 
 #include <QHBoxLayout>
@@ -149,6 +150,6 @@ void EditorFooter::refresh()
 {
     m_confirm->setText(m_arguments.busy ? busyTitle : m_arguments.buttonTitle);
     m_confirm->updateGeometry();
-    setEnabled(!m_arguments.busy);
+    DisabledFocus::setPartEnabled(this, !m_arguments.busy);
     m_escape->setEnabled(!m_arguments.busy);
 }
