@@ -109,6 +109,12 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     }
     auto *panel = new Panel(u"成员额度"_s, this);
     layout->addWidget(panel);
+    // A member's link reaches its padding beyond its entry, into the panel's
+    // own padding: the column is that much wider than the panel's content,
+    // and all but the links keep to the content's edges within it.
+    const QMargins reach(m.identityPadding, 0, m.identityPadding, 0);
+    panel->contentLayout()->setContentsMargins(panel->contentLayout()->contentsMargins() - reach);
+    panel->heading()->setContentsMargins(panel->heading()->contentsMargins() + reach);
     const QHash<QString, PayeeProfile> people = profilesNamed(*store, limits);
     // Every member's figures from one pass, not two passes over all claims
     // for each capped member.
@@ -133,11 +139,19 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
         a.limitLabel = u"上限"_s;
         a.tint = memberColor(limit.username, summary.members);
         entries->append(
-            [self, guarded, profile, a, username = limit.username, divided = i > 0,
+            [self, guarded, profile, a, username = limit.username, divided = i > 0, reach,
              gap = panel->contentLayout()->spacing()]() -> QWidget * {
                 if (!self)
                     return nullptr;
                 const SpendingPanelMetrics &m = panelMetrics();
+                // Within the wider column, everything but the link keeps to
+                // the panel's content.
+                const auto inContent = [reach](QWidget *widget) {
+                    auto *place = new QVBoxLayout;
+                    place->setContentsMargins(reach);
+                    place->addWidget(widget);
+                    return place;
+                };
                 // The divider above an entry comes with it, spaced as the
                 // panel spaces its rows.
                 auto *holder = new QWidget;
@@ -145,7 +159,7 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                 holderLayout->setContentsMargins(0, 0, 0, 0);
                 holderLayout->setSpacing(gap);
                 if (divided)
-                    holderLayout->addWidget(new Divider(holder));
+                    holderLayout->addLayout(inContent(new Divider(holder)));
                 auto *entry = new QWidget(holder);
                 holderLayout->addWidget(entry);
                 auto *entryLayout = new QVBoxLayout(entry);
@@ -169,15 +183,17 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                         if (guarded)
                             guarded->navigation().openMemberLedger(username, std::nullopt, false);
                     });
+                    // The whole width of the column: its label's padding
+                    // brings the avatar back to where the bar starts.
                     entryLayout->addWidget(surface);
                 } else {
-                    entryLayout->addWidget(
+                    entryLayout->addLayout(inContent(
                         new PaletteLabel(u"@"_s + username, roleColor(PaletteRole::secondaryText),
-                                         uiFont(textStyles().body), TextWrap::singleLine, entry));
+                                         uiFont(textStyles().body), TextWrap::singleLine, entry)));
                 }
                 auto *bar = new ClaimAllowanceSummary(a, entry);
                 self->m_summaries.append(bar);
-                entryLayout->addWidget(bar);
+                entryLayout->addLayout(inContent(bar));
                 return holder;
             },
             m.entryEstimate);

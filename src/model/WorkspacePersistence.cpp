@@ -1,8 +1,12 @@
 #include "model/WorkspacePersistence.h"
 
+#include "model/FileWrites.h"
+
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -42,6 +46,17 @@ std::optional<QString> nonFiniteNumber(const QJsonValue &value, const QString &p
     return std::nullopt;
 }
 
+// The names of the copies a save makes beside the file: QSaveFile writes
+// the new content into a file with no name where the system allows, links
+// it in as the file's name, a dot and six random letters, and renames that
+// over the file. A save killed between the link and the rename, or while
+// writing where the copy has a name from the start, leaves one behind, each
+// a whole workspace.
+QString unfinishedSaveName(const QString &name)
+{
+    return QRegularExpression::escape(name) + u"\\.[A-Za-z]{6}"_s;
+}
+
 } // namespace
 
 struct WorkspacePersistence::QueueState {
@@ -68,6 +83,10 @@ struct WorkspacePersistence::QueueState {
         auto location = fileURL();
         if (!location)
             return location.error();
+        // This object's saves run on this queue, so none of them is in
+        // flight here: a copy named as they name theirs is a leftover.
+        const QFileInfo place(*location);
+        FileWrites::removeFilesNamed(place.absolutePath(), unfinishedSaveName(place.fileName()));
         QFile file(*location);
         if (!file.exists())
             return std::optional<WorkspaceSnapshot>();

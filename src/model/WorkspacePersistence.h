@@ -48,7 +48,8 @@ public:
     // The workspace file's path. Without an explicit file, creates the
     // default folder (and any missing parents) on every call.
     [[nodiscard]] QCoro::Task<Expected<QString, WorkspaceFileError>> fileURL();
-    // The snapshot in the file, or nothing when there is no file.
+    // The snapshot in the file, or nothing when there is no file. First
+    // removes the copies of the file that saves killed midway left beside it.
     [[nodiscard]] QCoro::Task<Expected<std::optional<WorkspaceSnapshot>, WorkspaceFileError>>
     load();
     // Writes `snapshot` unless a save of the same or a higher revision has

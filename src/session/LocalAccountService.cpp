@@ -1,6 +1,6 @@
 #include "session/LocalAccountService.h"
 
-#include "session/FileWrites.h"
+#include "model/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,12 +141,10 @@ QString unfinishedWriteTemplate(const QString &name)
     return u".%1.saving-XXXXXX"_s.arg(name);
 }
 
-// The whole name, to its very end: "$" would also take a name that goes on
-// with a line break.
-QRegularExpression unfinishedWriteName(const QString &name)
+// The same names as a pattern, for the clean-up.
+QString unfinishedWriteName(const QString &name)
 {
-    return QRegularExpression(QRegularExpression::anchoredPattern(
-        u"\\."_s + QRegularExpression::escape(name) + u"\\.saving-[A-Za-z0-9]{6}"_s));
+    return u"\\."_s + QRegularExpression::escape(name) + u"\\.saving-[A-Za-z0-9]{6}"_s;
 }
 
 // Writes into a new file beside the target and renames it over the target,
@@ -208,16 +206,10 @@ void removeUnfinishedWrites(const std::optional<QString> &explicitPath)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     const QString name = explicitPath ? QFileInfo(*explicitPath).fileName() : fileName;
-    const QRegularExpression unfinished = unfinishedWriteName(name);
     const AccountFolderLock lock(folder);
     if (!lock.locked())
         return;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : names)
-        if (unfinished.match(entry).hasMatch())
-            QFile::remove(dir.filePath(entry));
+    FileWrites::removeFilesNamed(folder, unfinishedWriteName(name));
 }
 
 LocalAccountResult<Success> writeAccounts(const QString &path, const QList<LocalAccount> &accounts)

@@ -13,26 +13,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QList<int> AppAlert::placementOrder(const QList<AppAlertButton> &buttons)
-{
-    // As the desktop places a dialog's buttons: cancel at the leading end,
-    // the button that goes on (the default) at the trailing end, where the
-    // eye ends; a destructive one beside the default, the others before it.
-    const int defaultIndex = AppAlert::defaultIndex(buttons);
-    const auto rank = [&](int i) {
-        if (buttons.at(i).role == ButtonRole::cancel)
-            return 0;
-        if (buttons.at(i).role == ButtonRole::destructive)
-            return 2;
-        return i == defaultIndex ? 3 : 1;
-    };
-    QList<int> order;
-    for (int i = 0; i < buttons.size(); ++i)
-        order.append(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
-    return order;
-}
-
 int AppAlert::defaultIndex(const QList<AppAlertButton> &buttons)
 {
     for (int i = 0; i < buttons.size(); ++i) {
@@ -91,9 +71,9 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
     row->setSpacing(m.buttonSpacing);
     row->addStretch(1);
     const int defaultIndex = AppAlert::defaultIndex(m_specs);
-    m_buttons.resize(m_specs.size());
-    // Made in the order they stand, which Tab follows.
-    for (const int i : placementOrder(m_specs)) {
+    // They stand in the order given, leading to trailing, and Tab follows
+    // it: the caller gives the order its alert lists them in.
+    for (int i = 0; i < m_specs.size(); ++i) {
         AppButtonStyle style;
         style.kind = i == defaultIndex && m_specs[i].role == ButtonRole::none
                          ? AppButtonKind::primary
@@ -102,7 +82,7 @@ AppAlert::AppAlert(QWidget *parent, AppAlertArguments arguments)
         button->setRole(m_specs[i].role);
         connect(button, &QAbstractButton::clicked, this, [this, i] { finish(i); });
         row->addWidget(button);
-        m_buttons[i] = button;
+        m_buttons.append(button);
     }
     column->addLayout(row);
 

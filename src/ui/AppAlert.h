@@ -15,9 +15,8 @@ class PaletteLabel;
 // as danger. The first button that is neither cancel nor destructive is the
 // default button, which the alert opens on; with none, the first button is.
 // Return presses the button the keyboard is on, and the default only while
-// the keyboard is on no button. Every alert places its buttons by role,
-// whatever order they are given in: cancel at the leading end, then the
-// plain ones, a destructive one, and the default at the trailing end.
+// the keyboard is on no button. The buttons stand in the order given, from
+// the leading end to the trailing end, and Tab walks them in that order.
 struct AppAlertButton {
     QString text;
     ButtonRole role = ButtonRole::none;
@@ -60,7 +59,7 @@ public:
     [[nodiscard]] QString message() const { return m_message; }
     // Replaces the message of an open alert (the alert resizes to it).
     void setMessage(const QString &message);
-    // The buttons in the order given, for tests.
+    // The buttons in the order given, which is the order they stand in.
     [[nodiscard]] QList<AppButton *> buttons() const { return m_buttons; }
     // Presses the button with this text, as a click would. False when there is
     // no such button.
@@ -74,10 +73,6 @@ protected:
 
 private:
     AppAlert(QWidget *parent, AppAlertArguments arguments);
-    // Where the buttons stand, leading to trailing, as indexes into
-    // `buttons`: cancel first, then the plain buttons, a destructive one,
-    // and the default last.
-    [[nodiscard]] static QList<int> placementOrder(const QList<AppAlertButton> &buttons);
     // The button the alert opens on and a Return from nowhere presses; -1
     // when there are no buttons.
     [[nodiscard]] static int defaultIndex(const QList<AppAlertButton> &buttons);

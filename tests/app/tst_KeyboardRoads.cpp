@@ -14,6 +14,7 @@
 #include "ledger/ClaimLedgerScreen.h"
 #include "ledger/MemberLedgerList.h"
 #include "model/Date.h"
+#include "model/Formatters.h"
 #include "model/TeamMutation.h"
 #include "people/JoinApplicationsPanel.h"
 #include "store/WorkspacePage.h"
@@ -627,16 +628,23 @@ private slots:
     {
         QTest::addColumn<QString>("alert");
         QTest::addColumn<bool>("toCancel");
-        QTest::newRow("超出个人额度: Tab to 取消, Return") << u"超出个人额度"_s << true;
-        QTest::newRow("超出个人额度: Return as it opens") << u"超出个人额度"_s << false;
-        QTest::newRow("本单会计入发放: Tab to 取消, Return") << u"本单会计入发放"_s << true;
-        QTest::newRow("本单会计入发放: Return as it opens") << u"本单会计入发放"_s << false;
+        // The buttons, leading to trailing, as each alert lists them.
+        QTest::addColumn<QStringList>("order");
+        const QStringList capped{u"取消"_s, u"按 "_s + formatHKD(Decimal(950)) + u" 提交"_s};
+        const QStringList payout{u"通过并计入发放"_s, u"取消"_s};
+        QTest::newRow("超出个人额度: Tab to 取消, Return") << u"超出个人额度"_s << true << capped;
+        QTest::newRow("超出个人额度: Return as it opens") << u"超出个人额度"_s << false << capped;
+        QTest::newRow("本单会计入发放: Tab to 取消, Return")
+            << u"本单会计入发放"_s << true << payout;
+        QTest::newRow("本单会计入发放: Return as it opens")
+            << u"本单会计入发放"_s << false << payout;
     }
 
     void alertsTakeReturnWhereTheKeyboardIs()
     {
         QFETCH(QString, alert);
         QFETCH(bool, toCancel);
+        QFETCH(QStringList, order);
         const bool capped = alert == u"超出个人额度"_s;
         auto store = AppTest::guestStore();
         if (!capped) {
@@ -672,21 +680,29 @@ private slots:
         QTRY_VERIFY(qobject_cast<AppAlert *>(QApplication::activeModalWidget()));
         QPointer<AppAlert> open = qobject_cast<AppAlert *>(QApplication::activeModalWidget());
         QCOMPARE(open->title(), alert);
-        // 取消 stands where it stands in every alert: first, at the leading end.
-        const QList<AppButton *> buttons = open->buttons();
-        const auto cancel = std::find_if(buttons.cbegin(), buttons.cend(), [](AppButton *button) {
-            return button->text() == u"取消"_s;
+        // The buttons stand in the order the alert lists them, leading to
+        // trailing.
+        QList<AppButton *> buttons = open->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](AppButton *a, AppButton *b) {
+            return a->geometry().left() < b->geometry().left();
         });
-        QVERIFY(cancel != buttons.cend());
-        for (AppButton *button : buttons) {
-            if (button != *cancel)
-                QVERIFY2((*cancel)->geometry().right() < button->geometry().left(),
-                         qPrintable(button->text() + u" stands before 取消"_s));
-        }
+        QStringList standing;
+        for (AppButton *button : buttons)
+            standing.append(button->text());
+        QCOMPARE(standing, order);
         // It opens on the button that goes on, its ring showing.
         QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
-        QVERIFY(focusName() != u"取消"_s);
+        const QString goesOn = order.at(order.indexOf(u"取消"_s) == 0 ? 1 : 0);
+        QCOMPARE(focusName(), goesOn);
         QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));
+        // Tab walks them round in the same order, back to where it started.
+        QStringList walked{focusName()};
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.append(focusName());
+        }
+        const qsizetype start = order.indexOf(goesOn);
+        QCOMPARE(walked, (order.mid(start) + order.mid(0, start) + QStringList{goesOn}));
         if (toCancel) {
             QVERIFY2(desk.walk({u"tab 取消"_s}, &failure), qPrintable(failure));
             QVERIFY(showsKeyboardFocus(QApplication::focusWidget()));

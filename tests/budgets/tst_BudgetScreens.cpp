@@ -48,8 +48,11 @@
 #include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/MemberAvatar.h"
 #include "ui/PageHeading.h"
+#include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
+#include "ui/Panel.h"
 #include "ui/ProfileFields.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
@@ -64,6 +67,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using UiTest::click;
@@ -1073,6 +1077,139 @@ private slots:
         delete ledger;
         auto *again = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
         QCOMPARE(again->openBudgetID(), std::optional(shown));
+    }
+
+    // The link of a capped member reaches 6 points beyond its entry on every
+    // side, so its avatar stands where the bar under it starts; its tint,
+    // ring and hit area cover all of it, and nothing above it cuts it off.
+    // The entries and the divider between them keep their places.
+    void memberLimitLinkReachesBeyondItsEntry_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::newRow("budget") << false;
+        QTest::newRow("budget group") << true;
+    }
+
+    void memberLimitLinkReachesBeyondItsEntry()
+    {
+        QFETCH(bool, group);
+        Budget a = ownBudget(u"A"_s), b = ownBudget(u"B"_s);
+        a.memberLimits = {Fixtures::memberLimit(u"bob"_s, 500),
+                          Fixtures::memberLimit(u"alice"_s, 300)};
+        WorkspaceRecordWriter(*m_store).setBudgets({a, b});
+        BudgetGroup g;
+        g.name = u"G"_s;
+        g.budgetIDs = {a.id, b.id};
+        g.memberLimits = {Fixtures::memberLimit(u"bob"_s, 100),
+                          Fixtures::memberLimit(u"alice"_s, 200)};
+        WorkspaceRecordWriter(*m_store).setGroups({g});
+        WorkspaceRecordWriter(*m_store).setClaims(
+            {Fixtures::claim(m_bob, a.id, ClaimStatus::approved)});
+        m_store->navigation().setCurrentPage(WorkspacePage::budgets);
+        const QUuid shown = group ? g.id : a.id;
+        auto *screen = static_cast<BudgetsScreen *>(showScreen(new BudgetsScreen(m_store.get())));
+        screen->setOpenBudgetID(shown);
+        QTRY_VERIFY(screen->pages()->detailPage());
+        SpendingSection *spending = nullptr;
+        if (group) {
+            auto *detail = screen->pages()->detailPage()->findChild<BudgetGroupDetailScreen *>();
+            QVERIFY(detail);
+            spending = detail->spending();
+        } else {
+            auto *detail = screen->pages()->detailPage()->findChild<BudgetDetailScreen *>();
+            QVERIFY(detail);
+            spending = detail->spending();
+        }
+        MemberLimitsPanel *limits = spending->limitsPanel();
+        QVERIFY(limits && limits->isVisible());
+        QCOMPARE(limits->entryCount(), 2);
+        auto *panel = limits->findChild<Panel *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->findChildren<InteractiveSurface *>().size(), 2);
+        UiTest::layOut();
+        const QList<InteractiveSurface *> links = panel->findChildren<InteractiveSurface *>();
+        const QList<ClaimAllowanceSummary *> bars = limits->summaries();
+        const QList<Divider *> dividers = panel->findChildren<Divider *>();
+        QCOMPARE(bars.size(), 2);
+        QCOMPARE(dividers.size(), 1);
+        const auto place = [panel](QWidget *w) {
+            return QRect(w->mapTo(panel, QPoint()), w->size());
+        };
+        // The 6 points of padding around the link's label, and the 8
+        // between the identity line and the bar.
+        const int reach = 6;
+        const int entrySpacing = 8;
+        const int rowSpacing = Panel::metrics().spacing;
+        const int padding = Panel::metrics().padding;
+        // Laid out once each bar stands the entry's spacing below its link.
+        for (int i = 0; i < 2; ++i)
+            QTRY_COMPARE(place(bars.at(i)).top() - place(links.at(i)).bottom() - 1, entrySpacing);
+        for (int i = 0; i < 2; ++i) {
+            const QRect link = place(links.at(i));
+            const QRect bar = place(bars.at(i));
+            QCOMPARE(bar.left(), padding);
+            QCOMPARE(bar.right(), panel->width() - padding - 1);
+            QCOMPARE(link.left(), bar.left() - reach);
+            QCOMPARE(link.right(), bar.right() + reach);
+            auto *avatar = links.at(i)->findChild<MemberAvatar *>();
+            QVERIFY(avatar);
+            QCOMPARE(place(avatar).left(), bar.left());
+            // Whole inside every widget it lies in, up to the panel; across
+            // the page beyond, nothing cuts off its sides either.
+            for (QWidget *w = links.at(i)->parentWidget(); w; w = w->parentWidget()) {
+                const QRect inside(links.at(i)->mapTo(w, QPoint()), links.at(i)->size());
+                if (w == panel || panel->isAncestorOf(w)) {
+                    QVERIFY2(w->rect().contains(inside), w->metaObject()->className());
+                } else {
+                    QVERIFY2(inside.left() >= 0 && inside.right() < w->width(),
+                             w->metaObject()->className());
+                }
+                if (w == screen)
+                    break;
+            }
+        }
+        // The divider is as wide as the bars and stands the panel's spacing
+        // below the first entry and above the second.
+        const QRect divider = place(dividers.first());
+        QCOMPARE(divider.left(), place(bars.at(0)).left());
+        QCOMPARE(divider.right(), place(bars.at(0)).right());
+        QCOMPARE(divider.top() - place(bars.at(0)).bottom() - 1, rowSpacing);
+        QCOMPARE(place(links.at(1)).top() - divider.bottom() - 1, rowSpacing);
+        // The heading's text keeps its place at the panel's padding.
+        QCOMPARE(place(panel->heading()).left() + panel->heading()->contentsRect().left(), padding);
+        QCOMPARE(place(links.at(0)).top() - place(panel->heading()).bottom() - 1, rowSpacing);
+
+        // Hovered, ringed and clicked in the part beyond the bar, scrolled
+        // into sight first.
+        InteractiveSurface *link = links.first();
+        QScrollArea *page = nullptr;
+        for (QWidget *w = link->parentWidget(); w && !page; w = w->parentWidget())
+            page = qobject_cast<QScrollArea *>(w);
+        QVERIFY(page);
+        page->ensureWidgetVisible(link);
+        QTRY_VERIFY(page->viewport()->rect().contains(
+            QRect(link->mapTo(page->viewport(), QPoint()), link->size())));
+        const QPoint beyond(reach / 2, link->height() / 2);
+        const QPoint away(screen->width() - 2, screen->height() - 2);
+        for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance::setOverride(scheme);
+            QVERIFY(UiTest::wearsSurfaceTint(link, beyond, link->mapFrom(screen, away),
+                                             UiTest::SurfaceTouch::hovered));
+            UiTest::tabFocus(link);
+            QTRY_VERIFY(link->hasVisibleFocus());
+            const QColor ring = UiTest::pixelOf(link, QPoint(0, link->height() / 2));
+            QVERIFY2(UiTest::near(ring, Palette::accent(), 12), qPrintable(UiTest::describe(ring)));
+            UiTest::hover(link, beyond);
+            UiTest::saveShot(UiTest::grab(panel),
+                             u"BudgetScreens-member-limit-link-"_s +
+                                 (group ? u"group-"_s : u"budget-"_s) +
+                                 (scheme == Appearance::Scheme::dark ? u"dark"_s : u"light"_s));
+            link->clearFocus();
+            UiTest::unhover(m_window.get());
+        }
+        QTest::mouseClick(link, Qt::LeftButton, {}, beyond);
+        QCOMPARE(m_store->navigation().navigationRequest(), WorkspacePage::claimLedger);
+        QCOMPARE(m_store->navigation().ledgerMemberRequest(), u"bob"_s);
     }
 
     // The signed-in session: the budget page's limits panel leads to the

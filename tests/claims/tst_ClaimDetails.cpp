@@ -634,6 +634,12 @@ private slots:
         AppAlert *alert = openSheet<AppAlert>();
         QVERIFY(alert);
         QCOMPARE(alert->title(), u"本单会计入发放"_s);
+        // The approving button stands first, 取消 after it.
+        const QList<AppButton *> buttons = alert->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(0)->text(), u"通过并计入发放"_s);
+        QCOMPARE(buttons.at(1)->text(), u"取消"_s);
+        QVERIFY(buttons.at(0)->geometry().right() < buttons.at(1)->geometry().left());
         QVERIFY(alert->press(u"取消"_s));
         QCOMPARE(m_store->claims().first().status, before);
         QCOMPARE(details->note(), u"checked"_s);

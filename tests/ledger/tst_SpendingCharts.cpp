@@ -425,18 +425,10 @@ void TestSpendingCharts::limitsPanel()
     QCOMPARE(summaries[0]->statusText().text, u"剩余 HK$70.00"_s);
     QCOMPARE(allowanceToneColor(AllowanceTone::emphasis, summaries[1]->arguments()),
              othersMemberColor());
+    // Where the link stands against its bar is checked on the budget pages
+    // that show the panel (tst_BudgetScreens).
     QCOMPARE(panel.findChildren<InteractiveSurface *>().size(), 1);
-    // The link, its tint and its ring are as wide as its entry, no wider:
-    // they line up with the bar under them.
-    panel.resize(600, 400);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
     InteractiveSurface *link = panel.findChildren<InteractiveSurface *>().first();
-    const QRect linkPlace(link->mapTo(&panel, QPoint()), link->size());
-    const QRect barPlace(summaries[0]->mapTo(&panel, QPoint()), summaries[0]->size());
-    QVERIFY(linkPlace.width() > 0);
-    QCOMPARE(linkPlace.left(), barPlace.left());
-    QCOMPARE(linkPlace.right(), barPlace.right());
     link->click();
     QCOMPARE(store.navigation().ledgerMemberRequest(), u"amy"_s);
     QCOMPARE(store.navigation().navigationRequest(), WorkspacePage::claimLedger);

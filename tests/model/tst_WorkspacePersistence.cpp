@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -231,6 +232,81 @@ private slots:
         QVERIFY(location.hasValue());
         QCOMPARE(*location, m_dir.filePath(u"missing/folder/ws.json"_s));
         QVERIFY(!QDir(m_dir.filePath(u"missing"_s)).exists());
+    }
+
+    // A save killed before its copy took the file's place leaves the copy
+    // beside the file: the file's name, a dot and six letters, as QSaveFile
+    // names it. Opening the file removes such copies, and only them.
+    void openingRemovesLeftoverCopies_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a leftover copy") << u"workspace.json.bTENkt"_s << false << true;
+        QTest::newRow("a copy of upper-case letters")
+            << u"workspace.json.QWERTY"_s << false << true;
+        QTest::newRow("five letters") << u"workspace.json.bTENk"_s << false << false;
+        QTest::newRow("seven letters") << u"workspace.json.bTENktx"_s << false << false;
+        QTest::newRow("a digit") << u"workspace.json.bTEN1t"_s << false << false;
+        QTest::newRow("a dash") << u"workspace.json.bT-Nkt"_s << false << false;
+        QTest::newRow("a line break after it") << u"workspace.json.bTENkt\n"_s << false << false;
+        QTest::newRow("no dot") << u"workspace.jsonbTENkta"_s << false << false;
+        QTest::newRow("any character for the dot") << u"workspaceXjson.bTENkt"_s << false << false;
+        QTest::newRow("hidden") << u".workspace.json.bTENkt"_s << false << false;
+        QTest::newRow("a longer base name") << u"old-workspace.json.bTENkt"_s << false << false;
+        QTest::newRow("another file's copy") << u"accounts.json.bTENkt"_s << false << false;
+        QTest::newRow("the account file's kind of copy")
+            << u".workspace.json.saving-bTENkt"_s << false << false;
+        QTest::newRow("a folder named as a copy") << u"workspace.json.bTENkt"_s << true << false;
+    }
+
+    void openingRemovesLeftoverCopies()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"workspace.json"_s);
+        QVERIFY(writeFile(path, minimalFile));
+        const QString candidate = dir.filePath(name);
+        if (folder) {
+            QVERIFY(QDir().mkpath(candidate));
+            QVERIFY(writeFile(QDir(candidate).filePath(u"note.txt"_s), "kept"));
+        } else {
+            QVERIFY(writeFile(candidate, minimalFile));
+        }
+        // A second leftover beside it is removed in any case.
+        const QString leftover = dir.filePath(u"workspace.json.ZzAaYy"_s);
+        QVERIFY(writeFile(leftover, minimalFile));
+
+        WorkspacePersistence persistence(path);
+        const auto loaded = TestSupport::await(persistence.load());
+        QVERIFY(loaded.hasValue());
+        QVERIFY(loaded->has_value());
+        QCOMPARE((*loaded)->profile.username, u"kaho"_s);
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(QFileInfo::exists(candidate), !removed);
+        if (folder)
+            QVERIFY(QFileInfo::exists(QDir(candidate).filePath(u"note.txt"_s)));
+        QVERIFY(QFileInfo::exists(path));
+    }
+
+    // With no workspace file yet, copies of an earlier first save still go.
+    void openingWithoutAFileRemovesLeftoverCopies()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString leftover = dir.filePath(u"workspace.json.bTENkt"_s);
+        const QString other = dir.filePath(u"notes.txt"_s);
+        QVERIFY(writeFile(leftover, minimalFile));
+        QVERIFY(writeFile(other, "kept"));
+        WorkspacePersistence persistence(dir.filePath(u"workspace.json"_s));
+        const auto loaded = TestSupport::await(persistence.load());
+        QVERIFY(loaded.hasValue());
+        QVERIFY(!loaded->has_value());
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(other));
     }
 
     // The object may go while a save it started is still queued.

@@ -1,4 +1,4 @@
-#include "session/FileWrites.h"
+#include "model/FileWrites.h"
 #include "session/LocalAccountService.h"
 
 #include <QDir>

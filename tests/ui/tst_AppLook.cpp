@@ -517,65 +517,79 @@ private slots:
         QTRY_VERIFY(!alert->isVisible());
     }
 
-    // Every alert places its buttons by role, whatever order it gives them
-    // in: cancel at the leading end, the default (which the alert opens on)
-    // at the trailing end, a destructive one beside it. Tab walks them in
-    // the order they stand.
-    void alertButtonsStandByRole_data()
+    // Every alert the app presents, with its buttons as its caller gives
+    // them: they stand in that order from the leading end, Tab walks them in
+    // it, and the alert opens on its default button (the first without a
+    // role, else the only one).
+    void alertButtonsStandInTheOrderGiven_data()
     {
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QList<AppAlertButton>>("given");
-        QTest::addColumn<QStringList>("placed");
         QTest::addColumn<QString>("opensOn");
         const AppAlertButton cancel{u"取消"_s, ButtonRole::cancel, {}};
-        QTest::newRow("cancel given first")
-            << QList<AppAlertButton>{cancel, {u"按 HK$600 提交"_s, ButtonRole::none, {}}}
-            << QStringList{u"取消"_s, u"按 HK$600 提交"_s} << u"按 HK$600 提交"_s;
-        QTest::newRow("cancel given last")
+        // An alert given no buttons gets its one "确定".
+        QTest::newRow("数据操作失败, the workspace window's and the account sheet's")
+            << u"数据操作失败"_s << QList<AppAlertButton>{} << u"确定"_s;
+        QTest::newRow("密码已更新") << u"密码已更新"_s << QList<AppAlertButton>{} << u"确定"_s;
+        QTest::newRow("已申请注销") << u"已申请注销"_s << QList<AppAlertButton>{} << u"确定"_s;
+        QTest::newRow("无法导出附件")
+            << u"无法导出附件"_s << QList<AppAlertButton>{{u"确定"_s, ButtonRole::cancel, {}}}
+            << u"确定"_s;
+        QTest::newRow("超出个人额度: 取消 first")
+            << u"超出个人额度"_s
+            << QList<AppAlertButton>{cancel, {u"按 HK$600.00 提交"_s, ButtonRole::none, {}}}
+            << u"按 HK$600.00 提交"_s;
+        QTest::newRow("本单会计入发放: 取消 last")
+            << u"本单会计入发放"_s
             << QList<AppAlertButton>{{u"通过并计入发放"_s, ButtonRole::none, {}}, cancel}
-            << QStringList{u"取消"_s, u"通过并计入发放"_s} << u"通过并计入发放"_s;
-        QTest::newRow("a destructive one given first")
-            << QList<AppAlertButton>{{u"删除"_s, ButtonRole::destructive, {}}, cancel}
-            << QStringList{u"取消"_s, u"删除"_s} << u"删除"_s;
-        QTest::newRow("all three")
-            << QList<AppAlertButton>{{u"保存"_s, ButtonRole::none, {}},
-                                     {u"不保存"_s, ButtonRole::destructive, {}},
-                                     cancel}
-            << QStringList{u"取消"_s, u"不保存"_s, u"保存"_s} << u"保存"_s;
-        QTest::newRow("two plain ones")
-            << QList<AppAlertButton>{{u"重试"_s, ButtonRole::none, {}},
-                                     cancel,
-                                     {u"稍后"_s, ButtonRole::none, {}}}
-            << QStringList{u"取消"_s, u"稍后"_s, u"重试"_s} << u"重试"_s;
+            << u"通过并计入发放"_s;
     }
 
-    void alertButtonsStandByRole()
+    void alertButtonsStandInTheOrderGiven()
     {
+        QFETCH(QString, title);
         QFETCH(QList<AppAlertButton>, given);
-        QFETCH(QStringList, placed);
         QFETCH(QString, opensOn);
+        QStringList order;
+        for (const AppAlertButton &button : given)
+            order.append(button.text);
+        if (order.isEmpty())
+            order.append(u"确定"_s);
         Window window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPointer<AppAlert> alert = AppAlert::present(&window, {u"提示"_s, u"说明"_s, given});
-        QTRY_VERIFY(alert->isVisible());
-        QList<AppButton *> buttons = alert->buttons();
+        QPointer<AppAlert> alert = AppAlert::present(&window, {title, u"说明"_s, given});
+        QTRY_VERIFY(alert && alert->isVisible());
+        QApplication::setActiveWindow(alert);
+        QTRY_VERIFY(alert->isActiveWindow());
+
+        QList<AppButton *> buttons = alert->findChildren<AppButton *>();
+        QCOMPARE(buttons.size(), order.size());
         std::sort(buttons.begin(), buttons.end(), [](AppButton *a, AppButton *b) {
             return a->geometry().left() < b->geometry().left();
         });
         QStringList standing;
         for (AppButton *button : buttons)
             standing.append(button->text());
-        QCOMPARE(standing, placed);
-        QCOMPARE(qobject_cast<AppButton *>(alert->focusWidget())->text(), opensOn);
+        QCOMPARE(standing, order);
+        for (qsizetype i = 1; i < buttons.size(); ++i)
+            QVERIFY(buttons.at(i - 1)->geometry().right() < buttons.at(i)->geometry().left());
+
+        // Tab from the button it opens on goes round in the same order.
+        QTRY_VERIFY(qobject_cast<AppButton *>(QApplication::focusWidget()));
+        QCOMPARE(qobject_cast<AppButton *>(QApplication::focusWidget())->text(), opensOn);
+        const qsizetype start = order.indexOf(opensOn);
+        QStringList expected;
         QStringList walked;
-        QWidget *stop = buttons.first();
-        for (qsizetype i = 0; i < buttons.size(); ++i) {
-            walked.append(qobject_cast<AppButton *>(stop)->text());
-            do
-                stop = stop->nextInFocusChain();
-            while (!qobject_cast<AppButton *>(stop));
+        for (qsizetype i = 0; i <= order.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            expected.append(order.at((start + i) % order.size()));
+            auto *focused = qobject_cast<AppButton *>(QApplication::focusWidget());
+            QVERIFY(focused && alert->isAncestorOf(focused));
+            walked.append(focused->text());
         }
-        QCOMPARE(walked, placed);
+        QCOMPARE(walked, expected);
         alert->reject();
         QTRY_VERIFY(!alert);
     }

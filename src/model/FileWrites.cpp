@@ -1,4 +1,8 @@
-#include "session/FileWrites.h"
+#include "model/FileWrites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +30,19 @@ std::optional<QString> writeWhole(int fd, const QByteArray &bytes)
         left -= written;
     }
     return std::nullopt;
+}
+
+void removeFilesNamed(const QString &folder, const QString &pattern)
+{
+    // The whole name, to its very end: "$" would also take a name that goes
+    // on with a line break.
+    const QRegularExpression named(QRegularExpression::anchoredPattern(pattern));
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : names)
+        if (named.match(entry).hasMatch())
+            QFile::remove(dir.filePath(entry));
 }
 
 } // namespace FileWrites
