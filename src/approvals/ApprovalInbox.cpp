@@ -390,6 +390,8 @@ QCoro::Task<> ApprovalInbox::reviewTask(QUuid claimID, qsizetype position, Claim
     const bool ok = co_await store->reviewClaims(std::move(ids), decision, note);
     if (!self)
         co_return;
+    // Read before the page changes under it.
+    focus.movedOn = movedOnMeanwhile(focus);
     if (ok) {
         m_checked.remove(claimID);
         if (m_selectedID == claimID && store)
@@ -450,6 +452,7 @@ QCoro::Task<> ApprovalInbox::bulkReviewTask(QList<QUuid> claimIDs, ActionFocus f
     const bool ok = co_await store->reviewClaims(claimIDs, ClaimStatus::approved, QString());
     if (!self)
         co_return;
+    focus.movedOn = movedOnMeanwhile(focus);
     m_bulkRunning = false;
     if (ok)
         setSelecting(false);
@@ -496,14 +499,20 @@ void ApprovalInbox::focusQueueTab(Qt::FocusReason reason)
     target->setFocus(reason);
 }
 
+bool ApprovalInbox::movedOnMeanwhile(const ActionFocus &focus) const
+{
+    QWidget *now = QApplication::focusWidget();
+    return focus.inside && focus.waitsOn && now && now != focus.waitsOn && isAncestorOf(now) &&
+           now->focusPolicy() != Qt::NoFocus;
+}
+
 void ApprovalInbox::focusAfterTask(const ActionFocus &focus, bool succeeded)
 {
     if (!focus.inside)
         return;
-    // Moved on by the user while the task ran, from the list it waited on
-    // (still there) to elsewhere on the page: that stands.
-    QWidget *now = QApplication::focusWidget();
-    if (focus.waitsOn && now && now != focus.waitsOn && isAncestorOf(now))
+    // Moved on by the user while the task ran, from the control it waited
+    // on to elsewhere on the page: that stands.
+    if (focus.movedOn)
         return;
     QWidget *from = succeeded ? nullptr : focus.from.data();
     if (!succeeded && !from)

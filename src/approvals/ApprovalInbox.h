@@ -171,6 +171,8 @@ private:
         KeptFocus kept;
         // Where the keyboard waits while the action runs.
         QPointer<QWidget> waitsOn;
+        // The user took the keyboard elsewhere on the page meanwhile.
+        bool movedOn = false;
     };
     [[nodiscard]] static ActionFocus actionFocus(const QWidget *area);
     // After an action from `focus`: the list on the selected claim's row, or
@@ -180,6 +182,7 @@ private:
     void focusQueueTab(Qt::FocusReason reason);
     // When the decision or approval started from `focus` has ended.
     void focusAfterTask(const ActionFocus &focus, bool succeeded);
+    [[nodiscard]] bool movedOnMeanwhile(const ActionFocus &focus) const;
     void presentConfirmation(PayoutApprovalConfirmation confirmation);
     void presentClaimSheet(const Claim &claim);
     void editClaim(const Claim &claim);

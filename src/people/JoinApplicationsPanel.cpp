@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // While an approval runs, the panel holds the keyboard in place of the row
-// it rebuilds: assistive technology hears it as the approval that runs,
-// busy, not as an unnamed part of the page.
+// it rebuilds: assistive technology hears it by its name and description
+// ("处理中…") as a busy part of the page, not as an unnamed pane it passes
+// over.
 class JoinApplicationsPanelAccessible : public QAccessibleWidget {
 public:
     explicit JoinApplicationsPanelAccessible(JoinApplicationsPanel *panel)
@@ -36,17 +37,6 @@ public:
     QAccessible::Role role() const override
     {
         return panel()->busyID() ? QAccessible::Section : QAccessible::Client;
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (panel()->busyID()) {
-            if (t == QAccessible::Name)
-                return panel()->runningName();
-            if (t == QAccessible::Description)
-                return u"处理中…"_s;
-        }
-        return QAccessibleWidget::text(t);
     }
 
     QAccessible::State state() const override
@@ -116,8 +106,6 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
         setFocus(Qt::OtherFocusReason);
     }
     m_busyID = application.userID;
-    m_runningName =
-        approveName(application.profile ? fullName(*application.profile) : u"待加入成员"_s);
     rebuild();
     TeamMutation mutation;
     mutation.userID = application.userID;

@@ -30,8 +30,6 @@ public:
     // The panel holds the keyboard while an approval runs; whether it came
     // from a button that showed its ring.
     [[nodiscard]] bool holdsVisibleFocus() const { return hasFocus() && m_focusShows; }
-    // The approval that runs, as its button was called: "通过 <applicant> 的申请".
-    [[nodiscard]] QString runningName() const { return m_runningName; }
     // "通过": one approval at a time; every row waits meanwhile.
     QCoro::Task<> approve(JoinApplication application);
     // The reject sheet's step: nothing on success, else the text to show.
@@ -67,7 +65,6 @@ private:
     QPointer<WorkspaceStore> m_store;
     std::optional<QUuid> m_busyID;
     bool m_focusShows = false;
-    QString m_runningName;
     QVBoxLayout *m_layout;
     // Each row's "通过", by applicant: where the keyboard goes back to after
     // a refused approval.

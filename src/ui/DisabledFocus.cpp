@@ -18,13 +18,14 @@
 namespace {
 
 // Whether the focus of `window` rests on nothing that acts on a key while
-// `control` waits: on nothing, on the window, or parked on a part of the
-// screen that takes no focus of its own.
+// `control` waits: on nothing, on the window, parked on a part of the
+// screen that takes no focus of its own, or on a control kept disabled
+// while its part is busy.
 bool restsFor(const QWidget *window, const QWidget *control)
 {
     const QWidget *now = window->focusWidget();
     return !now || now == window || now == control || now->focusPolicy() == Qt::NoFocus ||
-           now->isAncestorOf(control);
+           now->isAncestorOf(control) || !now->isEnabled();
 }
 
 bool isReturn(const QKeyEvent *key)
@@ -46,6 +47,12 @@ public:
 
     void waitFor(QWidget *control, bool shows)
     {
+        // Kept disabled under the keyboard already: it gives way to another
+        // control the window waits for (a button a closing dialog hands
+        // the keyboard back to).
+        if (!control->isEnabled() && control->window()->focusWidget() == control &&
+            waitsForOtherThan(control))
+            return;
         m_control = control;
         m_window = control->window();
         m_shows = shows;
@@ -84,6 +91,14 @@ public:
 
     [[nodiscard]] bool awaitedShows() const { return m_shows; }
 
+    // Another control than `control` is waited for in its window: the
+    // keyboard goes to that one once it is enabled.
+    [[nodiscard]] bool waitsForOtherThan(const QWidget *control) const
+    {
+        return m_control && m_control != control && m_window == control->window() &&
+               m_control->isVisible();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -118,6 +133,10 @@ protected:
             break;
         case QEvent::FocusOut:
             focusTakenAway(watched, static_cast<QFocusEvent *>(event));
+            break;
+        case QEvent::WindowActivate:
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+                activated(w);
             break;
         case QEvent::EnabledChange:
             if (watched == m_control && m_control->isEnabled())
@@ -166,6 +185,39 @@ private:
         target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         scrollIntoView(target, window);
         return true;
+    }
+
+    // A window activated again while its focus control is disabled under
+    // the keyboard (a dialog over it closed meanwhile): Qt gives the focus
+    // to an enabled control only, and leaves the keys with nothing. Once
+    // the activation has run, the control takes the focus as one disabled
+    // while holding it, or, inside a disabled part, is waited for.
+    void activated(QWidget *window)
+    {
+        QPointer<QWidget> held = window->focusWidget();
+        if (!held || held->isEnabled() || !held->isVisible())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, held, window = QPointer<QWidget>(window)] {
+                if (!held || !window || held->isEnabled() || !held->isVisible() ||
+                    !window->isActiveWindow() || QApplication::focusWidget() == held ||
+                    window->focusWidget() != held || waitsForOtherThan(held))
+                    return;
+                QWidget *parent = held->parentWidget();
+                if (parent && parent->isEnabled()) {
+                    const bool shows = ModalFocus::focusShows(held);
+                    held->setEnabled(true);
+                    giveFocus(held, shows);
+                    held->setEnabled(false);
+                    return;
+                }
+                m_control = held;
+                m_window = window;
+                m_shows = ModalFocus::focusShows(held);
+                held->clearFocus();
+            },
+            Qt::QueuedConnection);
     }
 
     // The focus cleared off a control as what holds it was disabled: it
@@ -392,7 +444,13 @@ void setPartEnabled(QWidget *part, bool enabled)
     // reader then tells nothing of where the keyboard is. Disabled first on
     // its own, the control keeps the focus by the rule above, shown as
     // unavailable; disabling the part then leaves it as it is.
-    if (held && held != part && held->isEnabled()) {
+    // Only in the window the keys go to (a sheet still being activated
+    // gives the focus to its focus widget as it activates, which a
+    // disabled one cannot take), and only while no other control of the
+    // window is waited for (a button a closing file dialog hands the
+    // keyboard back to): there the control is waited for instead.
+    if (held && held != part && held->isEnabled() && QApplication::focusWidget() == held &&
+        !DisabledFocusWatcher::instance().waitsForOtherThan(held)) {
         held->setEnabled(false);
         if (held->window()->focusWidget() == held) {
             // Looked up again: the screen may have heard of the change and

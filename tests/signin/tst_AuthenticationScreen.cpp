@@ -929,9 +929,10 @@ private slots:
         QTest::keyClick(focused(), Qt::Key_Space);
         QTRY_COMPARE(m_backend->heldCalls(), 1);
         QVERIFY(!pressed->isEnabled());
-        // On it still, or, with the whole column disabled, on nothing until
-        // it is back.
-        QVERIFY(focused() == pressed || (!focused() && DisabledFocus::awaited(&window) == pressed));
+        // On it still, also with the whole column disabled: heard by its
+        // name as unavailable, not as nothing.
+        QCOMPARE(focused(), pressed.data());
+        QVERIFY(UiTest::accessibleStateOf(pressed).disabled);
         for (const auto key : {Qt::Key_Space, Qt::Key_Return})
             QTest::keyClick(focused() ? focused() : &window, key);
         QCOMPARE(screen->rememberPassword(), remembers);
@@ -967,9 +968,9 @@ private slots:
         if (after->isEnabled()) {
             QCOMPARE(focused(), after);
         } else {
-            // The whole column waits: Tab has nowhere to go meanwhile.
-            QVERIFY(!focused());
-            QCOMPARE(DisabledFocus::awaited(&window), pressed.data());
+            // The whole column waits: Tab has nowhere to go meanwhile, and
+            // the keyboard stays on the control.
+            QCOMPARE(focused(), pressed.data());
         }
         m_backend->release();
         QTRY_VERIFY(m_backend->heldCalls() == 0 && !window.session()->busy() &&
