@@ -27,6 +27,7 @@
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 #include "ui/PrefixedTextField.h"
+#include "ui/ReadingOrder.h"
 #include "ui/TextLink.h"
 
 #include <QFileDialog>
@@ -951,8 +952,12 @@ QCoro::Task<> BatchReportTab::perform(std::function<QCoro::Task<bool>()> action,
 
 void BatchReportTab::moveFocusTo(QWidget *target, bool shown)
 {
-    if (target && target->isVisibleTo(this) && target->isEnabled())
+    if (target && target->isVisibleTo(this) && target->isEnabled()) {
         target->setFocus(shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        // Where the keyboard lands is in sight, below the claims as the
+        // next step often is.
+        scrollIntoView(target, window());
+    }
 }
 
 QWidget *BatchReportTab::focusAfterProgress() const

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -149,6 +150,20 @@ inline std::optional<Budget> budgetIn(const QList<Budget> &budgets, const QUuid 
         if (budget.id == id)
             return budget;
     return std::nullopt;
+}
+
+// Whether `widget` shows whole in every scroll area it lies in.
+inline bool inSight(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect place(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        if (!area->viewport()->rect().contains(place))
+            return false;
+    }
+    return true;
 }
 
 // What a screen reader names as focused: the control, or the row of a

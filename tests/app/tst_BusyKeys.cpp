@@ -330,6 +330,8 @@ private slots:
             QVERIFY(QApplication::focusWidget()->isEnabled());
         }
         QVERIFY2(showsFocusRing(QApplication::focusWidget()), qPrintable(RoadTest::focusName()));
+        QTRY_VERIFY2(RoadTest::inSight(QApplication::focusWidget()),
+                     qPrintable(RoadTest::focusName()));
         QCOMPARE(place(), where);
         QCOMPARE(m_backend->requests(row.method, row.path).size(), sentBefore + 1);
     }

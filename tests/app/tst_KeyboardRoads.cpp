@@ -49,23 +49,10 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using RoadTest::Desk;
 using RoadTest::focusName;
+using RoadTest::inSight;
 using RoadTest::keyTarget;
 
 namespace {
-
-// Whether `widget` shows whole in every scroll area it lies in.
-bool inSight(QWidget *widget)
-{
-    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(w);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
-            continue;
-        const QRect place(widget->mapTo(area->viewport(), QPoint()), widget->size());
-        if (!area->viewport()->rect().contains(place))
-            return false;
-    }
-    return true;
-}
 
 // The guest workspace with a join application waiting beside its claims.
 std::unique_ptr<WorkspaceStore> guestStoreWithApplicant()
