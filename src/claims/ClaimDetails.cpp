@@ -577,11 +577,12 @@ void ClaimDetails::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
-    // Disabling the body takes the focus from it; it waits on the sheet,
-    // where no key acts, and comes back to the same control after.
+    // The body is built anew while it is disabled: the focus waits on the
+    // sheet, where no key acts and a screen reader hears the sheet busy,
+    // and comes back to the same control after.
     if (busy && holdsFocus() && !m_focusToRestore) {
         m_focusToRestore = KeptFocus(m_body);
-        m_focusToRestore->park(m_body);
+        DisabledFocus::restOnBusyPart(this, m_body, {});
     }
     m_busy = busy;
     setDismissible(!busy);

@@ -279,7 +279,10 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(0, 0, 1, 1);
-        const QString name = part->accessibleName();
+        // Named as the busy part, or as the nearest named part around it.
+        QString name;
+        for (const QWidget *w = part; w && name.isEmpty(); w = w->parentWidget())
+            name = w->accessibleName();
         setAccessibleName(name.isEmpty() ? busyText : name);
         setAccessibleDescription(busyText);
         part->installEventFilter(this);
