@@ -8,6 +8,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/PaintedButton.h"
@@ -262,7 +263,7 @@ QCoro::Task<> MemberGroupEditor::runSave(MemberGroup group)
         pressed && pressed->hasVisibleFocus() ? Qt::TabFocusReason : Qt::OtherFocusReason;
     m_busy = true;
     setDismissible(false);
-    setEnabled(false);
+    DisabledFocus::setPartEnabled(this, false);
     m_footer->setBusy(true);
     const bool saved = co_await store->saveMemberGroup(std::move(group));
     if (!self)
@@ -273,7 +274,7 @@ QCoro::Task<> MemberGroupEditor::runSave(MemberGroup group)
         co_return;
     }
     m_busy = false;
-    setEnabled(true);
+    DisabledFocus::setPartEnabled(this, true);
     m_error = departedMembers().isEmpty() ? refusedMessage : departedMessage;
     m_footer->setBusy(false);
     m_footer->setError(m_error);

@@ -8,6 +8,7 @@
 #include "store/WorkspaceStore.h"
 #include "ui/AppButton.h"
 #include "ui/DestructiveConfirmationSheet.h"
+#include "ui/DisabledFocus.h"
 #include "ui/EditorHeader.h"
 #include "ui/FormField.h"
 #include "ui/Headings.h"
@@ -132,7 +133,7 @@ QCoro::Task<> TeamManagementSheet::runSave()
             QList<QUuid>(m_administrators.cbegin(), m_administrators.cend());
     m_busy = true;
     setDismissible(false);
-    setEnabled(false);
+    DisabledFocus::setPartEnabled(this, false);
     if (m_footer)
         m_footer->setBusy(true);
     const bool saved = co_await store->performTeamAction(u"settings"_s, std::move(mutation));
@@ -144,7 +145,7 @@ QCoro::Task<> TeamManagementSheet::runSave()
         co_return;
     }
     m_busy = false;
-    setEnabled(true);
+    DisabledFocus::setPartEnabled(this, true);
     m_error =
         store && store->persistenceError() ? *store->persistenceError() : u"保存失败，请重试。"_s;
     if (m_footer) {
