@@ -669,14 +669,7 @@ private slots:
         QCOMPARE(open->title(), alert);
         // The buttons stand in the order the alert lists them, leading to
         // trailing.
-        QList<AppButton *> buttons = open->buttons();
-        std::sort(buttons.begin(), buttons.end(), [](AppButton *a, AppButton *b) {
-            return a->geometry().left() < b->geometry().left();
-        });
-        QStringList standing;
-        for (AppButton *button : buttons)
-            standing.append(button->text());
-        QCOMPARE(standing, order);
+        QCOMPARE(UiTest::textsLeftToRight(open->buttons()), order);
         // It opens on the button that goes on, its ring showing.
         QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
         const QString goesOn = order.at(order.indexOf(u"取消"_s) == 0 ? 1 : 0);

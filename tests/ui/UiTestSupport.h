@@ -15,9 +15,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 
 namespace UiTest {
@@ -68,6 +70,17 @@ inline QString accessibleNameOf(QWidget *widget)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The texts of `buttons` as they stand, leading to trailing.
+template <typename T> QStringList textsLeftToRight(QList<T *> buttons)
+{
+    std::sort(buttons.begin(), buttons.end(),
+              [](const T *a, const T *b) { return a->geometry().left() < b->geometry().left(); });
+    QStringList texts;
+    for (const T *button : std::as_const(buttons))
+        texts.append(button->text());
+    return texts;
 }
 
 // The first widget under `root` whose accessible name is `name`.

@@ -565,13 +565,10 @@ private slots:
 
         QList<AppButton *> buttons = alert->findChildren<AppButton *>();
         QCOMPARE(buttons.size(), order.size());
+        QCOMPARE(UiTest::textsLeftToRight(buttons), order);
         std::sort(buttons.begin(), buttons.end(), [](AppButton *a, AppButton *b) {
             return a->geometry().left() < b->geometry().left();
         });
-        QStringList standing;
-        for (AppButton *button : buttons)
-            standing.append(button->text());
-        QCOMPARE(standing, order);
         for (qsizetype i = 1; i < buttons.size(); ++i)
             QVERIFY(buttons.at(i - 1)->geometry().right() < buttons.at(i)->geometry().left());
 
