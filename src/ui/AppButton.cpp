@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <algorithm>
@@ -151,6 +152,26 @@ protected:
 private:
     void sync()
     {
+        // Showing or moving the ring lays out the widgets it passes, which
+        // tell of their moves here again: the ring may not be replaced
+        // while it is being shown. Such a call is taken up once this one
+        // is done.
+        if (m_syncing) {
+            m_syncAgain = true;
+            return;
+        }
+        const QScopedValueRollback syncing(m_syncing, true);
+        // A few rounds settle any layout; none goes on for ever.
+        for (int round = 0; round < 4; ++round) {
+            m_syncAgain = false;
+            syncOnce();
+            if (!m_syncAgain)
+                break;
+        }
+    }
+
+    void syncOnce()
+    {
         const bool shows =
             m_button->hasVisibleFocus() && m_button->isVisible() && m_button->parentWidget();
         if (!shows) {
@@ -185,6 +206,8 @@ private:
 
     AppButton *m_button;
     QPointer<AppButtonFocusRing> m_ring;
+    bool m_syncing = false;
+    bool m_syncAgain = false;
     QList<QPointer<QWidget>> m_between;
 };
 
