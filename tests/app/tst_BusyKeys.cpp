@@ -5,6 +5,8 @@
 // is, one request goes out, and the keyboard rests where a screen reader can
 // name it; once the reply comes, with success or with a refusal, the
 // keyboard lands where the page names, ringed, and the user's choice stands.
+// A control of a sheet waits in its sheet, which neither closes nor lets a
+// key act until the reply has come.
 
 #include "app/RoadTestSupport.h"
 #include "approvals/ApprovalInbox.h"
@@ -17,9 +19,14 @@
 #include "support/WorkspaceFixtures.h"
 #include "ui/AppAlert.h"
 #include "ui/KeptFocus.h"
+#include "ui/SheetActionBar.h"
+#include "ui/SheetDialog.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -41,8 +48,17 @@ const QString reportedBatch = u"Winter Gala"_s;
 
 enum class Outcome { success, refusal };
 
+// Who signs in, and what the team holds besides its batches.
+enum class Team { administrator, applicants, developer };
+
+// How a refusal is told: by the window's alert, or in the screen (a sheet's
+// footer, a panel's error line) that holds the control.
+enum class Told { alert, inPlace };
+
 // One busy control: how the keyboard reaches it, what the user chose
-// there, and where the keyboard lands once the reply has come.
+// there, and where the keyboard lands once the reply has come. In the
+// steps, "{team}" stands for the team's name and "{profile}" for the
+// sidebar's profile row.
 struct BusyRow {
     QStringList steps;
     QString control;
@@ -50,7 +66,11 @@ struct BusyRow {
     QString path = u"v1/workspace"_s;
     // Where the keyboard lands after a success; after a refusal it is back
     // on the control.
-    QString landsOn;
+    QString landsOn = {};
+    Team team = Team::administrator;
+    Told told = Told::alert;
+    // The sheet that holds the control closes once the reply is a success.
+    bool sheetCloses = false;
 };
 
 } // namespace
@@ -67,18 +87,21 @@ class TestBusyKeys : public QObject {
     QTemporaryDir m_home;
 
     // The team's workspace on a new backend, signed in as its administrator.
-    void openWorkspace()
+    void openWorkspace(Team team = Team::administrator)
     {
         m_backend = std::make_unique<FakeBackend>();
         const FakeBackend::Account admin = m_backend->addUser(u"amy.chan"_s, u"pw-amy-1"_s);
         const FakeBackend::Account member = m_backend->addUser(u"ben.lee"_s, u"pw-ben-1"_s);
+        if (team == Team::developer)
+            m_backend->setDeveloper(admin.username, true);
         const PayeeProfile payee = Fixtures::person(member.username, member.accountID);
 
         QJsonArray budgets;
         QJsonArray claims;
         const auto addBatch = [&](const QString &name, ClaimStatus status) {
             Budget budget = Fixtures::budget(name);
-            budget.memberLimits = {Fixtures::memberLimit(member.username, 5000)};
+            budget.memberLimits = {Fixtures::memberLimit(member.username, 5000),
+                                   Fixtures::memberLimit(admin.username, 5000)};
             budget.creatorID = admin.accountID;
             budget.administratorIDs = {admin.accountID};
             budget.memberIDs = {admin.accountID, member.accountID};
@@ -115,6 +138,10 @@ class TestBusyKeys : public QObject {
         budgets.append(reported.toJson());
         m_backend->setCollection(u"budgets"_s, budgets);
         m_backend->setCollection(u"claims"_s, claims);
+        if (team == Team::applicants)
+            QVERIFY(TestSupport::applyToTeamOf(
+                *m_backend, admin.username,
+                {{u"carol"_s, u"Carol"_s, u"Ng"_s}, {u"dave"_s, u"Dave"_s, u"Ho"_s}}));
 
         auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, admin.username,
                                                            TestSupport::SignInRequests::clear);
@@ -142,8 +169,46 @@ class TestBusyKeys : public QObject {
             for (const QUuid &id : tab->selected())
                 chosen.append(id.toString());
         }
+        // What was typed and ticked in the window and its sheets.
+        for (QWidget *root : shownWindows()) {
+            const QString in = UiTest::accessibleNameOf(root) + u": "_s;
+            for (QLineEdit *field : root->findChildren<QLineEdit *>())
+                if (field->isVisible())
+                    chosen.append(in + UiTest::accessibleNameOf(field) + u" = "_s + field->text());
+            for (QPlainTextEdit *field : root->findChildren<QPlainTextEdit *>())
+                if (field->isVisible())
+                    chosen.append(in + UiTest::accessibleNameOf(field) + u" = "_s +
+                                  field->toPlainText());
+            for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+                if (!button->isVisible())
+                    continue;
+                QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(button);
+                if (heard && heard->state().checkable)
+                    chosen.append(in + UiTest::accessibleNameOf(button) +
+                                  (heard->state().checked ? u" ticked"_s : u" not ticked"_s));
+            }
+        }
         std::sort(chosen.begin(), chosen.end());
         return chosen;
+    }
+
+    // The window and the sheets open over it, the sheets in the order they
+    // opened.
+    QList<QWidget *> shownWindows() const
+    {
+        QList<QWidget *> windows{&m_desk->window};
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<SheetDialog *>(widget) && widget->isVisible())
+                windows.append(widget);
+        return windows;
+    }
+
+    // The sheet the control stands in, as place() names it; empty on a page.
+    static QString sheetOf(QWidget *control)
+    {
+        QWidget *window = control->window();
+        return qobject_cast<SheetDialog *>(window) ? u"sheet "_s + UiTest::accessibleNameOf(window)
+                                                   : QString();
     }
 
     // Where the page is: the sidebar's page and the screens that show.
@@ -157,7 +222,12 @@ class TestBusyKeys : public QObject {
         for (ApprovalInbox *inbox : m_desk->window.findChildren<ApprovalInbox *>())
             if (inbox->isVisible())
                 where.append(u"approvals"_s);
-        return where;
+        QStringList sheets;
+        for (QWidget *window : shownWindows())
+            if (window != &m_desk->window)
+                sheets.append(u"sheet "_s + UiTest::accessibleNameOf(window));
+        std::sort(sheets.begin(), sheets.end());
+        return where + sheets;
     }
 
     // "tick N": turns on nothing itself; Tab into the approval list and
@@ -184,17 +254,55 @@ class TestBusyKeys : public QObject {
         return true;
     }
 
+    // `text` with the team's and the profile row's names in place.
+    QString named(QString text) const
+    {
+        text.replace(u"{team}"_s, m_store->teamDisplayName());
+        text.replace(u"{profile}"_s,
+                     UiTest::accessibleNameOf(m_desk->view->sidebar()->profileRow()));
+        return text;
+    }
+
+    // Beyond the desk's steps: "tick N"; "type TEXT" types over what the
+    // field with the keyboard holds; "shows X" waits until what the page
+    // loads shows the control named X.
     bool walk(const QStringList &steps, QString *failure)
     {
-        for (const QString &step : steps) {
+        for (QString step : steps) {
+            // A sheet that opened takes the keys, as the window manager
+            // makes it the active window.
+            if (!QTest::qWaitFor([] { return RoadTest::Desk::keysReachWhatOpened(); }))
+                RoadTest::activeRoot(&m_desk->window);
+            step = named(step);
             if (step.startsWith(u"tick "_s)) {
                 if (!tick(step.section(u' ', 1).toInt(), failure))
                     return false;
+            } else if (step.startsWith(u"type "_s)) {
+                QWidget *field = RoadTest::keyTarget(&m_desk->window);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, step.section(u' ', 1));
+            } else if (step.startsWith(u"shows "_s)) {
+                const QString name = step.section(u' ', 1);
+                if (!QTest::qWaitFor([&] {
+                        return UiTest::findVisibleByAccessibleName(
+                            RoadTest::activeRoot(&m_desk->window), name);
+                    })) {
+                    *failure = name + u" never shows"_s;
+                    return false;
+                }
             } else if (!m_desk->walk({step}, failure)) {
                 return false;
             }
         }
         return true;
+    }
+
+    // Whether the keyboard shows where it is: the ring of a control, or the
+    // frame and caret a field shows however it got the keyboard.
+    static bool ringed(QWidget *focused)
+    {
+        return showsFocusRing(focused) || qobject_cast<QLineEdit *>(focused) ||
+               qobject_cast<QPlainTextEdit *>(focused);
     }
 
     static AppAlert *openAlert()
@@ -252,6 +360,51 @@ private slots:
                                                  u"PATCH"_s,
                                                  u"v1/workspace"_s,
                                                  u"导出报销包"_s}},
+            {u"我的报销 提交报销单"_s,
+             BusyRow{.steps = {u"page 我的报销"_s, u"tab "_s + reviewBatch, u"key Return"_s,
+                               u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s, u"tab 提交报销单"_s},
+                     .control = u"提交报销单"_s,
+                     .landsOn = u"新建报销单"_s,
+                     .sheetCloses = true}},
+            {u"上报管理 转入待发放"_s,
+             BusyRow{.steps = {u"page 上报管理"_s, u"tab "_s + reportedBatch, u"key Return"_s,
+                               u"tab 整批转入待发放"_s, u"key Space"_s, u"tab 转入待发放"_s},
+                     .control = u"转入待发放"_s,
+                     .sheetCloses = true}},
+            {u"人员 生成邀请码"_s,
+             BusyRow{.steps = {u"page 人员"_s, u"tab {team}"_s, u"key Space"_s,
+                               u"tab 生成团队邀请码"_s, u"key Space"_s, u"tab 生成邀请码"_s},
+                     .control = u"生成邀请码"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/team/invite"_s,
+                     .landsOn = u"复制邀请信息"_s,
+                     .told = Told::inPlace}},
+            {u"开发者 每天最多发送 保存"_s,
+             BusyRow{.steps = {u"page 开发者"_s, u"tab 设置"_s, u"key Return"_s,
+                               u"shows 每天最多发送"_s, u"tab 每天最多发送"_s, u"type 250"_s,
+                               u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/developer/email"_s,
+                     .landsOn = u"每天最多发送"_s,
+                     .team = Team::developer,
+                     .told = Told::inPlace}},
+            {u"审批管理 加入申请 通过"_s,
+             BusyRow{.steps = {u"page 审批管理"_s, u"tab 加入申请 2"_s, u"key Space"_s,
+                               u"tab 通过 Carol Ng 的申请"_s},
+                     .control = u"通过 Carol Ng 的申请"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/team/review"_s,
+                     .landsOn = u"加入申请 1"_s,
+                     .team = Team::applicants}},
+            {u"个人资料 保存"_s,
+             BusyRow{.steps = {u"tab {profile}"_s, u"key Space"_s, u"tab 邮箱"_s,
+                               u"type amy.chan@example.com"_s, u"tab 名（英文）"_s,
+                               u"type Amelia"_s, u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .landsOn = u"{profile}"_s,
+                     .told = Told::inPlace,
+                     .sheetCloses = true}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;
@@ -263,12 +416,16 @@ private slots:
     {
         QFETCH(BusyRow, row);
         QFETCH(Outcome, outcome);
-        openWorkspace();
+        openWorkspace(row.team);
         QString failure;
         QVERIFY2(walk(row.steps, &failure), qPrintable(failure));
         QCOMPARE(RoadTest::focusName(), row.control);
         QPointer<QWidget> control = QApplication::focusWidget();
         QVERIFY(showsFocusRing(control));
+        // The page's column, or the sheet the control stands in.
+        QWidget *detail = m_desk->view->detail();
+        QPointer<QWidget> home = detail->isAncestorOf(control) ? detail : control->window();
+        const QString sheet = sheetOf(control);
         const QStringList chosen = choice();
         const QStringList where = place();
         const qsizetype sentBefore = m_backend->requests(row.method, row.path).size();
@@ -285,16 +442,18 @@ private slots:
         // part, told as busy. Never on a neighbour that acts.
         // (The page parks it for the moment its control is rebuilt or
         // hidden, then settles.)
-        const auto heardWaiting = [this] {
+        const auto heardWaiting = [home] {
             QWidget *focused = QApplication::focusWidget();
-            if (!focused || !m_desk->view->detail()->isAncestorOf(focused))
+            if (!focused || !home || !home->isAncestorOf(focused))
                 return false;
             QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(focused);
             return heard && !heard->text(QAccessible::Name).isEmpty() &&
                    heard->role() != QAccessible::Client &&
                    (heard->state().disabled || heard->state().busy);
         };
-        QTRY_VERIFY2(heardWaiting(), qPrintable(RoadTest::focusName()));
+        QTRY_VERIFY2(heardWaiting(),
+                     qPrintable(RoadTest::focusName() + u" in "_s +
+                                UiTest::accessibleNameOf(QApplication::activeWindow())));
         QWidget *waiting = QApplication::focusWidget();
         if (waiting == control)
             QVERIFY(!control->isEnabled());
@@ -308,29 +467,44 @@ private slots:
 
         m_backend->release();
         QVERIFY(TestSupport::waitForStoreIdle(*m_store));
+        QStringList landed = where;
         if (outcome == Outcome::refusal) {
-            // The store's alert tells why; Return closes it, and the
-            // keyboard is back on the control with the choice as it was.
-            AppAlert *alert = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
-            QTRY_VERIFY(QApplication::focusWidget() &&
-                        alert->isAncestorOf(QApplication::focusWidget()));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!openAlert());
-            QApplication::setActiveWindow(&m_desk->window);
-            QTRY_COMPARE(RoadTest::focusName(), row.control);
-            QVERIFY(QApplication::focusWidget()->isEnabled());
+            if (row.told == Told::alert) {
+                // The store's alert tells why; Return closes it.
+                AppAlert *alert = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            alert->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(!openAlert());
+                QApplication::setActiveWindow(home->window());
+            }
+            // The keyboard is back on the control with the choice as it was.
+            QTRY_COMPARE_WITH_TIMEOUT(RoadTest::focusName(), row.control, stepTimeout);
+            QTRY_VERIFY(QApplication::focusWidget()->isEnabled());
             QCOMPARE(choice(), chosen);
+            QVERIFY(!openAlert());
         } else {
             QVERIFY2(!m_store->persistenceError(),
                      qPrintable(m_store->persistenceError().value_or(QString())));
-            QTRY_VERIFY(m_desk->keyboardOnThePage());
+            if (row.sheetCloses) {
+                landed.removeOne(sheet);
+                QTRY_VERIFY_WITH_TIMEOUT(!home || !home->isVisible(), stepTimeout);
+                if (!QApplication::activeWindow())
+                    QApplication::setActiveWindow(&m_desk->window);
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            m_desk->window.isAncestorOf(QApplication::focusWidget()));
+            } else {
+                QTRY_VERIFY(home && QApplication::focusWidget() &&
+                            home->isAncestorOf(QApplication::focusWidget()));
+            }
             if (!row.landsOn.isEmpty())
-                QTRY_COMPARE(RoadTest::focusName(), row.landsOn);
-            QVERIFY(QApplication::focusWidget()->isEnabled());
+                QTRY_COMPARE(RoadTest::focusName(), named(row.landsOn));
+            QTRY_VERIFY2(QApplication::focusWidget()->isEnabled(),
+                         qPrintable(RoadTest::focusName()));
         }
-        QVERIFY2(showsFocusRing(QApplication::focusWidget()), qPrintable(RoadTest::focusName()));
-        QCOMPARE(place(), where);
+        QVERIFY2(ringed(QApplication::focusWidget()), qPrintable(RoadTest::focusName()));
+        QCOMPARE(place(), landed);
         QCOMPARE(m_backend->requests(row.method, row.path).size(), sentBefore + 1);
     }
 };
