@@ -41,10 +41,12 @@ namespace {
 constexpr int stepTimeout = 20000;
 
 // The batches of the team: one whose claims wait for review, one exported
-// and not yet reported, one reported.
+// and not yet reported, one reported, one reported and transferred to
+// payout.
 const QString reviewBatch = u"Field Trip"_s;
 const QString exportedBatch = u"Autumn Fair"_s;
 const QString reportedBatch = u"Winter Gala"_s;
+const QString transferredBatch = u"Spring Fair"_s;
 
 enum class Outcome { success, refusal };
 
@@ -71,6 +73,8 @@ struct BusyRow {
     Told told = Told::alert;
     // The sheet that holds the control closes once the reply is a success.
     bool sheetCloses = false;
+    // A success is told by an alert over the sheet, which closes with it.
+    bool alertsOnSuccess = false;
 };
 
 } // namespace
@@ -128,14 +132,19 @@ class TestBusyKeys : public QObject {
         };
         budgets.append(addBatch(reviewBatch, ClaimStatus::submitted).toJson());
         budgets.append(addBatch(exportedBatch, ClaimStatus::approved).toJson());
-        Budget reported = addBatch(reportedBatch, ClaimStatus::approved);
-        BatchReport report;
-        report.state = BatchReport::State::reported;
-        report.versions = {ReportVersion{1, Clock::now().addingSeconds(-1800), admin.accountID,
-                                         reported.lastExport ? reported.lastExport->entries
-                                                             : QList<ReportEntry>()}};
-        reported.report = report;
-        budgets.append(reported.toJson());
+        const auto report = [&](Budget budget) {
+            BatchReport report;
+            report.state = BatchReport::State::reported;
+            report.versions = {ReportVersion{1, Clock::now().addingSeconds(-1800), admin.accountID,
+                                             budget.lastExport ? budget.lastExport->entries
+                                                               : QList<ReportEntry>()}};
+            budget.report = report;
+            return budget;
+        };
+        budgets.append(report(addBatch(reportedBatch, ClaimStatus::approved)).toJson());
+        Budget transferred = report(addBatch(transferredBatch, ClaimStatus::approved));
+        transferred.transferredToPayoutAt = Clock::now().addingSeconds(-600);
+        budgets.append(transferred.toJson());
         m_backend->setCollection(u"budgets"_s, budgets);
         m_backend->setCollection(u"claims"_s, claims);
         if (team == Team::applicants)
@@ -405,6 +414,25 @@ private slots:
                      .landsOn = u"{profile}"_s,
                      .told = Told::inPlace,
                      .sheetCloses = true}},
+            {u"个人资料 修改密码 更新密码"_s,
+             BusyRow{.steps = {u"tab {profile}"_s, u"key Space"_s, u"tab 修改密码"_s,
+                               u"key Space"_s, u"tab 当前密码"_s, u"type pw-amy-1"_s,
+                               u"tab 新密码"_s, u"type pw-amy-2-new"_s, u"tab 确认新密码"_s,
+                               u"type pw-amy-2-new"_s, u"tab 更新密码"_s},
+                     .control = u"更新密码"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/auth/password"_s,
+                     .landsOn = u"修改密码"_s,
+                     .told = Told::inPlace,
+                     .sheetCloses = true,
+                     .alertsOnSuccess = true}},
+            {u"上报管理 撤销转入待发放"_s,
+             BusyRow{.steps = {u"page 上报管理"_s, u"tab "_s + transferredBatch, u"key Return"_s,
+                               u"tab 撤销转入待发放"_s, u"key Space"_s, u"tab 取消"_s,
+                               u"key Tab"_s},
+                     .control = u"撤销转入待发放"_s,
+                     .landsOn = u"重新下载报销包"_s,
+                     .sheetCloses = true}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;
@@ -426,6 +454,9 @@ private slots:
         QWidget *detail = m_desk->view->detail();
         QPointer<QWidget> home = detail->isAncestorOf(control) ? detail : control->window();
         const QString sheet = sheetOf(control);
+        // Where the keyboard goes back to when the sheet closes.
+        QPointer<QWidget> beneath =
+            home->parentWidget() ? home->parentWidget()->window() : &m_desk->window;
         const QStringList chosen = choice();
         const QStringList where = place();
         const qsizetype sentBefore = m_backend->requests(row.method, row.path).size();
@@ -487,13 +518,22 @@ private slots:
         } else {
             QVERIFY2(!m_store->persistenceError(),
                      qPrintable(m_store->persistenceError().value_or(QString())));
+            if (row.alertsOnSuccess) {
+                AppAlert *alert = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            alert->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(!openAlert());
+                RoadTest::activeRoot(&m_desk->window);
+            }
             if (row.sheetCloses) {
                 landed.removeOne(sheet);
                 QTRY_VERIFY_WITH_TIMEOUT(!home || !home->isVisible(), stepTimeout);
                 if (!QApplication::activeWindow())
-                    QApplication::setActiveWindow(&m_desk->window);
+                    QApplication::setActiveWindow(beneath);
                 QTRY_VERIFY(QApplication::focusWidget() &&
-                            m_desk->window.isAncestorOf(QApplication::focusWidget()));
+                            beneath->isAncestorOf(QApplication::focusWidget()));
             } else {
                 QTRY_VERIFY(home && QApplication::focusWidget() &&
                             home->isAncestorOf(QApplication::focusWidget()));
