@@ -75,6 +75,10 @@ struct BusyRow {
     bool sheetCloses = false;
     // A success is told by an alert over the sheet, which closes with it.
     bool alertsOnSuccess = false;
+    // The change being saved hides the fields the user filled until the
+    // reply comes: what still shows is unchanged, and a refusal gives back
+    // the rest.
+    bool hidesChoice = false;
 };
 
 } // namespace
@@ -453,6 +457,14 @@ private slots:
                      .control = u"保存"_s,
                      .landsOn = u"修改到账"_s,
                      .sheetCloses = true}},
+            {u"报销明细 报销单详情 通过"_s,
+             BusyRow{.steps = {u"page 报销明细"_s, u"tab 按报销单"_s, u"key Space"_s,
+                               u"shows 审核中 3"_s, u"tab 审核中 3"_s, u"key Space"_s,
+                               u"shows 清除筛选"_s, u"tab Test User Category 3 HK$102.00"_s,
+                               u"key Return"_s, u"tab 审核意见"_s, u"type Receipts match"_s,
+                               u"tab 通过"_s},
+                     .control = u"通过"_s,
+                     .hidesChoice = true}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;
@@ -502,16 +514,19 @@ private slots:
                    heard->role() != QAccessible::Client &&
                    (heard->state().disabled || heard->state().busy);
         };
-        QTRY_VERIFY2(heardWaiting(),
-                     qPrintable(RoadTest::focusName() + u" in "_s +
-                                UiTest::accessibleNameOf(QApplication::activeWindow())));
+        QTRY_VERIFY2(heardWaiting(), qPrintable(RoadTest::focusName()));
         QWidget *waiting = QApplication::focusWidget();
         if (waiting == control)
             QVERIFY(!control->isEnabled());
 
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Space);
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Return);
-        QCOMPARE(choice(), chosen);
+        if (row.hidesChoice) {
+            for (const QString &shown : choice())
+                QVERIFY2(chosen.contains(shown), qPrintable(shown));
+        } else {
+            QCOMPARE(choice(), chosen);
+        }
         QCOMPARE(place(), where);
         QCOMPARE(m_backend->heldCalls(), 1);
         QCOMPARE(m_backend->requests(row.method, row.path).size(), sentBefore + 1);
