@@ -465,6 +465,15 @@ private slots:
                                u"tab 通过"_s},
                      .control = u"通过"_s,
                      .hidesChoice = true}},
+            {u"报销明细 报销单详情 退回修改"_s,
+             BusyRow{.steps = {u"page 报销明细"_s, u"tab 按报销单"_s, u"key Space"_s,
+                               u"shows 已通过 9"_s, u"tab 搜索单据编号、描述、姓名或金额"_s,
+                               u"type 202"_s, u"shows 清除筛选"_s,
+                               u"tab Test User Category 3 HK$202.00"_s, u"key Return"_s,
+                               u"tab 退回修改"_s, u"key Space"_s, u"tab 退回原因"_s,
+                               u"type Missing the card statement"_s, u"tab 取消"_s, u"key Tab"_s},
+                     .control = u"退回修改"_s,
+                     .sheetCloses = true}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;
