@@ -19,7 +19,6 @@
 #include "support/WorkspaceFixtures.h"
 #include "ui/AppAlert.h"
 #include "ui/KeptFocus.h"
-#include "ui/SheetActionBar.h"
 #include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
