@@ -382,6 +382,7 @@ private slots:
              BusyRow{.steps = {u"page 上报管理"_s, u"tab "_s + reportedBatch, u"key Return"_s,
                                u"tab 整批转入待发放"_s, u"key Space"_s, u"tab 转入待发放"_s},
                      .control = u"转入待发放"_s,
+                     .landsOn = u"重新下载报销包"_s,
                      .sheetCloses = true}},
             {u"人员 生成邀请码"_s,
              BusyRow{.steps = {u"page 人员"_s, u"tab {team}"_s, u"key Space"_s,
