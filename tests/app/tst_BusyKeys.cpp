@@ -12,6 +12,7 @@
 #include "approvals/ApprovalInbox.h"
 #include "approvals/InboxRows.h"
 #include "model/BatchReport.h"
+#include "model/BudgetGroup.h"
 #include "reporting/BatchReportTab.h"
 #include "reporting/ReportWorkspace.h"
 #include "support/FakeBackend.h"
@@ -46,11 +47,13 @@ const QString reviewBatch = u"Field Trip"_s;
 const QString exportedBatch = u"Autumn Fair"_s;
 const QString reportedBatch = u"Winter Gala"_s;
 const QString transferredBatch = u"Spring Fair"_s;
+const QString groupName = u"Outings"_s;
 
 enum class Outcome { success, refusal };
 
-// Who signs in, and what the team holds besides its batches.
-enum class Team { administrator, applicants, developer };
+// Who signs in, and what the team holds besides its batches: people who
+// applied to join, or a budget group of the first two batches.
+enum class Team { administrator, applicants, developer, group };
 
 // How a refusal is told: by the window's alert, or in the screen (a sheet's
 // footer, a panel's error line) that holds the control.
@@ -133,8 +136,18 @@ class TestBusyKeys : public QObject {
             }
             return budget;
         };
-        budgets.append(addBatch(reviewBatch, ClaimStatus::submitted).toJson());
-        budgets.append(addBatch(exportedBatch, ClaimStatus::approved).toJson());
+        // Each batch's amounts follow from how many came before it.
+        const Budget inReview = addBatch(reviewBatch, ClaimStatus::submitted);
+        budgets.append(inReview.toJson());
+        const Budget exported = addBatch(exportedBatch, ClaimStatus::approved);
+        budgets.append(exported.toJson());
+        if (team == Team::group) {
+            BudgetGroup group;
+            group.name = groupName;
+            group.budgetIDs = {inReview.id, exported.id};
+            group.total = Decimal(20000);
+            m_backend->setCollection(u"groups"_s, Fixtures::jsonArray(QList<BudgetGroup>{group}));
+        }
         const auto report = [&](Budget budget) {
             BatchReport report;
             report.state = BatchReport::State::reported;
@@ -473,6 +486,14 @@ private slots:
                                u"tab 退回修改"_s, u"key Space"_s, u"tab 退回原因"_s,
                                u"type Missing the card statement"_s, u"tab 取消"_s, u"key Tab"_s},
                      .control = u"退回修改"_s,
+                     .sheetCloses = true}},
+            {u"预算管理 预算组设置 保存"_s,
+             BusyRow{.steps = {u"page 预算管理"_s, u"tab "_s + groupName + u"，打开预算组"_s,
+                               u"key Return"_s, u"tab 编辑设置"_s, u"key Space"_s,
+                               u"tab 预算组名称"_s, u"type Outings 2027"_s, u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .landsOn = u"编辑设置"_s,
+                     .team = Team::group,
                      .sheetCloses = true}},
         };
         for (const auto &[name, row] : rows) {
