@@ -577,16 +577,22 @@ void ClaimDetails::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
-    // The body is built anew while it is disabled: the focus waits on the
-    // sheet, where no key acts and a screen reader hears the sheet busy,
-    // and comes back to the same control after.
-    if (busy && holdsFocus() && !m_focusToRestore) {
+    // The decision being saved rebuilds the body, its own button gone: the
+    // keyboard waits on a stand-in heard as the body, busy, where no key
+    // acts, and comes back to the same control after.
+    const bool rests = busy && holdsFocus() && !m_focusToRestore;
+    if (rests)
         m_focusToRestore = KeptFocus(m_body);
-        DisabledFocus::restOnBusyPart(this, m_body, {});
-    }
     m_busy = busy;
     setDismissible(!busy);
     DisabledFocus::setPartEnabled(m_body, !busy);
+    if (rests) {
+        QPointer<ClaimDetails> self(this);
+        DisabledFocus::restOnBusyPart(this, m_body, [self] {
+            if (self)
+                self->restoreFocus();
+        });
+    }
     storeChanged();
 }
 

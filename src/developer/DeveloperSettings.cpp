@@ -6,6 +6,7 @@
 #include "ui/AppCheckbox.h"
 #include "ui/DisabledFocus.h"
 #include "ui/FormField.h"
+#include "ui/KeptFocus.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SectionTabs.h"
@@ -354,6 +355,10 @@ QCoro::Task<> EmailLimitPanel::save(qint64 limit)
     }
     m_busy = false;
     refreshButton();
+    // Saved, the button has nothing left to save: the keyboard that waited
+    // on it goes on to the limit, for the next change.
+    if (result && m_save->hasFocus() && !m_save->isEnabled())
+        giveFocus(m_field, showsFocusRing(m_save));
 }
 
 void EmailLimitPanel::setError(const QString &error)

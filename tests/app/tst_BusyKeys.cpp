@@ -5,11 +5,14 @@
 // is, one request goes out, and the keyboard rests where a screen reader can
 // name it; once the reply comes, with success or with a refusal, the
 // keyboard lands where the page names, ringed, and the user's choice stands.
+// A control of a sheet waits in its sheet, which neither closes nor lets a
+// key act until the reply has come.
 
 #include "app/RoadTestSupport.h"
 #include "approvals/ApprovalInbox.h"
 #include "approvals/InboxRows.h"
 #include "model/BatchReport.h"
+#include "model/BudgetGroup.h"
 #include "reporting/BatchReportTab.h"
 #include "reporting/ReportWorkspace.h"
 #include "support/FakeBackend.h"
@@ -17,9 +20,13 @@
 #include "support/WorkspaceFixtures.h"
 #include "ui/AppAlert.h"
 #include "ui/KeptFocus.h"
+#include "ui/SheetDialog.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -34,15 +41,28 @@ namespace {
 constexpr int stepTimeout = 20000;
 
 // The batches of the team: one whose claims wait for review, one exported
-// and not yet reported, one reported.
+// and not yet reported, one reported, one reported and transferred to
+// payout.
 const QString reviewBatch = u"Field Trip"_s;
 const QString exportedBatch = u"Autumn Fair"_s;
 const QString reportedBatch = u"Winter Gala"_s;
+const QString transferredBatch = u"Spring Fair"_s;
+const QString groupName = u"Outings"_s;
 
 enum class Outcome { success, refusal };
 
+// Who signs in, and what the team holds besides its batches: people who
+// applied to join, or a budget group of the first two batches.
+enum class Team { administrator, applicants, developer, group };
+
+// How a refusal is told: by the window's alert, or in the screen (a sheet's
+// footer, a panel's error line) that holds the control.
+enum class Told { alert, inPlace };
+
 // One busy control: how the keyboard reaches it, what the user chose
-// there, and where the keyboard lands once the reply has come.
+// there, and where the keyboard lands once the reply has come. In the
+// steps, "{team}" stands for the team's name and "{profile}" for the
+// sidebar's profile row.
 struct BusyRow {
     QStringList steps;
     QString control;
@@ -50,7 +70,17 @@ struct BusyRow {
     QString path = u"v1/workspace"_s;
     // Where the keyboard lands after a success; after a refusal it is back
     // on the control.
-    QString landsOn;
+    QString landsOn = {};
+    Team team = Team::administrator;
+    Told told = Told::alert;
+    // The sheet that holds the control closes once the reply is a success.
+    bool sheetCloses = false;
+    // A success is told by an alert over the sheet, which closes with it.
+    bool alertsOnSuccess = false;
+    // The change being saved hides the fields the user filled until the
+    // reply comes: what still shows is unchanged, and a refusal gives back
+    // the rest.
+    bool hidesChoice = false;
 };
 
 } // namespace
@@ -67,18 +97,21 @@ class TestBusyKeys : public QObject {
     QTemporaryDir m_home;
 
     // The team's workspace on a new backend, signed in as its administrator.
-    void openWorkspace()
+    void openWorkspace(Team team = Team::administrator)
     {
         m_backend = std::make_unique<FakeBackend>();
         const FakeBackend::Account admin = m_backend->addUser(u"amy.chan"_s, u"pw-amy-1"_s);
         const FakeBackend::Account member = m_backend->addUser(u"ben.lee"_s, u"pw-ben-1"_s);
+        if (team == Team::developer)
+            m_backend->setDeveloper(admin.username, true);
         const PayeeProfile payee = Fixtures::person(member.username, member.accountID);
 
         QJsonArray budgets;
         QJsonArray claims;
         const auto addBatch = [&](const QString &name, ClaimStatus status) {
             Budget budget = Fixtures::budget(name);
-            budget.memberLimits = {Fixtures::memberLimit(member.username, 5000)};
+            budget.memberLimits = {Fixtures::memberLimit(member.username, 5000),
+                                   Fixtures::memberLimit(admin.username, 5000)};
             budget.creatorID = admin.accountID;
             budget.administratorIDs = {admin.accountID};
             budget.memberIDs = {admin.accountID, member.accountID};
@@ -103,18 +136,37 @@ class TestBusyKeys : public QObject {
             }
             return budget;
         };
-        budgets.append(addBatch(reviewBatch, ClaimStatus::submitted).toJson());
-        budgets.append(addBatch(exportedBatch, ClaimStatus::approved).toJson());
-        Budget reported = addBatch(reportedBatch, ClaimStatus::approved);
-        BatchReport report;
-        report.state = BatchReport::State::reported;
-        report.versions = {ReportVersion{1, Clock::now().addingSeconds(-1800), admin.accountID,
-                                         reported.lastExport ? reported.lastExport->entries
-                                                             : QList<ReportEntry>()}};
-        reported.report = report;
-        budgets.append(reported.toJson());
+        // Each batch's amounts follow from how many came before it.
+        const Budget inReview = addBatch(reviewBatch, ClaimStatus::submitted);
+        budgets.append(inReview.toJson());
+        const Budget exported = addBatch(exportedBatch, ClaimStatus::approved);
+        budgets.append(exported.toJson());
+        if (team == Team::group) {
+            BudgetGroup group;
+            group.name = groupName;
+            group.budgetIDs = {inReview.id, exported.id};
+            group.total = Decimal(20000);
+            m_backend->setCollection(u"groups"_s, Fixtures::jsonArray(QList<BudgetGroup>{group}));
+        }
+        const auto report = [&](Budget budget) {
+            BatchReport report;
+            report.state = BatchReport::State::reported;
+            report.versions = {ReportVersion{1, Clock::now().addingSeconds(-1800), admin.accountID,
+                                             budget.lastExport ? budget.lastExport->entries
+                                                               : QList<ReportEntry>()}};
+            budget.report = report;
+            return budget;
+        };
+        budgets.append(report(addBatch(reportedBatch, ClaimStatus::approved)).toJson());
+        Budget transferred = report(addBatch(transferredBatch, ClaimStatus::approved));
+        transferred.transferredToPayoutAt = Clock::now().addingSeconds(-600);
+        budgets.append(transferred.toJson());
         m_backend->setCollection(u"budgets"_s, budgets);
         m_backend->setCollection(u"claims"_s, claims);
+        if (team == Team::applicants)
+            QVERIFY(TestSupport::applyToTeamOf(
+                *m_backend, admin.username,
+                {{u"carol"_s, u"Carol"_s, u"Ng"_s}, {u"dave"_s, u"Dave"_s, u"Ho"_s}}));
 
         auto signedIn = TestSupport::openSignedInWorkspace(*m_backend, admin.username,
                                                            TestSupport::SignInRequests::clear);
@@ -142,8 +194,46 @@ class TestBusyKeys : public QObject {
             for (const QUuid &id : tab->selected())
                 chosen.append(id.toString());
         }
+        // What was typed and ticked in the window and its sheets.
+        for (QWidget *root : shownWindows()) {
+            const QString in = UiTest::accessibleNameOf(root) + u": "_s;
+            for (QLineEdit *field : root->findChildren<QLineEdit *>())
+                if (field->isVisible())
+                    chosen.append(in + UiTest::accessibleNameOf(field) + u" = "_s + field->text());
+            for (QPlainTextEdit *field : root->findChildren<QPlainTextEdit *>())
+                if (field->isVisible())
+                    chosen.append(in + UiTest::accessibleNameOf(field) + u" = "_s +
+                                  field->toPlainText());
+            for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+                if (!button->isVisible())
+                    continue;
+                QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(button);
+                if (heard && heard->state().checkable)
+                    chosen.append(in + UiTest::accessibleNameOf(button) +
+                                  (heard->state().checked ? u" ticked"_s : u" not ticked"_s));
+            }
+        }
         std::sort(chosen.begin(), chosen.end());
         return chosen;
+    }
+
+    // The window and the sheets open over it, the sheets in the order they
+    // opened.
+    QList<QWidget *> shownWindows() const
+    {
+        QList<QWidget *> windows{&m_desk->window};
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<SheetDialog *>(widget) && widget->isVisible())
+                windows.append(widget);
+        return windows;
+    }
+
+    // The sheet the control stands in, as place() names it; empty on a page.
+    static QString sheetOf(QWidget *control)
+    {
+        QWidget *window = control->window();
+        return qobject_cast<SheetDialog *>(window) ? u"sheet "_s + UiTest::accessibleNameOf(window)
+                                                   : QString();
     }
 
     // Where the page is: the sidebar's page and the screens that show.
@@ -157,7 +247,12 @@ class TestBusyKeys : public QObject {
         for (ApprovalInbox *inbox : m_desk->window.findChildren<ApprovalInbox *>())
             if (inbox->isVisible())
                 where.append(u"approvals"_s);
-        return where;
+        QStringList sheets;
+        for (QWidget *window : shownWindows())
+            if (window != &m_desk->window)
+                sheets.append(u"sheet "_s + UiTest::accessibleNameOf(window));
+        std::sort(sheets.begin(), sheets.end());
+        return where + sheets;
     }
 
     // "tick N": turns on nothing itself; Tab into the approval list and
@@ -184,17 +279,55 @@ class TestBusyKeys : public QObject {
         return true;
     }
 
+    // `text` with the team's and the profile row's names in place.
+    QString named(QString text) const
+    {
+        text.replace(u"{team}"_s, m_store->teamDisplayName());
+        text.replace(u"{profile}"_s,
+                     UiTest::accessibleNameOf(m_desk->view->sidebar()->profileRow()));
+        return text;
+    }
+
+    // Beyond the desk's steps: "tick N"; "type TEXT" types over what the
+    // field with the keyboard holds; "shows X" waits until what the page
+    // loads shows the control named X.
     bool walk(const QStringList &steps, QString *failure)
     {
-        for (const QString &step : steps) {
+        for (QString step : steps) {
+            // A sheet that opened takes the keys, as the window manager
+            // makes it the active window.
+            if (!QTest::qWaitFor([] { return RoadTest::Desk::keysReachWhatOpened(); }))
+                RoadTest::activeRoot(&m_desk->window);
+            step = named(step);
             if (step.startsWith(u"tick "_s)) {
                 if (!tick(step.section(u' ', 1).toInt(), failure))
                     return false;
+            } else if (step.startsWith(u"type "_s)) {
+                QWidget *field = RoadTest::keyTarget(&m_desk->window);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, step.section(u' ', 1));
+            } else if (step.startsWith(u"shows "_s)) {
+                const QString name = step.section(u' ', 1);
+                if (!QTest::qWaitFor([&] {
+                        return UiTest::findVisibleByAccessibleName(
+                            RoadTest::activeRoot(&m_desk->window), name);
+                    })) {
+                    *failure = name + u" never shows"_s;
+                    return false;
+                }
             } else if (!m_desk->walk({step}, failure)) {
                 return false;
             }
         }
         return true;
+    }
+
+    // Whether the keyboard shows where it is: the ring of a control, or the
+    // frame and caret a field shows however it got the keyboard.
+    static bool ringed(QWidget *focused)
+    {
+        return showsFocusRing(focused) || qobject_cast<QLineEdit *>(focused) ||
+               qobject_cast<QPlainTextEdit *>(focused);
     }
 
     static AppAlert *openAlert()
@@ -252,6 +385,116 @@ private slots:
                                                  u"PATCH"_s,
                                                  u"v1/workspace"_s,
                                                  u"导出报销包"_s}},
+            {u"我的报销 提交报销单"_s,
+             BusyRow{.steps = {u"page 我的报销"_s, u"tab "_s + reviewBatch, u"key Return"_s,
+                               u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s, u"tab 提交报销单"_s},
+                     .control = u"提交报销单"_s,
+                     .landsOn = u"新建报销单"_s,
+                     .sheetCloses = true}},
+            {u"上报管理 转入待发放"_s,
+             BusyRow{.steps = {u"page 上报管理"_s, u"tab "_s + reportedBatch, u"key Return"_s,
+                               u"tab 整批转入待发放"_s, u"key Space"_s, u"tab 转入待发放"_s},
+                     .control = u"转入待发放"_s,
+                     .landsOn = u"重新下载报销包"_s,
+                     .sheetCloses = true}},
+            {u"人员 生成邀请码"_s,
+             BusyRow{.steps = {u"page 人员"_s, u"tab {team}"_s, u"key Space"_s,
+                               u"tab 生成团队邀请码"_s, u"key Space"_s, u"tab 生成邀请码"_s},
+                     .control = u"生成邀请码"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/team/invite"_s,
+                     .landsOn = u"复制邀请信息"_s,
+                     .told = Told::inPlace}},
+            {u"开发者 每天最多发送 保存"_s,
+             BusyRow{.steps = {u"page 开发者"_s, u"tab 设置"_s, u"key Return"_s,
+                               u"shows 每天最多发送"_s, u"tab 每天最多发送"_s, u"type 250"_s,
+                               u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/developer/email"_s,
+                     .landsOn = u"每天最多发送"_s,
+                     .team = Team::developer,
+                     .told = Told::inPlace}},
+            {u"审批管理 加入申请 通过"_s,
+             BusyRow{.steps = {u"page 审批管理"_s, u"tab 加入申请 2"_s, u"key Space"_s,
+                               u"tab 通过 Carol Ng 的申请"_s},
+                     .control = u"通过 Carol Ng 的申请"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/team/review"_s,
+                     .landsOn = u"加入申请 1"_s,
+                     .team = Team::applicants}},
+            {u"个人资料 保存"_s,
+             BusyRow{.steps = {u"tab {profile}"_s, u"key Space"_s, u"tab 邮箱"_s,
+                               u"type amy.chan@example.com"_s, u"tab 名（英文）"_s,
+                               u"type Amelia"_s, u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .landsOn = u"{profile}"_s,
+                     .told = Told::inPlace,
+                     .sheetCloses = true}},
+            {u"个人资料 修改密码 更新密码"_s,
+             BusyRow{.steps = {u"tab {profile}"_s, u"key Space"_s, u"tab 修改密码"_s,
+                               u"key Space"_s, u"tab 当前密码"_s, u"type pw-amy-1"_s,
+                               u"tab 新密码"_s, u"type pw-amy-2-new"_s, u"tab 确认新密码"_s,
+                               u"type pw-amy-2-new"_s, u"tab 更新密码"_s},
+                     .control = u"更新密码"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/auth/password"_s,
+                     .landsOn = u"修改密码"_s,
+                     .told = Told::inPlace,
+                     .sheetCloses = true,
+                     .alertsOnSuccess = true}},
+            {u"上报管理 撤销转入待发放"_s,
+             BusyRow{.steps = {u"page 上报管理"_s, u"tab "_s + transferredBatch, u"key Return"_s,
+                               u"tab 撤销转入待发放"_s, u"key Space"_s, u"tab 取消"_s,
+                               u"key Tab"_s},
+                     .control = u"撤销转入待发放"_s,
+                     .landsOn = u"重新下载报销包"_s,
+                     .sheetCloses = true}},
+            {u"预算管理 预算设置 保存"_s,
+             BusyRow{.steps = {u"page 预算管理"_s, u"tab "_s + reviewBatch, u"key Return"_s,
+                               u"tab 编辑设置"_s, u"key Space"_s, u"tab 预算名称"_s,
+                               u"type Field Trip Day"_s, u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .landsOn = u"编辑设置"_s,
+                     .sheetCloses = true}},
+            {u"发放管理 记录发放"_s,
+             BusyRow{.steps = {u"page 发放管理"_s, u"tab "_s + transferredBatch, u"key Return"_s,
+                               u"tab Test User"_s, u"key Space"_s, u"tab 本次金额（港币）"_s,
+                               u"type 150"_s, u"tab 记录发放"_s},
+                     .control = u"记录发放"_s,
+                     .landsOn = u"Test User"_s,
+                     .sheetCloses = true}},
+            {u"发放管理 记录到账 保存"_s,
+             BusyRow{.steps = {u"page 发放管理"_s, u"tab "_s + transferredBatch, u"key Return"_s,
+                               u"tab 记录到账"_s, u"key Space"_s, u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .landsOn = u"修改到账"_s,
+                     .sheetCloses = true}},
+            {u"报销明细 报销单详情 通过"_s,
+             BusyRow{.steps = {u"page 报销明细"_s, u"tab 按报销单"_s, u"key Space"_s,
+                               u"shows 审核中 3"_s, u"tab 审核中 3"_s, u"key Space"_s,
+                               u"shows 清除筛选"_s, u"tab Test User Category 3 HK$102.00"_s,
+                               u"key Return"_s, u"tab 审核意见"_s, u"type Receipts match"_s,
+                               u"tab 通过"_s},
+                     .control = u"通过"_s,
+                     .hidesChoice = true}},
+            {u"报销明细 报销单详情 退回修改"_s,
+             BusyRow{.steps = {u"page 报销明细"_s, u"tab 按报销单"_s, u"key Space"_s,
+                               u"shows 已通过 9"_s, u"tab 搜索单据编号、描述、姓名或金额"_s,
+                               u"type 202"_s, u"shows 清除筛选"_s,
+                               u"tab Test User Category 3 HK$202.00"_s, u"key Return"_s,
+                               u"tab 退回修改"_s, u"key Space"_s, u"tab 退回原因"_s,
+                               u"type Missing the card statement"_s, u"tab 取消"_s, u"key Tab"_s},
+                     .control = u"退回修改"_s,
+                     .sheetCloses = true}},
+            {u"预算管理 预算组设置 保存"_s,
+             BusyRow{.steps = {u"page 预算管理"_s, u"tab "_s + groupName + u"，打开预算组"_s,
+                               u"key Return"_s, u"tab 编辑设置"_s, u"key Space"_s,
+                               u"tab 预算组名称"_s, u"type Outings 2027"_s, u"tab 保存"_s},
+                     .control = u"保存"_s,
+                     .landsOn = u"编辑设置"_s,
+                     .team = Team::group,
+                     .sheetCloses = true}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;
@@ -263,12 +506,19 @@ private slots:
     {
         QFETCH(BusyRow, row);
         QFETCH(Outcome, outcome);
-        openWorkspace();
+        openWorkspace(row.team);
         QString failure;
         QVERIFY2(walk(row.steps, &failure), qPrintable(failure));
         QCOMPARE(RoadTest::focusName(), row.control);
         QPointer<QWidget> control = QApplication::focusWidget();
         QVERIFY(showsFocusRing(control));
+        // The page's column, or the sheet the control stands in.
+        QWidget *detail = m_desk->view->detail();
+        QPointer<QWidget> home = detail->isAncestorOf(control) ? detail : control->window();
+        const QString sheet = sheetOf(control);
+        // Where the keyboard goes back to when the sheet closes.
+        QPointer<QWidget> beneath =
+            home->parentWidget() ? home->parentWidget()->window() : &m_desk->window;
         const QStringList chosen = choice();
         const QStringList where = place();
         const qsizetype sentBefore = m_backend->requests(row.method, row.path).size();
@@ -285,9 +535,9 @@ private slots:
         // part, told as busy. Never on a neighbour that acts.
         // (The page parks it for the moment its control is rebuilt or
         // hidden, then settles.)
-        const auto heardWaiting = [this] {
+        const auto heardWaiting = [home] {
             QWidget *focused = QApplication::focusWidget();
-            if (!focused || !m_desk->view->detail()->isAncestorOf(focused))
+            if (!focused || !home || !home->isAncestorOf(focused))
                 return false;
             QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(focused);
             return heard && !heard->text(QAccessible::Name).isEmpty() &&
@@ -301,38 +551,67 @@ private slots:
 
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Space);
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Return);
-        QCOMPARE(choice(), chosen);
+        if (row.hidesChoice) {
+            for (const QString &shown : choice())
+                QVERIFY2(chosen.contains(shown), qPrintable(shown));
+        } else {
+            QCOMPARE(choice(), chosen);
+        }
         QCOMPARE(place(), where);
         QCOMPARE(m_backend->heldCalls(), 1);
         QCOMPARE(m_backend->requests(row.method, row.path).size(), sentBefore + 1);
 
         m_backend->release();
         QVERIFY(TestSupport::waitForStoreIdle(*m_store));
+        QStringList landed = where;
         if (outcome == Outcome::refusal) {
-            // The store's alert tells why; Return closes it, and the
-            // keyboard is back on the control with the choice as it was.
-            AppAlert *alert = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
-            QTRY_VERIFY(QApplication::focusWidget() &&
-                        alert->isAncestorOf(QApplication::focusWidget()));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!openAlert());
-            QApplication::setActiveWindow(&m_desk->window);
-            QTRY_COMPARE(RoadTest::focusName(), row.control);
-            QVERIFY(QApplication::focusWidget()->isEnabled());
+            if (row.told == Told::alert) {
+                // The store's alert tells why; Return closes it.
+                AppAlert *alert = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            alert->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(!openAlert());
+                QApplication::setActiveWindow(home->window());
+            }
+            // The keyboard is back on the control with the choice as it was.
+            QTRY_COMPARE_WITH_TIMEOUT(RoadTest::focusName(), row.control, stepTimeout);
+            QTRY_VERIFY(QApplication::focusWidget()->isEnabled());
             QCOMPARE(choice(), chosen);
+            QVERIFY(!openAlert());
         } else {
             QVERIFY2(!m_store->persistenceError(),
                      qPrintable(m_store->persistenceError().value_or(QString())));
-            QTRY_VERIFY(m_desk->keyboardOnThePage());
+            if (row.alertsOnSuccess) {
+                AppAlert *alert = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            alert->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(!openAlert());
+                RoadTest::activeRoot(&m_desk->window);
+            }
+            if (row.sheetCloses) {
+                landed.removeOne(sheet);
+                QTRY_VERIFY_WITH_TIMEOUT(!home || !home->isVisible(), stepTimeout);
+                if (!QApplication::activeWindow())
+                    QApplication::setActiveWindow(beneath);
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            beneath->isAncestorOf(QApplication::focusWidget()));
+            } else {
+                QTRY_VERIFY(home && QApplication::focusWidget() &&
+                            home->isAncestorOf(QApplication::focusWidget()));
+            }
             if (!row.landsOn.isEmpty())
-                QTRY_COMPARE(RoadTest::focusName(), row.landsOn);
-            QVERIFY(QApplication::focusWidget()->isEnabled());
+                QTRY_COMPARE(RoadTest::focusName(), named(row.landsOn));
+            QTRY_VERIFY2(QApplication::focusWidget()->isEnabled(),
+                         qPrintable(RoadTest::focusName()));
         }
-        QVERIFY2(showsFocusRing(QApplication::focusWidget()), qPrintable(RoadTest::focusName()));
+        QVERIFY2(ringed(QApplication::focusWidget()), qPrintable(RoadTest::focusName()));
         QTRY_VERIFY2(RoadTest::inSight(QApplication::focusWidget()),
                      qPrintable(RoadTest::focusName()));
-        QCOMPARE(place(), where);
+        QCOMPARE(place(), landed);
         QCOMPARE(m_backend->requests(row.method, row.path).size(), sentBefore + 1);
     }
 };
