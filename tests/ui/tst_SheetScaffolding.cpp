@@ -23,6 +23,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
@@ -865,6 +866,42 @@ private slots:
             part->setEnabled(true);
             QVERIFY2(QApplication::focusWidget() == control, qPrintable(name));
             QCOMPARE(showsFocusRing(control), ringShowed);
+
+            // Disabled with its part as a busy screen does: the control
+            // keeps the keyboard itself, heard by name as unavailable.
+            DisabledFocus::setPartEnabled(part, false);
+            QVERIFY2(QApplication::focusWidget() == control, qPrintable(name));
+            QVERIFY(!control->isEnabled());
+            QVERIFY(UiTest::accessibleStateOf(control).disabled);
+            QCOMPARE(DisabledFocus::busyPart(shown), part);
+            for (const auto key : {Qt::Key_Space, Qt::Key_Return})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY2(ran.isEmpty(), qPrintable(name + u": "_s + ran.join(u", "_s)));
+            QCOMPARE(showsFocusRing(control), ringShowed);
+
+            // The change being saved takes the control away: the keyboard
+            // rests on a stand-in heard as the busy part, busy, which acts
+            // on no key; the page takes over once the part is done.
+            bool resumed = false;
+            DisabledFocus::restOnBusyPart(shown, part, [&resumed] { resumed = true; });
+            control->hide();
+            QWidget *standIn = QApplication::focusWidget();
+            QVERIFY(standIn && standIn != control);
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(standIn);
+            QVERIFY(heard);
+            QVERIFY(heard->role() != QAccessible::Client);
+            QVERIFY(heard->state().busy);
+            QVERIFY(!heard->text(QAccessible::Name).isEmpty());
+            QCOMPARE(heard->text(QAccessible::Description), u"处理中…"_s);
+            for (const auto key : {Qt::Key_Space, Qt::Key_Return})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY2(ran.isEmpty(), qPrintable(name + u": "_s + ran.join(u", "_s)));
+            DisabledFocus::setPartEnabled(part, true);
+            QVERIFY(control->isEnabled());
+            QVERIFY(!DisabledFocus::busyPart(shown));
+            QTRY_VERIFY(resumed);
+            control->show();
+            control->setFocus(Qt::TabFocusReason);
         }
         if (auto *dialog = qobject_cast<QDialog *>(shown.data()))
             dialog->close();
