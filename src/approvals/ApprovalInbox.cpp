@@ -311,8 +311,6 @@ qsizetype ApprovalInbox::flaggedCheckedCount() const
 
 void ApprovalInbox::activateRow(const QUuid &claimID)
 {
-    if (m_bulkRunning)
-        return;
     if (m_selecting)
         toggleChecked(claimID);
     else

@@ -288,8 +288,6 @@ public:
         part->installEventFilter(this);
     }
 
-    [[nodiscard]] QWidget *part() const { return m_part; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -317,8 +315,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         // Space and Return act on nothing while the part is busy.
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
+        if (event->key() == Qt::Key_Space || isReturn(event)) {
             event->accept();
             return;
         }
@@ -327,12 +324,10 @@ protected:
 
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::ShortcutOverride) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                event->accept();
-                return true;
-            }
+        if (event->type() == QEvent::ShortcutOverride &&
+            isReturn(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
         }
         return QWidget::event(event);
     }
