@@ -11,11 +11,11 @@
 #include "store/WorkspaceStore.h"
 #include "ui/InteractiveSurface.h"
 #include "ui/MemberIdentity.h"
+#include "ui/OutsetItem.h"
 #include "ui/PaletteLabel.h"
 #include "ui/Panel.h"
 
 #include <QHBoxLayout>
-
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -109,12 +109,18 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     }
     auto *panel = new Panel(u"成员额度"_s, this);
     layout->addWidget(panel);
-    // A member's link reaches its padding beyond its entry, into the panel's
-    // own padding: the column is that much wider than the panel's content,
-    // and all but the links keep to the content's edges within it.
-    const QMargins reach(m.identityPadding, 0, m.identityPadding, 0);
-    panel->contentLayout()->setContentsMargins(panel->contentLayout()->contentsMargins() - reach);
-    panel->heading()->setContentsMargins(panel->heading()->contentsMargins() + reach);
+    // A member's link reaches its padding beyond its place on every side,
+    // into the panel's padding beside it and into the spacing above and
+    // below, without taking room of its own. The link is cut off at its
+    // entry's edges, so each entry holds that much room around its content:
+    // the column is that much wider than the panel's content on both sides
+    // and spaced that much less, and each entry gives it back as margins.
+    const int reach = m.identityPadding;
+    const QMargins wider(reach, 0, reach, 0);
+    QVBoxLayout *column = panel->contentLayout();
+    column->setContentsMargins(column->contentsMargins() - wider);
+    column->setSpacing(Panel::metrics().spacing - reach);
+    panel->heading()->setContentsMargins(panel->heading()->contentsMargins() + wider);
     const QHash<QString, PayeeProfile> people = profilesNamed(*store, limits);
     // Every member's figures from one pass, not two passes over all claims
     // for each capped member.
@@ -124,7 +130,7 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
     const QPointer<MemberLimitsPanel> self(this);
     // The entries are built as they come into sight: the panel stands below
     // the chart, mostly out of sight when its page opens.
-    auto *entries = new StagedColumn(panel->contentLayout(), this);
+    auto *entries = new StagedColumn(column, this);
     for (qsizetype i = 0; i < limits.size(); ++i) {
         const MemberLimitLine &limit = limits.at(i);
         std::optional<PayeeProfile> profile;
@@ -139,39 +145,27 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
         a.limitLabel = u"上限"_s;
         a.tint = memberColor(limit.username, summary.members);
         entries->append(
-            [self, guarded, profile, a, username = limit.username, divided = i > 0, reach,
-             gap = panel->contentLayout()->spacing()]() -> QWidget * {
+            [self, guarded, profile, a, username = limit.username, divided = i > 0]() -> QWidget * {
                 if (!self)
                     return nullptr;
                 const SpendingPanelMetrics &m = panelMetrics();
-                // Within the wider column, everything but the link keeps to
-                // the panel's content.
-                const auto inContent = [reach](QWidget *widget) {
-                    auto *place = new QVBoxLayout;
-                    place->setContentsMargins(reach);
-                    place->addWidget(widget);
-                    return place;
-                };
+                const int reach = m.identityPadding;
                 // The divider above an entry comes with it, spaced as the
                 // panel spaces its rows.
                 auto *holder = new QWidget;
                 auto *holderLayout = new QVBoxLayout(holder);
-                holderLayout->setContentsMargins(0, 0, 0, 0);
-                holderLayout->setSpacing(gap);
+                holderLayout->setContentsMargins(reach, reach, reach, 0);
+                holderLayout->setSpacing(Panel::metrics().spacing);
                 if (divided)
-                    holderLayout->addLayout(inContent(new Divider(holder)));
-                auto *entry = new QWidget(holder);
-                holderLayout->addWidget(entry);
-                auto *entryLayout = new QVBoxLayout(entry);
-                entryLayout->setContentsMargins(0, 0, 0, 0);
-                entryLayout->setSpacing(m.entrySpacing);
+                    holderLayout->addWidget(new Divider(holder));
+                auto *entry = new QVBoxLayout;
+                entry->setSpacing(m.entrySpacing);
+                holderLayout->addLayout(entry);
                 if (profile) {
-                    auto *surface = new InteractiveSurface(10, false, entry);
+                    auto *surface = new InteractiveSurface(10, false, holder);
                     surface->setToolTip(u"在报销明细中查看 "_s + fullName(*profile));
                     surface->setAccessibleName(u"在报销明细中查看 "_s + fullName(*profile));
                     surface->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-                    surface->setMinimumHeight(MemberIdentity::metrics().avatarSize +
-                                              2 * m.identityPadding + 2);
                     auto *row = new QHBoxLayout(surface);
                     row->setContentsMargins(m.identityPadding, m.identityPadding, m.identityPadding,
                                             m.identityPadding);
@@ -183,17 +177,20 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                         if (guarded)
                             guarded->navigation().openMemberLedger(username, std::nullopt, false);
                     });
-                    // The whole width of the column: its label's padding
-                    // brings the avatar back to where the bar starts.
-                    entryLayout->addWidget(surface);
+                    // Its place is its label's row; the padding around the
+                    // label reaches beyond it, which brings the avatar back
+                    // to where the bar starts.
+                    OutsetItem::add(entry, surface,
+                                    QMargins(m.identityPadding, m.identityPadding,
+                                             m.identityPadding, m.identityPadding));
                 } else {
-                    entryLayout->addLayout(inContent(
+                    entry->addWidget(
                         new PaletteLabel(u"@"_s + username, roleColor(PaletteRole::secondaryText),
-                                         uiFont(textStyles().body), TextWrap::singleLine, entry)));
+                                         uiFont(textStyles().body), TextWrap::singleLine, holder));
                 }
-                auto *bar = new ClaimAllowanceSummary(a, entry);
+                auto *bar = new ClaimAllowanceSummary(a, holder);
                 self->m_summaries.append(bar);
-                entryLayout->addLayout(inContent(bar));
+                entry->addWidget(bar);
                 return holder;
             },
             m.entryEstimate);

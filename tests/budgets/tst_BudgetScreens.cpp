@@ -1079,10 +1079,12 @@ private slots:
         QCOMPARE(again->openBudgetID(), std::optional(shown));
     }
 
-    // The link of a capped member reaches 6 points beyond its entry on every
-    // side, so its avatar stands where the bar under it starts; its tint,
-    // ring and hit area cover all of it, and nothing above it cuts it off.
-    // The entries and the divider between them keep their places.
+    // The link of a capped member reaches 6 points beyond its place on every
+    // side: its place is the identity row (avatar, name, arrow), 16 points
+    // below the heading or the divider and 8 above the bar, as the panel and
+    // the entry space their items; the link is drawn over it grown by 6, so
+    // its avatar stands where the bar starts. Its tint, ring and hit area
+    // cover all of it, and nothing around it cuts it off.
     void memberLimitLinkReachesBeyondItsEntry_data()
     {
         QTest::addColumn<bool>("group");
@@ -1135,18 +1137,37 @@ private slots:
         const auto place = [panel](QWidget *w) {
             return QRect(w->mapTo(panel, QPoint()), w->size());
         };
-        // The 6 points of padding around the link's label, and the 8
-        // between the identity line and the bar.
+        // The identity row: what the link's label shows, the avatar with the
+        // name and the arrow, across the link's width less its padding.
+        const auto identityRow = [&](InteractiveSurface *link) {
+            QRect shown;
+            for (QWidget *part : link->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (part->isVisible())
+                    shown |= place(part);
+            return shown;
+        };
         const int reach = 6;
         const int entrySpacing = 8;
-        const int rowSpacing = Panel::metrics().spacing;
+        const int panelSpacing = Panel::metrics().spacing;
         const int padding = Panel::metrics().padding;
-        // Laid out once each bar stands the entry's spacing below its link.
-        for (int i = 0; i < 2; ++i)
-            QTRY_COMPARE(place(bars.at(i)).top() - place(links.at(i)).bottom() - 1, entrySpacing);
+        // Laid out once each bar and link has its own height.
+        for (int i = 0; i < 2; ++i) {
+            QTRY_COMPARE(bars.at(i)->height(), bars.at(i)->sizeHint().height());
+            QTRY_COMPARE(links.at(i)->height(), links.at(i)->sizeHint().height());
+        }
+        // What stands above each entry: the heading, then the divider.
+        const QList<QRect> above{place(panel->heading()), place(dividers.first())};
         for (int i = 0; i < 2; ++i) {
             const QRect link = place(links.at(i));
+            const QRect row = identityRow(links.at(i));
             const QRect bar = place(bars.at(i));
+            QVERIFY(!row.isEmpty());
+            // The row is the link's place: the link grown by 6 on every side.
+            QCOMPARE(link, row.marginsAdded(QMargins(reach, reach, reach, reach)));
+            QCOMPARE(row.top() - above.at(i).bottom() - 1, panelSpacing);
+            QCOMPARE(link.top() - above.at(i).bottom() - 1, panelSpacing - reach);
+            QCOMPARE(bar.top() - row.bottom() - 1, entrySpacing);
+            QCOMPARE(bar.top() - link.bottom() - 1, entrySpacing - reach);
             QCOMPARE(bar.left(), padding);
             QCOMPARE(bar.right(), panel->width() - padding - 1);
             QCOMPARE(link.left(), bar.left() - reach);
@@ -1169,18 +1190,15 @@ private slots:
             }
         }
         // The divider is as wide as the bars and stands the panel's spacing
-        // below the first entry and above the second.
+        // below the first entry; the heading's text keeps its place.
         const QRect divider = place(dividers.first());
         QCOMPARE(divider.left(), place(bars.at(0)).left());
         QCOMPARE(divider.right(), place(bars.at(0)).right());
-        QCOMPARE(divider.top() - place(bars.at(0)).bottom() - 1, rowSpacing);
-        QCOMPARE(place(links.at(1)).top() - divider.bottom() - 1, rowSpacing);
-        // The heading's text keeps its place at the panel's padding.
+        QCOMPARE(divider.top() - place(bars.at(0)).bottom() - 1, panelSpacing);
         QCOMPARE(place(panel->heading()).left() + panel->heading()->contentsRect().left(), padding);
-        QCOMPARE(place(links.at(0)).top() - place(panel->heading()).bottom() - 1, rowSpacing);
 
-        // Hovered, ringed and clicked in the part beyond the bar, scrolled
-        // into sight first.
+        // Hovered and ringed in the strips beyond the row, beside it and
+        // above it, and clicked in the one above, scrolled into sight first.
         InteractiveSurface *link = links.first();
         QScrollArea *page = nullptr;
         for (QWidget *w = link->parentWidget(); w && !page; w = w->parentWidget())
@@ -1189,17 +1207,23 @@ private slots:
         page->ensureWidgetVisible(link);
         QTRY_VERIFY(page->viewport()->rect().contains(
             QRect(link->mapTo(page->viewport(), QPoint()), link->size())));
-        const QPoint beyond(reach / 2, link->height() / 2);
+        const QPoint beside(reach / 2, link->height() / 2);
+        const QPoint overRow(link->width() / 2, reach / 2);
         const QPoint away(screen->width() - 2, screen->height() - 2);
         for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance::setOverride(scheme);
-            QVERIFY(UiTest::wearsSurfaceTint(link, beyond, link->mapFrom(screen, away),
-                                             UiTest::SurfaceTouch::hovered));
+            for (const QPoint &strip : {beside, overRow})
+                QVERIFY(UiTest::wearsSurfaceTint(link, strip, link->mapFrom(screen, away),
+                                                 UiTest::SurfaceTouch::hovered));
             UiTest::tabFocus(link);
             QTRY_VERIFY(link->hasVisibleFocus());
-            const QColor ring = UiTest::pixelOf(link, QPoint(0, link->height() / 2));
-            QVERIFY2(UiTest::near(ring, Palette::accent(), 12), qPrintable(UiTest::describe(ring)));
-            UiTest::hover(link, beyond);
+            for (const QPoint &edge : {QPoint(0, link->height() / 2), QPoint(link->width() / 2, 0),
+                                       QPoint(link->width() / 2, link->height() - 1)}) {
+                const QColor ring = UiTest::pixelOf(link, edge);
+                QVERIFY2(UiTest::near(ring, Palette::accent(), 12),
+                         qPrintable(UiTest::describe(ring)));
+            }
+            UiTest::hover(link, overRow);
             UiTest::saveShot(UiTest::grab(panel),
                              u"BudgetScreens-member-limit-link-"_s +
                                  (group ? u"group-"_s : u"budget-"_s) +
@@ -1207,7 +1231,13 @@ private slots:
             link->clearFocus();
             UiTest::unhover(m_window.get());
         }
-        QTest::mouseClick(link, Qt::LeftButton, {}, beyond);
+        // The window's own hit test finds the link there, not a neighbour.
+        QWidget *window = link->window();
+        const QPoint clicked = link->mapTo(window, overRow);
+        QWidget *hit = window->childAt(clicked);
+        QVERIFY2(hit == link || link->isAncestorOf(hit),
+                 hit ? hit->metaObject()->className() : "nothing");
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, clicked));
         QCOMPARE(m_store->navigation().navigationRequest(), WorkspacePage::claimLedger);
         QCOMPARE(m_store->navigation().ledgerMemberRequest(), u"bob"_s);
     }
