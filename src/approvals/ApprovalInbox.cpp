@@ -374,7 +374,7 @@ void ApprovalInbox::perform(QUuid claimID, ClaimStatus decision, QString note, A
     // The pane is disabled while the decision runs: the keyboard waits on
     // the decision's button, shown disabled, and moves on once it answers.
     if (focus.inside)
-        focus.waitsOn = QApplication::focusWidget();
+        focus.waitsOn = pressedControl(focus);
     setBusy(true);
     reviewTask(claimID, found - queue.cbegin(), decision, std::move(note), std::move(focus));
 }
@@ -432,7 +432,7 @@ void ApprovalInbox::startBulkReview(QList<QUuid> claimIDs, ActionFocus focus)
     // The list with its ticks and "通过所选" are disabled while the approval
     // runs; the keyboard waits on the button until it answers.
     if (focus.inside)
-        focus.waitsOn = QApplication::focusWidget();
+        focus.waitsOn = pressedControl(focus);
     m_bulkRunning = true;
     setBusy(true);
     bulkReviewTask(std::move(claimIDs), std::move(focus));
@@ -495,6 +495,14 @@ void ApprovalInbox::focusQueueTab(Qt::FocusReason reason)
         !target->testAttribute(Qt::WA_WState_ExplicitShowHide))
         target->show();
     target->setFocus(reason);
+}
+
+QWidget *ApprovalInbox::pressedControl(const ActionFocus &focus) const
+{
+    // Gone ahead from the payout alert, whose button has the keys: the
+    // control the decision started from is the one that waits.
+    QWidget *current = QApplication::focusWidget();
+    return current && isAncestorOf(current) ? current : focus.from.data();
 }
 
 bool ApprovalInbox::movedOnMeanwhile(const ActionFocus &focus) const

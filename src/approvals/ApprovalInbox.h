@@ -183,6 +183,8 @@ private:
     // When the decision or approval started from `focus` has ended.
     void focusAfterTask(const ActionFocus &focus, bool succeeded);
     [[nodiscard]] bool movedOnMeanwhile(const ActionFocus &focus) const;
+    // The control the keyboard waits on while the action from `focus` runs.
+    [[nodiscard]] QWidget *pressedControl(const ActionFocus &focus) const;
     void presentConfirmation(PayoutApprovalConfirmation confirmation);
     void presentClaimSheet(const Claim &claim);
     void editClaim(const Claim &claim);

@@ -113,6 +113,7 @@ QCoro::Task<> JoinApplicationsPanel::approve(JoinApplication application)
     const bool decided = co_await store->performTeamAction(u"review"_s, std::move(mutation));
     if (!self)
         co_return;
+    holdWhileRebuilt();
     setFocusPolicy(Qt::NoFocus);
     m_busyID.reset();
     rebuild();
@@ -185,8 +186,21 @@ void JoinApplicationsPanel::openRejection(const JoinApplication &application)
     DestructiveConfirmationSheet::present(std::move(confirmation), this);
 }
 
+bool JoinApplicationsPanel::holdWhileRebuilt()
+{
+    if (!m_busyID)
+        return false;
+    if (QWidget *now = window()->focusWidget();
+        now && now != this && isAncestorOf(now) && now->focusPolicy() == Qt::NoFocus)
+        setFocus(Qt::OtherFocusReason);
+    return window()->focusWidget() == this;
+}
+
 void JoinApplicationsPanel::rebuild()
 {
+    // While an approval runs with the keyboard here, it rests on the panel
+    // for the moment the rows are replaced, then over the new "处理中…".
+    const bool waitsHere = holdWhileRebuilt();
     clearLayoutLater(m_layout);
     m_approveButtons.clear();
     if (!m_store)
@@ -255,4 +269,11 @@ void JoinApplicationsPanel::rebuild()
     // The card is as tall as its rows, which stack from the top however
     // tall the page around it is.
     m_layout->addStretch(1);
+    if (waitsHere && isVisible()) {
+        // Shown now rather than on the layout's next turn, so that the
+        // keyboard finds the running row where the pressed "通过" stood.
+        panel->show();
+        if (QWidget *running = m_approveButtons.value(*m_busyID))
+            DisabledFocus::waitFor(running, m_focusShows);
+    }
 }

@@ -60,6 +60,10 @@ signals:
 
 private:
     void rebuild();
+    // While an approval runs, the keyboard that rests over its row (on what
+    // stands in there) comes back to the panel for the moment the rows are
+    // replaced; true when the panel holds it.
+    bool holdWhileRebuilt();
     void focusApprovalLater(const QUuid &userID, Qt::FocusReason reason);
 
     QPointer<WorkspaceStore> m_store;

@@ -1,8 +1,12 @@
 #include "ui/DisabledFocus.h"
 
+#include "ui/AppButton.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/KeptFocus.h"
 #include "ui/ModalFocus.h"
+#include "ui/Palette.h"
 #include "ui/ReadingOrder.h"
+#include "ui/Shapes.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,6 +14,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +36,236 @@ bool restsFor(const QWidget *window, const QWidget *control)
 bool isReturn(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// What the keyboard rests on while the control it waits for cannot hold it:
+// a control inside a disabled part (Qt gives the focus to enabled widgets
+// only), or one a busy part's change took away. It stands where the control
+// stands (or stood), at its size, and shows the keyboard's ring there as the
+// control shows it while disabled; it acts on no key, takes no click, and
+// tells assistive technology the control (or the busy part) is busy.
+const QString standInName = QStringLiteral("disabledFocusStandIn");
+const QString busyText = QStringLiteral("处理中…");
+
+// The corner radius of the ring drawn for `control`.
+qreal ringRadiusOf(const QWidget *control)
+{
+    if (const auto *surface = qobject_cast<const InteractiveSurface *>(control))
+        return surface->cornerRadius();
+    return AppButton::metrics().cornerRadius;
+}
+
+QString heardNameOf(QWidget *widget)
+{
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(widget);
+    return heard ? heard->text(QAccessible::Name) : widget->accessibleName();
+}
+
+class BusyStandIn : public QWidget {
+public:
+    // Stands over `control` and follows it, named and heard as it is,
+    // unavailable, until the keyboard leaves it.
+    BusyStandIn(QWidget *host, QWidget *control, bool ring)
+        : QWidget(host)
+        , m_control(control)
+        , m_ring(ring)
+        , m_radius(ringRadiusOf(control))
+    {
+        setUp();
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(control);
+        m_role = heard ? heard->role() : QAccessible::Button;
+        setAccessibleName(heardNameOf(control));
+        // What the control itself says it does, where it says it.
+        if (const QString description = heard ? heard->text(QAccessible::Description) : QString();
+            !description.isEmpty())
+            setAccessibleDescription(description);
+        // Whatever moves or resizes it on the way up to the host moves it
+        // on the host.
+        for (QWidget *w = control; w && w != host; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_followed.append(w);
+        }
+        follow();
+    }
+
+    // Stands where the control that held the keyboard in `part` stood
+    // (`place`, in its window), heard as the busy part; `resumed` runs once
+    // the part is enabled again while the keyboard still rests here.
+    BusyStandIn(QWidget *host, QWidget *part, const QRect &place, bool ring, qreal radius,
+                std::function<void()> resumed)
+        : QWidget(host)
+        , m_part(part)
+        , m_resumed(std::move(resumed))
+        , m_ring(ring)
+        , m_radius(radius)
+    {
+        setUp();
+        // Named as the busy part, or as the nearest named part around it.
+        QString name;
+        for (const QWidget *w = part; w && name.isEmpty(); w = w->parentWidget())
+            name = w->accessibleName();
+        setAccessibleName(name.isEmpty() ? busyText : name);
+        QRect where = place.isValid()
+                          ? QRect(host->mapFrom(part->window(), place.topLeft()), place.size())
+                          : QRect(part->mapTo(host, QPoint()), part->size());
+        setGeometry(where);
+        part->installEventFilter(this);
+    }
+
+    [[nodiscard]] QWidget *control() const { return m_control; }
+    [[nodiscard]] bool standsForControl() const { return m_standsForControl; }
+    [[nodiscard]] bool showsRing() const { return m_ring && hasFocus(); }
+    [[nodiscard]] QAccessible::Role role() const { return m_role; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_part && event->type() == QEvent::EnabledChange && m_part->isEnabled()) {
+            m_part->removeEventFilter(this);
+            // Once the part's own change has run to its end: the screen may
+            // place the keyboard itself as its action answers.
+            QPointer<BusyStandIn> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (!self)
+                        return;
+                    std::function<void()> resumed = std::move(self->m_resumed);
+                    if (self->hasFocus() && resumed)
+                        resumed();
+                    if (self)
+                        self->deleteLater();
+                },
+                Qt::QueuedConnection);
+        } else if (m_followed.contains(watched)) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ParentChange:
+                follow();
+                break;
+            default:
+                break;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!showsRing())
+            return;
+        // The ring a surface draws inside its edge, at full strength over
+        // the faded control, as on a control disabled under the keyboard.
+        const qreal width = InteractiveSurface::metrics().focusBorderWidth * 2;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::accent(), width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Shapes::innerStroke(QRectF(rect()), m_radius, width));
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Space and Return act on nothing while the part is busy.
+        if (event->key() == Qt::Key_Space || isReturn(event)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride &&
+            isReturn(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+        if (event->reason() != Qt::ActiveWindowFocusReason &&
+            event->reason() != Qt::PopupFocusReason)
+            deleteLater();
+    }
+
+private:
+    void setUp()
+    {
+        setObjectName(standInName);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAccessibleDescription(busyText);
+        m_standsForControl = m_control != nullptr;
+    }
+
+    void follow()
+    {
+        if (!m_control || !parentWidget())
+            return;
+        if (!parentWidget()->isAncestorOf(m_control))
+            return;
+        setGeometry(QRect(m_control->mapTo(parentWidget(), QPoint()), m_control->size()));
+        raise();
+    }
+
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_part;
+    QList<QObject *> m_followed;
+    std::function<void()> m_resumed;
+    QAccessible::Role m_role = QAccessible::Section;
+    bool m_ring = false;
+    bool m_standsForControl = false;
+    qreal m_radius = 0;
+};
+
+class BusyStandInAccessible : public QAccessibleWidget {
+public:
+    explicit BusyStandInAccessible(BusyStandIn *widget)
+        : QAccessibleWidget(widget, widget->role())
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = true;
+        state.focusable = true;
+        // Standing for a control: that control, unavailable while it waits.
+        if (auto *standIn = static_cast<BusyStandIn *>(widget()); standIn->standsForControl())
+            state.disabled = true;
+        return state;
+    }
+};
+
+QAccessibleInterface *busyStandInFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QWidget") && object && object->isWidgetType() &&
+        object->objectName() == standInName)
+        if (auto *standIn = dynamic_cast<BusyStandIn *>(object))
+            return new BusyStandInAccessible(standIn);
+    return nullptr;
+}
+
+void installStandInAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(busyStandInFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 class DisabledFocusWatcher : public QObject {
@@ -66,8 +301,12 @@ public:
         // enabled control only: enabled for that moment, it is disabled
         // again under the keyboard.
         QWidget *parent = control->parentWidget();
-        if (!parent || !parent->isEnabled() || !restsFor(m_window, control))
+        if (!restsFor(m_window, control))
             return;
+        if (!parent || !parent->isEnabled()) {
+            standInFor(control, shows);
+            return;
+        }
         QPointer<QWidget> held = control;
         forget();
         control->setEnabled(true);
@@ -216,6 +455,7 @@ private:
                 m_window = window;
                 m_shows = ModalFocus::focusShows(held);
                 held->clearFocus();
+                standInFor(held, m_shows);
             },
             Qt::QueuedConnection);
     }
@@ -231,9 +471,53 @@ private:
         QWidget *window = w->window();
         if (QWidget *now = window->focusWidget(); now && now != w && !restsFor(window, w))
             return;
+        // Handed to what stands in for another control, or for its busy
+        // part: that one is waited for.
+        if (dynamic_cast<BusyStandIn *>(window->focusWidget()))
+            return;
         m_control = w;
         m_window = window;
         m_shows = w == m_leaving ? m_leavingShows : ModalFocus::focusShows(w);
+        // Once Qt has done taking the focus away, and unless the control is
+        // enabled again first (a part disabled only for a moment).
+        QMetaObject::invokeMethod(
+            this,
+            [this, control = QPointer<QWidget>(w)] {
+                if (control && m_control == control && !control->isEnabled() &&
+                    control->isVisible())
+                    standInFor(control, m_shows);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The focus of the control's window rests on nothing, or parked on a
+    // widget that takes none of its own, while the control waits inside a
+    // disabled part: a stand-in over it holds the keyboard meanwhile, seen
+    // and heard where the control is.
+    void standInFor(QWidget *control, bool shows)
+    {
+        QWidget *window = control->window();
+        QWidget *now = window->focusWidget();
+        if (now == control || !restsFor(window, control))
+            return;
+        if (auto *standIn = dynamic_cast<BusyStandIn *>(now);
+            standIn && (standIn->control() == control || !standIn->standsForControl()))
+            return;
+        // On the nearest part around it that is not disabled.
+        QWidget *host = control->parentWidget();
+        while (host && !host->isEnabled() && !host->isWindow())
+            host = host->parentWidget();
+        if (!host || !host->isEnabled() || !host->isVisible())
+            return;
+        installStandInAccessibility();
+        // One stand-in a window: one left by an earlier wait while the
+        // window had no keys goes.
+        for (auto *old : window->findChildren<BusyStandIn *>(standInName))
+            if (old->standsForControl())
+                old->deleteLater();
+        auto *standIn = new BusyStandIn(host, control, shows);
+        standIn->show();
+        standIn->setFocus(Qt::OtherFocusReason);
     }
 
     void deliver()
@@ -262,118 +546,16 @@ private:
     bool m_leavingShows = false;
 };
 
-// What the keyboard rests on while the control it held is gone from a busy
-// part: a one-point widget that acts on no key and tells assistive
-// technology the part is busy.
-const QString standInName = QStringLiteral("disabledFocusStandIn");
-const QString busyText = QStringLiteral("处理中…");
-
-class BusyStandIn : public QWidget {
-public:
-    BusyStandIn(QWidget *host, QWidget *part, std::function<void()> resumed)
-        : QWidget(host)
-        , m_part(part)
-        , m_resumed(std::move(resumed))
-    {
-        setObjectName(standInName);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(0, 0, 1, 1);
-        // Named as the busy part, or as the nearest named part around it.
-        QString name;
-        for (const QWidget *w = part; w && name.isEmpty(); w = w->parentWidget())
-            name = w->accessibleName();
-        setAccessibleName(name.isEmpty() ? busyText : name);
-        setAccessibleDescription(busyText);
-        part->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_part && event->type() == QEvent::EnabledChange && m_part->isEnabled()) {
-            m_part->removeEventFilter(this);
-            // Once the part's own change has run to its end: the screen may
-            // place the keyboard itself as its action answers.
-            QPointer<BusyStandIn> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self] {
-                    if (!self)
-                        return;
-                    std::function<void()> resumed = std::move(self->m_resumed);
-                    if (self->hasFocus() && resumed)
-                        resumed();
-                    if (self)
-                        self->deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        // Space and Return act on nothing while the part is busy.
-        if (event->key() == Qt::Key_Space || isReturn(event)) {
-            event->accept();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride &&
-            isReturn(static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QWidget::focusOutEvent(event);
-        if (event->reason() != Qt::ActiveWindowFocusReason &&
-            event->reason() != Qt::PopupFocusReason)
-            deleteLater();
-    }
-
-private:
-    QPointer<QWidget> m_part;
-    std::function<void()> m_resumed;
-};
-
-class BusyStandInAccessible : public QAccessibleWidget {
-public:
-    explicit BusyStandInAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Section)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.busy = true;
-        state.focusable = true;
-        return state;
-    }
-};
-
-QAccessibleInterface *busyStandInFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("QWidget") && object && object->isWidgetType() &&
-        object->objectName() == standInName && dynamic_cast<BusyStandIn *>(object))
-        return new BusyStandInAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 // Parts of a window disabled while their action runs, each with the control
 // it disabled on its own so that the control kept the keyboard.
 struct BusyPart {
     QPointer<QWidget> part;
     QPointer<QWidget> kept;
+    // Where the control that held the keyboard inside it stood as the part
+    // was disabled (in its window), how its ring showed, and its corners.
+    QRect place;
+    bool shows = false;
+    qreal radius = 0;
 };
 
 QList<BusyPart> &busyParts()
@@ -436,8 +618,20 @@ void setPartEnabled(QWidget *part, bool enabled)
         held = nullptr;
     const bool shows = held && ModalFocus::focusShows(held);
     if (std::none_of(parts.cbegin(), parts.cend(),
-                     [part](const BusyPart &busy) { return busy.part == part; }))
-        parts.append(BusyPart{part, nullptr});
+                     [part](const BusyPart &busy) { return busy.part == part; })) {
+        BusyPart busy;
+        busy.part = part;
+        parts.append(busy);
+    }
+    if (held) {
+        for (BusyPart &busy : parts) {
+            if (busy.part == part) {
+                busy.place = QRect(held->mapTo(held->window(), QPoint()), held->size());
+                busy.shows = shows;
+                busy.radius = ringRadiusOf(held);
+            }
+        }
+    }
     // Qt clears the focus of a control whose part is disabled, and a screen
     // reader then tells nothing of where the keyboard is. Disabled first on
     // its own, the control keeps the focus by the rule above, shown as
@@ -487,15 +681,22 @@ void restOnBusyPart(QWidget *host, QWidget *part, std::function<void()> resumed)
 {
     if (!host || !part)
         return;
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(busyStandInFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installStandInAccessibility();
     for (QWidget *old : host->findChildren<QWidget *>(standInName, Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    auto *standIn = new BusyStandIn(host, part, std::move(resumed));
+    QRect place;
+    bool shows = false;
+    qreal radius = AppButton::metrics().cornerRadius;
+    for (const BusyPart &busy : std::as_const(busyParts())) {
+        if (busy.part == part && busy.place.isValid()) {
+            place = busy.place;
+            shows = busy.shows;
+            radius = busy.radius;
+        }
+    }
+    auto *standIn = new BusyStandIn(host, part, place, shows, radius, std::move(resumed));
     standIn->show();
+    standIn->raise();
     standIn->setFocus(Qt::OtherFocusReason);
 }
 
@@ -519,6 +720,14 @@ QWidget *awaited(const QWidget *window)
 bool awaitedShows()
 {
     return DisabledFocusWatcher::instance().awaitedShows();
+}
+
+bool showsStandInRing(const QWidget *widget)
+{
+    const auto *standIn = widget && widget->objectName() == standInName
+                              ? dynamic_cast<const BusyStandIn *>(widget)
+                              : nullptr;
+    return standIn && standIn->showsRing();
 }
 
 } // namespace DisabledFocus

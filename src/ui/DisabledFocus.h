@@ -14,9 +14,11 @@ class QWidget;
 // - A control disabled itself keeps the focus, shown disabled; Tab and
 //   Backtab go on from its place in the window's reading order.
 // - A control that loses the focus because what holds it was disabled (a
-//   sheet's whole body while it saves), or one built anew in its place
-//   while its screen is busy, is waited for: the focus rests on nothing
-//   that acts meanwhile, and the control takes it back, shown as it was,
+//   sheet's whole body while it saves, a page disabled while an alert over
+//   it had the keys), or one built anew in its place while its screen is
+//   busy, is waited for: meanwhile the focus rests on a stand-in over the
+//   control, which shows its ring and is heard as the control, unavailable,
+//   and acts on nothing; the control takes the focus back, shown as it was,
 //   once it is enabled again, unless the user moved the keyboard elsewhere
 //   first. Tab and Backtab while it waits go on from its place too.
 namespace DisabledFocus {
@@ -33,8 +35,9 @@ void watch();
 // Makes `control` (disabled now, shown) the one the keyboard waits for in
 // its window, its ring showing as `ringShows` once it takes the focus back.
 // The focus should rest meanwhile on a widget that acts on no key (the
-// screen itself, parked) or on nothing. A control enabled already takes the
-// focus at once.
+// screen itself, parked) or on nothing; it moves to the control itself, or
+// to a stand-in over it where the control's part is disabled. A control
+// enabled already takes the focus at once.
 void waitFor(QWidget *control, bool ringShows);
 
 // Enables or disables `part` of a window as a busy screen does. The
@@ -51,8 +54,9 @@ void setBusyEnabled(QWidget *control, bool busy, bool enabledOtherwise);
 
 // The control that held the keyboard in `part`, busy, is gone or hidden (a
 // change it saves took it away): the keyboard rests inside `host` on a
-// stand-in that acts on no key and that assistive technology tells as the
-// busy part, busy, never on a neighbour that acts. `resumed` runs once the
+// stand-in that acts on no key, stands where that control stood as the part
+// was disabled (showing its ring as it showed), and that assistive
+// technology tells as the busy part, busy, never on a neighbour that acts. `resumed` runs once the
 // part is enabled again while the keyboard still rests there; the stand-in
 // goes as the keyboard leaves it.
 void restOnBusyPart(QWidget *host, QWidget *part, std::function<void()> resumed);
@@ -61,6 +65,10 @@ void restOnBusyPart(QWidget *host, QWidget *part, std::function<void()> resumed)
 // its action runs, or null: a screen puts the keyboard on no other control
 // of its own meanwhile.
 [[nodiscard]] QWidget *busyPart(const QWidget *root);
+
+// Whether `widget` is the stand-in the keyboard rests on while its control
+// waits, showing the keyboard's ring.
+[[nodiscard]] bool showsStandInRing(const QWidget *widget);
 
 // The control the keyboard waits for in `window` while the focus rests
 // there on nothing that acts, or null; and whether its ring will show.

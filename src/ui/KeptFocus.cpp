@@ -170,6 +170,8 @@ QWidget *findFocusKey(QWidget *root, const QString &path)
 
 bool showsFocusRing(const QWidget *widget)
 {
+    if (DisabledFocus::showsStandInRing(widget))
+        return true;
     if (const auto *button = qobject_cast<const PaintedButton *>(widget))
         return button->hasVisibleFocus();
     if (const auto *list = qobject_cast<const PaintedListView *>(widget))

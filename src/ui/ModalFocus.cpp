@@ -175,7 +175,8 @@ bool focusCameByKey()
 
 bool focusShows(const QWidget *focused)
 {
-    return qobject_cast<const PaintedButton *>(focused) ? showsFocusRing(focused)
-                                                        : lastActionByKeyboard();
+    if (const auto *button = qobject_cast<const PaintedButton *>(focused))
+        return button->hasFocus() ? showsFocusRing(focused) : button->focusShowsInWindow();
+    return lastActionByKeyboard();
 }
 } // namespace ModalFocus

@@ -66,6 +66,12 @@ public:
     // shortcut (and returns with its window), not focus a window hands its
     // first control on opening or that a program moves around.
     [[nodiscard]] bool hasVisibleFocus() const { return hasFocus() && m_focusVisible; }
+    // Whether its focus shows as it holds its window's focus, also while
+    // another window (an alert over it) has the keys.
+    [[nodiscard]] bool focusShowsInWindow() const
+    {
+        return m_focusVisible && window()->focusWidget() == this;
+    }
 
     [[nodiscard]] bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

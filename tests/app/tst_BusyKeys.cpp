@@ -52,8 +52,11 @@ const QString groupName = u"Outings"_s;
 enum class Outcome { success, refusal };
 
 // Who signs in, and what the team holds besides its batches: people who
-// applied to join, or a budget group of the first two batches.
-enum class Team { administrator, applicants, developer, group };
+// applied to join, a budget group of the first two batches, a claim still
+// waiting for review in the batch already transferred to payout (the oldest
+// in the queue), or a cap of HK$50 on the signed-in member's claims in the
+// batch under review.
+enum class Team { administrator, applicants, developer, group, payoutClaim, tightLimit };
 
 // How a refusal is told: by the window's alert, or in the screen (a sheet's
 // footer, a panel's error line) that holds the control.
@@ -81,6 +84,9 @@ struct BusyRow {
     // reply comes: what still shows is unchanged, and a refusal gives back
     // the rest.
     bool hidesChoice = false;
+    // The press asks first in an alert, whose button of this name the
+    // keyboard starts on and Return confirms.
+    QString confirm = {};
 };
 
 } // namespace
@@ -137,7 +143,10 @@ class TestBusyKeys : public QObject {
             return budget;
         };
         // Each batch's amounts follow from how many came before it.
-        const Budget inReview = addBatch(reviewBatch, ClaimStatus::submitted);
+        Budget inReview = addBatch(reviewBatch, ClaimStatus::submitted);
+        if (team == Team::tightLimit)
+            inReview.memberLimits = {Fixtures::memberLimit(member.username, 5000),
+                                     Fixtures::memberLimit(admin.username, 50)};
         budgets.append(inReview.toJson());
         const Budget exported = addBatch(exportedBatch, ClaimStatus::approved);
         budgets.append(exported.toJson());
@@ -161,6 +170,13 @@ class TestBusyKeys : public QObject {
         Budget transferred = report(addBatch(transferredBatch, ClaimStatus::approved));
         transferred.transferredToPayoutAt = Clock::now().addingSeconds(-600);
         budgets.append(transferred.toJson());
+        if (team == Team::payoutClaim) {
+            Claim claim = Fixtures::claim(payee, transferred.id, ClaimStatus::submitted);
+            claim.amount = Decimal(480);
+            claim.category = u"Category 4"_s;
+            claim.submittedAt = Clock::now().addingSeconds(-7200);
+            claims.append(claim.toJson());
+        }
         m_backend->setCollection(u"budgets"_s, budgets);
         m_backend->setCollection(u"claims"_s, claims);
         if (team == Team::applicants)
@@ -495,6 +511,25 @@ private slots:
                      .landsOn = u"编辑设置"_s,
                      .team = Team::group,
                      .sheetCloses = true}},
+            {u"审批管理 通过并下一张, through 本单会计入发放"_s,
+             BusyRow{.steps = {u"page 审批管理"_s, u"tab 通过并下一张"_s},
+                     .control = u"通过并下一张"_s,
+                     .team = Team::payoutClaim,
+                     .confirm = u"通过并计入发放"_s}},
+            {u"审批管理 通过所选, two claims ticked, through 本单会计入发放"_s,
+             BusyRow{.steps = {u"page 审批管理"_s, u"tab 选择"_s, u"key Space"_s, u"tick 2"_s,
+                               u"tab 通过所选"_s},
+                     .control = u"通过所选"_s,
+                     .team = Team::payoutClaim,
+                     .confirm = u"通过并计入发放"_s}},
+            {u"我的报销 提交报销单, through 超出个人额度"_s,
+             BusyRow{.steps = {u"page 我的报销"_s, u"tab "_s + reviewBatch, u"key Return"_s,
+                               u"tab 新建报销单"_s, u"key Space"_s, u"fill"_s, u"tab 提交报销单"_s},
+                     .control = u"提交报销单"_s,
+                     .landsOn = u"新建报销单"_s,
+                     .team = Team::tightLimit,
+                     .sheetCloses = true,
+                     .confirm = u"按 HK$50.00 提交"_s}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;
@@ -527,7 +562,17 @@ private slots:
             m_backend->fail(row.method, row.path,
                             FakeReply{500, R"({"message":"Internal error"})"});
         m_backend->hold(row.method, row.path);
+        const QSize pressedSize = control->size();
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Space);
+        if (!row.confirm.isEmpty()) {
+            // The alert asks first; Return on its button goes ahead.
+            AppAlert *alert = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((alert = openAlert()), stepTimeout);
+            QTRY_COMPARE(RoadTest::focusName(), row.confirm);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!openAlert());
+            QApplication::setActiveWindow(home->window());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(m_backend->heldCalls(), 1, stepTimeout);
 
         // The keyboard waits where a screen reader names it: on the control,
@@ -548,6 +593,14 @@ private slots:
         QWidget *waiting = QApplication::focusWidget();
         if (waiting == control)
             QVERIFY(!control->isEnabled());
+        // And where a user sees it: ringed as the press left the control, as
+        // large as the control (as it now shows, its label saying it is
+        // busy), in sight.
+        QVERIFY2(ringed(waiting), qPrintable(RoadTest::focusName()));
+        const QSize least = control && control->isVisible() ? control->size() : pressedSize;
+        QVERIFY2(waiting->width() >= least.width() && waiting->height() >= least.height(),
+                 qPrintable(RoadTest::focusName()));
+        QVERIFY2(RoadTest::inSight(waiting), qPrintable(RoadTest::focusName()));
 
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Space);
         QTest::keyClick(RoadTest::keyTarget(&m_desk->window), Qt::Key_Return);

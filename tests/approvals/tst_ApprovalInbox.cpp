@@ -25,6 +25,7 @@
 #include "ui/Appearance.h"
 #include "ui/CloudAvatarFiles.h"
 #include "ui/FilterDropdown.h"
+#include "ui/KeptFocus.h"
 #include "ui/MemberAvatar.h"
 #include "ui/PaintedSurfaces.h"
 #include "ui/PaletteLabel.h"
@@ -590,13 +591,21 @@ private slots:
         QVERIFY(running);
         QCOMPARE(running->text(), u"处理中…"_s);
         QCOMPARE(running->accessibleDescription(), u"通过 Test User 的申请"_s);
-        // The keyboard waits where it is heard by name, as busy.
-        QAccessibleInterface *waiting =
-            QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        // The keyboard waits over the running button, where the pressed one
+        // stood, ringed, heard by its name and what it does, busy and
+        // unavailable.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(QRect(focused->mapTo(inbox, QPoint()), focused->size()),
+                 QRect(running->mapTo(inbox, QPoint()), running->size()));
+        QVERIFY(showsFocusRing(focused));
+        QAccessibleInterface *waiting = QAccessible::queryAccessibleInterface(focused);
         QVERIFY(waiting);
         QVERIFY(waiting->state().focused);
-        QCOMPARE(waiting->text(QAccessible::Name), u"待处理的加入申请 (1)"_s);
-        QCOMPARE(waiting->text(QAccessible::Description), u"处理中…"_s);
+        QVERIFY(waiting->state().busy);
+        QVERIFY(waiting->state().disabled);
+        QCOMPARE(waiting->text(QAccessible::Name), u"处理中…"_s);
+        QCOMPARE(waiting->text(QAccessible::Description), u"通过 Test User 的申请"_s);
         QTRY_VERIFY_WITH_TIMEOUT(store().reviewableJoinApplications().isEmpty(), 10000);
         QCOMPARE(backend.requests(u"POST"_s, u"v1/team/review"_s).size(), 1);
         QTRY_VERIFY(UiTest::findByAccessibleName(inbox, u"没有待处理的加入申请"_s));

@@ -13,6 +13,7 @@
 #include "ui/KeptFocus.h"
 #include "ui/MemberIdentity.h"
 #include "ui/MemberPermissionRow.h"
+#include "ui/ModalFocus.h"
 #include "ui/PaintedListView.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScrollablePage.h"
@@ -848,20 +849,40 @@ private slots:
             control->setEnabled(true);
 
             // Disabled with its part: the keyboard rests on nothing that
-            // acts, then comes back.
+            // acts, on a stand-in over the control, seen and heard there as
+            // the control, unavailable; then it comes back.
             control->setFocus(Qt::TabFocusReason);
             QTRY_COMPARE(QApplication::focusWidget(), control);
             // (An alert's buttons stand on the alert itself.)
             QWidget *part = control->parentWidget();
             if (!part || part == shown)
                 continue;
+            // How the keyboard shows there, a field's frame included.
+            const bool seen = ModalFocus::focusShows(control);
             part->setEnabled(false);
             QVERIFY(!QApplication::focusWidget() ||
                     QApplication::focusWidget()->focusPolicy() == Qt::NoFocus ||
                     QApplication::focusWidget() == control);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                        : shown.data(),
-                            Qt::Key_Space);
+            QTRY_VERIFY2(QApplication::focusWidget() &&
+                             QApplication::focusWidget()->focusPolicy() == Qt::NoFocus,
+                         qPrintable(name));
+            {
+                QWidget *over = QApplication::focusWidget();
+                QCOMPARE(QRect(over->mapTo(shown, QPoint()), over->size()),
+                         QRect(control->mapTo(shown, QPoint()), control->size()));
+                QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(over);
+                QVERIFY(heard);
+                QCOMPARE(heard->text(QAccessible::Name), name);
+                QVERIFY(heard->state().disabled && heard->state().busy);
+                QVERIFY2(showsFocusRing(over) == seen, qPrintable(name));
+                if (seen) {
+                    const QColor ring = UiTest::pixelOf(over, QPoint(1, over->height() / 2));
+                    QVERIFY2(UiTest::near(ring, Palette::accent(), 40),
+                             qPrintable(name + u": "_s + UiTest::describe(ring)));
+                }
+            }
+            for (const auto key : {Qt::Key_Space, Qt::Key_Return})
+                QTest::keyClick(QApplication::focusWidget(), key);
             QVERIFY2(ran.isEmpty(), qPrintable(name + u": "_s + ran.join(u", "_s)));
             part->setEnabled(true);
             QVERIFY2(QApplication::focusWidget() == control, qPrintable(name));
@@ -883,10 +904,14 @@ private slots:
             // rests on a stand-in heard as the busy part, busy, which acts
             // on no key; the page takes over once the part is done.
             bool resumed = false;
+            const QRect stood(control->mapTo(shown, QPoint()), control->size());
             DisabledFocus::restOnBusyPart(shown, part, [&resumed] { resumed = true; });
             control->hide();
             QWidget *standIn = QApplication::focusWidget();
             QVERIFY(standIn && standIn != control);
+            // Where the control stood, as large, its ring as it showed.
+            QCOMPARE(QRect(standIn->mapTo(shown, QPoint()), standIn->size()), stood);
+            QCOMPARE(showsFocusRing(standIn), seen);
             QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(standIn);
             QVERIFY(heard);
             QVERIFY(heard->role() != QAccessible::Client);
