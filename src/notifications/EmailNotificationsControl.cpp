@@ -5,6 +5,7 @@
 #include "model/Json.h"
 #include "ui/AppButton.h"
 #include "ui/DisabledFocus.h"
+#include "ui/KeptFocus.h"
 #include "ui/Palette.h"
 #include "ui/PaletteLabel.h"
 #include "ui/PopoverPanel.h"
@@ -114,6 +115,13 @@ MotionCurve defaultMotion()
 {
     return MotionCurve::easeInOut(350);
 }
+
+// The popover's controls as the keyboard finds them again after a rebuild,
+// whatever they read.
+namespace PopoverFocusKeys {
+const QString toggle = QStringLiteral("toggle");
+const QString verify = QStringLiteral("verify");
+} // namespace PopoverFocusKeys
 
 constexpr int popoverWidth = 340;
 constexpr int buttonHeight = 36;
@@ -511,14 +519,25 @@ void EmailNotificationsControl::buildPopover()
     // Rebuilt from the settings each time they change; the new switch's knob
     // slides on from where the old one was.
     const qreal knobWas = m_toggle ? m_toggle->knobPosition() : -1;
+    // The control that holds the keyboard goes with its row: the keyboard
+    // rests on the panel meanwhile and goes to the one built in its place,
+    // which takes it disabled while a request runs. Left to Qt, it would
+    // rest on nothing that a screen reader can name.
+    const KeptFocus kept = reopen ? KeptFocus() : KeptFocus(m_popover);
+    const bool keepsFocus = kept.isHeld() && kept.widget() != m_popover;
+    if (keepsFocus)
+        kept.park(m_popover);
     m_toggle = nullptr;
     m_verify = nullptr;
     m_hint = nullptr;
     m_errorLabel = nullptr;
     auto *layout = static_cast<QVBoxLayout *>(m_popover->layout());
+    QList<QPointer<QWidget>> oldRows;
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            oldRows.append(widget);
             widget->deleteLater();
+        }
         delete item;
     }
     layout->setContentsMargins(16, 16, 16, 16);
@@ -532,6 +551,7 @@ void EmailNotificationsControl::buildPopover()
     titleLayout->addStretch();
     m_toggle = new ToggleSwitch;
     m_toggle->setAccessibleName(u"邮件通知"_s);
+    setFocusKey(m_toggle, PopoverFocusKeys::toggle);
     m_toggle->setChecked(settings.enabled);
     // Mails cannot be turned on without an address, but can always be
     // turned off.
@@ -591,6 +611,7 @@ void EmailNotificationsControl::buildPopover()
 
     if (waiting && settings.email) {
         m_verify = new AppButton(verifyTitle(settings));
+        setFocusKey(m_verify, PopoverFocusKeys::verify);
         DisabledFocus::setPartEnabled(m_verify, !m_busy);
         connect(m_verify, &QAbstractButton::clicked, this, [this] { requestVerification(); });
         layout->addWidget(m_verify, 0, Qt::AlignLeft);
@@ -630,6 +651,19 @@ void EmailNotificationsControl::buildPopover()
         }
     layout->activate();
     m_popover->adjustSize();
+    // The old rows have left their pictures to fade out; hidden until they
+    // are deleted, they no longer stand for the control the keyboard was on.
+    for (const QPointer<QWidget> &row : std::as_const(oldRows))
+        if (row)
+            row->hide();
+    if (keepsFocus) {
+        // A control that is gone (the verify button once the address is
+        // verified) hands the keyboard to the panel, as when it opened.
+        FocusRestoreOptions options;
+        options.fallbacks = {m_popover.data()};
+        options.firstControlLast = false;
+        kept.restore(m_popover, options);
+    }
     // Under the button, its arrow edge at the bottom of the button.
     if (reopen)
         static_cast<PopoverPanel *>(m_popover.data())->popUnder(m_button);

@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -54,9 +55,10 @@ enum class Outcome { success, refusal };
 // Who signs in, and what the team holds besides its batches: people who
 // applied to join, a budget group of the first two batches, a claim still
 // waiting for review in the batch already transferred to payout (the oldest
-// in the queue), or a cap of HK$50 on the signed-in member's claims in the
-// batch under review.
-enum class Team { administrator, applicants, developer, group, payoutClaim, tightLimit };
+// in the queue), a cap of HK$50 on the signed-in member's claims in the
+// batch under review, or e-mail notices turned on for an address not yet
+// verified.
+enum class Team { administrator, applicants, developer, group, payoutClaim, tightLimit, mailbox };
 
 // How a refusal is told: by the window's alert, or in the screen (a sheet's
 // footer, a panel's error line) that holds the control.
@@ -106,10 +108,15 @@ class TestBusyKeys : public QObject {
     void openWorkspace(Team team = Team::administrator)
     {
         m_backend = std::make_unique<FakeBackend>();
-        const FakeBackend::Account admin = m_backend->addUser(u"amy.chan"_s, u"pw-amy-1"_s);
+        const FakeBackend::Account admin = m_backend->addUser(
+            u"amy.chan"_s, u"pw-amy-1"_s,
+            team == Team::mailbox ? QJsonObject{{u"email"_s, u"amy.chan@example.com"_s}}
+                                  : QJsonObject());
         const FakeBackend::Account member = m_backend->addUser(u"ben.lee"_s, u"pw-ben-1"_s);
         if (team == Team::developer)
             m_backend->setDeveloper(admin.username, true);
+        if (team == Team::mailbox)
+            m_backend->setEmailSettings(admin.username, {{u"enabled"_s, true}});
         const PayeeProfile payee = Fixtures::person(member.username, member.accountID);
 
         QJsonArray budgets;
@@ -530,6 +537,16 @@ private slots:
                      .team = Team::tightLimit,
                      .sheetCloses = true,
                      .confirm = u"按 HK$50.00 提交"_s}},
+            {u"动态 邮件通知 发送验证邮件"_s,
+             BusyRow{.steps = {u"page 动态"_s, u"shows 邮件通知，邮箱待验证"_s,
+                               u"tab 邮件通知，邮箱待验证"_s, u"key Space"_s,
+                               u"tab 发送验证邮件"_s},
+                     .control = u"发送验证邮件"_s,
+                     .method = u"POST"_s,
+                     .path = u"v1/email/verification"_s,
+                     .landsOn = u"重新发送验证邮件"_s,
+                     .team = Team::mailbox,
+                     .told = Told::inPlace}},
         };
         for (const auto &[name, row] : rows) {
             QTest::newRow(qPrintable(name + u", answered"_s)) << row << Outcome::success;

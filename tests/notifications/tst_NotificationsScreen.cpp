@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QTest>
 #include <QTextBlock>
@@ -603,6 +604,84 @@ private slots:
         // The ring is the button's border in the accent colour.
         const QColor edge = UiTest::pixelOf(button, QPoint(button->width() / 2, 0));
         QCOMPARE(UiTest::near(edge, Palette::accent(), 12), byKeyboard);
+    }
+
+    // Flipping the switch by keyboard rebuilds the popover under the
+    // keyboard: the switch built in its place takes it, ringed, while the
+    // change is sent and again once the backend answers or refuses.
+    void switchKeepsTheKeyboardThroughTheRebuild_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("answered") << false;
+        QTest::newRow("refused") << true;
+    }
+    void switchKeepsTheKeyboardThroughTheRebuild()
+    {
+        QFETCH(bool, refused);
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        auto screen = openScreen(signedIn.store.get());
+        QApplication::setActiveWindow(screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        EmailNotificationsControl *control = screen->emailControl();
+        QTRY_VERIFY(control->button()->isEnabled());
+        control->button()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(control->popover() && control->popover()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QPointer<ToggleSwitch> pressed = control->toggle();
+        QCOMPARE(QApplication::focusWidget(), pressed.data());
+        QVERIFY(pressed->hasVisibleFocus());
+
+        if (refused)
+            backend.fail(u"POST"_s, u"v1/email/settings"_s,
+                         FakeReply(503, R"({"message":"邮件服务暂不可用"})"));
+        backend.hold(u"POST"_s, u"v1/email/settings"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(backend.heldCalls(), 1);
+        QTRY_VERIFY(!pressed);
+        QVERIFY(control->isBusy());
+        QCOMPARE(QApplication::focusWidget(), control->toggle());
+        QVERIFY(control->toggle()->hasVisibleFocus());
+        QVERIFY(control->toggle()->isChecked());
+
+        backend.release();
+        QTRY_VERIFY(!control->isBusy());
+        QCOMPARE(control->toggle()->isChecked(), !refused);
+        QCOMPARE(bool(control->errorLabel()), refused);
+        QTRY_COMPARE(QApplication::focusWidget(), control->toggle());
+        QVERIFY(control->toggle()->hasVisibleFocus());
+    }
+
+    // The address verified through the mail's link while the verify button
+    // holds the keyboard: the button goes, and the keyboard stays in the
+    // popover, where it was when the popover opened.
+    void keyboardStaysInThePopoverWhenTheVerifyButtonGoes()
+    {
+        FakeBackend backend;
+        backend.addUser(u"bob"_s, u"secret-pass"_s, {{u"email"_s, u"bob@lab.hk"_s}});
+        backend.setEmailSettings(u"bob"_s, {{u"enabled"_s, true}});
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"bob"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        auto screen = openScreen(signedIn.store.get());
+        QApplication::setActiveWindow(screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        EmailNotificationsControl *control = screen->emailControl();
+        QTRY_COMPARE(control->button()->accessibleName(), u"邮件通知，邮箱待验证"_s);
+        control->setOpen(true);
+        QTRY_VERIFY(control->verifyButton() && control->verifyButton()->isVisible());
+        control->verifyButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control->verifyButton());
+
+        backend.setEmailSettings(u"bob"_s, {{u"verified"_s, true}});
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(control->button()->accessibleName(), u"邮件通知，已开启"_s);
+        QVERIFY(!control->verifyButton());
+        QCOMPARE(QApplication::focusWidget(), control->popover());
     }
 
     // Flipping the switch rebuilds the open popover: it keeps its content

@@ -1300,3 +1300,13 @@ QJsonObject FakeBackend::emailSettings(const QString &username) const
     std::lock_guard lock(d->mutex);
     return d->users.value(username).email;
 }
+
+void FakeBackend::setEmailSettings(const QString &username, const QJsonObject &changes)
+{
+    std::lock_guard lock(d->mutex);
+    const auto user = d->users.find(username);
+    if (user == d->users.end())
+        return;
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+        user->email.insert(it.key(), it.value());
+}

@@ -164,6 +164,9 @@ public:
 
     // E-mail settings of an account (raw JSON).
     [[nodiscard]] QJsonObject emailSettings(const QString &username) const;
+    // Replaces the given keys of an account's e-mail settings, as if the
+    // user had changed them elsewhere ({"enabled": true}, say).
+    void setEmailSettings(const QString &username, const QJsonObject &changes);
 
 private:
     struct State;
