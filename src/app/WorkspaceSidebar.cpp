@@ -254,12 +254,29 @@ void WorkspaceSidebar::rebuildRows()
             m_dividedPages.append(page);
         }
         auto *row = new SidebarRow(workspacePageSymbol(page), workspacePageTitle(page), m_list);
-        connect(row, &QAbstractButton::clicked, this, [this, page] { emit pageChosen(page); });
+        connect(row, &QAbstractButton::clicked, this, [this, row, page] {
+            takeKeyboardAlong(row);
+            emit pageChosen(page);
+        });
         m_listLayout->insertWidget(at++, row);
         m_rows.insert(page, row);
     }
     chainTabOrder();
     updateRows();
+}
+
+void WorkspaceSidebar::takeKeyboardAlong(SidebarRow *row)
+{
+    // Rows, like the desktop's buttons, take no focus from a click; yet a
+    // click makes its row the current one, as in any list. The keyboard
+    // resting elsewhere in the sidebar (a row chosen with Return, say) comes
+    // along to it, without a ring: else the row left keeps its ring beside
+    // the one now selected, and Space would choose that page again. Focus
+    // in the page is the window's to place once the page changes.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || focused == row || !isAncestorOf(focused))
+        return;
+    row->setFocus(Qt::MouseFocusReason);
 }
 
 void WorkspaceSidebar::chainTabOrder()

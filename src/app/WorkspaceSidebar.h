@@ -109,6 +109,8 @@ private:
     QWidget *buildProfileRow();
     void rebuildRows();
     void chainTabOrder();
+    // A click on `row` takes the keyboard along when it rests in the sidebar.
+    void takeKeyboardAlong(SidebarRow *row);
     void updateRows();
     void updateProfile();
     // Full-size or compact rows, with the given spacing between them and

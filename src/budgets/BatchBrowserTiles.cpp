@@ -320,9 +320,8 @@ void BatchTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (!enabled)
-        painter->setOpacity(surface.disabledOpacity);
-    // The shadow lies under the view (BatchTileView::repaintRow).
+    // Disabled, the view fades its tiles as a whole (PaintedListView). The
+    // shadow lies under the view (BatchTileView::repaintRow).
 
     // The face, a translucent page-coloured card with a border, then the
     // texts as laid out for this width.

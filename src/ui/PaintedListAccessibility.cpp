@@ -83,6 +83,13 @@ PaintedWidgetParts *widgetPartsOf(QObject *object)
     return dynamic_cast<PaintedWidgetParts *>(object);
 }
 
+// Rows and parts are out of use with the widget that paints them (a list in
+// a busy part of its screen), whatever their own state says.
+bool ownerEnabled(const QWidget *owner)
+{
+    return owner && owner->isEnabled();
+}
+
 // The part of a widget that answers first: its own description, else its
 // value (values other than numbers do not reach screen readers).
 QString partDescription(const PaintedRowPart &part)
@@ -183,7 +190,7 @@ public:
         state.checkable = p->checkable;
         state.checked = p->checkable && p->checked;
         state.selected = p->selected;
-        state.disabled = !p->enabled;
+        state.disabled = !isEnabled(*p);
         state.focusable = p->focusable && p->enabled;
         state.focused = state.focusable && p->focused;
         state.readOnly = p->role == QAccessible::StaticText;
@@ -200,7 +207,7 @@ public:
     QStringList actionNames() const override
     {
         const std::optional<PaintedRowPart> p = part();
-        if (!p || !p->press || !p->enabled)
+        if (!p || !p->press || !isEnabled(*p))
             return {};
         return p->checkable ? QStringList{toggleAction(), pressAction()}
                             : QStringList{pressAction()};
@@ -208,12 +215,17 @@ public:
     void doAction(const QString &name) override
     {
         const std::optional<PaintedRowPart> p = part();
-        if (p && p->press && p->enabled && (name == pressAction() || name == toggleAction()))
+        if (p && p->press && isEnabled(*p) && (name == pressAction() || name == toggleAction()))
             p->press();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+    [[nodiscard]] bool isEnabled(const PaintedRowPart &p) const
+    {
+        return p.enabled && ownerEnabled(m_owner);
+    }
+
     QPointer<QWidget> m_owner;
     int m_row;
     int m_part;
@@ -325,7 +337,7 @@ public:
         state.checkable = row.checkable;
         state.checked = row.checkable && row.checked;
         state.selected = row.selected;
-        state.disabled = !row.enabled;
+        state.disabled = !row.enabled || !ownerEnabled(m_view);
         state.focusable = row.focusable && m_view->focusPolicy() != Qt::NoFocus;
         state.focused = state.focusable && m_view->hasFocus() && m_view->currentIndex() == at &&
                         focusedPart() < 0;
@@ -348,7 +360,7 @@ public:
     QStringList actionNames() const override
     {
         const PaintedRowState row = rowState();
-        if (!row.enabled || !row.pressable)
+        if (!row.enabled || !row.pressable || !ownerEnabled(m_view))
             return {};
         return row.checkable ? QStringList{toggleAction(), pressAction()}
                              : QStringList{pressAction()};
@@ -359,7 +371,7 @@ public:
         const QModelIndex at = index();
         const PaintedRowState row = rowState();
         if ((name == pressAction() || name == toggleAction()) && provider && at.isValid() &&
-            row.enabled && row.pressable)
+            row.enabled && row.pressable && ownerEnabled(m_view))
             provider->activateAccessibleRow(at);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }

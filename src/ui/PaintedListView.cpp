@@ -1,6 +1,8 @@
 #include "ui/PaintedListView.h"
 #include "ui/DisabledFocus.h"
 
+#include "ui/AnimationEffects.h"
+#include "ui/InteractiveSurface.h"
 #include "ui/PaintedButton.h"
 
 #include <QApplication>
@@ -54,6 +56,8 @@ PaintedListView::PaintedListView(QWidget *parent)
     // The keyboard's row is scrolled to where the keys move it, not where
     // a click or the program puts it.
     setAutoScroll(false);
+    // Made inside a part that is busy already.
+    showEnabledLook();
 }
 
 PaintedListView::~PaintedListView() = default;
@@ -491,7 +495,27 @@ void PaintedListView::changeEvent(QEvent *event)
         m_surfaces->press({});
         if (!isEnabled())
             hoverAt(QPoint(-1, -1), false);
+        showEnabledLook();
         viewport()->update();
     }
     QListView::changeEvent(event);
+}
+
+void PaintedListView::showEnabledLook()
+{
+    // The rows are painted as a picture at the opacity of a disabled
+    // surface, whatever each delegate draws: every list looks out of use
+    // alike, its check boxes and ring with it. The fade is made the first
+    // time it is needed and then only switched on and off: the change comes
+    // while Qt is still walking the widgets it disables.
+    const bool fades = !Motion::looksEnabled(this);
+    if (!m_disabledFade) {
+        if (!fades || viewport()->graphicsEffect())
+            return;
+        m_disabledFade = new MotionEffect(viewport());
+        m_disabledFade->setLook(InteractiveSurface::metrics().disabledOpacity, {});
+        viewport()->setGraphicsEffect(m_disabledFade);
+    }
+    if (m_disabledFade->isEnabled() != fades)
+        m_disabledFade->setEnabled(fades);
 }

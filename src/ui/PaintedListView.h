@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QPointer>
 
+class MotionEffect;
+
 // A list whose rows are painted, each row (or each of the few buttons a row
 // holds) a clickable surface: what every painted list of the app shares.
 // A list says what its rows hold (surfaceAt, keyboardParts) and what a
@@ -28,6 +30,9 @@
 //   presses it as it comes up, as on a button.
 // - The hover follows the pointer, also as the rows scroll, are replaced or
 //   move under a pointer at rest (PaintedSurfaces).
+// - Disabled, the rows fade as a disabled control does, and assistive
+//   technology hears them, and what they hold, as unavailable; on a page
+//   that is only inert while it moves away they keep their look.
 class PaintedListView : public QListView, public PaintedRowParts {
     Q_OBJECT
 
@@ -128,6 +133,9 @@ private:
     // Scrolls the row into view, in the list and in the pages it stands in.
     void reveal(int row);
     [[nodiscard]] QModelIndex rowIndex(int row) const;
+    // Fades the rows while the list is disabled (not while only its page is
+    // inert).
+    void showEnabledLook();
 
     PaintedSurfaces *m_surfaces;
     // The part of the current row the keyboard is on.
@@ -141,4 +149,5 @@ private:
     Qt::CursorShape m_cursor = Qt::ArrowCursor;
     // Hears mouse presses anywhere while the ring shows.
     MouseWatch *m_mouseWatch = nullptr;
+    QPointer<MotionEffect> m_disabledFade;
 };

@@ -3,6 +3,7 @@
 #include "model/PeopleRules.h"
 #include "ui/Animation.h"
 #include "ui/InteractiveSurface.h"
+#include "ui/KeptFocus.h"
 #include "ui/PaletteLabel.h"
 #include "ui/SidebarRow.h"
 #include "ui/UiTestSupport.h"
@@ -89,6 +90,7 @@ private slots:
     void dividersFallBetweenSections();
     void badgesAndSelection();
     void clickingRowsAndProfile();
+    void clickTakesTheKeyboardAlong();
     void everyRowInSightAtTheWindowsHeight_data();
     void everyRowInSightAtTheWindowsHeight();
     void switchingDisablesRowsOnly();
@@ -178,6 +180,47 @@ void TestWorkspaceSidebar::clickingRowsAndProfile()
     QSignalSpy edit(sidebar, &WorkspaceSidebar::editProfile);
     QTest::mouseClick(sidebar->profileRow(), Qt::LeftButton);
     QCOMPARE(edit.size(), 1);
+}
+
+// The keyboard on a row chosen with Return comes along to a row clicked
+// next, without a ring: the row left no longer stands out, and Space
+// chooses the page clicked, not the one left.
+void TestWorkspaceSidebar::clickTakesTheKeyboardAlong()
+{
+    using enum WorkspacePage;
+    UiTest::Stage stage;
+    stage.resize(260, 800);
+    auto *sidebar = new WorkspaceSidebar(&stage);
+    sidebar->setGeometry(stage.rect());
+    WorkspaceSidebar::State state = stateWith(allWorkspacePages());
+    sidebar->setState(state);
+    // As the window does: the page chosen is the one shown.
+    connect(sidebar, &WorkspaceSidebar::pageChosen, sidebar, [sidebar, &state](WorkspacePage page) {
+        state.page = page;
+        sidebar->setState(state);
+    });
+    stage.showActive();
+
+    auto *payoutsRow = UiTest::findByAccessibleName<SidebarRow>(sidebar, u"我的到账"_s);
+    auto *budgetsRow = UiTest::findByAccessibleName<SidebarRow>(sidebar, u"预算管理"_s);
+    QVERIFY(payoutsRow && budgetsRow);
+    UiTest::tabFocus(payoutsRow);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(state.page, std::optional(payouts));
+    QVERIFY(payoutsRow->hasVisibleFocus());
+
+    QSignalSpy chosen(sidebar, &WorkspaceSidebar::pageChosen);
+    QTest::mouseClick(budgetsRow, Qt::LeftButton);
+    QCOMPARE(state.page, std::optional(budgets));
+    QCOMPARE(QApplication::focusWidget(), budgetsRow);
+    for (QWidget *widget : stage.findChildren<QWidget *>())
+        QVERIFY2(!showsFocusRing(widget), qPrintable(UiTest::accessibleNameOf(widget)));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(chosen.size(), 2);
+    for (const QList<QVariant> &choice : std::as_const(chosen))
+        QCOMPARE(choice.at(0).value<WorkspacePage>(), budgets);
+    QCOMPARE(state.page, std::optional(budgets));
 }
 
 void TestWorkspaceSidebar::everyRowInSightAtTheWindowsHeight_data()

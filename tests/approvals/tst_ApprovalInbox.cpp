@@ -343,6 +343,88 @@ private slots:
         m_file->unblockWrites();
     }
 
+    // While the approval runs the ticked rows take no press: they look and
+    // are heard unavailable, check boxes and all, until the reply comes.
+    // The reply is a refusal, which leaves the rows and their ticks as they
+    // were, to be seen enabled again.
+    void rowsLookAndAreHeardUnavailableWhileBulkApprovalRuns()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        FakeBackend backend;
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {alice.accountID, bob.accountID};
+        QList<Claim> claims;
+        for (int i = 0; i < 3; ++i) {
+            Claim claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
+                                          ClaimStatus::submitted);
+            claim.amount = Decimal(10 + i);
+            claim.submittedAt = Date(840000000 + i);
+            claims.append(claim);
+        }
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(claims));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        QVERIFY(signedIn.store);
+        m_store = std::move(signedIn.store);
+        ApprovalInbox *inbox = showInbox();
+
+        auto *choose = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"选择"_s);
+        QVERIFY(choose);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        auto *view = UiTest::findByAccessibleName<InboxRowView>(inbox, u"待审核"_s);
+        QVERIFY(view);
+        for (int row : {0, 1}) {
+            const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+            UiTest::hover(view->viewport(), at);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(inbox->checked().size(), 2);
+        auto *approve = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"通过所选"_s);
+        QVERIFY(approve && approve->isEnabled());
+        // The pointer leaves the rows for the button, their hover gone.
+        QTest::mouseMove(approve);
+        QTRY_VERIFY(!view->surfaces()->hovered().isValid() &&
+                    view->surfaces()->hoverLevel({1}) == 0);
+        QTRY_COMPARE(view->checkBoxPresence(), 1.0);
+        const QImage enabled = UiTest::grab(view);
+
+        backend.fail(u"PATCH"_s, u"v1/workspace"_s, FakeReply(500, R"({"message":"坏了"})"));
+        backend.hold(u"PATCH"_s, u"v1/workspace"_s);
+        QTest::mouseClick(approve, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.heldCalls(), 1, 10000);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list);
+        const auto rowsDisabled = [list](bool disabled) {
+            QCOMPARE(list->childCount(), 3);
+            for (int row = 0; row < list->childCount(); ++row) {
+                QAccessibleInterface *item = list->child(row);
+                QCOMPARE(item->state().disabled, disabled);
+                QAccessibleInterface *box = item->child(0);
+                QVERIFY(box);
+                QCOMPARE(box->role(), QAccessible::CheckBox);
+                QCOMPARE(box->state().disabled, disabled);
+                QVERIFY(box->actionInterface());
+                QCOMPARE(box->actionInterface()->actionNames().isEmpty(), disabled);
+            }
+        };
+        rowsDisabled(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(UiTest::grab(view) != enabled);
+
+        backend.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->isBusy(), 10000);
+        QVERIFY(store().persistenceError());
+        QCOMPARE(inbox->checked().size(), 2);
+        rowsDisabled(false);
+        QCOMPARE(UiTest::grab(view), enabled);
+    }
+
     // The confirmation is about the claim shown when it was asked for; a
     // refresh while it is open may move the selection to another claim.
     void payoutConfirmationApprovesOnlyTheClaimAskedAbout_data()
