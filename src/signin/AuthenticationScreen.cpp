@@ -20,6 +20,7 @@
 #include "ui/ProfileFields.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/ReadingOrder.h"
+#include "ui/ScrollReveal.h"
 #include "ui/ScrollablePage.h"
 #include "ui/Shapes.h"
 
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -241,6 +241,7 @@ void AuthenticationScreen::build()
     // The page scrolls in the app's own look; the column sits in the middle
     // of the height when it fits.
     m_scroll = new ScrollablePage(this);
+    m_reveal = new ScrollReveal(m_scroll, MotionCurve::easeInOut(m.scrollMs));
     auto *screenLayout = new QVBoxLayout(this);
     screenLayout->setContentsMargins(0, 0, 0, 0);
     screenLayout->addWidget(m_scroll);
@@ -465,8 +466,8 @@ QList<QWidget *> AuthenticationScreen::fieldsInError() const
 void AuthenticationScreen::revealFirstFieldInError()
 {
     // The first in reading order: top to bottom, then leading to trailing
-    // (the two names share a row).
-    // Lay out first, so that every place is where it will be drawn.
+    // (the two names share a row). The messages just shown are laid out
+    // first, so that the blocks compare by their places in the card.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget *first = nullptr;
     QPoint firstAt;
@@ -481,33 +482,21 @@ void AuthenticationScreen::revealFirstFieldInError()
     }
     if (!first)
         return;
+    QWidget *holder = nullptr;
     for (QLineEdit *input : first->findChildren<QLineEdit *>()) {
         if (input->isVisibleTo(first) && input->focusPolicy() != Qt::NoFocus) {
             input->setFocus(Qt::OtherFocusReason);
+            holder = input;
             break;
         }
     }
-
-    // Scrolls the block to the middle of the page over 0.25 s (at once with
-    // reduced motion).
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    QWidget *content = m_scroll->widget();
-    const int top = first->mapTo(content, QPoint(0, 0)).y();
-    const int goal = std::clamp(top + first->height() / 2 - m_scroll->viewport()->height() / 2,
-                                bar->minimum(), bar->maximum());
-    delete m_scroll->findChild<Animation *>(QStringLiteral("fieldScroll"),
-                                            Qt::FindDirectChildrenOnly);
-    if (goal == bar->value())
-        return;
-    auto *scroll =
-        new Animation(m_scroll, MotionCurve::easeInOut(metrics().scrollMs), bar->value());
-    scroll->setObjectName(QStringLiteral("fieldScroll"));
-    scroll->setOnStep([bar, scroll] { bar->setValue(qRound(scroll->value())); });
-    scroll->setOnFinished([scroll] {
-        if (!scroll->isRunning())
-            scroll->deleteLater();
-    });
-    scroll->setTarget(goal);
+    // The block to the middle of the page, over 0.25 s (at once with reduced
+    // motion). The page settles later than this: the card grows to its
+    // messages over a moment, and the page itself is laid out over later
+    // turns of the event loop (right after a switch to the registration it
+    // may still have the login's height). The reveal holds the block there
+    // until then, or until the user scrolls or moves on.
+    m_reveal->reveal(first, holder);
 }
 
 void AuthenticationScreen::makeEmailField()
@@ -680,6 +669,7 @@ void AuthenticationScreen::resetForMode()
     m_password.clear();
     m_confirmation.clear();
     m_showsErrors = false;
+    m_reveal->cancel();
     m_username = m_registering ? QString() : storedLastUsername();
     if (m_registering)
         makeEmailField();

@@ -27,6 +27,7 @@ class ProgressSpinner;
 class RegistrationEmailField;
 class RegistrationPayeeFields;
 class RestoreAccountSheet;
+class ScrollReveal;
 class ScrollablePage;
 class SymbolLabel;
 class UniformTextField;
@@ -188,6 +189,8 @@ private:
     KeyedTask<std::optional<QString>> m_captchaExpiry;
 
     ScrollablePage *m_scroll = nullptr;
+    // Keeps the first field in error in sight of a refused submission.
+    ScrollReveal *m_reveal = nullptr;
     QWidget *m_column = nullptr;
     AuthenticationHeader *m_header = nullptr;
     QWidget *m_card = nullptr;

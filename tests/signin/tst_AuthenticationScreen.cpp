@@ -180,6 +180,33 @@ bool tabTo(QWidget *window, const QString &name)
     return focusedName() == name;
 }
 
+// Whether the page has been laid out for the form as it stands: the card at
+// the height of its rows, wholly inside the page's content. The page follows
+// a change of the form on later turns of the event loop.
+bool pageHasCaughtUp(AuthenticationScreen *screen)
+{
+    QWidget *card = screen->card();
+    QWidget *rows = card->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget *content = screen->page()->widget();
+    return rows && card->height() == rows->height() &&
+           card->mapTo(content, QPoint(0, card->height())).y() <= content->height();
+}
+
+// Whether `widget` shows whole in the page's view.
+bool inSight(AuthenticationScreen *screen, QWidget *widget)
+{
+    QWidget *viewport = screen->page()->viewport();
+    return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+}
+
+QString placeIn(AuthenticationScreen *screen, QWidget *widget)
+{
+    QWidget *viewport = screen->page()->viewport();
+    return QStringLiteral("y %1 of %2")
+        .arg(widget->mapTo(viewport, QPoint(0, 0)).y())
+        .arg(viewport->height());
+}
+
 void shot(QWidget *widget, const QString &name)
 {
     UiTest::layOut();
@@ -1224,18 +1251,58 @@ private slots:
         window.type("确认密码", "long enough");
         window.type("名（英文）", "new");
         window.type("姓（英文）", "chan");
+        // Scrolled to the end of the page, once it has been laid out for the
+        // registration: well below the field.
+        QTRY_VERIFY(pageHasCaughtUp(screen));
         QScrollBar *bar = screen->page()->verticalScrollBar();
         bar->setValue(bar->maximum());
         window.click("创建账号");
         QVERIFY(screen->session()->error().startsWith("还有 "));
-        QTRY_COMPARE(focusedName(), QStringLiteral("学生编号"));
-        // The page scrolls the field into sight (a moment later on a busy
-        // machine, the scroll following the focus).
-        QWidget *viewport = screen->page()->viewport();
-        const auto place = [&] {
-            return QRect(focused()->mapTo(viewport, QPoint(0, 0)), focused()->size());
-        };
-        QTRY_VERIFY2(viewport->rect().contains(place()), qPrintable(QString::number(place().y())));
+        QCOMPARE(focusedName(), QStringLiteral("学生编号"));
+        // In sight once the page has grown to the messages.
+        QWidget *number = focused();
+        QTRY_VERIFY2(pageHasCaughtUp(screen) && inSight(screen, number),
+                     qPrintable(placeIn(screen, number)));
+        QCOMPARE(focusedName(), QStringLiteral("学生编号"));
+    }
+
+    // The page is laid out on later turns of the event loop than the form
+    // that changed in it (and, with motion, the card grows over a moment
+    // more): a registration refused before the page has caught up with the
+    // form, as on a busy machine that takes the press before the layout,
+    // still ends with its first field in error in sight.
+    void aFieldInErrorEndsInSightOnceThePageSettles_data()
+    {
+        QTest::addColumn<bool>("motion");
+        QTest::newRow("reduced motion") << false;
+        QTest::newRow("card growing and page scrolling") << true;
+    }
+
+    void aFieldInErrorEndsInSightOnceThePageSettles()
+    {
+        QFETCH(bool, motion);
+        Window window;
+        window.resize(980, 700);
+        window.open();
+        AuthenticationScreen *screen = window.screen();
+        Animations::setReducedMotion(!motion);
+        const auto restore = qScopeGuard([] { Animations::setReducedMotion(true); });
+        // Switched, filled in and submitted in one turn of the event loop.
+        window.click("注册新用户");
+        window.type("用户名", "new.person");
+        window.type("邮箱", "new@example.com");
+        window.type("密码", "long enough");
+        window.type("确认密码", "long enough");
+        window.type("名（英文）", "new");
+        window.type("姓（英文）", "chan");
+        QWidget *number = window.field("学生编号");
+        QVERIFY(number);
+        QVERIFY(!pageHasCaughtUp(screen));
+        window.click("创建账号");
+        QVERIFY(screen->session()->error().startsWith("还有 "));
+        QCOMPARE(focusedName(), QStringLiteral("学生编号"));
+        QTRY_VERIFY2(pageHasCaughtUp(screen) && inSight(screen, number),
+                     qPrintable(placeIn(screen, number)));
         QCOMPARE(focusedName(), QStringLiteral("学生编号"));
     }
 
