@@ -238,6 +238,9 @@ public:
     {
     }
 
+    // Asked as the stand-in is made, before it knows what it stands for.
+    QAccessible::Role role() const override { return static_cast<BusyStandIn *>(widget())->role(); }
+
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();

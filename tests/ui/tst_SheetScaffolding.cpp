@@ -873,6 +873,7 @@ private slots:
                 QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(over);
                 QVERIFY(heard);
                 QCOMPARE(heard->text(QAccessible::Name), name);
+                QCOMPARE(heard->role(), QAccessible::queryAccessibleInterface(control)->role());
                 QVERIFY(heard->state().disabled && heard->state().busy);
                 QVERIFY2(showsFocusRing(over) == seen, qPrintable(name));
                 if (seen) {
