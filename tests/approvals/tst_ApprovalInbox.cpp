@@ -159,6 +159,31 @@ class TestApprovalInbox : public QObject {
         return inbox;
     }
 
+    // Alice, who administers the budget, signed in over `backend` to three
+    // claims Bob submitted to it; the claims, oldest first.
+    QList<Claim> signInToBobsClaims(FakeBackend &backend)
+    {
+        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
+        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
+        Budget budget = Fixtures::budget(u"Software"_s);
+        budget.administratorIDs = {alice.accountID};
+        budget.memberIDs = {alice.accountID, bob.accountID};
+        QList<Claim> claims;
+        for (int i = 0; i < 3; ++i) {
+            Claim claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
+                                          ClaimStatus::submitted);
+            claim.amount = Decimal(10 + i);
+            claim.submittedAt = Date(840000000 + i);
+            claims.append(claim);
+        }
+        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
+        backend.setCollection(u"claims"_s, Fixtures::jsonArray(claims));
+        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
+                                                           TestSupport::SignInRequests::clear);
+        m_store = std::move(signedIn.store);
+        return claims;
+    }
+
 private slots:
     void initTestCase() { TestSupport::useOwnSettings(u"tst_ApprovalInbox"_s); }
 
@@ -352,25 +377,8 @@ private slots:
         QAccessible::setActive(true);
         const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
         FakeBackend backend;
-        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
-        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
-        Budget budget = Fixtures::budget(u"Software"_s);
-        budget.administratorIDs = {alice.accountID};
-        budget.memberIDs = {alice.accountID, bob.accountID};
-        QList<Claim> claims;
-        for (int i = 0; i < 3; ++i) {
-            Claim claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
-                                          ClaimStatus::submitted);
-            claim.amount = Decimal(10 + i);
-            claim.submittedAt = Date(840000000 + i);
-            claims.append(claim);
-        }
-        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
-        backend.setCollection(u"claims"_s, Fixtures::jsonArray(claims));
-        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
-                                                           TestSupport::SignInRequests::clear);
-        QVERIFY(signedIn.store);
-        m_store = std::move(signedIn.store);
+        const QList<Claim> claims = signInToBobsClaims(backend);
+        QVERIFY(m_store);
         ApprovalInbox *inbox = showInbox();
 
         auto *choose = UiTest::findVisibleByAccessibleName<QAbstractButton>(inbox, u"选择"_s);
@@ -739,25 +747,8 @@ private slots:
     void cloudSessionWorksThroughTheQueue()
     {
         FakeBackend backend;
-        const FakeBackend::Account alice = backend.addUser(u"alice"_s, u"pw-alice-1"_s);
-        const FakeBackend::Account bob = backend.addUser(u"bob"_s, u"pw-bob-1"_s);
-        Budget budget = Fixtures::budget(u"Software"_s);
-        budget.administratorIDs = {alice.accountID};
-        budget.memberIDs = {alice.accountID, bob.accountID};
-        QList<Claim> claims;
-        for (int i = 0; i < 3; ++i) {
-            Claim claim = Fixtures::claim(Fixtures::person(u"bob"_s, bob.accountID), budget.id,
-                                          ClaimStatus::submitted);
-            claim.amount = Decimal(10 + i);
-            claim.submittedAt = Date(840000000 + i);
-            claims.append(claim);
-        }
-        backend.setCollection(u"budgets"_s, Fixtures::jsonArray(QList<Budget>{budget}));
-        backend.setCollection(u"claims"_s, Fixtures::jsonArray(claims));
-        auto signedIn = TestSupport::openSignedInWorkspace(backend, u"alice"_s,
-                                                           TestSupport::SignInRequests::clear);
-        QVERIFY(signedIn.store);
-        m_store = std::move(signedIn.store);
+        const QList<Claim> claims = signInToBobsClaims(backend);
+        QVERIFY(m_store);
         ApprovalInbox *inbox = showInbox();
         QCOMPARE(inbox->queueClaims().size(), 3);
 
