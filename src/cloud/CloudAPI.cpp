@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 
@@ -213,7 +214,7 @@ QCoro::Task<CloudResult<CloudReply>>
 CloudAPI::request(QString path, QString method, std::optional<QByteArray> body, QString contentType)
 {
     return send(Request{std::move(path), std::move(method), std::move(body), std::move(contentType),
-                        std::nullopt, QString()});
+                        std::nullopt, QString(), false, false});
 }
 
 QCoro::Task<CloudResult<CloudReply>> CloudAPI::postJSON(QString path, QByteArray body)
@@ -253,6 +254,7 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
         networkRequest.setRawHeader("Content-Type", request.contentType.toUtf8());
     if (m_token)
         networkRequest.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+    const std::optional<QString> sentToken = m_token;
 
     const QByteArray verb = request.method.toLatin1();
     // Declared before the reply, so that the reply is let go first.
@@ -345,6 +347,25 @@ QCoro::Task<CloudResult<CloudReply>> CloudAPI::send(Request request)
     if ((status >= 200 && status <= 299) || status == 304)
         co_return CloudReply{status, raw->readAll()};
 
+    // Refused while a password change is being answered: the backend may
+    // have revoked the token this carried for one still on its way here.
+    // Whether the session is over is known once the change has settled.
+    if (status == 401 && sentToken && !request.changesToken && !request.resent &&
+        m_tokenChanges > 0) {
+        ++m_awaitingTokenChange;
+        while (m_tokenChanges > 0)
+            co_await qCoro(this, &CloudAPI::tokenChangeSettled);
+        --m_awaitingTokenChange;
+    }
+    // Refused for a token replaced while it was out (a password change,
+    // answered meanwhile, revoked the one it carried): the session goes on
+    // under the new token, and the backend acted on nothing, so it goes
+    // again, once, with the token held now.
+    if (status == 401 && sentToken && m_token && *sentToken != *m_token && !request.resent &&
+        !m_invalidated) {
+        request.resent = true;
+        co_return co_await send(std::move(request));
+    }
     // The token is looked at when the reply arrives, not when it was sent.
     if (status == 401 && m_token && m_onSessionExpired)
         m_onSessionExpired();

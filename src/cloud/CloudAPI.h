@@ -84,6 +84,9 @@ public:
     [[nodiscard]] const QUuid &identifier() const { return m_identifier; }
 
     [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
+    // Requests refused while a password change is being answered, waiting
+    // for its answer to tell whether the session is over.
+    [[nodiscard]] int requestsAwaitingTokenChange() const { return m_awaitingTokenChange; }
     void setToken(std::optional<QString> token) { m_token = std::move(token); }
 
     [[nodiscard]] const SessionExpiredHandler &onSessionExpired() const
@@ -180,6 +183,10 @@ public:
     // Seconds since 1970 cut toward zero, as the backend takes times.
     [[nodiscard]] static qint64 wholeSecondsSince1970(const Date &date);
 
+Q_SIGNALS:
+    // A password change has been answered (or has failed).
+    void tokenChangeSettled();
+
 private:
     explicit CloudAPI(const QUrl &baseURL);
 
@@ -191,6 +198,11 @@ private:
         // A successful reply body larger than this is refused while it arrives.
         std::optional<qint64> maxBodyBytes;
         QString tooLargeMessage;
+        // Sent again once already, with a token that replaced the one it
+        // first carried.
+        bool resent = false;
+        // A password change, answered with the token that replaces this one.
+        bool changesToken = false;
     };
     [[nodiscard]] QCoro::Task<CloudResult<CloudReply>> send(Request request);
     [[nodiscard]] std::optional<QUrl> requestURL(const QString &path) const;
@@ -247,6 +259,10 @@ private:
     QUrl m_baseURL;
     QUuid m_identifier;
     std::optional<QString> m_token;
+    // Password changes under way: the backend revokes the token they were
+    // sent with as it answers, before the new one has arrived here.
+    int m_tokenChanges = 0;
+    int m_awaitingTokenChange = 0;
     SessionExpiredHandler m_onSessionExpired;
     Timeouts m_timeouts;
     std::optional<CloudEnvelope> m_baseline;

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +100,21 @@ QCoro::Task<CloudResult<Success>> CloudAPI::changePassword(QString currentPasswo
     QJsonObject body;
     body.insert(u"currentPassword"_s, currentPassword);
     body.insert(u"newPassword"_s, newPassword);
-    const auto reply = co_await postJSON(u"v1/auth/password"_s, Json::write(body));
+    // Other requests refused meanwhile wait for its answer (see send()).
+    ++m_tokenChanges;
+    const auto settled = qScopeGuard([this] {
+        --m_tokenChanges;
+        emit tokenChangeSettled();
+    });
+    Request request{u"v1/auth/password"_s,
+                    u"POST"_s,
+                    Json::write(body),
+                    u"application/json"_s,
+                    std::nullopt,
+                    QString(),
+                    false,
+                    true};
+    const auto reply = co_await send(std::move(request));
     const auto response = decodeChangeReply<PasswordResponse>(reply, PasswordResponse::fromJson);
     if (!response) {
         // Broken off after it went out, the change may have been made and

@@ -254,6 +254,73 @@ private slots:
         QVERIFY(!wrong.error().description().contains(u"not-it-3"_s));
     }
 
+    // A request that went out with the old token while the password change
+    // was answered is refused for that token, which the change revoked: the
+    // session is not over, and the request goes again with the new token.
+    void aRequestOutDuringAPasswordChangeGoesAgainWithTheNewToken()
+    {
+        auto api = signedIn();
+        const QString oldToken = *api->token();
+        int expired = 0;
+        api->setOnSessionExpired([&] { ++expired; });
+        m_backend->hold(u"GET"_s, u"v1/workspace"_s);
+        auto loading = api->loadWorkspace();
+        QTRY_COMPARE(m_backend->heldCalls(), 1);
+        QVERIFY(await(api->changePassword(m_alice.password, u"battery-staple-2"_s)));
+        const QString newToken = *api->token();
+        QVERIFY(newToken != oldToken && !m_backend->isTokenValid(oldToken));
+        m_backend->release();
+        const auto loaded = await(std::move(loading));
+        QVERIFY2(loaded, qPrintable(loaded ? QString() : loaded.error().description()));
+        QCOMPARE(expired, 0);
+        const auto sent = m_backend->requests(u"GET"_s, u"v1/workspace"_s);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).header("authorization"), "Bearer " + oldToken.toUtf8());
+        QCOMPARE(sent.at(1).header("authorization"), "Bearer " + newToken.toUtf8());
+
+        // Refused again with the token it now carries: the session is over.
+        m_backend->revokeTokens(m_alice.username);
+        QCOMPARE(await(api->loadWorkspace()).error().status(), 401);
+        QCOMPARE(expired, 1);
+        QCOMPARE(m_backend->requests(u"GET"_s, u"v1/workspace"_s).size(), 3);
+    }
+
+    // The token revoked by a password change whose answer has not arrived
+    // yet: a request refused for it meanwhile waits for that answer, then
+    // goes again with the new token; the session is not over.
+    void aRequestRefusedBeforeThePasswordChangeIsAnsweredWaitsForIt()
+    {
+        auto api = signedIn();
+        const QString oldToken = *api->token();
+        int expired = 0;
+        api->setOnSessionExpired([&] { ++expired; });
+        const QString newToken = m_backend->issueToken(m_alice.username);
+        m_backend->fail(u"POST"_s, u"v1/auth/password"_s,
+                        FakeReply(200, QJsonDocument(QJsonObject{{u"token"_s, newToken},
+                                                                 {u"requiresLogin"_s, false}})
+                                           .toJson()));
+        m_backend->hold(u"POST"_s, u"v1/auth/password"_s);
+        auto changing = api->changePassword(m_alice.password, u"battery-staple-2"_s);
+        QTRY_COMPARE(m_backend->heldCalls(), 1);
+        // The backend has dropped the old token; its answer is held.
+        auto other = CloudAPI::create(m_backend->baseURL());
+        other->setToken(oldToken);
+        await(other->logout());
+        QVERIFY(!m_backend->isTokenValid(oldToken));
+        auto loading = api->loadWorkspace();
+        QTRY_COMPARE(api->requestsAwaitingTokenChange(), 1);
+        QCOMPARE(expired, 0);
+        m_backend->release();
+        QVERIFY(await(std::move(changing)));
+        const auto loaded = await(std::move(loading));
+        QVERIFY2(loaded, qPrintable(loaded ? QString() : loaded.error().description()));
+        QCOMPARE(expired, 0);
+        QCOMPARE(*api->token(), newToken);
+        const auto sent = m_backend->requests(u"GET"_s, u"v1/workspace"_s);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).header("authorization"), "Bearer " + newToken.toUtf8());
+    }
+
     void aPasswordChangeThatNeedsANewLoginEndsTheSession_data()
     {
         QTest::addColumn<QByteArray>("reply");
