@@ -180,9 +180,7 @@ MemberLimitsPanel::MemberLimitsPanel(WorkspaceStore *store, const SpendingSummar
                     // Its place is its label's row; the padding around the
                     // label reaches beyond it, which brings the avatar back
                     // to where the bar starts.
-                    OutsetItem::add(entry, surface,
-                                    QMargins(m.identityPadding, m.identityPadding,
-                                             m.identityPadding, m.identityPadding));
+                    OutsetItem::add(entry, surface, QMargins(reach, reach, reach, reach));
                 } else {
                     entry->addWidget(
                         new PaletteLabel(u"@"_s + username, roleColor(PaletteRole::secondaryText),

@@ -105,9 +105,9 @@ public:
         for (const QWidget *w = part; w && name.isEmpty(); w = w->parentWidget())
             name = w->accessibleName();
         setAccessibleName(name.isEmpty() ? busyText : name);
-        QRect where = place.isValid()
-                          ? QRect(host->mapFrom(part->window(), place.topLeft()), place.size())
-                          : QRect(part->mapTo(host, QPoint()), part->size());
+        const QRect where =
+            place.isValid() ? QRect(host->mapFrom(part->window(), place.topLeft()), place.size())
+                            : QRect(part->mapTo(host, QPoint()), part->size());
         setGeometry(where);
         part->installEventFilter(this);
     }
@@ -515,9 +515,10 @@ private:
         installStandInAccessibility();
         // One stand-in a window: one left by an earlier wait while the
         // window had no keys goes.
-        for (auto *old : window->findChildren<BusyStandIn *>(standInName))
-            if (old->standsForControl())
-                old->deleteLater();
+        for (QWidget *old : window->findChildren<QWidget *>(standInName))
+            if (auto *earlier = dynamic_cast<BusyStandIn *>(old);
+                earlier && earlier->standsForControl())
+                earlier->deleteLater();
         auto *standIn = new BusyStandIn(host, control, shows);
         standIn->show();
         standIn->setFocus(Qt::OtherFocusReason);
